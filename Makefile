@@ -1,0 +1,39 @@
+# Quick start: `make run` builds and starts the program, `make test` runs every test.
+# Both first install the missing Debian packages listed in packages.txt.
+
+JOBS      ?= $(shell nproc)
+DEBUG_DIR  := build/debug
+RELEASE_DIR := build/release
+CMAKE_GEN  := -G Ninja
+
+.PHONY: all deps run test bench build-release build-debug clean
+
+all: build-release
+
+deps:
+	@scripts/install-deps.sh
+
+$(RELEASE_DIR)/build.ninja: | deps
+	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+
+$(DEBUG_DIR)/build.ninja: | deps
+	cmake -S . -B $(DEBUG_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVARNETT_SANITIZE=ON
+
+build-release: deps $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+build-debug: deps $(DEBUG_DIR)/build.ninja
+	cmake --build $(DEBUG_DIR) -j $(JOBS)
+
+run: build-release
+	@if [ -x $(RELEASE_DIR)/bin/varnett ]; then $(RELEASE_DIR)/bin/varnett $(ARGS); \
+	else echo "The program itself is not built yet: the libraries and their tests are."; fi
+
+test: build-debug
+	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build-release
+	@set -e; for b in $(RELEASE_DIR)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build

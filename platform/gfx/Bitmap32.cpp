@@ -1,0 +1,74 @@
+#include "platform/gfx/Bitmap32.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+TBitmap32::TBitmap32(TBitmap32&& o) noexcept { *this = std::move(o); }
+
+TBitmap32& TBitmap32::operator=(TBitmap32&& o) noexcept {
+  if (this == &o) return *this;
+  FBits = std::move(o.FBits);
+  FWidth = std::exchange(o.FWidth, 0);
+  FHeight = std::exchange(o.FHeight, 0);
+  ClipRect = std::exchange(o.ClipRect, TRect());
+  DrawMode = o.DrawMode;
+  CombineMode = o.CombineMode;
+  MasterAlpha = o.MasterAlpha;
+  Resampler = o.Resampler;
+  EdgeMode = o.EdgeMode;
+  return *this;
+}
+
+bool TBitmap32::SizeAllowed(int64_t w, int64_t h) {
+  return w >= 0 && h >= 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
+
+bool TBitmap32::SetSize(int32_t w, int32_t h) {
+  const bool ok = SizeAllowed(w, h);
+  if (!ok) w = h = 0;
+  if (w == 0 || h == 0) w = h = 0;
+  const size_t n = size_t(w) * size_t(h);
+  if (w == FWidth && h == FHeight) {
+    std::fill(FBits.begin(), FBits.end(), TColor32());
+  } else {
+    FBits.assign(n, TColor32());
+    if (n == 0) FBits.shrink_to_fit();
+  }
+  FWidth = w;
+  FHeight = h;
+  ClipRect = BoundsRect();
+  return ok;
+}
+
+TColor32 TBitmap32::PixelS(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return TColor32();
+  return Pixel(x, y);
+}
+
+void TBitmap32::SetPixelS(int32_t x, int32_t y, TColor32 c) {
+  if (ClipRect.Contains(x, y) && x >= 0 && y >= 0 && x < FWidth && y < FHeight) SetPixel(x, y, c);
+}
+
+void TBitmap32::Clear(TColor32 c) { std::fill(FBits.begin(), FBits.end(), c); }
+
+QImage TBitmap32::View() {
+  if (Empty()) return QImage();
+  return QImage(reinterpret_cast<uchar*>(FBits.data()), FWidth, FHeight, FWidth * 4, QImage::Format_ARGB32);
+}
+
+QImage TBitmap32::View() const {
+  if (Empty()) return QImage();
+  return QImage(reinterpret_cast<const uchar*>(FBits.data()), FWidth, FHeight, FWidth * 4,
+                QImage::Format_ARGB32);
+}
+
+bool TBitmap32::FromQImage(const QImage& image) {
+  if (!SetSize(image.width(), image.height())) return false;
+  if (Empty()) return true;
+  const QImage src = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+  for (int32_t y = 0; y < FHeight; ++y) std::memcpy(ScanLine(y), src.constScanLine(y), size_t(FWidth) * 4);
+  return true;
+}
+
+QImage TBitmap32::ToQImage() const { return View().copy(); }

@@ -1,0 +1,65 @@
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace testenv {
+namespace {
+QString g_root;     // one folder for the whole test process
+QString g_current;  // the running test's folder
+int g_counter = 0;
+
+QString Root() {
+  if (g_root.isEmpty()) {
+    const char* base = std::getenv("VARNETT_TEST_TMP");
+    QString parent = base ? QString::fromLocal8Bit(base) : QStringLiteral("/tmp");
+    g_root = QStringLiteral("%1/varnett-test-%2").arg(parent).arg(::getpid());
+    QDir().mkpath(g_root);
+  }
+  return g_root;
+}
+}  // namespace
+
+QString TestDir() { return g_current + QStringLiteral("/work"); }
+
+QString WriteFile(const QString& relative, const QByteArray& bytes) {
+  const QString path = TestDir() + QLatin1Char('/') + relative;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+  return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString SourceDir() {
+  const char* s = std::getenv("VARNETT_TEST_SOURCE");
+  return s ? QString::fromLocal8Bit(s) : QDir::currentPath();
+}
+
+void BeginTest() {
+  g_current = QStringLiteral("%1/t%2").arg(Root()).arg(++g_counter);
+  for (const char* sub : {"config", "data", "tmp", "work"}) QDir().mkpath(g_current + '/' + sub);
+  setenv("XDG_CONFIG_HOME", (g_current + "/config").toLocal8Bit().constData(), 1);
+  setenv("XDG_DATA_HOME", (g_current + "/data").toLocal8Bit().constData(), 1);
+  setenv("TMPDIR", (g_current + "/tmp").toLocal8Bit().constData(), 1);
+  setenv("HOME", (g_current + "/work").toLocal8Bit().constData(), 1);
+}
+
+void EndTest() {
+  if (!g_current.isEmpty()) QDir(g_current).removeRecursively();
+}
+
+void RemoveRoot() {
+  if (!g_root.isEmpty()) QDir(g_root).removeRecursively();
+}
+
+}  // namespace testenv
