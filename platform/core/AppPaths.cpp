@@ -1,10 +1,14 @@
 #include "platform/core/AppPaths.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 QString ExecutableFolder() {
@@ -67,3 +71,21 @@ QString SpecialFolderLocation(int csidl) {
 }
 
 QString SystemTempFolder() { return WithTrailingSlash(QDir::tempPath()); }
+
+QString ProcessTempFolder() {
+  static QMutex mutex;
+  static std::unique_ptr<QTemporaryDir> dir;  // removed recursively when the process ends
+  static QString base;
+  QMutexLocker lock(&mutex);
+  const QString sys = SystemTempFolder();
+  if (!dir || base != sys || !QFileInfo(dir->path()).isDir()) {
+    dir = std::make_unique<QTemporaryDir>(sys + QStringLiteral("varnett-XXXXXX"));
+    base = sys;
+    if (!dir->isValid()) {
+      dir.reset();
+      return {};
+    }
+    QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  return WithTrailingSlash(dir->path());
+}

@@ -36,6 +36,11 @@ QString SpecialFolderLocation(int csidl);
 // The system temporary folder ($TMPDIR or /tmp), ending with "/".
 QString SystemTempFolder();
 
+// This process's own temporary folder: created on first use under SystemTempFolder() with
+// owner-only rights, removed with its contents when the process ends. Made anew if it was
+// removed or the system temporary folder changed. Ends with "/"; empty if it cannot be made.
+QString ProcessTempFolder();
+
 // Path helpers every layer needs: accept "\" as a separator as well as "/".
 QString ToInternalSeparators(const QString& path);  // every "\" becomes "/"
 QString WithTrailingSlash(const QString& folder);   // empty stays empty

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "platform/core/AppPaths.h"
@@ -72,4 +73,15 @@ TEST(Bitmap32Test, SetSizeZeroFillsAndRefusesGiantSizes) {
   EXPECT_FALSE(b.SetSize(-1, 5));
   EXPECT_TRUE(b.SetSize(4, 4));
   EXPECT_EQ(b.ClipRect, TRect(0, 0, 4, 4));
+}
+
+TEST(AppPathsTest, ProcessTempFolderIsPrivateAndFollowsTheSystemFolder) {
+  const QString t = ProcessTempFolder();
+  ASSERT_FALSE(t.isEmpty());
+  EXPECT_TRUE(t.startsWith(SystemTempFolder()));
+  EXPECT_EQ(QFileInfo(t).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+  EXPECT_EQ(ProcessTempFolder(), t);
+  QDir(t).removeRecursively();
+  const QString again = ProcessTempFolder();
+  EXPECT_TRUE(QFileInfo(again).isDir());
 }
