@@ -72,3 +72,48 @@ bool TBitmap32::FromQImage(const QImage& image) {
 }
 
 QImage TBitmap32::ToQImage() const { return View().copy(); }
+
+void TBitmap32::Rotate90() {
+  if (Empty()) return;
+  // Clockwise: source (x, y) lands at (H-1-y, x) of a H x W bitmap.
+  std::vector<TColor32> out(FBits.size());
+  const int32_t w = FWidth, h = FHeight;
+  for (int32_t y = 0; y < h; ++y) {
+    const TColor32* s = ScanLine(y);
+    TColor32* d = out.data() + (h - 1 - y);
+    for (int32_t x = 0; x < w; ++x) d[size_t(x) * size_t(h)] = s[x];
+  }
+  FBits.swap(out);
+  std::swap(FWidth, FHeight);
+  ClipRect = BoundsRect();
+}
+
+void TBitmap32::Rotate270() {
+  if (Empty()) return;
+  // Counter-clockwise: source (x, y) lands at (y, W-1-x).
+  std::vector<TColor32> out(FBits.size());
+  const int32_t w = FWidth, h = FHeight;
+  for (int32_t y = 0; y < h; ++y) {
+    const TColor32* s = ScanLine(y);
+    TColor32* d = out.data() + y;
+    for (int32_t x = 0; x < w; ++x) d[size_t(w - 1 - x) * size_t(h)] = s[x];
+  }
+  FBits.swap(out);
+  std::swap(FWidth, FHeight);
+  ClipRect = BoundsRect();
+}
+
+void TBitmap32::Rotate180() {
+  std::reverse(FBits.begin(), FBits.end());
+  ClipRect = BoundsRect();
+}
+
+void TBitmap32::FlipHorz() {
+  for (int32_t y = 0; y < FHeight; ++y) std::reverse(ScanLine(y), ScanLine(y) + FWidth);
+  ClipRect = BoundsRect();
+}
+
+void TBitmap32::FlipVert() {
+  for (int32_t y = 0, z = FHeight - 1; y < z; ++y, --z) std::swap_ranges(ScanLine(y), ScanLine(y) + FWidth, ScanLine(z));
+  ClipRect = BoundsRect();
+}

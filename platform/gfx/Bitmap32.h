@@ -55,6 +55,14 @@ class TBitmap32 {
 
   void Clear(TColor32 c = clTransparent32);
 
+  // Quarter turns and mirrors of the whole bitmap, in place; the clip rectangle is reset.
+  // Rotate90 turns clockwise on screen (y down), Rotate270 counter-clockwise.
+  void Rotate90();
+  void Rotate180();
+  void Rotate270();
+  void FlipHorz();
+  void FlipVert();
+
   // Zero-copy view for QPainter and Qt's image code; valid until the next SetSize.
   QImage View();
   QImage View() const;  // read-only view

@@ -42,7 +42,12 @@ QByteArray ReadFile(const QString& path) {
 
 QString SourceDir() {
   const char* s = std::getenv("VARNETT_TEST_SOURCE");
-  return s ? QString::fromLocal8Bit(s) : QDir::currentPath();
+  if (s && *s) return QString::fromLocal8Bit(s);
+#ifdef VARNETT_SOURCE_DIR
+  return QStringLiteral(VARNETT_SOURCE_DIR);
+#else
+  return QDir::currentPath();
+#endif
 }
 
 void BeginTest() {

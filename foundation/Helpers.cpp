@@ -1,0 +1,316 @@
+#include "foundation/Helpers.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <cstdlib>
+
+#include "platform/core/AppPaths.h"
+#include "platform/core/Math.h"
+#include "platform/core/TextCodec.h"
+#include "platform/ui/UiService.h"
+
+namespace {
+bool IsSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+int LastSeparator(const QString& path) {
+  for (int i = int(path.size()) - 1; i >= 0; --i)
+    if (IsSeparator(path[i])) return i;
+  return -1;
+}
+
+QString NamePart(const QString& path) { return path.mid(LastSeparator(path) + 1); }
+
+// The extension with its dot ("" when the name has none), as the file name shows it.
+QString ExtensionOf(const QString& fileName) {
+  const QString name = NamePart(fileName);
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : name.mid(dot);
+}
+
+// Plain ASCII case folding: only A to Z and a to z change.
+QString AsciiFold(const QString& s, bool upper) {
+  QString out = s;
+  for (QChar& c : out) {
+    const char16_t u = c.unicode();
+    if (upper && u >= u'a' && u <= u'z') c = QChar(char16_t(u - 32));
+    if (!upper && u >= u'A' && u <= u'Z') c = QChar(char16_t(u + 32));
+  }
+  return out;
+}
+
+// "%.Nd": at least N digits, the sign in front of the zeros.
+QString PadDigits(int64_t v, int digits) {
+  const QString body = QString::number(v < 0 ? -v : v).rightJustified(digits, QLatin1Char('0'));
+  return v < 0 ? QLatin1Char('-') + body : body;
+}
+
+bool IsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+QString InternalFolder(const QString& folder) { return WithTrailingSlash(ToInternalSeparators(folder)); }
+}  // namespace
+
+int ShowMessageBox(const QString& Text, int Flags) {
+  IUiService& ui = UiService();
+  return ui.MessageBox(Text, ui.ActiveWindowCaption(), Flags);
+}
+
+QString FormatDurationMs(int64_t ms, bool ShowMilliseconds, bool ShowHours, bool PadMinutes) {
+  const int32_t s = int32_t(ms / 1000);  // the whole seconds are a 32-bit number from here on
+  const int64_t rest = ms % 1000;
+  const int32_t minutes = (s / 60) % 60;
+  const int32_t seconds = s % 60;
+  const int32_t hours = s / 3600;
+  QString text = (PadMinutes ? PadDigits(minutes, 2) : QString::number(minutes)) + QLatin1Char(':') +
+                 PadDigits(seconds, 2);
+  if (ShowHours) text = QString::number(hours) + QLatin1Char(':') + text;
+  if (ShowMilliseconds) text += QLatin1Char('.') + PadDigits(rest, 3);
+  return text;
+}
+
+QString IntToStrZero(int32_t Value, int Width) {
+  QString s = QString::number(Value);
+  if (s.size() < Width) s.prepend(QString(Width - s.size(), QLatin1Char('0')));
+  return s;
+}
+
+// Fitting --------------------------------------------------------------------------------------
+// The four routines share one computation in double; they differ in which sides are rounded.
+
+namespace {
+struct TFit {
+  double Left, Top, Width, Height;  // offsets from the box's Left/Top, and the rounded size
+};
+
+// Contain: match the width when the source is strictly wider than the box, else the height.
+// Cover: match the height when the source is at least as wide as the box, else the width.
+TFit Fit(double bw, double bh, int32_t w, int32_t h, bool cover) {
+  const double a = double(w) / double(h);
+  const double boxAspect = bw / bh;
+  const bool matchWidth = cover ? !(a >= boxAspect) : (a > boxAspect);
+  if (matchWidth) return {0.0, (bh - bw / a) / 2, bw, double(Round(bw / a))};
+  const double inv = double(h) / double(w);
+  return {(bw - bh / inv) / 2, 0.0, double(Round(bh / inv)), bh};
+}
+
+template <typename R, typename V>
+void Align(R& r, const R& box, int hAlign, int vAlign) {
+  const V width = r.Right - r.Left, height = r.Bottom - r.Top;
+  if (hAlign == kAlignStart) {
+    r.Left = box.Left;
+    r.Right = box.Left + width;
+  } else if (hAlign == kAlignEnd) {
+    r.Right = box.Right;
+    r.Left = box.Right - width;
+  }
+  if (vAlign == kAlignStart) {
+    r.Top = box.Top;
+    r.Bottom = box.Top + height;
+  } else if (vAlign == kAlignEnd) {
+    r.Bottom = box.Bottom;
+    r.Top = box.Bottom - height;
+  }
+}
+
+TFloatRect FloatResult(const TFloatRect& box, const TFit& f) {
+  TFloatRect r;
+  r.Left = float(double(box.Left) + f.Left);
+  r.Top = float(double(box.Top) + f.Top);
+  r.Right = float(double(r.Left) + f.Width);
+  r.Bottom = float(double(r.Top) + f.Height);
+  return r;
+}
+
+TRect IntResult(const TRect& box, const TFit& f) {
+  TRect r;
+  r.Left = box.Left + Round(f.Left);
+  r.Top = box.Top + Round(f.Top);
+  r.Right = r.Left + int32_t(f.Width);
+  r.Bottom = r.Top + int32_t(f.Height);
+  return r;
+}
+}  // namespace
+
+TFloatRect FitRectAlignedF(const TFloatRect& Box, int32_t W, int32_t H, int HAlign, int VAlign) {
+  if (W < 1 || H < 1) return Box;
+  TFloatRect r = FloatResult(Box, Fit(double(Box.Right - Box.Left), double(Box.Bottom - Box.Top), W, H, false));
+  Align<TFloatRect, float>(r, Box, HAlign, VAlign);
+  return r;
+}
+
+TRect FitRectAligned(const TRect& Box, int32_t W, int32_t H, int HAlign, int VAlign) {
+  if (W < 1 || H < 1) return Box;
+  TRect r = IntResult(Box, Fit(double(Box.Right - Box.Left), double(Box.Bottom - Box.Top), W, H, false));
+  Align<TRect, int32_t>(r, Box, HAlign, VAlign);
+  return r;
+}
+
+TFloatRect FitRectF(const TFloatRect& Box, int32_t W, int32_t H) {
+  if (W < 1 || H < 1) return Box;
+  return FloatResult(Box, Fit(double(Box.Right - Box.Left), double(Box.Bottom - Box.Top), W, H, true));
+}
+
+TRect FitRectCentered(const TRect& Box, int32_t W, int32_t H) {
+  if (W < 1 || H < 1) return Box;
+  return IntResult(Box, Fit(double(Box.Right - Box.Left), double(Box.Bottom - Box.Top), W, H, true));
+}
+
+// Names and the shell --------------------------------------------------------------------------
+
+QString ExtractFileNameWithoutExt(const QString& FileName) {
+  const QString name = NamePart(FileName);
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? name : name.left(dot);
+}
+
+int ShellOpen(const QString& Target) {
+  // The target is handed over as it is: no quoting, so no character of it can become syntax.
+  if (UiService().OpenDocument(Target)) return kShellOk;
+  const QUrl url = UrlForTarget(Target);
+  return url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()) ? kShellFileNotFound : kShellNoAssociation;
+}
+
+int ShellOpenWithParam(const QString& Program, const QString& Param) {
+  const QString program = ToInternalSeparators(Program);
+  const QString folder = QFileInfo(program).absolutePath();
+  if (UiService().StartProgram(program, QStringList{Param}, folder)) return kShellOk;
+  return QFileInfo(program).isFile() ? kShellNoAssociation : kShellFileNotFound;
+}
+
+QString ResolveStoredPath(const QString& Stored, const QString& BaseFolder) {
+  if (Stored.isEmpty()) return Stored;
+  const QString stored = ToInternalSeparators(Stored);
+  // 1. The stored name itself, when it names a folder (a bare name must not be found in
+  //    whatever the current folder happens to be).
+  if (LastSeparator(Stored) >= 0 && IsFile(stored)) return stored;
+  // 2./3. In the document's folder: under the stored relative name, then the bare file name.
+  if (!BaseFolder.isEmpty()) {
+    const QString base = InternalFolder(BaseFolder);
+    if (IsFile(base + stored)) return base + stored;
+    const QString byName = base + NamePart(stored);
+    if (IsFile(byName)) return byName;
+  }
+  // 4. Templates of older versions moved to the first static category.
+  static const QString oldTemplates = QStringLiteral("templates/");
+  const qsizetype p = stored.indexOf(oldTemplates, 0, Qt::CaseInsensitive);
+  if (p >= 0) {
+    const QString moved =
+        stored.left(p) + QStringLiteral("TemplatesNew/1. Static/") + stored.mid(p + oldTemplates.size());
+    if (IsFile(moved)) return moved;
+  }
+  return Stored;
+}
+
+QString BrowseForFolder(const QString& Caption) {
+  const QString chosen = UiService().BrowseForFolder(Caption);
+  if (chosen.isEmpty()) return {};
+  const QString folder = ToInternalSeparators(chosen);
+  if (!QFileInfo(folder).isDir()) return {};
+  return WithTrailingSlash(folder);
+}
+
+// Extension tables -------------------------------------------------------------------------------
+
+const QStringList& ImageExtensions() {
+  static const QStringList list = {
+      QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".tif"), QStringLiteral(".gif"),
+      QStringLiteral(".pcx"), QStringLiteral(".bmp"),  QStringLiteral(".ico"), QStringLiteral(".cur"),
+      QStringLiteral(".png"), QStringLiteral(".dcm"),  QStringLiteral(".wmf"), QStringLiteral(".emf"),
+      QStringLiteral(".tga"), QStringLiteral(".pxm"),  QStringLiteral(".wbmp"), QStringLiteral(".jp2"),
+      QStringLiteral(".j2k"), QStringLiteral(".dcx"),  QStringLiteral(".crw"), QStringLiteral(".psd"),
+      QStringLiteral(".iev"), QStringLiteral(".lyr"),  QStringLiteral(".all")};
+  return list;
+}
+
+const QStringList& DropImageExtensions() {
+  static const QStringList list = [] {
+    QStringList upper;
+    for (const QString& e : ImageExtensions()) upper << AsciiFold(e, true);
+    return upper;
+  }();
+  return list;
+}
+
+const QStringList& DropAudioExtensions() {
+  static const QStringList list = {QStringLiteral(".MP3"), QStringLiteral(".WMA"), QStringLiteral(".WAV"),
+                                   QStringLiteral(".WAVE")};
+  return list;
+}
+
+bool IsExtInList(const QString& FileName, const QStringList& List) {
+  const QString ext = ExtensionOf(FileName);
+  return !ext.isEmpty() && List.contains(AsciiFold(ext, false), Qt::CaseSensitive);
+}
+
+bool IsExtInUpperList(const QString& FileName, const QStringList& List) {
+  const QString ext = ExtensionOf(FileName);
+  return !ext.isEmpty() && List.contains(AsciiFold(ext, true), Qt::CaseSensitive);
+}
+
+void FindFilesByExt(const QString& Folder, QStringList& Result, const QStringList& Extensions, bool Recursive) {
+  if (Folder.isEmpty()) return;
+  const QString folder = InternalFolder(Folder);
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  while (it.hasNext()) {
+    it.next();
+    const QFileInfo info = it.fileInfo();
+    const QString name = info.fileName();
+    if (name.isEmpty()) continue;
+    const QString full = folder + name;
+    if (info.isDir()) {
+      // A link to a folder is never entered: it may lead outside or back up the tree.
+      if (Recursive && !info.isSymLink()) FindFilesByExt(full, Result, Extensions, Recursive);
+      continue;
+    }
+    if (IsExtInList(full, Extensions)) Result << full;
+  }
+}
+
+// Counted stream strings -------------------------------------------------------------------------
+
+bool ReadStreamString(QIODevice& stream, QString& s) {
+  // The count comes from a file: check it against what the stream still holds before trusting
+  // it. peek leaves the position alone, so a refusal changes nothing.
+  const QByteArray head = stream.peek(4);
+  if (head.size() < 4) return false;
+  const int32_t count = qFromLittleEndian<int32_t>(head.constData());
+  if (count < 0) return false;
+  const int64_t bytes = int64_t(count) * 2;
+  const int64_t remaining = stream.isSequential() ? stream.bytesAvailable() : stream.size() - stream.pos();
+  if (remaining - 4 < bytes) return false;
+  QByteArray data;
+  if (stream.isSequential()) {
+    data = stream.peek(4 + bytes).mid(4);
+    if (data.size() != bytes) return false;
+    stream.skip(4 + bytes);
+  } else {
+    const qint64 start = stream.pos();
+    stream.skip(4);
+    data = stream.read(bytes);
+    if (data.size() != bytes) {
+      stream.seek(start);
+      return false;
+    }
+  }
+  QString text(count, Qt::Uninitialized);
+  for (int32_t i = 0; i < count; ++i)
+    text[i] = QChar(qFromLittleEndian<uint16_t>(data.constData() + 2 * size_t(i)));
+  s = std::move(text);
+  return true;
+}
+
+void WriteStreamString(QIODevice& stream, const QString& s) {
+  const int32_t count = int32_t(s.size());
+  QByteArray out(4 + 2 * qsizetype(count), Qt::Uninitialized);
+  qToLittleEndian<int32_t>(count, out.data());
+  for (int32_t i = 0; i < count; ++i) qToLittleEndian<uint16_t>(s[i].unicode(), out.data() + 4 + 2 * size_t(i));
+  stream.write(out);
+}
+
+QString GetTempFolder() { return ProcessTempFolder(); }
+
+QString CodePageToWide(const QByteArray& Bytes, int CodePage) {
+  if (Bytes.isEmpty()) return {};
+  return DecodeCodePage(Bytes, CodePage).normalized(QString::NormalizationForm_C);
+}

@@ -1,0 +1,135 @@
+#include "platform/gfx/Affine.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/gfx/Transfer.h"
+
+void TAffineTransformation::Clear() {
+  M[0][0] = 1, M[0][1] = 0;
+  M[1][0] = 0, M[1][1] = 1;
+  M[2][0] = 0, M[2][1] = 0;
+}
+
+void TAffineTransformation::Multiply(const TAffineTransformation& n) {
+  // this first, then n: p'' = n(this(p)).
+  double r[3][2];
+  for (int i = 0; i < 3; ++i) {
+    r[i][0] = M[i][0] * n.M[0][0] + M[i][1] * n.M[1][0] + (i == 2 ? n.M[2][0] : 0);
+    r[i][1] = M[i][0] * n.M[0][1] + M[i][1] * n.M[1][1] + (i == 2 ? n.M[2][1] : 0);
+  }
+  std::copy(&r[0][0], &r[0][0] + 6, &M[0][0]);
+}
+
+void TAffineTransformation::Translate(double dx, double dy) {
+  M[2][0] += dx;
+  M[2][1] += dy;
+}
+
+void TAffineTransformation::Scale(double sx, double sy) {
+  TAffineTransformation s;
+  s.M[0][0] = sx;
+  s.M[1][1] = sy;
+  Multiply(s);
+}
+
+void TAffineTransformation::Skew(double fx, double fy) {
+  TAffineTransformation s;
+  s.M[1][0] = fx;
+  s.M[0][1] = fy;
+  Multiply(s);
+}
+
+void TAffineTransformation::Rotate(double alphaDeg) {
+  const double a = alphaDeg * std::numbers::pi / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  TAffineTransformation r;
+  r.M[0][0] = c, r.M[0][1] = -s;  // x' = x*cos + y*sin
+  r.M[1][0] = s, r.M[1][1] = c;   // y' = -x*sin + y*cos
+  Multiply(r);
+}
+
+void TAffineTransformation::Rotate(double cx, double cy, double alphaDeg) {
+  Translate(-cx, -cy);
+  Rotate(alphaDeg);
+  Translate(cx, cy);
+}
+
+void TAffineTransformation::Transform(double x, double y, double& ox, double& oy) const {
+  ox = x * M[0][0] + y * M[1][0] + M[2][0];
+  oy = x * M[0][1] + y * M[1][1] + M[2][1];
+}
+
+TFloatPoint TAffineTransformation::Transform(TFloatPoint p) const {
+  double x, y;
+  Transform(p.X, p.Y, x, y);
+  return FloatPoint(float(x), float(y));
+}
+
+TAffineTransformation TAffineTransformation::Inverse() const {
+  TAffineTransformation r;
+  const double det = M[0][0] * M[1][1] - M[0][1] * M[1][0];
+  if (det == 0 || !std::isfinite(det)) return r;
+  r.M[0][0] = M[1][1] / det;
+  r.M[0][1] = -M[0][1] / det;
+  r.M[1][0] = -M[1][0] / det;
+  r.M[1][1] = M[0][0] / det;
+  r.M[2][0] = -(M[2][0] * r.M[0][0] + M[2][1] * r.M[1][0]);
+  r.M[2][1] = -(M[2][0] * r.M[0][1] + M[2][1] * r.M[1][1]);
+  return r;
+}
+
+TFloatRect TAffineTransformation::GetTransformedBounds(const TFloatRect& r) const {
+  const double xs[4] = {r.Left, r.Right, r.Right, r.Left}, ys[4] = {r.Top, r.Top, r.Bottom, r.Bottom};
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (int i = 0; i < 4; ++i) {
+    double x, y;
+    Transform(xs[i], ys[i], x, y);
+    if (i == 0 || x < x0) x0 = x;
+    if (i == 0 || x > x1) x1 = x;
+    if (i == 0 || y < y0) y0 = y;
+    if (i == 0 || y > y1) y1 = y;
+  }
+  return FloatRect(float(x0), float(y0), float(x1), float(y1));
+}
+
+TRect TAffineTransformation::GetTransformedBoundsInt(const TFloatRect& r) const {
+  const TFloatRect f = GetTransformedBounds(r);
+  constexpr double eps = 1e-4;
+  const auto lo = [](double v) { return int32_t(std::clamp(std::floor(v + eps), -1e9, 1e9)); };
+  const auto hi = [](double v) { return int32_t(std::clamp(std::ceil(v - eps), -1e9, 1e9)); };
+  return TRect(lo(f.Left), lo(f.Top), hi(f.Right), hi(f.Bottom));
+}
+
+QTransform TAffineTransformation::ToQTransform() const {
+  return QTransform(M[0][0], M[0][1], M[1][0], M[1][1], M[2][0], M[2][1]);
+}
+
+void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& t) {
+  if (src.Empty() || dst.Empty()) return;
+  TRect area = t.GetTransformedBoundsInt(FloatRect(0, 0, float(src.Width()), float(src.Height())));
+  const TRect clip = dst.ClipRect;
+  area = TRect(std::max({area.Left - 1, clip.Left, 0}), std::max({area.Top - 1, clip.Top, 0}),
+               std::min({area.Right + 1, clip.Right, dst.Width()}), std::min({area.Bottom + 1, clip.Bottom, dst.Height()}));
+  if (area.IsEmpty()) return;
+
+  TBitmap32 layer;
+  if (!layer.SetSize(area.Width(), area.Height())) return;
+  {
+    QImage img = layer.View();
+    QPainter p(&img);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, src.Resampler != TResamplerType::rtNearest);
+    p.setRenderHint(QPainter::Antialiasing, src.EdgeMode == TEdgeMode::emTransparent);
+    QTransform q = t.ToQTransform();
+    q *= QTransform::fromTranslate(-area.Left, -area.Top);
+    p.setTransform(q);
+    p.drawImage(QPointF(0, 0), src.View());
+  }
+  layer.DrawMode = TDrawMode::dmBlend;
+  layer.CombineMode = src.DrawMode == TDrawMode::dmBlend ? src.CombineMode : TCombineMode::cmMerge;
+  layer.MasterAlpha = src.MasterAlpha;
+  DrawTo(layer, dst, area.Left, area.Top);
+}

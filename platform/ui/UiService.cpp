@@ -1,0 +1,146 @@
+#include "platform/ui/UiService.h"
+
+#include <QRegularExpression>
+
+#include <atomic>
+
+std::vector<int> MessageBoxButtons(int flags) {
+  switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+  }
+}
+
+int MessageBoxDefaultButton(int flags) {
+  const std::vector<int> buttons = MessageBoxButtons(flags);
+  const size_t index = size_t((flags & MB_DEFMASK) >> 8);
+  // As on Windows, a default button beyond the last one falls back to the first.
+  return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+QUrl UrlForTarget(const QString& target) {
+  // A scheme of two or more letters: one letter followed by ":" is a Windows drive.
+  static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+  if (scheme.match(target).hasMatch()) return QUrl(target, QUrl::TolerantMode);
+  QString path = target;
+  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return QUrl::fromLocalFile(path);
+}
+
+// Headless default --------------------------------------------------------------------------
+
+int THeadlessUiService::MessageBox(const QString&, const QString&, int flags) {
+  return MessageBoxDefaultButton(flags);
+}
+QString THeadlessUiService::ActiveWindowCaption() { return QString::fromLatin1(kUiProductName); }
+QString THeadlessUiService::BrowseForFolder(const QString&) { return {}; }
+bool THeadlessUiService::OpenDocument(const QString&) { return false; }
+bool THeadlessUiService::EditDocument(const QString&) { return false; }
+bool THeadlessUiService::ShowFileProperties(const QString&) { return false; }
+bool THeadlessUiService::RevealInFileManager(const QString&) { return false; }
+bool THeadlessUiService::StartProgram(const QString&, const QStringList&, const QString&) { return false; }
+
+// Installation ---------------------------------------------------------------------------------
+
+namespace {
+THeadlessUiService& Headless() {
+  static THeadlessUiService service;
+  return service;
+}
+std::atomic<IUiService*> gService{nullptr};
+}  // namespace
+
+IUiService& UiService() {
+  IUiService* s = gService.load(std::memory_order_acquire);
+  return s ? *s : Headless();
+}
+
+void SetUiService(IUiService* service) { gService.store(service, std::memory_order_release); }
+
+TUiServiceScope::TUiServiceScope(IUiService* service) : FPrevious(gService.load(std::memory_order_acquire)) {
+  SetUiService(service);
+}
+TUiServiceScope::~TUiServiceScope() { SetUiService(FPrevious); }
+
+// Scripted test double --------------------------------------------------------------------------
+
+std::vector<TUiCall> TScriptedUiService::CallsOf(TUiCallKind kind) const {
+  std::vector<TUiCall> out;
+  for (const TUiCall& c : Calls)
+    if (c.Kind == kind) out.push_back(c);
+  return out;
+}
+
+int TScriptedUiService::MessageBox(const QString& text, const QString& caption, int flags) {
+  int answer = MessageBoxDefaultButton(flags);
+  if (!MessageAnswers.empty()) {
+    answer = MessageAnswers.front();
+    MessageAnswers.pop_front();
+  }
+  TUiCall c;
+  c.Kind = TUiCallKind::MessageBox;
+  c.Text = text;
+  c.Caption = caption;
+  c.Flags = flags;
+  c.Result = answer;
+  Calls.push_back(std::move(c));
+  return answer;
+}
+
+QString TScriptedUiService::ActiveWindowCaption() {
+  if (RecordCaptionQueries) {
+    TUiCall c;
+    c.Kind = TUiCallKind::ActiveWindowCaption;
+    c.Text = ActiveCaption;
+    Calls.push_back(std::move(c));
+  }
+  return ActiveCaption;
+}
+
+QString TScriptedUiService::BrowseForFolder(const QString& caption) {
+  QString answer;
+  if (!FolderAnswers.empty()) {
+    answer = FolderAnswers.front();
+    FolderAnswers.pop_front();
+  }
+  TUiCall c;
+  c.Kind = TUiCallKind::BrowseForFolder;
+  c.Text = caption;
+  c.Folder = answer;
+  c.Result = answer.isEmpty() ? 0 : 1;
+  Calls.push_back(std::move(c));
+  return answer;
+}
+
+bool TScriptedUiService::Shell(TUiCallKind kind, const QString& text) {
+  TUiCall c;
+  c.Kind = kind;
+  c.Text = text;
+  c.Result = ShellResult ? 1 : 0;
+  Calls.push_back(std::move(c));
+  return ShellResult;
+}
+
+bool TScriptedUiService::OpenDocument(const QString& target) { return Shell(TUiCallKind::OpenDocument, target); }
+bool TScriptedUiService::EditDocument(const QString& path) { return Shell(TUiCallKind::EditDocument, path); }
+bool TScriptedUiService::ShowFileProperties(const QString& path) {
+  return Shell(TUiCallKind::ShowFileProperties, path);
+}
+bool TScriptedUiService::RevealInFileManager(const QString& path) {
+  return Shell(TUiCallKind::RevealInFileManager, path);
+}
+
+bool TScriptedUiService::StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) {
+  TUiCall c;
+  c.Kind = TUiCallKind::StartProgram;
+  c.Text = program;
+  c.Args = args;
+  c.Folder = workingFolder;
+  c.Result = ShellResult ? 1 : 0;
+  Calls.push_back(std::move(c));
+  return ShellResult;
+}

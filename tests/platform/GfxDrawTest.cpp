@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "platform/gfx/Draw.h"
+#include "platform/gfx/SoftShadow.h"
+
+namespace {
+
+TBitmap32 Numbered(int w, int h) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, TColor32(uint32_t(0xFF000000 | (y << 8) | x)));
+  return b;
+}
+
+TEST(GfxBitmap, SizeCapRefusesGiantBitmap) {
+  TBitmap32 b(10, 10);
+  EXPECT_FALSE(b.SetSize(100000, 100000));
+  EXPECT_TRUE(b.Empty());
+  EXPECT_FALSE(b.SetSize(TBitmap32::kMaxSide + 1, 1));
+  EXPECT_TRUE(b.SetSize(3, 2));
+  EXPECT_EQ(b.Pixel(2, 1), clTransparent32);
+}
+
+TEST(GfxBitmap, Rotate90TurnsClockwise) {
+  TBitmap32 b = Numbered(3, 2);
+  const TColor32 topLeft = b.Pixel(0, 0), topRight = b.Pixel(2, 0), bottomLeft = b.Pixel(0, 1);
+  b.Rotate90();
+  ASSERT_EQ(b.Width(), 2);
+  ASSERT_EQ(b.Height(), 3);
+  EXPECT_EQ(b.Pixel(1, 0), topLeft);      // top-left goes to top-right
+  EXPECT_EQ(b.Pixel(1, 2), topRight);     // top-right goes to bottom-right
+  EXPECT_EQ(b.Pixel(0, 0), bottomLeft);   // bottom-left goes to top-left
+  b.Rotate270();
+  EXPECT_EQ(b.Pixel(0, 0), topLeft);
+  EXPECT_EQ(b.Pixel(2, 0), topRight);
+}
+
+TEST(GfxBitmap, Rotate180AndFlips) {
+  const TBitmap32 orig = Numbered(4, 3);
+  TBitmap32 b = orig;
+  b.Rotate180();
+  EXPECT_EQ(b.Pixel(0, 0), orig.Pixel(3, 2));
+  TBitmap32 h = orig;
+  h.FlipHorz();
+  EXPECT_EQ(h.Pixel(0, 1), orig.Pixel(3, 1));
+  TBitmap32 v = orig;
+  v.FlipVert();
+  EXPECT_EQ(v.Pixel(1, 0), orig.Pixel(1, 2));
+  h.FlipVert();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(h.Pixel(x, y), b.Pixel(x, y));
+}
+
+TEST(GfxDraw, FillsStayInsideClip) {
+  TBitmap32 b(10, 10);
+  b.ClipRect = TRect(2, 2, 8, 8);
+  FillRect(b, TRect(-5, -5, 5, 20), clRed32);
+  EXPECT_EQ(b.Pixel(2, 2), clRed32);
+  EXPECT_EQ(b.Pixel(4, 7), clRed32);
+  EXPECT_EQ(b.Pixel(1, 2), clTransparent32);
+  EXPECT_EQ(b.Pixel(5, 5), clTransparent32);
+  EXPECT_EQ(b.Pixel(4, 8), clTransparent32);
+
+  b.ClipRect = b.BoundsRect();
+  b.Clear(clBlue32);
+  b.CombineMode = TCombineMode::cmMerge;
+  FillRectBlend(b, TRect(0, 0, 1, 1), Color32(255, 0, 0, 128));
+  EXPECT_EQ(b.Pixel(0, 0).argb, 0xFF80007Fu);
+}
+
+TEST(GfxDraw, FrameRectOutlinesOnePixel) {
+  TBitmap32 b(6, 5);
+  FrameRect(b, TRect(1, 1, 5, 4), clWhite32);
+  EXPECT_EQ(b.Pixel(1, 1), clWhite32);
+  EXPECT_EQ(b.Pixel(4, 3), clWhite32);
+  EXPECT_EQ(b.Pixel(4, 1), clWhite32);
+  EXPECT_EQ(b.Pixel(2, 2), clTransparent32);
+  EXPECT_EQ(b.Pixel(5, 1), clTransparent32);
+}
+
+TEST(GfxDraw, StippledFrameWalksClockwiseAndCarriesCounter) {
+  TBitmap32 b(4, 3);
+  TStipple st;
+  st.Pattern = {clWhite32, clWhite32, clBlack32, clBlack32};
+  st.Step = 1;
+  FrameRectStippled(b, b.BoundsRect(), st);
+  // Top: (0,0) W, (1,0) W, (2,0) B; right side down: (3,0) B, (3,1) W; bottom leftwards:
+  // (3,2) W, (2,2) B, (1,2) B; left side up: (0,2) W, (0,1) W.
+  EXPECT_EQ(b.Pixel(0, 0), clWhite32);
+  EXPECT_EQ(b.Pixel(2, 0), clBlack32);
+  EXPECT_EQ(b.Pixel(3, 0), clBlack32);
+  EXPECT_EQ(b.Pixel(3, 1), clWhite32);
+  EXPECT_EQ(b.Pixel(3, 2), clWhite32);
+  EXPECT_EQ(b.Pixel(1, 2), clBlack32);
+  EXPECT_EQ(b.Pixel(0, 1), clWhite32);
+  EXPECT_EQ(b.Pixel(1, 1), clTransparent32);
+  EXPECT_FLOAT_EQ(st.Counter, 2);  // 10 pixels walked on a pattern of 4
+}
+
+TEST(GfxShadow, GrowsCanvasAndLaysShadowUnder) {
+  TBitmap32 b(10, 10);
+  b.Clear(clRed32);
+  SoftShadow(b, 3, 4, 4, clBlack32, 100, true);
+  ASSERT_EQ(b.Width(), 10 + 6 + 4);
+  ASSERT_EQ(b.Height(), 20);
+  EXPECT_EQ(b.Pixel(3, 3), clRed32);     // the picture, moved by the radius
+  EXPECT_EQ(b.Pixel(12, 12), clRed32);
+  EXPECT_LT(b.Pixel(0, 0).A(), 10);      // far from the shadow: only the blur's faint tail
+  const TColor32 s = b.Pixel(15, 15);    // under the offset picture, outside the picture
+  EXPECT_GT(s.A(), 128);
+  EXPECT_EQ(s.R(), 0);
+  EXPECT_LT(b.Pixel(19, 19).A(), s.A());  // softer towards the rim
+}
+
+TEST(GfxShadow, WithoutGrowKeepsSize) {
+  TBitmap32 b(8, 8);
+  b.Clear(clWhite32);
+  SoftShadow(b, 2, 1, 1, clBlack32, 50, false);
+  EXPECT_EQ(b.Width(), 8);
+  EXPECT_EQ(b.Pixel(4, 4), clWhite32);
+}
+
+}  // namespace
