@@ -1,0 +1,133 @@
+// Picture loading: a 24-megapixel photo at full size and at the compositor's 1600 x 1200 target
+// (reduced-scale decoding), against Qt's reader with a scaled size; and a folder of camera photos
+// loaded as thumbnails through the thumbnail loader (EXIF thumbnails).
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include "foundation/PictureLoader.h"
+#include "platform/imageio/Exif.h"
+#include "platform/imageio/PictureDecoder.h"
+
+namespace {
+
+// A photo-like picture: smooth gradients with some texture, so the JPEG is of camera size.
+TBitmap32 PhotoLike(int w, int h) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y) {
+    TColor32* row = b.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t n = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u);
+      row[x] = Color32(uint8_t(x * 255 / w + (n & 7)), uint8_t(y * 255 / h + ((n >> 3) & 7)),
+                       uint8_t(((x + y) & 255) ^ ((n >> 6) & 15)));
+    }
+  }
+  return b;
+}
+
+struct Fixtures {
+  QTemporaryDir Dir;
+  QString Big;
+  std::vector<QString> Camera;
+  Fixtures() {
+    Big = Dir.filePath("big.jpg");
+    imageio::EncodePictureFile(PhotoLike(6000, 4000), Big, 90);
+    const TBitmap32 photo = PhotoLike(3000, 2000);
+    const TBitmap32 thumb = PhotoLike(160, 120);
+    imageio::TExifFields exif;
+    exif.Thumbnail = imageio::EncodeJpeg(thumb, 85);
+    exif.DateTimeOriginal = "2023:05:06 07:08:09";
+    const QByteArray jpeg = imageio::InsertJpegExifBlock(imageio::EncodeJpeg(photo, 90), imageio::BuildExifBlock(exif));
+    for (int i = 0; i < 200; ++i) {
+      const QString name = Dir.filePath(QString("IMG_%1.jpg").arg(i, 4, 10, QChar('0')));
+      QFile f(name);
+      if (f.open(QIODevice::WriteOnly)) f.write(jpeg);
+      Camera.push_back(name);
+    }
+  }
+};
+
+Fixtures& Files() {
+  static Fixtures f;
+  return f;
+}
+
+void BM_LoadPicture24MP_FullSize(benchmark::State& state) {
+  const QString path = Files().Big;
+  for (auto _ : state) {
+    TBitmap32 b;
+    if (!LoadPictureToBitmap32(&b, path).isEmpty()) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(b.Bits());
+  }
+  state.counters["MP/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadPicture24MP_FullSize)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPicture24MP_Target1600x1200(benchmark::State& state) {
+  const QString path = Files().Big;
+  for (auto _ : state) {
+    TBitmap32 b;
+    if (!LoadPictureToBitmap32(&b, path, nullptr, 1600, 1200).isEmpty()) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(b.Bits());
+  }
+  state.counters["MP/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadPicture24MP_Target1600x1200)->Unit(benchmark::kMillisecond);
+
+void BM_QImageReader24MP_FullSize(benchmark::State& state) {
+  imageio::EnsureImageAllocationLimit();
+  const QString path = Files().Big;
+  for (auto _ : state) {
+    QImageReader r(path);
+    QImage img = r.read();
+    if (img.isNull()) state.SkipWithError("Qt read failed");
+    benchmark::DoNotOptimize(img.constBits());
+  }
+  state.counters["MP/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QImageReader24MP_FullSize)->Unit(benchmark::kMillisecond);
+
+void BM_QImageReader24MP_Scaled1600x1200(benchmark::State& state) {
+  imageio::EnsureImageAllocationLimit();
+  const QString path = Files().Big;
+  for (auto _ : state) {
+    QImageReader r(path);
+    r.setScaledSize(QSize(1600, 1067));
+    QImage img = r.read();
+    if (img.isNull()) state.SkipWithError("Qt read failed");
+    benchmark::DoNotOptimize(img.constBits());
+  }
+  state.counters["MP/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QImageReader24MP_Scaled1600x1200)->Unit(benchmark::kMillisecond);
+
+void BM_Thumbnails200CameraJpegs(benchmark::State& state) {
+  const auto& files = Files().Camera;
+  for (auto _ : state) {
+    for (const QString& f : files) {
+      TIEBitmap ie;
+      if (!LoadPictureToIEBitmap(&ie, f, true, 4096, 4096).isEmpty() || ie.Width() != 160)
+        state.SkipWithError("thumbnail failed");
+      benchmark::DoNotOptimize(ie.ScanLine(0));
+    }
+  }
+  state.counters["files/s"] = benchmark::Counter(double(files.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Thumbnails200CameraJpegs)->Unit(benchmark::kMillisecond);
+
+void BM_Thumbnails200CameraJpegs_NoExifThumbnail(benchmark::State& state) {
+  const auto& files = Files().Camera;
+  for (auto _ : state) {
+    for (int i = 0; i < 20; ++i) {
+      TIEBitmap ie;
+      if (!LoadPictureToIEBitmap(&ie, files[size_t(i)], false, 4096, 4096).isEmpty()) state.SkipWithError("load failed");
+      benchmark::DoNotOptimize(ie.ScanLine(0));
+    }
+  }
+  state.counters["files/s"] = benchmark::Counter(20.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Thumbnails200CameraJpegs_NoExifThumbnail)->Unit(benchmark::kMillisecond);
+
+}  // namespace

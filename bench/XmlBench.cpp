@@ -1,0 +1,117 @@
+// Reading and writing a project-sized XML document: 2,000 slides of nested elements, about
+// 5 MB as a UTF-16 file. MB/s counts the document's UTF-16 bytes (its size on disk).
+#include "foundation/ProjectFile.h"
+#include "foundation/Xml.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+void BuildProject(TSimploXML& xml) {
+  TProjectFile pf;  // only for its typed writers
+  TElementDocXML* root = xml.CreateRoot(QStringLiteral("VarnettProject"));
+  TElementDocXML* show = root->AddElement(QStringLiteral("SlideShow"));
+  pf.WriteInteger(show, QStringLiteral("TimeDelay"), 5000);
+  pf.WriteInteger(show, QStringLiteral("EffectDelay"), 1500);
+  pf.WriteString(show, QStringLiteral("Title"), QStringLiteral("Летний отпуск & друзья"));
+  TElementDocXML* slides = root->AddElement(QStringLiteral("Slides"));
+  for (int i = 0; i < 2000; ++i) {
+    TElementDocXML* slide = slides->AddElement(QStringLiteral("Slide"));
+    pf.WriteString(slide, QStringLiteral("Name"), QStringLiteral("Slide %1").arg(i));
+    pf.WriteInteger(slide, QStringLiteral("TimeDelay"), -1);
+    pf.WriteInteger(slide, QStringLiteral("EffectDelay"), -1);
+    pf.WriteInteger(slide, QStringLiteral("EffectIndex"), i % 47);
+    pf.WriteInteger(slide, QStringLiteral("EffectMask"), -1);
+    pf.WriteBoolean(slide, QStringLiteral("2Passes"), i % 2 == 0);
+    pf.WriteBoolean(slide, QStringLiteral("ThemeEnabled"), false);
+    TElementDocXML* objects = slide->AddElement(QStringLiteral("Objects"));
+    for (int k = 0; k < 3; ++k) {
+      TElementDocXML* obj = objects->AddElement(QStringLiteral("Object"));
+      pf.WriteInteger(obj, QStringLiteral("ObjectType"), k + 1);
+      pf.WriteString(obj, QStringLiteral("FileName"), QStringLiteral("C:\\Photos\\Holiday\\IMG_%1.jpg").arg(i * 3 + k));
+      TElementDocXML* rect = obj->AddElement(QStringLiteral("Rect"));
+      pf.WriteInteger(rect, QStringLiteral("Left"), 10 * k);
+      pf.WriteInteger(rect, QStringLiteral("Top"), 20 * k);
+      pf.WriteInteger(rect, QStringLiteral("Right"), 1600 - k);
+      pf.WriteInteger(rect, QStringLiteral("Bottom"), 900 - k);
+      pf.WriteDouble(obj, QStringLiteral("Angle"), 12.5 * k);
+      pf.WriteString(obj, QStringLiteral("Eff"),
+                     QStringLiteral("&#60;?xml version=\"1.0\"?&#62;&#60;Settings&#62;&#60;Effect&#62;"
+                                    "&#60;Kind&#62;%1&#60;/Kind&#62;&#60;/Effect&#62;&#60;/Settings&#62;")
+                         .arg(k));
+      pf.WriteString(obj, QStringLiteral("Text"), QStringLiteral("Caption <%1> of slide %2").arg(k).arg(i));
+    }
+  }
+}
+
+const QString& ProjectText() {
+  static const QString text = [] {
+    TSimploXML xml;
+    BuildProject(xml);
+    return xml.AsString();
+  }();
+  return text;
+}
+
+void SetRate(benchmark::State& state, qsizetype chars) {
+  const double bytes = double(chars) * 2.0;
+  state.SetBytesProcessed(int64_t(state.iterations() * bytes));
+  state.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB"] = bytes / 1e6;
+}
+
+void BM_XmlParse(benchmark::State& state) {
+  const QString& text = ProjectText();
+  for (auto _ : state) {
+    TSimploXML xml;
+    const bool ok = xml.LoadFromString(text);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(xml.Root());
+  }
+  SetRate(state, text.size());
+}
+BENCHMARK(BM_XmlParse)->Unit(benchmark::kMillisecond);
+
+void BM_XmlWrite(benchmark::State& state) {
+  TSimploXML xml;
+  xml.LoadFromString(ProjectText());
+  qsizetype size = 0;
+  for (auto _ : state) {
+    const QString text = xml.AsString();
+    size = text.size();
+    benchmark::DoNotOptimize(text.constData());
+  }
+  SetRate(state, size);
+}
+BENCHMARK(BM_XmlWrite)->Unit(benchmark::kMillisecond);
+
+void BM_XmlSaveFile(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("project.vnp"));
+  TSimploXML xml;
+  xml.LoadFromString(ProjectText());
+  for (auto _ : state) benchmark::DoNotOptimize(xml.SaveAsFile(path));
+  SetRate(state, ProjectText().size());
+}
+BENCHMARK(BM_XmlSaveFile)->Unit(benchmark::kMillisecond);
+
+void BM_XmlLoadFile(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("project.vnp"));
+  {
+    TSimploXML xml;
+    xml.LoadFromString(ProjectText());
+    xml.SaveAsFile(path);
+  }
+  for (auto _ : state) {
+    TSimploXML xml;
+    benchmark::DoNotOptimize(xml.LoadFromFile(path));
+  }
+  SetRate(state, ProjectText().size());
+}
+BENCHMARK(BM_XmlLoadFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

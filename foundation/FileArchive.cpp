@@ -1,0 +1,184 @@
+#include "foundation/FileArchive.h"
+
+#include "foundation/Helpers.h"
+#include "foundation/ProjectFile.h"
+#include "platform/core/Math.h"
+#include "platform/ui/UiService.h"
+
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+std::unique_ptr<TFileArchive> FileArchive;
+
+namespace {
+
+constexpr qint64 kCopyChunk = 1 << 16;
+
+bool WriteInt64(QIODevice& stream, int64_t value) {
+  const qint64 le = qToLittleEndian<qint64>(value);
+  return stream.write(reinterpret_cast<const char*>(&le), 8) == 8;
+}
+
+bool ReadInt64(QIODevice& stream, int64_t& value) {
+  qint64 le = 0;
+  if (stream.read(reinterpret_cast<char*>(&le), 8) != 8) return false;
+  value = qFromLittleEndian<qint64>(le);
+  return true;
+}
+
+// Copies exactly count bytes (or up to the end of src when count < 0); false on a short read
+// of a counted copy or on a failed write (writeFailed is then set).
+bool CopyBytes(QIODevice& src, QIODevice& dst, int64_t count, bool& writeFailed) {
+  QByteArray buffer;
+  int64_t left = count;
+  while (count < 0 || left > 0) {
+    const qint64 want = count < 0 ? kCopyChunk : std::min<int64_t>(kCopyChunk, left);
+    buffer = src.read(want);
+    if (buffer.isEmpty()) return count < 0 && src.atEnd();
+    if (dst.write(buffer) != buffer.size()) {
+      writeFailed = true;
+      return false;
+    }
+    left -= buffer.size();
+  }
+  return true;
+}
+
+}  // namespace
+
+TFileArchive::TFileArchive() = default;
+
+TFileArchive::~TFileArchive() { Clear(); }
+
+void TFileArchive::AddFile(const QString& FileName) {
+  const QFileInfo info(FileName);
+  if (!info.isFile()) return;
+  // The same file under another spelling (a link, "./") is listed once; two files whose names
+  // differ only in letter case are two members.
+  const QString key = info.canonicalFilePath();
+  if (key.isEmpty() || FSourceKeys.contains(key)) return;
+  FFiles.append(FileName);
+  FSourceKeys.append(key);
+  FPositions.push_back({});
+}
+
+void TFileArchive::Clear() {
+  FFiles.clear();
+  FSourceKeys.clear();
+  FPositions.clear();
+}
+
+int TFileArchive::IndexOfFile(const QString& FileName) const {
+  const qsizetype exact = FFiles.indexOf(FileName);
+  if (exact >= 0) return int(exact);
+  for (qsizetype i = 0; i < FFiles.size(); ++i)
+    if (SameTextAscii(FFiles[i], FileName)) return int(i);
+  return -1;
+}
+
+bool TFileArchive::SaveToStream(QIODevice* Stream) {
+  FAbort = false;
+  if (!Stream) return false;
+  FProgress = 0;
+  const qsizetype n = FFiles.size();
+  bool writeFailed = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    TPosition64& pos = FPositions[size_t(i)];
+    pos.PositionBegin = pos.PositionEnd = Stream->pos();
+    // The source is opened by its name exactly as given; an unreadable one is an empty member.
+    QFile source(FFiles[i]);
+    if (source.open(QIODevice::ReadOnly)) {
+      CopyBytes(source, *Stream, -1, writeFailed);
+      pos.PositionEnd = Stream->pos();
+    }
+    FProgress = Round(double(i) / double(n) * 100.0);
+    if (OnProgress) OnProgress(this);
+    if (FAbort) break;
+  }
+  if (FAbort) return false;
+  const int64_t directory = Stream->pos();
+  bool ok = !writeFailed && Stream->write(reinterpret_cast<const char*>(kFileArchiveSignature), 4) == 4;
+  for (qsizetype i = 0; ok && i < n; ++i) {
+    WriteStreamString(*Stream, FFiles[i]);
+    ok = WriteInt64(*Stream, FPositions[size_t(i)].PositionBegin) && WriteInt64(*Stream, FPositions[size_t(i)].PositionEnd);
+  }
+  ok = ok && WriteInt64(*Stream, directory);
+  if (auto* file = qobject_cast<QFileDevice*>(Stream)) ok = file->flush() && ok;
+  return ok;
+}
+
+// Every count and position comes from the file: each entry must lie between the signature
+// and the trailer, and each body between the start of the stream and the directory.
+bool TFileArchive::LoadDirectory(QIODevice* Stream) {
+  if (!Stream || Stream->isSequential()) return false;
+  const qint64 size = Stream->size();
+  if (size <= 8) return false;
+  const qint64 trailer = size - 8;
+  int64_t directory = -1;
+  if (!Stream->seek(trailer) || !ReadInt64(*Stream, directory)) return false;
+  if (directory < 0 || directory > trailer - 4) return false;
+  char signature[4];
+  if (!Stream->seek(directory) || Stream->read(signature, 4) != 4 ||
+      std::memcmp(signature, kFileArchiveSignature, 4) != 0)
+    return false;
+  while (Stream->pos() < trailer) {
+    QString name;
+    if (!ReadStreamString(*Stream, name) || Stream->pos() + 16 > trailer) return false;
+    TPosition64 pos;
+    if (!ReadInt64(*Stream, pos.PositionBegin) || !ReadInt64(*Stream, pos.PositionEnd)) return false;
+    if (pos.PositionBegin < 0 || pos.PositionBegin > pos.PositionEnd || pos.PositionEnd > directory) return false;
+    FFiles.append(name);
+    FSourceKeys.append(QString());
+    FPositions.push_back(pos);
+  }
+  return Stream->pos() == trailer;
+}
+
+bool TFileArchive::LoadFromStream(QIODevice* Stream) {
+  Clear();
+  if (!LoadDirectory(Stream)) {
+    Clear();  // a refused directory lists nothing
+    return false;
+  }
+  if (FOwnedStream && FOwnedStream.get() != Stream) FOwnedStream.reset();
+  FStream = Stream;
+  return true;
+}
+
+bool TFileArchive::LoadFromFile(const QString& FileName) {
+  auto file = std::make_unique<QFile>(FileName);
+  if (!file->open(QIODevice::ReadOnly)) {
+    Clear();
+    ShowMessageBox(QStringLiteral("EFOpenError: ") + file->errorString() + QStringLiteral(" (") + FileName +
+                       QStringLiteral(")"),
+                   MB_OK);
+    return false;
+  }
+  if (!LoadFromStream(file.get())) {
+    if (file->error() != QFileDevice::NoError)
+      ShowMessageBox(QStringLiteral("EReadError: ") + file->errorString() + QStringLiteral(" (") + FileName +
+                         QStringLiteral(")"),
+                     MB_OK);
+    return false;
+  }
+  FOwnedStream = std::move(file);
+  return true;
+}
+
+bool TFileArchive::GetFileToStream(const QString& FileName, QIODevice* Dst) {
+  const int i = IndexOfFile(FileName);
+  if (i < 0 || !FStream || !Dst) return false;
+  const TPosition64 pos = FPositions[size_t(i)];
+  const qint64 size = FStream->size();
+  if (pos.PositionBegin >= size || pos.PositionEnd >= size || pos.PositionBegin > pos.PositionEnd) return false;
+  if (!Dst->seek(0) || !FStream->seek(pos.PositionBegin)) return false;
+  bool writeFailed = false;
+  const bool ok = CopyBytes(*FStream, *Dst, pos.PositionEnd - pos.PositionBegin, writeFailed);
+  Dst->seek(0);
+  return ok;
+}

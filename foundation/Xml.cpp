@@ -1,0 +1,504 @@
+#include "foundation/Xml.h"
+
+#include "platform/core/TextCodec.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+// ---------------------------------------------------------------------------------------------
+// Elements
+
+TElementDocXML::~TElementDocXML() { Clear(); }
+
+TElementDocXML* TElementDocXML::Element(int Index) const {
+  if (Index < 0 || Index >= Count()) return nullptr;
+  return FElements[static_cast<size_t>(Index)].get();
+}
+
+TElementDocXML* TElementDocXML::AddElement(const QString& ElementName) {
+  FElements.push_back(std::make_unique<TElementDocXML>(ElementName));
+  return FElements.back().get();
+}
+
+TElementDocXML* TElementDocXML::AddElement(QString&& ElementName) {
+  FElements.push_back(std::make_unique<TElementDocXML>(std::move(ElementName)));
+  return FElements.back().get();
+}
+
+TBlockDocXML TElementDocXML::ElementsByName(const QString& ElementName) const {
+  TBlockDocXML result;
+  for (const auto& e : FElements)
+    if (e->FName == ElementName) result.push_back(e.get());
+  return result;
+}
+
+// Frees the subtree without recursion, so that a deeply nested document read from a file
+// cannot exhaust the stack.
+void TElementDocXML::Clear() {
+  if (FElements.empty()) return;
+  std::vector<std::unique_ptr<TElementDocXML>> pending = std::move(FElements);
+  FElements.clear();
+  while (!pending.empty()) {
+    std::unique_ptr<TElementDocXML> e = std::move(pending.back());
+    pending.pop_back();
+    for (auto& c : e->FElements) pending.push_back(std::move(c));
+    e->FElements.clear();
+  }
+}
+
+bool TElementDocXML::Delete(int Index) {
+  if (Index < 0 || Index >= Count()) return false;
+  std::unique_ptr<TElementDocXML> gone = std::move(FElements[static_cast<size_t>(Index)]);
+  FElements.erase(FElements.begin() + Index);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tokenizer
+
+namespace {
+
+constexpr QStringView kDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+
+inline qsizetype Find(const char16_t* s, qsizetype from, qsizetype n, char16_t c) {
+  const char16_t* p = std::find(s + from, s + n, c);
+  return p - s;
+}
+
+inline char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+
+bool IsCDataStart(const char16_t* s, qsizetype at, qsizetype n) {
+  static constexpr char16_t kOpen[] = u"<![cdata[";
+  if (n - at < 9) return false;
+  for (int k = 0; k < 9; ++k)
+    if (LowerAscii(s[at + k]) != kOpen[k]) return false;
+  return true;
+}
+
+qsizetype FindCDataEnd(const char16_t* s, qsizetype from, qsizetype n) {
+  for (qsizetype i = from; i + 2 < n; ++i) {
+    i = Find(s, i, n - 2, u']');
+    if (i >= n - 2) break;
+    if (s[i + 1] == u']' && s[i + 2] == u'>') return i;
+  }
+  return -1;
+}
+
+// The buffer of the tokenizer: a contiguous run of the source, preceded by owned text when
+// CDATA sections made it non-contiguous.
+struct TBuffer {
+  QStringView Owned;
+  QStringView Run;
+
+  qsizetype size() const { return Owned.size() + Run.size(); }
+  char16_t at(qsizetype i) const {
+    return i < Owned.size() ? Owned[i].unicode() : Run[i - Owned.size()].unicode();
+  }
+};
+
+bool AllBlank(QStringView v) {
+  for (QChar c : v)
+    if (c.unicode() > u' ') return false;
+  return true;
+}
+
+// Copies v to d decoding "&lt;" and "&gt;" (one pass gives the same result as replacing all
+// "&lt;" first and then all "&gt;": neither replacement can form the other's pattern).
+char16_t* CopyDecoded(char16_t* d, QStringView v) {
+  const char16_t* s = v.utf16();
+  const qsizetype n = v.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const qsizetype amp = Find(s, i, n, u'&');
+    std::memcpy(d, s + i, size_t(amp - i) * sizeof(char16_t));
+    d += amp - i;
+    if (amp >= n) break;
+    if (amp + 3 < n && s[amp + 2] == u't' && s[amp + 3] == u';' && (s[amp + 1] == u'l' || s[amp + 1] == u'g')) {
+      *d++ = s[amp + 1] == u'l' ? u'<' : u'>';
+      i = amp + 4;
+    } else {
+      *d++ = u'&';
+      i = amp + 1;
+    }
+  }
+  return d;
+}
+
+// Emits the buffer as a token unless it is blank or a declaration. The sink gets a view that
+// is valid only during the call: of the source when nothing needs decoding, else of scratch.
+template <class Sink>
+void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
+  if (AllBlank(b.Owned) && AllBlank(b.Run)) return;
+  if (b.size() >= 4 && b.at(0) == u'?' && b.at(1) == u'x' && b.at(2) == u'm' && b.at(3) == u'l') return;
+  if (b.Owned.isEmpty() && !b.Run.contains(u'&')) {
+    sink(isTag, b.Run);
+    return;
+  }
+  // An entity may span the joint of a CDATA section and the text after it: decode the whole.
+  QString joined;
+  QStringView whole = b.Run;
+  if (!b.Owned.isEmpty()) {
+    joined.reserve(b.size());
+    joined.append(b.Owned).append(b.Run);
+    whole = joined;
+  }
+  scratch.resize(whole.size());
+  char16_t* begin = reinterpret_cast<char16_t*>(scratch.data());
+  char16_t* d = CopyDecoded(begin, whole);
+  sink(isTag, QStringView(begin, d - begin));
+}
+
+template <class Sink>
+void Tokenize(QStringView textView, Sink& sink) {
+  const char16_t* s = textView.utf16();
+  const qsizetype n = textView.size();
+  QString owned;  // text of the buffer before the current run (CDATA joins)
+  QString scratch;
+  qsizetype runStart = 0;
+  qsizetype i = 0;
+  while (i < n) {
+    const qsizetype lt = Find(s, i, n, u'<');
+    if (lt >= n) break;  // trailing text is dropped
+    if (IsCDataStart(s, lt, n)) {
+      owned.append(QStringView(s + runStart, lt - runStart));
+      const qsizetype end = FindCDataEnd(s, lt + 9, n);
+      if (end < 0) break;  // unterminated section: the rest never reaches a tag
+      owned.append(QStringView(s + lt + 9, end - (lt + 9)));
+      i = runStart = end + 3;
+      continue;
+    }
+    Emit(false, TBuffer{owned, QStringView(s + runStart, lt - runStart)}, scratch, sink);
+    owned.clear();
+    const qsizetype gt = Find(s, lt + 1, n, u'>');
+    if (gt >= n) break;  // unclosed tag is dropped
+    Emit(true, TBuffer{{}, QStringView(s + lt + 1, gt - lt - 1)}, scratch, sink);
+    i = runStart = gt + 1;
+  }
+}
+
+// Upper bound of the tokens a text can give: each ends at a "<" or a ">".
+qsizetype TokenBound(QStringView text) {
+  const char16_t* s = text.utf16();
+  return std::count(s, s + text.size(), u'<') * 2 + 1;
+}
+
+}  // namespace
+
+bool TokenizeXML(QStringView Text, TTagList& Tags) {
+  Tags.clear();
+  try {
+    Tags.reserve(static_cast<size_t>(TokenBound(Text)));
+    auto sink = [&](bool isTag, QStringView t) { Tags.push_back(TTagRecord{isTag, t.toString()}); };
+    Tokenize(Text, sink);
+    Tags.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    Tags.clear();
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+namespace {
+
+qsizetype EscapedLength(QStringView v) {
+  qsizetype extra = 0;
+  for (QChar c : v) {
+    const char16_t u = c.unicode();
+    if (u == u'<' || u == u'>') extra += 3;
+  }
+  return v.size() + extra;
+}
+
+char16_t* PutEscaped(char16_t* d, QStringView v) {
+  const char16_t* s = v.utf16();
+  const qsizetype n = v.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = s[i];
+    if (u != u'<' && u != u'>') continue;
+    std::memcpy(d, s + start, size_t(i - start) * sizeof(char16_t));
+    d += i - start;
+    *d++ = u'&';
+    *d++ = u == u'<' ? u'l' : u'g';
+    *d++ = u't';
+    *d++ = u';';
+    start = i + 1;
+  }
+  if (n > start) std::memcpy(d, s + start, size_t(n - start) * sizeof(char16_t));
+  return d + (n - start);
+}
+
+inline char16_t* Put(char16_t* d, QStringView v) {
+  if (!v.isEmpty()) std::memcpy(d, v.utf16(), size_t(v.size()) * sizeof(char16_t));
+  return d + v.size();
+}
+
+// Depth-first walk without recursion: open(e) before the children, close(e) after them.
+template <class Open, class Close>
+void Walk(const TElementDocXML* root, Open open, Close close) {
+  struct Frame {
+    const TElementDocXML* e;
+    size_t next;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({root, 0});
+  open(root);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next < f.e->Elements().size()) {
+      const TElementDocXML* c = f.e->Elements()[f.next++].get();
+      open(c);
+      stack.push_back({c, 0});
+    } else {
+      close(f.e);
+      stack.pop_back();
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Document
+
+TSimploXML::TSimploXML() : FDoc(std::make_unique<TElementDocXML>()) {}
+
+TSimploXML::~TSimploXML() { Clear(); }
+
+void TSimploXML::Clear() { FDoc->Clear(); }
+
+TElementDocXML* TSimploXML::CreateRoot(const QString& RootName) {
+  Clear();
+  return FDoc->AddElement(RootName);
+}
+
+void TSimploXML::Fail() {
+  Clear();
+  if (OnXMLError) OnXMLError(this);
+}
+
+QString TSimploXML::AsString() const {
+  const TElementDocXML* root = Root();
+  if (!root) return {};
+  // Exact length first, so the text is written into one allocation.
+  qsizetype length = kDeclaration.size();
+  Walk(
+      root,
+      [&](const TElementDocXML* e) { length += 2 * EscapedLength(e->Name()) + EscapedLength(e->Text()) + 5; },
+      [](const TElementDocXML*) {});
+  QString out;
+  out.resize(length);
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  d = Put(d, kDeclaration);
+  Walk(
+      root,
+      [&](const TElementDocXML* e) {
+        *d++ = u'<';
+        d = PutEscaped(d, e->Name());
+        *d++ = u'>';
+        d = PutEscaped(d, e->Text());
+      },
+      [&](const TElementDocXML* e) {
+        *d++ = u'<';
+        *d++ = u'/';
+        d = PutEscaped(d, e->Name());
+        *d++ = u'>';
+      });
+  Q_ASSERT(d == reinterpret_cast<char16_t*>(out.data()) + length);
+  return out;
+}
+
+namespace {
+
+// Lines cut at CR, LF or CR LF, each followed by CR LF, the last one included (an empty text
+// has no line; a text ending with a line break gets no extra empty line).
+QString NormalizeLineBreaks(QString text) {
+  const qsizetype n = text.size();
+  if (n == 0) return text;
+  const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+  qsizetype breaks = 0;
+  bool normal = true;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c > u'\r') continue;
+    if (c == u'\r') {
+      ++breaks;
+      if (i + 1 < n && s[i + 1] == u'\n') ++i;
+      else normal = false;
+    } else if (c == u'\n') {
+      ++breaks;
+      normal = false;
+    }
+  }
+  const bool endsWithBreak = s[n - 1] == u'\r' || s[n - 1] == u'\n';
+  if (normal) {
+    if (!endsWithBreak) text.append(QStringLiteral("\r\n"));
+    return text;
+  }
+  if (!endsWithBreak) ++breaks;
+  QString out;
+  out.resize(n + 2 * breaks);  // upper bound
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c != u'\r' && c != u'\n') continue;
+    std::memcpy(d, s + run, size_t(i - run) * sizeof(char16_t));
+    d += i - run;
+    if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') ++i;
+    *d++ = u'\r';
+    *d++ = u'\n';
+    run = i + 1;
+  }
+  if (n > run) std::memcpy(d, s + run, size_t(n - run) * sizeof(char16_t));
+  d += n - run;
+  if (!endsWithBreak) {
+    *d++ = u'\r';
+    *d++ = u'\n';
+  }
+  out.truncate(d - reinterpret_cast<char16_t*>(out.data()));
+  return out;
+}
+
+QByteArray ToUtf16LEWithBom(const QString& text) {
+  QByteArray out;
+  out.resize(2 + text.size() * 2);
+  char* d = out.data();
+  d[0] = char(0xFF);
+  d[1] = char(0xFE);
+  const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+  if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+    if (!text.isEmpty()) std::memcpy(d + 2, s, size_t(text.size()) * 2);
+  } else {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      d[2 + 2 * i] = char(s[i] & 0xFF);
+      d[3 + 2 * i] = char(s[i] >> 8);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool TSimploXML::SaveAsFile(const QString& FileName) const {
+  try {
+    const QByteArray bytes = ToUtf16LEWithBom(NormalizeLineBreaks(AsString()));
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+      file.cancelWriting();
+      return false;
+    }
+    return file.commit();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool TSimploXML::LoadFromFile(const QString& FileName) {
+  QFile file(FileName);
+  if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    Fail();
+    return false;
+  }
+  QByteArray bytes;
+  try {
+    bytes = file.readAll();
+  } catch (const std::bad_alloc&) {
+    Fail();
+    return false;
+  }
+  if (file.error() != QFileDevice::NoError) {
+    Fail();
+    return false;
+  }
+  file.close();
+  QString text;
+  try {
+    text = NormalizeLineBreaks(DecodeText(bytes));
+  } catch (const std::bad_alloc&) {
+    Fail();
+    return false;
+  }
+  bytes.clear();
+  return LoadFromString(text);
+}
+
+bool TSimploXML::LoadFromString(QStringView XMLText) {
+  if (XMLText.isEmpty()) {
+    Fail();
+    return false;
+  }
+  Clear();
+  try {
+    // The tree is built as the tokens come: the same result as building it from the whole
+    // token list, without holding the list. Children are collected on one shared stack and handed to their parent when it ends, so
+    // each child list is allocated once at its final size.
+    struct TOpen {
+      TElementDocXML* e;
+      size_t first;  // its first child on the stack
+    };
+    std::vector<TOpen> open{{FDoc.get(), 0}};
+    std::vector<std::unique_ptr<TElementDocXML>> children;
+    auto finish = [&] {
+      const TOpen top = open.back();
+      open.pop_back();
+      auto& list = top.e->FElements;
+      list.reserve(list.size() + (children.size() - top.first));
+      for (size_t k = top.first; k < children.size(); ++k) list.push_back(std::move(children[k]));
+      children.resize(top.first);
+    };
+    bool seenTag = false;
+    bool done = false;
+    // Element names repeat all over a document: share one string per name.
+    std::unordered_map<std::u16string_view, QString> names;
+    auto intern = [&](QStringView t) -> QString {
+      const std::u16string_view key(t.utf16(), size_t(t.size()));
+      if (auto it = names.find(key); it != names.end()) return it->second;
+      QString name = t.toString();
+      if (names.size() < 4096)
+        names.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(name.constData()), size_t(name.size())),
+                      name);
+      return name;
+    };
+    auto sink = [&](bool isTag, QStringView t) {
+      if (done) return;
+      if (!seenTag) {
+        if (!isTag) return;  // building starts at the first tag
+        seenTag = true;
+      }
+      TElementDocXML* cur = open.back().e;
+      if (!isTag) {
+        cur->SetText(t.toString());
+        return;
+      }
+      const QString& name = cur->Name();
+      if (t.size() == name.size() + 1 && t.front() == u'/' && t.sliced(1) == name) {
+        finish();
+        // The document element ended itself, or its first child ended: only the first
+        // top-level element is read.
+        if (open.size() <= 1) done = true;
+        return;
+      }
+      children.push_back(std::make_unique<TElementDocXML>(intern(t)));
+      open.push_back({children.back().get(), children.size()});
+    };
+    Tokenize(XMLText, sink);
+    // Elements still open when the tokens ran out keep what was built.
+    while (!open.empty()) finish();
+  } catch (const std::bad_alloc&) {
+    Fail();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The program's one XML document. An element has a name, one text and an ordered list of
+// child elements, nothing else (no attributes, comments or namespaces). The writer makes
+// compact markup escaping only "<" and ">"; the reader is a character tokenizer followed by a
+// tree builder that reads what the writer makes, indented files and CDATA sections.
+//
+// This is deliberately not a conforming XML parser: stored files rely on element names such
+// as "2Passes", bare "&" in texts and texts that hold "&#60;...&#62;" verbatim.
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TElementDocXML;
+
+// A list of elements that stay owned by their tree (the result of ElementsByName).
+using TBlockDocXML = std::vector<TElementDocXML*>;
+
+// One element: owns its children, which are freed with it.
+class TElementDocXML {
+ public:
+  TElementDocXML() = default;
+  explicit TElementDocXML(QString name) : FName(std::move(name)) {}
+  ~TElementDocXML();
+  TElementDocXML(const TElementDocXML&) = delete;
+  TElementDocXML& operator=(const TElementDocXML&) = delete;
+
+  const QString& Name() const { return FName; }
+  void SetName(const QString& value) { FName = value; }
+  const QString& Text() const { return FText; }
+  void SetText(const QString& value) { FText = value; }
+  void SetText(QString&& value) { FText = std::move(value); }
+
+  // The children in document order (owned).
+  const std::vector<std::unique_ptr<TElementDocXML>>& Elements() const { return FElements; }
+  int Count() const { return static_cast<int>(FElements.size()); }
+  // Child at Index, or nullptr when out of range.
+  TElementDocXML* Element(int Index) const;
+  // The first child, or nullptr.
+  TElementDocXML* FirstChild() const { return FElements.empty() ? nullptr : FElements.front().get(); }
+
+  // Appends a new child with an empty text and returns it; this element owns it.
+  TElementDocXML* AddElement(const QString& ElementName);
+  TElementDocXML* AddElement(QString&& ElementName);
+  // The direct children whose name equals ElementName exactly (letter case counts).
+  TBlockDocXML ElementsByName(const QString& ElementName) const;
+  // Frees every child with its subtree; Name and Text stay.
+  void Clear();
+  // Frees child Index with its subtree; false (and nothing changed) when out of range.
+  bool Delete(int Index);
+
+ private:
+  friend class TSimploXML;  // the reader hands each element its finished child list
+
+  QString FText;
+  QString FName;
+  std::vector<std::unique_ptr<TElementDocXML>> FElements;
+};
+
+// One token of the reader: the inside of a tag, or the text between two tags.
+struct TTagRecord {
+  bool IsTag = false;
+  QString Text;
+};
+using TTagList = std::vector<TTagRecord>;
+
+// Cuts XML text into tokens: whitespace-only texts and "?xml" declarations dropped, CDATA
+// merged into the surrounding text, "&lt;" and "&gt;" decoded. Text after the last tag and an
+// unclosed tag yield no token. False only when memory runs out.
+bool TokenizeXML(QStringView Text, TTagList& Tags);
+
+class TSimploXML {
+ public:
+  TSimploXML();
+  ~TSimploXML();
+  TSimploXML(const TSimploXML&) = delete;
+  TSimploXML& operator=(const TSimploXML&) = delete;
+
+  // The document as XML text: the declaration and the root, no whitespace added; empty
+  // without a root.
+  QString AsString() const;
+  // Writes AsString as UTF-16LE with a byte-order mark, every line ended by CR LF. The file is
+  // replaced only when completely written. False on any failure.
+  bool SaveAsFile(const QString& FileName) const;
+  // Reads a file in any byte-order mark (UTF-8 or the ANSI code page without one) and parses
+  // it. A missing or unreadable file clears the document, calls OnXMLError, returns false.
+  bool LoadFromFile(const QString& FileName);
+  // Replaces the document by the one parsed from XMLText. Empty text fails (cleared,
+  // OnXMLError, false); text without any tag gives an empty document and true.
+  bool LoadFromString(QStringView XMLText);
+
+  // Frees every element; Root becomes nullptr.
+  void Clear();
+  // Clear, then one element named RootName as the root.
+  TElementDocXML* CreateRoot(const QString& RootName);
+  TElementDocXML* Root() const { return FDoc->FirstChild(); }
+
+  // Called with the document after every failed load.
+  std::function<void(TSimploXML* Sender)> OnXMLError;
+
+ private:
+  void Fail();
+
+  std::unique_ptr<TElementDocXML> FDoc;  // hidden document element, empty name
+};

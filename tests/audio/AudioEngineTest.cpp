@@ -1,0 +1,418 @@
+// The real engine (FFmpeg decoding, SDL output on the dummy driver) behind the player: files
+// written by the test or made by the ffmpeg tool, measured, played, paused, sought, closed at
+// the cut end; broken files refused.
+#include "audio/BassPlayer.h"
+#include "platform/audio/AudioDecoder.h"
+#include "platform/audio/SdlAudioEngine.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+bool SpinUntil(const std::function<bool()>& cond, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// 16-bit PCM WAV; sample(frame, channel) in -1 .. 1.
+QByteArray MakeWav(int rate, int channels, int64_t frames, const std::function<double(int64_t, int)>& sample) {
+  QByteArray data;
+  data.reserve(int(frames * channels * 2));
+  for (int64_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) {
+      const int v = std::clamp(int(std::lrint(sample(i, c) * 32767.0)), -32768, 32767);
+      data.append(char(v & 0xFF));
+      data.append(char((v >> 8) & 0xFF));
+    }
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s.setByteOrder(QDataStream::LittleEndian);
+  s.writeRawData("RIFF", 4);
+  s << quint32(36 + data.size());
+  s.writeRawData("WAVEfmt ", 8);
+  s << quint32(16) << quint16(1) << quint16(channels) << quint32(rate) << quint32(rate * channels * 2)
+    << quint16(channels * 2) << quint16(16);
+  s.writeRawData("data", 4);
+  s << quint32(data.size());
+  s.writeRawData(data.constData(), int(data.size()));
+  return out;
+}
+
+QString WriteSineWav(const QString& name, double seconds, int rate = 44100) {
+  const int64_t frames = int64_t(seconds * rate);
+  return testenv::WriteFile(name, MakeWav(rate, 2, frames, [rate](int64_t i, int) {
+                              return 0.5 * std::sin(2 * M_PI * 440.0 * double(i) / rate);
+                            }));
+}
+
+QString FfmpegTool() { return QStandardPaths::findExecutable("ffmpeg"); }
+
+// Makes a file with the ffmpeg tool from a lavfi source; empty on failure.
+QString MakeWithFfmpeg(const QString& name, const QString& source, const QStringList& extra = {}) {
+  const QString out = testenv::TestDir() + "/" + name;
+  QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i", source};
+  args << extra << out;
+  QProcess p;
+  p.start(FfmpegTool(), args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+  return QFileInfo(out).size() > 0 ? out : QString();
+}
+
+#define REQUIRE_FFMPEG()                                                 \
+  do {                                                                   \
+    if (FfmpegTool().isEmpty()) GTEST_SKIP() << "no ffmpeg tool found"; \
+  } while (0)
+
+// Decodes a whole file; frames at 44100 stereo.
+std::vector<float> DecodeAll(TAudioDecoder& d) {
+  std::vector<float> all;
+  std::vector<float> buf(4096 * 2);
+  for (;;) {
+    const int64_t n = d.Read(buf.data(), 4096);
+    all.insert(all.end(), buf.begin(), buf.begin() + n * 2);
+    if (n < 4096) break;
+  }
+  return all;
+}
+
+class RealEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(player.Init()) << "SDL dummy output did not start"; }
+
+  HSTREAM OpenFile(const QString& file, int64_t minPos = 0, int64_t maxPos = 0) {
+    player.SetFileName(file);
+    player.SetMinPosition(minPos);
+    player.SetMaxPosition(maxPos);
+    player.SetFaderIn(0);
+    player.SetFaderOut(0);
+    return player.Open();
+  }
+
+  TBassPlayer player;
+};
+
+TEST_F(RealEngineTest, WavOpensWithItsExactLength) {
+  const QString file = WriteSineWav("tone.wav", 3.0);
+  const HSTREAM h = OpenFile(file);
+  ASSERT_NE(h, 0u) << player.ErrorCode();
+  EXPECT_EQ(player.Mode(), bsmOpen);
+  EXPECT_EQ(player.Length(), 3000);
+  EXPECT_EQ(player.Position(), 0);
+  EXPECT_TRUE(player.Close());
+}
+
+TEST_F(RealEngineTest, WaveExtensionAndOtherRatesOpen) {
+  const QString file = WriteSineWav("tone.wave", 1.5, 22050);
+  ASSERT_NE(OpenFile(file), 0u) << player.ErrorCode();
+  EXPECT_EQ(player.Length(), 1500);
+}
+
+TEST_F(RealEngineTest, PlayPauseSeekAndCloseAtTheCutEnd) {
+  const QString file = WriteSineWav("tone.wav", 3.0);
+  int ended = 0;
+  QThread* thread = nullptr;
+  player.OnEndPlaying = [&](TBassPlayer*) {
+    ++ended;
+    thread = QThread::currentThread();
+  };
+  ASSERT_NE(OpenFile(file, 0, 1500), 0u);
+  ASSERT_TRUE(player.Play());
+  EXPECT_EQ(player.Mode(), bsmPlay);
+  ASSERT_TRUE(SpinUntil([&] { return player.Position() >= 150; }, 3000));
+
+  ASSERT_TRUE(player.Pause());
+  const int64_t paused = player.Position();
+  SpinUntil([] { return false; }, 120);
+  EXPECT_EQ(player.Position(), paused);  // a paused stream does not move
+
+  player.SetPosition(1200);
+  EXPECT_EQ(player.Position(), 1200);
+  ASSERT_TRUE(player.Play());
+  int64_t last = 0;
+  ASSERT_TRUE(SpinUntil(
+      [&] {
+        if (player.Mode() != bsmClose) last = player.Position();
+        return ended > 0;
+      },
+      3000));
+  SpinUntil([] { return false; }, 60);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(thread, QCoreApplication::instance()->thread());
+  EXPECT_EQ(player.Mode(), bsmClose);
+  EXPECT_GE(last, 1200);
+  // The cut end is seen when the block holding it goes out (1024 frames, 23 ms).
+  EXPECT_LE(last, 1530);
+}
+
+TEST_F(RealEngineTest, TheEndOfTheStreamEndsPlaying) {
+  const QString file = WriteSineWav("short.wav", 0.3);
+  int ended = 0;
+  player.OnEndPlaying = [&](TBassPlayer*) { ++ended; };
+  ASSERT_NE(OpenFile(file), 0u);
+  ASSERT_TRUE(player.Play());
+  ASSERT_TRUE(SpinUntil([&] { return ended > 0; }, 3000));
+  SpinUntil([] { return false; }, 60);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(player.Mode(), bsmClose);
+}
+
+TEST_F(RealEngineTest, StopRewindsAndPlayStartsOver) {
+  const QString file = WriteSineWav("tone.wav", 2.0);
+  ASSERT_NE(OpenFile(file), 0u);
+  ASSERT_TRUE(player.Play());
+  ASSERT_TRUE(SpinUntil([&] { return player.Position() >= 100; }, 3000));
+  player.Stop();
+  EXPECT_EQ(player.Mode(), bsmPause);
+  EXPECT_EQ(player.Position(), 0);
+  ASSERT_TRUE(player.Play());
+  EXPECT_LT(player.Position(), 100);
+}
+
+TEST_F(RealEngineTest, SeeksAreClamped) {
+  const QString file = WriteSineWav("tone.wav", 2.0);
+  ASSERT_NE(OpenFile(file), 0u);
+  player.SetPosition(700);
+  player.SetPosition(-5);
+  EXPECT_EQ(player.Position(), 0);
+  player.SetPosition(99999);
+  EXPECT_EQ(player.Position(), player.Length());
+}
+
+TEST_F(RealEngineTest, Mp3AndWmaMadeByTheTool) {
+  REQUIRE_FFMPEG();
+  const QString sine = "sine=frequency=440:sample_rate=44100:duration=3";
+  const QString mp3 = MakeWithFfmpeg("out.mp3", sine);
+  const QString wma = MakeWithFfmpeg("out.wma", sine);
+  ASSERT_FALSE(mp3.isEmpty());
+  ASSERT_FALSE(wma.isEmpty());
+  for (const QString& file : {mp3, wma}) {
+    SCOPED_TRACE(file.toStdString());
+    int ended = 0;
+    player.OnEndPlaying = [&](TBassPlayer*) { ++ended; };
+    ASSERT_NE(OpenFile(file, 0, 2300), 0u) << player.ErrorCode();
+    EXPECT_NEAR(double(player.Length()), 3000.0, 50.0);
+    player.SetPosition(2000);
+    EXPECT_EQ(player.Position(), 2000);
+    ASSERT_TRUE(player.Play());
+    ASSERT_TRUE(SpinUntil([&] { return ended > 0; }, 3000));
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(player.Mode(), bsmClose);
+  }
+}
+
+TEST_F(RealEngineTest, VariableBitRateMp3WithoutHeaderIsMeasured) {
+  REQUIRE_FFMPEG();
+  // Silence then noise: the first frames' bit rate says nothing about the rest, so the
+  // container's estimate is far off (nearly twice the truth).
+  const QString file = MakeWithFfmpeg(
+      "vbr.mp3",
+      "aevalsrc=0:s=44100:d=1.5[s];anoisesrc=r=44100:d=1.5:a=0.5[n];[s][n]concat=n=2:v=0:a=1[out0]",
+      {"-q:a", "2", "-write_xing", "0"});
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_NE(OpenFile(file), 0u) << player.ErrorCode();
+  EXPECT_NEAR(double(player.Length()), 3000.0, 50.0);
+}
+
+TEST_F(RealEngineTest, BadFilesAreRefusedAndTheNextOneOpens) {
+  const QString good = WriteSineWav("good.wav", 1.0);
+  QByteArray wav = testenv::ReadFile(good);
+  QByteArray noise(4096, 0);
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) & 0xFF);
+  const QString dir = testenv::TestDir() + "/folder.mp3";
+  QDir().mkpath(dir);
+  const QString fifo = testenv::TestDir() + "/pipe.wav";
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+
+  struct Case {
+    const char* Name;
+    QString File;
+    int Error;
+  };
+  const std::vector<Case> cases = {
+      {"missing", testenv::TestDir() + "/none.mp3", AudioError::FileOpen},
+      {"empty", testenv::WriteFile("empty.mp3", {}), AudioError::FileForm},
+      {"truncated header", testenv::WriteFile("cut.wav", wav.left(30)), AudioError::FileForm},
+      {"header only", testenv::WriteFile("head.wav", wav.left(44)), AudioError::FileForm},
+      {"text", testenv::WriteFile("notes.mp3", QByteArray("just some words, not music\n").repeated(50)),
+       AudioError::FileForm},
+      {"noise", testenv::WriteFile("noise.wma", noise), AudioError::FileForm},
+      {"folder", dir, AudioError::FileOpen},
+      {"pipe", fifo, AudioError::FileOpen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(OpenFile(c.File), 0u);
+    EXPECT_EQ(player.ErrorCode(), c.Error);
+    EXPECT_EQ(player.Mode(), bsmClose);
+    EXPECT_FALSE(player.Play());
+  }
+  ASSERT_NE(OpenFile(good), 0u);
+  EXPECT_EQ(player.Length(), 1000);
+}
+
+TEST_F(RealEngineTest, TruncatedAudioPlaysWhatIsThere) {
+  const QString good = WriteSineWav("good.wav", 1.0);
+  // Header says one second, the data stops after about a quarter.
+  const QString cut = testenv::WriteFile("cut.wav", testenv::ReadFile(good).left(44 + 44100));
+  int ended = 0;
+  player.OnEndPlaying = [&](TBassPlayer*) { ++ended; };
+  ASSERT_NE(OpenFile(cut), 0u);
+  EXPECT_LE(player.Length(), 1000);
+  ASSERT_TRUE(player.Play());
+  ASSERT_TRUE(SpinUntil([&] { return ended > 0; }, 3000));
+  EXPECT_EQ(player.Mode(), bsmClose);
+}
+
+TEST(AudioDecoderTest, WavSeekIsSampleExact) {
+  // Every sample tells its own frame number.
+  const int64_t frames = 44100 * 2;
+  const QString file = testenv::WriteFile(
+      "ramp.wav", MakeWav(44100, 2, frames, [](int64_t i, int c) { return double((i % 20000) + c) / 32767.0; }));
+  TAudioDecoder d;
+  ASSERT_EQ(d.Open(file, 44100), AudioError::Ok);
+  EXPECT_EQ(d.LengthFrames(), frames);
+  for (int64_t target : {int64_t(12345), int64_t(0), int64_t(70001), frames - 10}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(d.Seek(target));
+    EXPECT_EQ(d.PositionFrames(), target);
+    float buf[2 * 4];
+    ASSERT_EQ(d.Read(buf, 4), 4);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_FLOAT_EQ(buf[2 * k], float(double((target + k) % 20000) / 32768.0));
+      EXPECT_FLOAT_EQ(buf[2 * k + 1], float(double((target + k) % 20000 + 1) / 32768.0));
+    }
+  }
+  // Reading stops at the length.
+  ASSERT_TRUE(d.Seek(frames - 10));
+  std::vector<float> buf(2 * 100);
+  EXPECT_EQ(d.Read(buf.data(), 100), 10);
+  EXPECT_EQ(d.Read(buf.data(), 100), 0);
+}
+
+TEST(AudioDecoderTest, WavDecodesToItsLengthAndResamples) {
+  const QString file = WriteSineWav("tone.wav", 1.0, 22050);
+  TAudioDecoder d;
+  ASSERT_EQ(d.Open(file, 44100), AudioError::Ok);
+  EXPECT_EQ(d.LengthFrames(), 44100);
+  const std::vector<float> all = DecodeAll(d);
+  EXPECT_NEAR(double(all.size()) / 2, 44100.0, 64.0);
+}
+
+TEST(AudioDecoderTest, Mp3SeekLandsOnTheRightSample) {
+  REQUIRE_FFMPEG();
+  // A rising tone, so a sample-wrong landing shows as a phase error.
+  const QString file =
+      MakeWithFfmpeg("chirp.mp3", "aevalsrc='0.5*sin(2*PI*(200+300*t)*t)':s=44100:d=3", {"-b:a", "192k"});
+  ASSERT_FALSE(file.isEmpty());
+  TAudioDecoder d;
+  ASSERT_EQ(d.Open(file, 44100), AudioError::Ok);
+  EXPECT_NEAR(double(d.LengthFrames()), 3 * 44100.0, 0.05 * 44100);
+  const std::vector<float> reference = DecodeAll(d);
+  EXPECT_NEAR(double(reference.size()) / 2, double(d.LengthFrames()), 1152.0);
+  for (int64_t target : {int64_t(44100), int64_t(100000), int64_t(5), int64_t(1234)}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(d.Seek(target));
+    std::vector<float> buf(2 * 2048);
+    ASSERT_EQ(d.Read(buf.data(), 2048), 2048);
+    double maxDiff = 0;
+    for (size_t i = 0; i < buf.size(); ++i)
+      maxDiff = std::max(maxDiff, std::abs(double(buf[i]) - double(reference[size_t(target) * 2 + i])));
+    EXPECT_LT(maxDiff, 1e-3);
+  }
+}
+
+TEST(AudioDecoderTest, WmaSeekLandsWithinTheContainersPrecision) {
+  REQUIRE_FFMPEG();
+  // ASF time stamps are whole milliseconds: a seek can be exact to 1 ms (44 frames), no more.
+  const QString file = MakeWithFfmpeg("chirp.wma", "aevalsrc='0.5*sin(2*PI*(200+300*t)*t)':s=44100:d=3");
+  ASSERT_FALSE(file.isEmpty());
+  TAudioDecoder d;
+  ASSERT_EQ(d.Open(file, 44100), AudioError::Ok);
+  EXPECT_NEAR(double(d.LengthFrames()), 3 * 44100.0, 0.05 * 44100);
+  const std::vector<float> reference = DecodeAll(d);
+  for (int64_t target : {int64_t(44100), int64_t(100000), int64_t(3000)}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(d.Seek(target));
+    EXPECT_EQ(d.PositionFrames(), target);
+    std::vector<float> buf(2 * 2048);
+    ASSERT_EQ(d.Read(buf.data(), 2048), 2048);
+    int bestLag = 0;
+    double bestDiff = 1e9;
+    for (int lag = -300; lag <= 300; ++lag) {
+      double diff = 0;
+      for (size_t i = 0; i < buf.size(); i += 2)
+        diff = std::max(diff, std::abs(double(buf[i]) - double(reference[size_t(target + lag) * 2 + i])));
+      if (diff < bestDiff) bestDiff = diff, bestLag = lag;
+    }
+    EXPECT_LE(std::abs(bestLag), 44);
+    EXPECT_LT(bestDiff, 0.02);
+  }
+}
+
+TEST(SdlEngineTest, WithoutAnAudioDriverTheLibraryIsMissing) {
+  const QByteArray saved = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "no-such-driver");
+  EXPECT_EQ(CreateSdlAudioEngine(), nullptr);
+  {
+    TBassPlayer p;
+    EXPECT_FALSE(p.Init());
+    EXPECT_FALSE(p.IsBassLoaded());
+    EXPECT_EQ(p.ErrorCode(), -17);
+    p.SetFileName(WriteSineWav("tone.wav", 0.5));
+    try {
+      p.Open();
+      ADD_FAILURE() << "no error raised";
+    } catch (const EBassPlayerError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Не найден компонент для воспроизведения аудио."));
+    }
+  }
+  qputenv("SDL_AUDIODRIVER", saved);
+  TBassPlayer p;
+  EXPECT_TRUE(p.Init());  // with the driver back, it loads
+  EXPECT_TRUE(p.IsBassLoaded());
+}
+
+TEST(SdlEngineTest, StreamsNeedInitialisedOutput) {
+  auto engine = CreateSdlAudioEngine();
+  ASSERT_NE(engine, nullptr);
+  const QString file = WriteSineWav("tone.wav", 0.5);
+  EXPECT_EQ(engine->StreamCreateFile(false, file, 0, 0, AUDIO_UNICODE), 0u);
+  EXPECT_EQ(engine->ErrorGetCode(), AudioError::Init);
+  ASSERT_TRUE(engine->Init(-1, 44100, 0, 0));
+  EXPECT_FALSE(engine->Init(-1, 44100, 0, 0));
+  EXPECT_EQ(engine->ErrorGetCode(), AudioError::Already);
+  const HSTREAM h = engine->StreamCreateFile(false, file, 0, 0, AUDIO_UNICODE);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(engine->ChannelGetLength(h, AUDIO_POS_BYTE), uint64_t(22050) * 8);
+  EXPECT_DOUBLE_EQ(engine->ChannelBytes2Seconds(h, uint64_t(22050) * 8), 0.5);
+  EXPECT_EQ(engine->ChannelSeconds2Bytes(h, 0.25), uint64_t(11025) * 8);
+  EXPECT_FALSE(engine->ChannelSetPosition(h, uint64_t(22051) * 8, AUDIO_POS_BYTE));
+  EXPECT_EQ(engine->ErrorGetCode(), AudioError::Position);
+  EXPECT_TRUE(engine->Free());
+  EXPECT_FALSE(engine->StreamFree(h));  // freed with the output
+  EXPECT_EQ(engine->ErrorGetCode(), AudioError::Handle);
+}
+
+}  // namespace

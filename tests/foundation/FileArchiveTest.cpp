@@ -1,0 +1,310 @@
+#include "foundation/FileArchive.h"
+
+#include "platform/ui/UiService.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QtEndian>
+
+#include <limits>
+
+namespace {
+
+QByteArray Int32LE(int32_t v) {
+  QByteArray b(4, '\0');
+  qToLittleEndian<int32_t>(v, b.data());
+  return b;
+}
+
+QByteArray Int64LE(int64_t v) {
+  QByteArray b(8, '\0');
+  qToLittleEndian<int64_t>(v, b.data());
+  return b;
+}
+
+QByteArray CountedString(const QString& s) {
+  QByteArray b = Int32LE(int32_t(s.size()));
+  for (QChar c : s) {
+    b.append(char(c.unicode() & 0xFF));
+    b.append(char(c.unicode() >> 8));
+  }
+  return b;
+}
+
+const QByteArray kSignature("\x04\x03\x02\x01", 4);
+
+QByteArray Member(TFileArchive& archive, const QString& name, bool* ok = nullptr) {
+  QBuffer out;
+  out.open(QIODevice::ReadWrite);
+  const bool got = archive.GetFileToStream(name, &out);
+  if (ok) *ok = got;
+  EXPECT_EQ(out.pos(), 0);
+  return out.data();
+}
+
+bool LoadBytes(TFileArchive& archive, QBuffer& buffer, const QByteArray& bytes) {
+  buffer.close();
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return archive.LoadFromStream(&buffer);
+}
+
+TEST(FileArchiveTest, EmptyArchiveIsSignatureAndTrailer) {
+  TFileArchive archive;
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  buffer.write("STUB!");
+  ASSERT_TRUE(archive.SaveToStream(&buffer));
+  EXPECT_EQ(buffer.data(), QByteArray("STUB!") + kSignature + Int64LE(5));
+  EXPECT_EQ(buffer.size() - 5, 12);
+
+  TFileArchive back;
+  ASSERT_TRUE(back.LoadFromStream(&buffer));
+  EXPECT_TRUE(back.Files().isEmpty());
+  EXPECT_TRUE(back.Positions().empty());
+}
+
+TEST(FileArchiveTest, DirectoryBytesOfOneMember) {
+  const QString a = testenv::WriteFile(QStringLiteral("a.txt"), QByteArray("abc"));
+  TFileArchive archive;
+  archive.AddFile(a);
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  buffer.write("ST");
+  ASSERT_TRUE(archive.SaveToStream(&buffer));
+  EXPECT_EQ(buffer.data(),
+            QByteArray("ST") + QByteArray("abc") + kSignature + CountedString(a) + Int64LE(2) + Int64LE(5) + Int64LE(5));
+  ASSERT_EQ(archive.Positions().size(), 1u);
+  EXPECT_EQ(archive.Positions()[0], (TPosition64{2, 5}));
+}
+
+TEST(FileArchiveTest, AppendedToStubAndReadBackMemberByMember) {
+  const QByteArray stub("MZ-player-stub-bytes");
+  const QString stubPath = testenv::WriteFile(QStringLiteral("show.exe"), stub);
+  const QString a = testenv::WriteFile(QStringLiteral("media/Photo1.JPG"), QByteArray("first body"));
+  const QString b = testenv::WriteFile(QStringLiteral("media/empty.txt"), QByteArray());
+  const QByteArray big(300000, 'z');
+  const QString c = testenv::WriteFile(QStringLiteral("media/music.mp3"), big);
+  {
+    TFileArchive archive;
+    archive.AddFile(a);
+    archive.AddFile(b);
+    archive.AddFile(c);
+    QFile out(stubPath);
+    ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(out.seek(out.size()));
+    ASSERT_TRUE(archive.SaveToStream(&out));
+    const int64_t s = stub.size();
+    const TPosition64DynArray expected = {{s, s + 10}, {s + 10, s + 10}, {s + 10, s + 10 + 300000}};
+    EXPECT_EQ(archive.Positions(), expected);
+  }
+  const QByteArray bytes = testenv::ReadFile(stubPath);
+  EXPECT_EQ(bytes.left(stub.size()), stub);
+  const int64_t directory = stub.size() + 10 + 300000;
+  EXPECT_EQ(bytes.right(8), Int64LE(directory));
+  EXPECT_EQ(bytes.mid(directory, 4), kSignature);
+
+  TFileArchive archive;
+  ASSERT_TRUE(archive.LoadFromFile(stubPath));
+  EXPECT_EQ(archive.Files(), (QStringList{a, b, c}));
+  bool ok = false;
+  EXPECT_EQ(Member(archive, a, &ok), QByteArray("first body"));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Member(archive, b, &ok), QByteArray());
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Member(archive, c, &ok), big);
+  EXPECT_TRUE(ok);
+  // Look-up ignores the case of A to Z.
+  EXPECT_EQ(Member(archive, a.toUpper(), &ok), QByteArray("first body"));
+  EXPECT_TRUE(ok);
+  Member(archive, a + QStringLiteral("x"), &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST(FileArchiveTest, AddFileListsEachExistingFileOnce) {
+  const QString a = testenv::WriteFile(QStringLiteral("dir/a.png"), QByteArray("1"));
+  TFileArchive archive;
+  archive.AddFile(a);
+  archive.AddFile(a);
+  archive.AddFile(testenv::TestDir() + QStringLiteral("/dir/./a.png"));
+  archive.AddFile(testenv::TestDir() + QStringLiteral("/dir/missing.png"));
+  archive.AddFile(testenv::TestDir() + QStringLiteral("/dir"));  // a folder is no file
+  EXPECT_EQ(archive.Files(), QStringList{a});
+  EXPECT_EQ(archive.Positions().size(), 1u);
+  archive.Clear();
+  EXPECT_TRUE(archive.Files().isEmpty());
+  EXPECT_TRUE(archive.Positions().empty());
+}
+
+// The file system is case-sensitive: two sources whose names differ only in case are two
+// files, each stored with its own bytes and each found by its own name.
+TEST(FileArchiveTest, NamesDifferingOnlyInCaseAreBothKept) {
+  const QString upper = testenv::WriteFile(QStringLiteral("Photo.jpg"), QByteArray("UPPER"));
+  const QString lower = testenv::WriteFile(QStringLiteral("photo.jpg"), QByteArray("lower!"));
+  TFileArchive archive;
+  archive.AddFile(upper);
+  archive.AddFile(lower);
+  ASSERT_EQ(archive.Files().size(), 2);
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  ASSERT_TRUE(archive.SaveToStream(&buffer));
+  EXPECT_EQ(archive.Positions()[0], (TPosition64{0, 5}));
+  EXPECT_EQ(archive.Positions()[1], (TPosition64{5, 11}));
+
+  TFileArchive back;
+  ASSERT_TRUE(back.LoadFromStream(&buffer));
+  EXPECT_EQ(Member(back, upper), QByteArray("UPPER"));
+  EXPECT_EQ(Member(back, lower), QByteArray("lower!"));
+}
+
+TEST(FileArchiveTest, FileDeletedBeforeSavingIsAnEmptyMember) {
+  const QString a = testenv::WriteFile(QStringLiteral("a.bin"), QByteArray("aaa"));
+  const QString b = testenv::WriteFile(QStringLiteral("b.bin"), QByteArray("bbb"));
+  TFileArchive archive;
+  archive.AddFile(a);
+  archive.AddFile(b);
+  ASSERT_TRUE(QFile::remove(a));
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  ASSERT_TRUE(archive.SaveToStream(&buffer));
+  EXPECT_EQ(archive.Positions()[0], (TPosition64{0, 0}));
+  EXPECT_EQ(archive.Positions()[1], (TPosition64{0, 3}));
+  TFileArchive back;
+  ASSERT_TRUE(back.LoadFromStream(&buffer));
+  bool ok = false;
+  EXPECT_EQ(Member(back, a, &ok), QByteArray());
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Member(back, b), QByteArray("bbb"));
+}
+
+TEST(FileArchiveTest, ProgressReportsAndAbort) {
+  QStringList files;
+  for (int i = 0; i < 4; ++i)
+    files << testenv::WriteFile(QStringLiteral("f%1.dat").arg(i), QByteArray(10 + i, char('a' + i)));
+  {
+    TFileArchive archive;
+    for (const QString& f : files) archive.AddFile(f);
+    std::vector<int> reports;
+    archive.OnProgress = [&](TFileArchive* sender) {
+      EXPECT_EQ(sender, &archive);
+      reports.push_back(sender->Progress());
+    };
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(archive.SaveToStream(&buffer));
+    EXPECT_EQ(reports, (std::vector<int>{0, 25, 50, 75}));
+  }
+  TFileArchive archive;
+  for (const QString& f : files) archive.AddFile(f);
+  archive.OnProgress = [&](TFileArchive* sender) { sender->AbortSaving(); };
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  buffer.write("STUB");
+  EXPECT_FALSE(archive.SaveToStream(&buffer));
+  EXPECT_EQ(buffer.data(), QByteArray("STUB") + QByteArray(10, 'a'));  // one body, no directory
+
+  // The abort request does not outlive its save.
+  archive.OnProgress = nullptr;
+  QBuffer again;
+  again.open(QIODevice::ReadWrite);
+  EXPECT_TRUE(archive.SaveToStream(&again));
+  EXPECT_FALSE(archive.SaveToStream(nullptr));
+}
+
+// The directory comes from the file: every count and position is checked before use.
+TEST(FileArchiveTest, CorruptedDirectoriesAreRefused) {
+  const QByteArray body("0123456789");
+  const qsizetype d = body.size();
+  auto entry = [](const QString& name, int64_t begin, int64_t end) {
+    return CountedString(name) + Int64LE(begin) + Int64LE(end);
+  };
+  const QByteArray good = body + kSignature + entry(QStringLiteral("a"), 0, 10) + Int64LE(d);
+  {
+    TFileArchive archive;
+    QBuffer buffer;
+    ASSERT_TRUE(LoadBytes(archive, buffer, good));
+    EXPECT_EQ(Member(archive, QStringLiteral("A")), body);
+  }
+  struct Case {
+    const char* label;
+    QByteArray bytes;
+  } cases[] = {
+      {"empty", QByteArray()},
+      {"eight bytes", Int64LE(0)},
+      {"bad magic", body + QByteArray("\x01\x02\x03\x04", 4) + entry(QStringLiteral("a"), 0, 10) + Int64LE(d)},
+      {"negative offset", body + kSignature + entry(QStringLiteral("a"), 0, 10) + Int64LE(-1)},
+      {"offset past the end", body + kSignature + entry(QStringLiteral("a"), 0, 10) + Int64LE(1 << 30)},
+      {"offset into the trailer", body + kSignature + Int64LE(d + 6)},
+      {"huge name count", body + kSignature + Int32LE(0x7FFFFFFF) + Int64LE(0) + Int64LE(10) + Int64LE(d)},
+      {"negative name count", body + kSignature + Int32LE(-1) + Int64LE(0) + Int64LE(10) + Int64LE(d)},
+      {"name runs into the trailer", body + kSignature + Int32LE(6) + Int64LE(0) + Int64LE(d)},
+      {"entry cut by the trailer", body + kSignature + CountedString(QStringLiteral("a")) + Int64LE(0) + Int64LE(d)},
+      {"end past the directory", body + kSignature + entry(QStringLiteral("a"), 0, 11) + Int64LE(d)},
+      {"begin after end", body + kSignature + entry(QStringLiteral("a"), 5, 4) + Int64LE(d)},
+      {"negative begin", body + kSignature + entry(QStringLiteral("a"), -3, 4) + Int64LE(d)},
+      {"garbage before the trailer", body + kSignature + entry(QStringLiteral("a"), 0, 10) + "xy" + Int64LE(d)},
+  };
+  for (const Case& c : cases) {
+    TFileArchive archive;
+    QBuffer buffer;
+    EXPECT_FALSE(LoadBytes(archive, buffer, c.bytes)) << c.label;
+    EXPECT_TRUE(archive.Files().isEmpty()) << c.label;
+    bool ok = true;
+    Member(archive, QStringLiteral("a"), &ok);
+    EXPECT_FALSE(ok) << c.label;
+  }
+}
+
+TEST(FileArchiveTest, LoadFromFileFailures) {
+  TScriptedUiService ui;
+  TUiServiceScope scope(&ui);
+  TFileArchive archive;
+  const QString missing = testenv::TestDir() + QStringLiteral("/missing.exe");
+  EXPECT_FALSE(archive.LoadFromFile(missing));
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  const QString text = ui.Messages()[0].Text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("EFOpenError: "))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral(" (") + missing + u')')) << text.toStdString();
+
+  // A file that is not an archive fails silently.
+  ui.Clear();
+  EXPECT_FALSE(archive.LoadFromFile(testenv::WriteFile(QStringLiteral("plain.exe"), QByteArray("just a program"))));
+  EXPECT_TRUE(ui.Messages().empty());
+
+  // No stream loaded: no member can be read.
+  QBuffer out;
+  out.open(QIODevice::ReadWrite);
+  EXPECT_FALSE(archive.GetFileToStream(QStringLiteral("a"), &out));
+}
+
+TEST(FileArchiveTest, LaterLoadReplacesTheOwnedFile) {
+  auto makeArchive = [](const QString& name, const QByteArray& content) {
+    const QString src = testenv::WriteFile(name + QStringLiteral(".src"), content);
+    TFileArchive archive;
+    archive.AddFile(src);
+    QFile out(testenv::TestDir() + u'/' + name);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(archive.SaveToStream(&out));
+    return std::make_pair(out.fileName(), src);
+  };
+  const auto [first, firstSrc] = makeArchive(QStringLiteral("one.arc"), QByteArray("111"));
+  const auto [second, secondSrc] = makeArchive(QStringLiteral("two.arc"), QByteArray("2222"));
+  TFileArchive archive;
+  ASSERT_TRUE(archive.LoadFromFile(first));
+  EXPECT_EQ(Member(archive, firstSrc), QByteArray("111"));
+  ASSERT_TRUE(archive.LoadFromFile(second));
+  EXPECT_EQ(archive.Files(), QStringList{secondSrc});
+  EXPECT_EQ(Member(archive, secondSrc), QByteArray("2222"));
+  // A failed load keeps no members of the last one.
+  TScriptedUiService ui;
+  TUiServiceScope scope(&ui);
+  EXPECT_FALSE(archive.LoadFromFile(first + QStringLiteral(".none")));
+  EXPECT_TRUE(archive.Files().isEmpty());
+}
+
+TEST(FileArchiveTest, ProcessWideSlotStartsEmpty) { EXPECT_EQ(FileArchive, nullptr); }
+
+}  // namespace

@@ -1,0 +1,348 @@
+#include "foundation/Xml.h"
+
+#include "platform/core/TextCodec.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kDecl = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+
+// A compact picture of a tree: name[text]{children}.
+QString Dump(const TElementDocXML* e) {
+  if (!e) return QStringLiteral("(none)");
+  QString s = e->Name() + u'[' + e->Text() + u']';
+  if (e->Count()) {
+    s += u'{';
+    for (int i = 0; i < e->Count(); ++i) {
+      if (i) s += u',';
+      s += Dump(e->Element(i));
+    }
+    s += u'}';
+  }
+  return s;
+}
+
+QString Parse(const QString& text) {
+  TSimploXML xml;
+  EXPECT_TRUE(xml.LoadFromString(text));
+  return Dump(xml.Root());
+}
+
+QByteArray Utf16LE(const QString& s) { return EncodeUtf16LEWithBom(s).mid(2); }
+
+TEST(XmlTest, NoRootWritesEmptyText) {
+  TSimploXML xml;
+  EXPECT_EQ(xml.Root(), nullptr);
+  EXPECT_EQ(xml.AsString(), QString());
+  xml.CreateRoot(QStringLiteral("R"));
+  xml.Clear();
+  EXPECT_EQ(xml.Root(), nullptr);
+  EXPECT_EQ(xml.AsString(), QString());
+}
+
+TEST(XmlTest, WritesCompactMarkupTextBeforeChildren) {
+  TSimploXML xml;
+  TElementDocXML* root = xml.CreateRoot(QStringLiteral("Root"));
+  root->SetText(QStringLiteral("top"));
+  root->AddElement(QStringLiteral("A"))->SetText(QStringLiteral("x<y>z & \"q\" 'a'\t\r\nend"));
+  root->AddElement(QStringLiteral("Empty"));
+  TElementDocXML* b = root->AddElement(QStringLiteral("B"));
+  b->SetText(QStringLiteral("t"));
+  b->AddElement(QStringLiteral("C"))->SetText(QStringLiteral("c"));
+  EXPECT_EQ(xml.AsString(),
+            kDecl + QStringLiteral("<Root>top<A>x&lt;y&gt;z & \"q\" 'a'\t\r\nend</A><Empty></Empty>"
+                                   "<B>t<C>c</C></B></Root>"));
+  EXPECT_EQ(kDecl.size(), 39);
+}
+
+TEST(XmlTest, RoundTripKeepsEveryCharacter) {
+  TSimploXML xml;
+  TElementDocXML* root = xml.CreateRoot(QStringLiteral("Varnett"));
+  root->AddElement(QStringLiteral("Name<1>"))->SetText(QStringLiteral("Привет <b> &amp; &#60;x&#62; \U0001F600 \"'"));
+  root->AddElement(QStringLiteral("2Passes"))->SetText(QStringLiteral("-1"));
+  TElementDocXML* deep = root->AddElement(QStringLiteral("Deep"));
+  deep->AddElement(QStringLiteral("Inner"))->SetText(QStringLiteral("  spaced  "));
+  deep->AddElement(QStringLiteral("Empty"));
+  const QString text = xml.AsString();
+
+  TSimploXML back;
+  ASSERT_TRUE(back.LoadFromString(text));
+  EXPECT_EQ(back.AsString(), text);
+  EXPECT_EQ(Dump(back.Root()), Dump(xml.Root()));
+  EXPECT_EQ(back.Root()->Element(0)->Name(), QStringLiteral("Name<1>"));
+  EXPECT_EQ(back.Root()->Element(2)->Element(1)->Count(), 0);
+  EXPECT_EQ(back.Root()->Element(2)->Element(1)->Text(), QString());
+}
+
+// Only the angle brackets are entities of this dialect.
+TEST(XmlTest, EntitiesOfTheDialect) {
+  struct Case {
+    const char16_t* text;      // the element's text in memory
+    const char16_t* written;   // how it stands in the document
+    const char16_t* readBack;  // what reading the document gives
+  } cases[] = {
+      {u"a<b", u"a&lt;b", u"a<b"},
+      {u"a>b", u"a&gt;b", u"a>b"},
+      {u"&lt;", u"&lt;", u"<"},          // already an entity: written unchanged, read as "<"
+      {u"&amp;", u"&amp;", u"&amp;"},    // never decoded
+      {u"R&D", u"R&D", u"R&D"},          // bare ampersand
+      {u"&#60;Settings&#62;", u"&#60;Settings&#62;", u"&#60;Settings&#62;"},
+      {u"&gt&lt;;", u"&gt&lt;;", u"&gt<;"},
+  };
+  for (const Case& c : cases) {
+    TSimploXML xml;
+    xml.CreateRoot(QStringLiteral("R"))->SetText(QString::fromUtf16(c.text));
+    const QString written = xml.AsString();
+    EXPECT_EQ(written, kDecl + QStringLiteral("<R>") + QString::fromUtf16(c.written) + QStringLiteral("</R>")) << written.toStdString();
+    TSimploXML back;
+    ASSERT_TRUE(back.LoadFromString(written));
+    EXPECT_EQ(back.Root()->Text(), QString::fromUtf16(c.readBack));
+  }
+}
+
+TEST(XmlTest, ReadsStoredProjectDialect) {
+  const QString doc = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Slide><2Passes>-1</2Passes><Name>Tom & Jerry</Name>"
+      "<Eff>&#60;?xml version=\"1.0\"?&#62;&#60;Settings&#62;&#60;/Settings&#62;</Eff></Slide>");
+  EXPECT_EQ(Parse(doc), QStringLiteral("Slide[]{2Passes[-1],Name[Tom & Jerry],"
+                                       "Eff[&#60;?xml version=\"1.0\"?&#62;&#60;Settings&#62;&#60;/Settings&#62;]}"));
+}
+
+TEST(XmlTest, TreeBuilderCases) {
+  struct Case {
+    const char16_t* input;
+    const char16_t* tree;
+  } cases[] = {
+      // Indented input: whitespace-only texts are dropped, other texts keep their whitespace.
+      {u"<R>\r\n  <A>  x  </A>\r\n\t<B>\r\n</B>\r\n</R>\r\n", u"R[]{A[  x  ],B[]}"},
+      // CDATA joins the surrounding text; "&lt;" inside it is still decoded.
+      {u"<R>a<![CDATA[<b> & &lt;]]>c</R>", u"R[a<b> & <c]"},
+      {u"<R><![cdata[x]]></R>", u"R[x]"},
+      {u"<R>a&l<![CDATA[t;]]>b</R>", u"R[a<b]"},
+      // A declaration anywhere is skipped.
+      {u"<R><?xml version=\"1.0\"?><A>1</A></R>", u"R[]{A[1]}"},
+      // A comment before the root becomes the root.
+      {u"<!-- c --><R></R>", u"!-- c --[]{R[]}"},
+      // Only the first top-level element is read.
+      {u"<A>1</A><B>2</B>", u"A[1]"},
+      // The last piece of text between children wins.
+      {u"<R>one<A></A>two</R>", u"R[two]{A[]}"},
+      // A closing tag that does not match opens a child.
+      {u"<A><B></C></B></A>", u"A[]{B[]{/C[]{/B[]{/A[]}}}}"},
+      // An empty-element tag opens an element whose name ends with "/".
+      {u"<R><E/></R>", u"R[]{E/[]{/R[]}}"},
+      // Attributes are not parsed: the whole inside of the tag is the name.
+      {u"<R a=\"1\">t</R a=\"1\">", u"R a=\"1\"[t]"},
+      // Text after the last tag and an unclosed tag give no token.
+      {u"<R>x</R>tail<open", u"R[x]"},
+      {u"<R>x<open", u"R[x]"},
+      // Text before the root is ignored.
+      {u"hello<R>1</R>", u"R[1]"},
+      // An unterminated CDATA section does not fail the load.
+      {u"<R>a<![CDATA[xyz</R>", u"R[]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parse(QString::fromUtf16(c.input)), QString::fromUtf16(c.tree)) << QString::fromUtf16(c.input).toStdString();
+}
+
+TEST(XmlTest, InputWithoutTagIsEmptyDocumentEmptyInputFails) {
+  TSimploXML xml;
+  int errors = 0;
+  TSimploXML* sender = nullptr;
+  xml.OnXMLError = [&](TSimploXML* s) {
+    ++errors;
+    sender = s;
+  };
+  xml.CreateRoot(QStringLiteral("Old"));
+  EXPECT_TRUE(xml.LoadFromString(QStringLiteral("just text, no tag")));
+  EXPECT_EQ(xml.Root(), nullptr);
+  EXPECT_EQ(errors, 0);
+
+  xml.CreateRoot(QStringLiteral("Old"));
+  EXPECT_FALSE(xml.LoadFromString(QString()));
+  EXPECT_EQ(xml.Root(), nullptr);  // cleared
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(sender, &xml);
+}
+
+TEST(XmlTest, TokenizerOutput) {
+  TTagList tags;
+  ASSERT_TRUE(TokenizeXML(u"<?xml version='1.0'?>\r\n<A> x &lt;</A>  <B/>", tags));
+  ASSERT_EQ(tags.size(), 4u);
+  EXPECT_TRUE(tags[0].IsTag);
+  EXPECT_EQ(tags[0].Text, QStringLiteral("A"));
+  EXPECT_FALSE(tags[1].IsTag);
+  EXPECT_EQ(tags[1].Text, QStringLiteral(" x <"));
+  EXPECT_TRUE(tags[2].IsTag);
+  EXPECT_EQ(tags[2].Text, QStringLiteral("/A"));
+  EXPECT_EQ(tags[3].Text, QStringLiteral("B/"));
+  // Declarations are recognised with their letter case only.
+  ASSERT_TRUE(TokenizeXML(u"<?XML x?>", tags));
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(tags[0].Text, QStringLiteral("?XML x?"));
+}
+
+TEST(XmlTest, ElementsByNameAndDelete) {
+  TSimploXML xml;
+  TElementDocXML* r = xml.CreateRoot(QStringLiteral("R"));
+  r->AddElement(QStringLiteral("Slide"))->SetText(QStringLiteral("1"));
+  r->AddElement(QStringLiteral("slide"))->SetText(QStringLiteral("2"));
+  r->AddElement(QStringLiteral("Slide"))->SetText(QStringLiteral("3"));
+  const TBlockDocXML slides = r->ElementsByName(QStringLiteral("Slide"));
+  ASSERT_EQ(slides.size(), 2u);
+  EXPECT_EQ(slides[0]->Text(), QStringLiteral("1"));
+  EXPECT_EQ(slides[1]->Text(), QStringLiteral("3"));
+  EXPECT_EQ(r->ElementsByName(QStringLiteral("slide")).size(), 1u);
+  EXPECT_TRUE(r->ElementsByName(QStringLiteral("SLIDE")).empty());
+
+  EXPECT_FALSE(r->Delete(-1));
+  EXPECT_FALSE(r->Delete(3));
+  EXPECT_EQ(r->Count(), 3);
+  EXPECT_EQ(r->Element(3), nullptr);
+  EXPECT_TRUE(r->Delete(0));
+  ASSERT_EQ(r->Count(), 2);
+  EXPECT_EQ(r->Element(0)->Text(), QStringLiteral("2"));
+  EXPECT_EQ(r->Element(1)->Text(), QStringLiteral("3"));
+
+  r->SetText(QStringLiteral("keep"));
+  r->Clear();
+  EXPECT_EQ(r->Count(), 0);
+  EXPECT_EQ(r->Name(), QStringLiteral("R"));
+  EXPECT_EQ(r->Text(), QStringLiteral("keep"));
+}
+
+TEST(XmlTest, SaveAsFileWritesUtf16LEWithBomAndCrLf) {
+  TSimploXML xml;
+  TElementDocXML* r = xml.CreateRoot(QStringLiteral("R"));
+  r->AddElement(QStringLiteral("T"))->SetText(QStringLiteral("a\nb\rc\r\nd"));
+  const QString path = testenv::TestDir() + QStringLiteral("/doc.xml");
+  ASSERT_TRUE(xml.SaveAsFile(path));
+  const QByteArray bytes = testenv::ReadFile(path);
+  const QByteArray expected =
+      QByteArray("\xFF\xFE", 2) +
+      Utf16LE(kDecl + QStringLiteral("<R><T>a\r\nb\r\nc\r\nd</T></R>\r\n"));
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(bytes.left(4), QByteArray("\xFF\xFE<\0", 4));
+  EXPECT_EQ(bytes.right(4), QByteArray("\r\0\n\0", 4));
+
+  // Reading it back gives the same tree, line breaks as CR LF.
+  TSimploXML back;
+  ASSERT_TRUE(back.LoadFromFile(path));
+  EXPECT_EQ(back.Root()->Element(0)->Text(), QStringLiteral("a\r\nb\r\nc\r\nd"));
+}
+
+TEST(XmlTest, SaveAsFileFailsForUnwritableFolder) {
+  TSimploXML xml;
+  xml.CreateRoot(QStringLiteral("R"));
+  EXPECT_FALSE(xml.SaveAsFile(testenv::TestDir() + QStringLiteral("/missing/folder/doc.xml")));
+  EXPECT_NE(xml.Root(), nullptr);
+}
+
+TEST(XmlTest, SaveAsFileKeepsOldFileWhenItCannotReplaceIt) {
+  // A target that is a folder cannot be replaced: the call fails and nothing is destroyed.
+  const QString path = testenv::TestDir() + QStringLiteral("/target");
+  ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+  TSimploXML xml;
+  xml.CreateRoot(QStringLiteral("R"));
+  EXPECT_FALSE(xml.SaveAsFile(path));
+  EXPECT_TRUE(QDir(path + QStringLiteral("/inside")).exists());
+}
+
+TEST(XmlTest, LoadFromFileAcceptsEveryByteOrderMark) {
+  const QString doc = QStringLiteral("<R><T>Привет</T></R>");
+  QByteArray be("\xFE\xFF", 2);
+  for (QChar c : doc) {
+    be.append(char(c.unicode() >> 8));
+    be.append(char(c.unicode() & 0xFF));
+  }
+  struct Case {
+    const char* label;
+    QByteArray bytes;
+  } cases[] = {
+      {"utf16le", EncodeUtf16LEWithBom(doc)},
+      {"utf16be", be},
+      {"utf8bom", EncodeUtf8WithBom(doc)},
+      {"utf8", doc.toUtf8()},
+      {"ansi1251", EncodeCodePage(doc, 1251)},
+  };
+  for (const Case& c : cases) {
+    const QString path = testenv::WriteFile(QString::fromLatin1(c.label) + QStringLiteral(".xml"), c.bytes);
+    TSimploXML xml;
+    ASSERT_TRUE(xml.LoadFromFile(path)) << c.label;
+    ASSERT_NE(xml.Root(), nullptr) << c.label;
+    EXPECT_EQ(xml.Root()->Element(0)->Text(), QStringLiteral("Привет")) << c.label;
+  }
+}
+
+TEST(XmlTest, LoadFromFileNormalizesLineBreaks) {
+  const QString path = testenv::WriteFile(QStringLiteral("lf.xml"), QByteArray("<R><T>a\nb\rc</T>\n</R>"));
+  TSimploXML xml;
+  ASSERT_TRUE(xml.LoadFromFile(path));
+  EXPECT_EQ(xml.Root()->Element(0)->Text(), QStringLiteral("a\r\nb\r\nc"));
+}
+
+TEST(XmlTest, LoadFromFileFailuresReportThroughOnXMLError) {
+  TSimploXML xml;
+  int errors = 0;
+  xml.OnXMLError = [&](TSimploXML* s) {
+    EXPECT_EQ(s, &xml);
+    ++errors;
+  };
+  xml.CreateRoot(QStringLiteral("Old"));
+  EXPECT_FALSE(xml.LoadFromFile(testenv::TestDir() + QStringLiteral("/nothing.xml")));
+  EXPECT_EQ(xml.Root(), nullptr);
+  EXPECT_EQ(errors, 1);
+
+  // An empty file is empty text.
+  xml.CreateRoot(QStringLiteral("Old"));
+  EXPECT_FALSE(xml.LoadFromFile(testenv::WriteFile(QStringLiteral("empty.xml"), QByteArray())));
+  EXPECT_EQ(xml.Root(), nullptr);
+  EXPECT_EQ(errors, 2);
+
+  // A folder cannot be read as a file.
+  ASSERT_TRUE(QDir().mkpath(testenv::TestDir() + QStringLiteral("/dir.xml")));
+  EXPECT_FALSE(xml.LoadFromFile(testenv::TestDir() + QStringLiteral("/dir.xml")));
+  EXPECT_EQ(errors, 3);
+
+  // Without a handler a failure is just false.
+  TSimploXML quiet;
+  EXPECT_FALSE(quiet.LoadFromFile(testenv::TestDir() + QStringLiteral("/nothing.xml")));
+}
+
+// Nesting and size come from the file: neither may exhaust the stack or overrun the reader.
+TEST(XmlTest, DeepAndLargeDocuments) {
+  constexpr int kDepth = 100000;
+  QString deep;
+  for (int i = 0; i < kDepth; ++i) deep += QStringLiteral("<a>");
+  {
+    TSimploXML xml;
+    ASSERT_TRUE(xml.LoadFromString(deep));
+    int depth = 0;
+    for (const TElementDocXML* e = xml.Root(); e; e = e->FirstChild()) ++depth;
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(xml.AsString().size(), 39 + qsizetype(kDepth) * 7);
+  }
+  // More tokens than a reader of fixed capacity would hold.
+  QString flat = QStringLiteral("<R>");
+  constexpr int kChildren = 140000;  // 420,000 tokens
+  for (int i = 0; i < kChildren; ++i) flat += QStringLiteral("<b>1</b>");
+  flat += QStringLiteral("</R>");
+  TSimploXML xml;
+  ASSERT_TRUE(xml.LoadFromString(flat));
+  ASSERT_EQ(xml.Root()->Count(), kChildren);
+  EXPECT_EQ(xml.Root()->Element(kChildren - 1)->Text(), QStringLiteral("1"));
+  EXPECT_EQ(xml.AsString(), kDecl + flat);
+}
+
+TEST(XmlTest, LoadReplacesPreviousDocument) {
+  TSimploXML xml;
+  ASSERT_TRUE(xml.LoadFromString(QStringLiteral("<A><x>1</x></A>")));
+  ASSERT_TRUE(xml.LoadFromString(QStringLiteral("<B></B>")));
+  EXPECT_EQ(Dump(xml.Root()), QStringLiteral("B[]"));
+}
+
+}  // namespace
