@@ -5,29 +5,13 @@
 #include <numbers>
 #include <utility>
 
+#include "foundation/Helpers.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/Draw.h"
 #include "platform/gfx/SoftShadow.h"
 #include "platform/gfx/Transfer.h"
 
 namespace {
-
-// The centred contain fit on integer rectangles (the same rule as the general fitting helper):
-// the source's aspect inside the box, the derived side and the offsets rounded.
-TRect FitCentered(const TRect& box, int32_t w, int32_t h) {
-  if (w < 1 || h < 1) return box;
-  const double bw = box.Width(), bh = box.Height();
-  const double a = double(w) / double(h);
-  if (a > bw / bh) {
-    const int32_t fh = Round(bw / a);
-    const int32_t top = box.Top + Round((bh - bw / a) / 2);
-    return TRect(box.Left, top, box.Left + int32_t(bw), top + fh);
-  }
-  const double q = double(h) / double(w);
-  const int32_t fw = Round(bh / q);
-  const int32_t left = box.Left + Round((bw - bh / q) / 2);
-  return TRect(left, box.Top, left + fw, box.Top + int32_t(bh));
-}
 
 inline uint8_t ClampByte(int64_t v) { return uint8_t(std::clamp<int64_t>(v, 0, 255)); }
 
@@ -62,7 +46,7 @@ bool ResizeBitmap32(TBitmap32* bmp, int32_t width, int32_t height, bool fit, TRe
   copy.CombineMode = TCombineMode::cmMerge;
   if (resampler != TResamplerType::rtNearest) copy.Resampler = resampler;
   if (fit) {
-    const TRect r = FitCentered(TRect(0, 0, width, height), copy.Width(), copy.Height());
+    const TRect r = FitRectAligned(TRect(0, 0, width, height), copy.Width(), copy.Height(), 2, 2);
     width = r.Width() - r.Width() % 2;
     height = r.Height() - r.Height() % 2;
   }

@@ -1,0 +1,95 @@
+#pragma once
+// Closed polygon contours and their rasterisation onto a TBitmap32: solid, multi-colour linear
+// gradient and tiled pattern fills, a 1-pixel edge line, thick closed outlines. Drawn with
+// QPainter on the bitmap's zero-copy view, source-over ("over" on straight ARGB), so pixels
+// the shape does not touch keep their exact bytes, including the RGB of alpha-0 pixels.
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QTransform>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "platform/core/Types.h"
+#include "platform/gfx/Affine.h"
+
+class TBitmap32;
+
+namespace gfx {
+
+enum class FillRule { NonZero, EvenOdd };
+enum class JoinStyle { Miter, Bevel, Round };
+
+// One or more closed contours in float pixel coordinates (y down). A contour is closed
+// implicitly: its last point joins its first.
+class PolyPolygon {
+ public:
+  PolyPolygon() = default;
+  explicit PolyPolygon(std::vector<QPolygonF> contours) : FContours(std::move(contours)) {}
+
+  void add(QPolygonF contour) { FContours.push_back(std::move(contour)); }
+  void append(const PolyPolygon& other);
+  void clear() { FContours.clear(); }
+
+  bool isEmpty() const;  // no contour with at least one point
+  size_t count() const { return FContours.size(); }
+  const QPolygonF& operator[](size_t i) const { return FContours[i]; }
+  const std::vector<QPolygonF>& contours() const { return FContours; }
+
+  // Smallest rectangle holding every point; an empty QRectF when there is none.
+  QRectF bounds() const;
+  void offset(double dx, double dy);
+  void transform(const QTransform& m);
+  void transform(const TAffineTransformation& t) { transform(t.ToQTransform()); }
+
+  // The contours as one path with every subpath closed.
+  QPainterPath toPath(FillRule rule = FillRule::NonZero) const;
+
+ private:
+  std::vector<QPolygonF> FContours;
+};
+
+// What a shape is painted with.
+struct SolidFill {
+  TColor32 colour;
+};
+
+// Colours evenly spaced across the shape's bounds, along the direction angleDeg, which turns
+// counter-clockwise on screen: at 0 the first colour is at the left, at 45 it lies towards
+// the bottom-left and the last colour towards the top-right.
+struct GradientFill {
+  std::vector<TColor32> colours;
+  double angleDeg = 0;
+};
+
+// A bitmap tiled over the plane with its top-left corner at origin. The bitmap must stay alive
+// for the duration of the fill call.
+struct PatternFill {
+  const TBitmap32* pattern = nullptr;
+  QPointF origin;
+};
+
+using Filler = std::variant<SolidFill, GradientFill, PatternFill>;
+
+// Fills the shape inside the bitmap's clip rectangle. When edgeColour is given with an alpha
+// other than 0, every contour is also traced as a 1-pixel line in that colour. Contours with
+// fewer than three points fill nothing.
+void fill(TBitmap32& bitmap, const PolyPolygon& shape, const Filler& filler,
+          FillRule rule = FillRule::NonZero, bool antialias = true,
+          std::optional<TColor32> edgeColour = std::nullopt);
+
+// Draws every contour as a closed line of the given width, centred on the contour. A width
+// that is not a positive finite number draws nothing. Overlapping parts are painted once.
+void stroke(TBitmap32& bitmap, const PolyPolygon& shape, double width, JoinStyle join,
+            const Filler& filler, bool antialias = true);
+
+// The gradient's start and end points for a shape's bounds: the ramp spans the bounds'
+// extent along the direction, centred on the bounds. Exposed for callers that build their
+// own brushes and for tests.
+void GradientLine(const QRectF& bounds, double angleDeg, QPointF& start, QPointF& stop);
+
+}  // namespace gfx
