@@ -19,18 +19,6 @@ namespace {
 
 constexpr qint64 kCopyChunk = 1 << 16;
 
-bool WriteInt64(QIODevice& stream, int64_t value) {
-  const qint64 le = qToLittleEndian<qint64>(value);
-  return stream.write(reinterpret_cast<const char*>(&le), 8) == 8;
-}
-
-bool ReadInt64(QIODevice& stream, int64_t& value) {
-  qint64 le = 0;
-  if (stream.read(reinterpret_cast<char*>(&le), 8) != 8) return false;
-  value = qFromLittleEndian<qint64>(le);
-  return true;
-}
-
 // Copies exactly count bytes (or up to the end of src when count < 0); false on a short read
 // of a counted copy or on a failed write (writeFailed is then set).
 bool CopyBytes(QIODevice& src, QIODevice& dst, int64_t count, bool& writeFailed) {
@@ -105,9 +93,9 @@ bool TFileArchive::SaveToStream(QIODevice* Stream) {
   bool ok = !writeFailed && Stream->write(reinterpret_cast<const char*>(kFileArchiveSignature), 4) == 4;
   for (qsizetype i = 0; ok && i < n; ++i) {
     WriteStreamString(*Stream, FFiles[i]);
-    ok = WriteInt64(*Stream, FPositions[size_t(i)].PositionBegin) && WriteInt64(*Stream, FPositions[size_t(i)].PositionEnd);
+    ok = WriteStreamInt64(*Stream, FPositions[size_t(i)].PositionBegin) && WriteStreamInt64(*Stream, FPositions[size_t(i)].PositionEnd);
   }
-  ok = ok && WriteInt64(*Stream, directory);
+  ok = ok && WriteStreamInt64(*Stream, directory);
   if (auto* file = qobject_cast<QFileDevice*>(Stream)) ok = file->flush() && ok;
   return ok;
 }
@@ -120,7 +108,7 @@ bool TFileArchive::LoadDirectory(QIODevice* Stream) {
   if (size <= 8) return false;
   const qint64 trailer = size - 8;
   int64_t directory = -1;
-  if (!Stream->seek(trailer) || !ReadInt64(*Stream, directory)) return false;
+  if (!Stream->seek(trailer) || !ReadStreamInt64(*Stream, directory)) return false;
   if (directory < 0 || directory > trailer - 4) return false;
   char signature[4];
   if (!Stream->seek(directory) || Stream->read(signature, 4) != 4 ||
@@ -130,7 +118,7 @@ bool TFileArchive::LoadDirectory(QIODevice* Stream) {
     QString name;
     if (!ReadStreamString(*Stream, name) || Stream->pos() + 16 > trailer) return false;
     TPosition64 pos;
-    if (!ReadInt64(*Stream, pos.PositionBegin) || !ReadInt64(*Stream, pos.PositionEnd)) return false;
+    if (!ReadStreamInt64(*Stream, pos.PositionBegin) || !ReadStreamInt64(*Stream, pos.PositionEnd)) return false;
     if (pos.PositionBegin < 0 || pos.PositionBegin > pos.PositionEnd || pos.PositionEnd > directory) return false;
     FFiles.append(name);
     FSourceKeys.append(QString());

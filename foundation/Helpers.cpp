@@ -12,15 +12,8 @@
 #include "platform/ui/UiService.h"
 
 namespace {
-bool IsSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
-int LastSeparator(const QString& path) {
-  for (int i = int(path.size()) - 1; i >= 0; --i)
-    if (IsSeparator(path[i])) return i;
-  return -1;
-}
-
-QString NamePart(const QString& path) { return path.mid(LastSeparator(path) + 1); }
+QString NamePart(const QString& path) { return path.mid(LastPathSeparator(path) + 1); }
 
 // The extension with its dot ("" when the name has none), as the file name shows it.
 QString ExtensionOf(const QString& fileName) {
@@ -183,7 +176,7 @@ QString ResolveStoredPath(const QString& Stored, const QString& BaseFolder) {
   const QString stored = ToInternalSeparators(Stored);
   // 1. The stored name itself, when it names a folder (a bare name must not be found in
   //    whatever the current folder happens to be).
-  if (LastSeparator(Stored) >= 0 && IsFile(stored)) return stored;
+  if (LastPathSeparator(Stored) >= 0 && IsFile(stored)) return stored;
   // 2./3. In the document's folder: under the stored relative name, then the bare file name.
   if (!BaseFolder.isEmpty()) {
     const QString base = InternalFolder(BaseFolder);
@@ -306,6 +299,18 @@ void WriteStreamString(QIODevice& stream, const QString& s) {
   qToLittleEndian<int32_t>(count, out.data());
   for (int32_t i = 0; i < count; ++i) qToLittleEndian<uint16_t>(s[i].unicode(), out.data() + 4 + 2 * size_t(i));
   stream.write(out);
+}
+
+bool WriteStreamInt64(QIODevice& stream, int64_t value) {
+  const qint64 le = qToLittleEndian<qint64>(value);
+  return stream.write(reinterpret_cast<const char*>(&le), 8) == 8;
+}
+
+bool ReadStreamInt64(QIODevice& stream, int64_t& value) {
+  qint64 le = 0;
+  if (stream.read(reinterpret_cast<char*>(&le), 8) != 8) return false;
+  value = qFromLittleEndian<qint64>(le);
+  return true;
 }
 
 QString GetTempFolder() { return ProcessTempFolder(); }

@@ -84,6 +84,11 @@ void FindFilesByExt(const QString& Folder, QStringList& Result, const QStringLis
 bool ReadStreamString(QIODevice& stream, QString& s);
 void WriteStreamString(QIODevice& stream, const QString& s);
 
+// A signed 64-bit little-endian number of a stream record; false when it could not be
+// written or fewer than 8 bytes remain.
+bool WriteStreamInt64(QIODevice& stream, int64_t value);
+bool ReadStreamInt64(QIODevice& stream, int64_t& value);
+
 // This process's private temporary folder, ending in "/" (see ProcessTempFolder).
 QString GetTempFolder();
 

@@ -15,18 +15,6 @@
 
 namespace {
 
-bool WriteInt64(QIODevice& stream, int64_t value) {
-  const qint64 le = qToLittleEndian<qint64>(value);
-  return stream.write(reinterpret_cast<const char*>(&le), 8) == 8;
-}
-
-bool ReadInt64(QIODevice& stream, int64_t& value) {
-  qint64 le = 0;
-  if (stream.read(reinterpret_cast<char*>(&le), 8) != 8) return false;
-  value = qFromLittleEndian<qint64>(le);
-  return true;
-}
-
 inline char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 // The name part of a path; "\" counts as a separator too.
@@ -123,7 +111,7 @@ void WriteEmbeddedFile(QIODevice& Stream, const QString& FileName) {
   }
   // Failures towards the stream are not reported: the record is best effort by design.
   WriteStreamString(Stream, NamePart(FileName));
-  WriteInt64(Stream, body.size());
+  WriteStreamInt64(Stream, body.size());
   if (!body.isEmpty()) Stream.write(body);
 }
 
@@ -136,7 +124,7 @@ bool ReadEmbeddedFile(QIODevice& Stream, QString& FileName) {
   QString name;
   if (!ReadStreamString(Stream, name)) return refuse();
   int64_t size = 0;
-  if (!ReadInt64(Stream, size) || size < 0) return refuse();
+  if (!ReadStreamInt64(Stream, size) || size < 0) return refuse();
   if (!Stream.isSequential() && size > Stream.size() - Stream.pos()) return refuse();
   if (size == 0) {
     FileName = name;
@@ -341,7 +329,7 @@ bool TProjectFile::OpenFile(bool ReadOnly, QString* Error) {
     int64_t offset = -1;
     QString text;
     // The XML text's record (count and at least "<?xml") must lie before the trailer.
-    const bool ok = size >= 8 + 4 && file->seek(size - 8) && ReadInt64(*file, offset) && offset >= 0 &&
+    const bool ok = size >= 8 + 4 && file->seek(size - 8) && ReadStreamInt64(*file, offset) && offset >= 0 &&
                     offset <= size - 8 - 4 && file->seek(offset) && ReadStreamString(*file, text) &&
                     text.startsWith(QLatin1String("<?xml"));
     if (!ok) return fail(QStringLiteral("Invalid file header"));
@@ -359,7 +347,7 @@ bool TProjectFile::FlushXML() {
   if (!FileStream || !FWritable) return false;
   const qint64 p = FileStream->pos();
   WriteStreamString(*FileStream, XML->AsString());
-  return WriteInt64(*FileStream, p) && FileStream->flush();
+  return WriteStreamInt64(*FileStream, p) && FileStream->flush();
 }
 
 void TProjectFile::CloseFile() {

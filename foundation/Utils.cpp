@@ -13,13 +13,6 @@
 #include "platform/core/Math.h"
 
 namespace {
-bool IsSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
-
-int LastSeparator(const QString& path) {
-  for (int i = int(path.size()) - 1; i >= 0; --i)
-    if (IsSeparator(path[i])) return i;
-  return -1;
-}
 
 // Anything of that name: a file, a folder, or a link (even a dangling one).
 bool EntryExists(const QString& path) {
@@ -88,7 +81,7 @@ QString NormalizePathDelimiters(const QString& Path) { return ToInternalSeparato
 QString NormalizeFolderPath(const QString& Path) { return WithTrailingSlash(NormalizePathDelimiters(Path)); }
 
 QString ExtractDirWithoutDrive(const QString& Path) {
-  const int l = LastSeparator(Path) + 1;  // position from 1; 0 when there is none
+  const int l = LastPathSeparator(Path) + 1;  // position from 1; 0 when there is none
   if (l == 0) return {};
   // Only a Windows drive ("C:") counts: ":" is an ordinary character of names here.
   static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
@@ -103,7 +96,7 @@ QString ExtractDirWithoutDrive(const QString& Path) {
 }
 
 QString ExtractFileBaseName(const QString& Path) {
-  const QString name = Path.mid(LastSeparator(Path) + 1);
+  const QString name = Path.mid(LastPathSeparator(Path) + 1);
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   return dot < 0 ? name : name.left(dot);
 }

@@ -26,6 +26,12 @@ QString EnvFolder(const char* name, const QString& fallbackBelowHome) {
 }
 }  // namespace
 
+int LastPathSeparator(const QString& path) {
+  for (int i = int(path.size()) - 1; i >= 0; --i)
+    if (IsPathSeparator(path[i])) return i;
+  return -1;
+}
+
 QString ToInternalSeparators(const QString& path) {
   QString p = path;
   p.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -42,5 +42,8 @@ QString SystemTempFolder();
 QString ProcessTempFolder();
 
 // Path helpers every layer needs: accept "\" as a separator as well as "/".
+inline bool IsPathSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+// Index of the last "/" or "\"; -1 when there is none.
+int LastPathSeparator(const QString& path);
 QString ToInternalSeparators(const QString& path);  // every "\" becomes "/"
 QString WithTrailingSlash(const QString& folder);   // empty stays empty
