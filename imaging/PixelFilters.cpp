@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "imaging/PixelBuffers.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/Transfer.h"
 
@@ -261,4 +262,25 @@ void CropRelative(TBitmap32& dst, const TBitmap32& src, const TFloatRect& rect) 
   }
   if (!dst.SetSize(part.Width(), part.Height()) || dst.Empty()) return;
   CopyRect(src, part, dst, 0, 0);
+}
+
+void Mosaic(TBitmap32& bmp, int32_t cellCount, int32_t angle, int32_t lineWidth, bool hexagon, bool antiAlias) {
+  const TRect r = Region(bmp);
+  if (r.IsEmpty()) return;
+  // The cells are laid over the clip region alone, so pixels outside it neither change nor
+  // colour the cells.
+  TBitmap32 work;
+  try {
+    if (!work.SetSize(r.Width(), r.Height())) return;
+    CopyRect(bmp, r, work, 0, 0);
+    MosaicCells(work, cellCount, angle, lineWidth, hexagon ? 1 : 0, antiAlias);
+  } catch (...) {
+    // Out of memory: the region keeps its pixels and is made opaque below.
+    if (work.Width() != r.Width() || work.Height() != r.Height()) return;
+  }
+  for (int32_t y = 0; y < r.Height(); ++y) {
+    const TColor32* s = work.ScanLine(y);
+    TColor32* d = bmp.ScanLine(r.Top + y) + r.Left;
+    for (int32_t x = 0; x < r.Width(); ++x) d[x] = SetAlpha(s[x], 255);
+  }
 }

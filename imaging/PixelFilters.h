@@ -33,3 +33,6 @@ void BuildBCSLut(TBCSCorrectLut& lut, int32_t brightness, int32_t contrast, int3
 void ApplyBCSLut(TBitmap32& bmp, const TBCSCorrectLut& lut);
 void AutoLevels(TBitmap32& bmp, float percent);
 void CropRelative(TBitmap32& dst, const TBitmap32& src, const TFloatRect& rect);
+// Mosaic of cells with dark seams (MosaicCells) over the clip region, which becomes opaque.
+// Square cells turned by Angle degrees, or hexagons; never throws.
+void Mosaic(TBitmap32& bmp, int32_t cellCount, int32_t angle, int32_t lineWidth, bool hexagon, bool antiAlias);

@@ -1,0 +1,531 @@
+#include "imaging/Effects.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "foundation/BitmapUtils.h"
+#include "foundation/PictureLoader.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Math.h"
+#include "platform/gfx/Transfer.h"
+
+namespace {
+
+const QString kVignetteFolder = QStringLiteral("Vignette");
+const QString kOldPhotoFolder = QStringLiteral("OldPhoto");
+
+int32_t ClampToInt32(int64_t v) {
+  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int32_t ReadInt32(const TProjectFile& xml, const TElementDocXML* e, const QString& key, int32_t def) {
+  return ClampToInt32(xml.ReadInteger(e, key, def));
+}
+
+int32_t AddSaturated(int32_t a, int32_t b) { return ClampToInt32(int64_t(a) + b); }
+
+// "<program folder>Resources/<folder>/<name>".
+QString MaskPath(const QString& folder, const QString& name) {
+  return ProgramFolder() + QStringLiteral("Resources/") + folder + u'/' + name;
+}
+
+// A stored mask file value: one character n stands for "<folder>/n.jpg" of the program.
+QString ExpandMaskFile(const QString& value, const QString& folder) {
+  if (value.size() == 1) return MaskPath(folder, value + QStringLiteral(".jpg"));
+  return value;
+}
+
+}  // namespace
+
+QString ResolveEffectMaskFile(const QString& MaskFile) {
+  if (MaskFile.isEmpty()) return MaskFile;
+  const QString path = ToInternalSeparators(MaskFile);
+  // A relative name is never looked for in whatever the current folder happens to be.
+  if (QDir::isAbsolutePath(path) && QFileInfo(path).isFile()) return path;
+  const QStringList parts = path.split(u'/');
+  if (parts.size() < 2) return MaskFile;
+  const QString& name = parts[parts.size() - 1];
+  const QString& folder = parts[parts.size() - 2];
+  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return MaskFile;
+  for (const QString& known : {kVignetteFolder, kOldPhotoFolder}) {
+    if (folder.compare(known, Qt::CaseInsensitive) != 0) continue;
+    const QString candidate = MaskPath(known, name);
+    if (QFileInfo(candidate).isFile()) return candidate;
+  }
+  return MaskFile;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TImageEffect
+
+TImageEffect::TImageEffect() : Name(QStringLiteral("Unkown")) {}
+TImageEffect::~TImageEffect() = default;
+
+void TImageEffect::CopyFrom(const TImageEffect* Effect) {
+  if (!Effect) Enabled = false;
+}
+
+TElementDocXML* TImageEffect::SaveHeader(TProjectFile& XML, TElementDocXML* RootElement) const {
+  TElementDocXML* e = XML.AddElementXML(ClassName(), RootElement);
+  XML.WriteBoolean(e, QStringLiteral("E"), Enabled);
+  XML.WriteInteger(e, QStringLiteral("D"), int(Data));
+  return e;
+}
+
+const TElementDocXML* TImageEffect::LoadHeader(const TProjectFile& XML, TElementDocXML* RootElement) {
+  const TElementDocXML* e = RootElement ? XML.GetElementXML(ClassName(), RootElement) : nullptr;
+  Enabled = XML.ReadBoolean(e, QStringLiteral("E"), false);
+  // Only the three known states; anything else is read as the default.
+  const int64_t d = XML.ReadInteger(e, QStringLiteral("D"), esNoDynamic);
+  Data = (d >= esNoDynamic && d <= esPostDynamic) ? TEffectState(d) : esNoDynamic;
+  return e;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The kinds
+
+TAutoLevelsEffect::TAutoLevelsEffect() { Name = QStringLiteral("Авто-уровни"); }
+
+void TAutoLevelsEffect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (Effect) Enabled = Effect->Enabled;
+}
+
+void TAutoLevelsEffect::OnPaint32(TBitmap32& Bitmap) { AutoLevels(Bitmap, 0.4f); }
+
+void TAutoLevelsEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
+  SaveHeader(XML, RootElement);
+}
+
+void TAutoLevelsEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) { LoadHeader(XML, RootElement); }
+
+TBCSEffect::TBCSEffect() {
+  Name = QStringLiteral("BCSHEffect");
+  Enabled = true;
+  SetValues(TBCSValues{});
+}
+
+void TBCSEffect::SetValues(const TBCSValues& Values) {
+  FValues = Values;
+  const int32_t raise = FAutoValues ? 30 : 0;
+  BuildBCSLut(FLut, Values.Brightness, AddSaturated(Values.Contrast, raise), AddSaturated(Values.Saturation, raise));
+}
+
+void TBCSEffect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (const auto* src = dynamic_cast<const TBCSEffect*>(Effect)) {
+    SetAutoValues(src->AutoValues());
+    SetValues(src->Values());
+  }
+}
+
+void TBCSEffect::OnPaint32(TBitmap32& Bitmap) {
+  if (FValues.Brightness != 0 || FValues.Contrast != 0 || FValues.Saturation != 0 || FAutoValues)
+    ApplyBCSLut(Bitmap, FLut);
+}
+
+void TBCSEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
+  TElementDocXML* e = SaveHeader(XML, RootElement);
+  XML.WriteInteger(e, QStringLiteral("B"), FValues.Brightness);
+  XML.WriteInteger(e, QStringLiteral("C"), FValues.Contrast);
+  XML.WriteInteger(e, QStringLiteral("S"), FValues.Saturation);
+  XML.WriteBoolean(e, QStringLiteral("A"), FAutoValues);
+}
+
+void TBCSEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  const TElementDocXML* e = LoadHeader(XML, RootElement);
+  TBCSValues v;
+  v.Brightness = ReadInt32(XML, e, QStringLiteral("B"), 0);
+  v.Contrast = ReadInt32(XML, e, QStringLiteral("C"), 0);
+  v.Saturation = ReadInt32(XML, e, QStringLiteral("S"), 0);
+  // The table depends on AutoValues, so it is set first.
+  SetAutoValues(XML.ReadBoolean(e, QStringLiteral("A"), false));
+  SetValues(v);
+}
+
+THSLEffect::THSLEffect() { Name = QStringLiteral("Цветовой тон"); }
+
+void THSLEffect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (const auto* src = dynamic_cast<const THSLEffect*>(Effect)) {
+    Hue = src->Hue;
+    Saturation = src->Saturation;
+    Lightness = src->Lightness;
+  }
+}
+
+void THSLEffect::OnPaint32(TBitmap32& Bitmap) { AdjustHSL(Bitmap, Hue, Saturation, Lightness); }
+
+void THSLEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
+  TElementDocXML* e = SaveHeader(XML, RootElement);
+  XML.WriteInteger(e, QStringLiteral("H"), Hue);
+  XML.WriteInteger(e, QStringLiteral("S"), Saturation);
+  XML.WriteInteger(e, QStringLiteral("L"), Lightness);
+}
+
+void THSLEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  const TElementDocXML* e = LoadHeader(XML, RootElement);
+  Hue = ReadInt32(XML, e, QStringLiteral("H"), 0);
+  Saturation = ReadInt32(XML, e, QStringLiteral("S"), 0);
+  Lightness = ReadInt32(XML, e, QStringLiteral("L"), 0);
+}
+
+TMosaicEffect::TMosaicEffect() {
+  Name = QStringLiteral("MosaicEffect");
+  Enabled = true;
+}
+
+int32_t TMosaicEffect::SeamWidth(int32_t W, int32_t H, int32_t LineWidth) {
+  return Round((double(W) + double(H)) / 2 * LineWidth / 4000);
+}
+
+void TMosaicEffect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (const auto* src = dynamic_cast<const TMosaicEffect*>(Effect)) {
+    TypeCell = src->TypeCell;
+    LineWidth = src->LineWidth;
+    CountElements = src->CountElements;
+  }
+}
+
+void TMosaicEffect::OnPaint32(TBitmap32& Bitmap) {
+  if (CountElements <= 20) return;
+  const int32_t width = SeamWidth(Bitmap.Width(), Bitmap.Height(), LineWidth);
+  switch (TypeCell) {
+    case 0: Mosaic(Bitmap, CountElements, 45, width, false, true); break;  // diamonds
+    case 1: Mosaic(Bitmap, CountElements, 0, width, false, true); break;   // squares
+    case 2: Mosaic(Bitmap, CountElements, 0, width, true, true); break;    // hexagons
+    default: break;
+  }
+}
+
+void TMosaicEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
+  TElementDocXML* e = SaveHeader(XML, RootElement);
+  XML.WriteInteger(e, QStringLiteral("C"), CountElements);
+  XML.WriteInteger(e, QStringLiteral("L"), LineWidth);
+  XML.WriteInteger(e, QStringLiteral("T"), TypeCell);
+}
+
+void TMosaicEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  const TElementDocXML* e = LoadHeader(XML, RootElement);
+  // A string is outside input: the cell count and the seam width stay inside what the effects
+  // panel offers, so no stored value can ask for millions of cells or seams wider than cells.
+  CountElements = std::clamp(ReadInt32(XML, e, QStringLiteral("C"), 1000), kMinCount, kMaxCount);
+  LineWidth = std::clamp(ReadInt32(XML, e, QStringLiteral("L"), 10), kMinLineWidth, kMaxLineWidth);
+  TypeCell = ReadInt32(XML, e, QStringLiteral("T"), 0);
+}
+
+TVignetteEffect::TVignetteEffect() { Name = QStringLiteral("Виньетирование"); }
+
+void TVignetteEffect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (const auto* src = dynamic_cast<const TVignetteEffect*>(Effect)) {
+    MaskFile = src->MaskFile;
+    Opacity = src->Opacity;
+    Scale = src->Scale;
+  }
+}
+
+void TVignetteEffect::Init(TPoint ImageSize) {
+  TBitmap32 picture;
+  const QString error =
+      LoadPictureToBitmap32(&picture, ResolveEffectMaskFile(MaskFile), nullptr, ImageSize.X, ImageSize.Y);
+  if (!error.isEmpty() || picture.Empty()) return;  // the previous mask stays
+  picture.Resampler = TResamplerType::rtLinear;
+  if (!Mask.SetSize(ImageSize.X, ImageSize.Y)) return;
+  Mask.Clear(clTransparent32);
+  // Scales away from 100 % push the picture's edges out of the mask, both ways alike. The
+  // growth is kept to a size the stretch can address.
+  const double grow = std::fabs((double(Scale) - 100) / 100 * (double(ImageSize.X) + ImageSize.Y) / 2);
+  const int32_t g = Round(std::min(grow, 1e6));
+  DrawTo(picture, Mask, TRect(-g, -g, ImageSize.X + g, ImageSize.Y + g));
+}
+
+void TVignetteEffect::OnPaint32(TBitmap32& Bitmap) {
+  BlendByMask(Bitmap, Mask, Color32(0, 0, 0, uint8_t(std::clamp(Opacity, 0, 255))), true);
+}
+
+void TVignetteEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
+  TElementDocXML* e = SaveHeader(XML, RootElement);
+  XML.WriteInteger(e, QStringLiteral("Op"), Opacity);
+  XML.WriteInteger(e, QStringLiteral("Sc"), Scale);
+  XML.WriteString(e, QStringLiteral("F"), MaskFile);
+}
+
+void TVignetteEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  const TElementDocXML* e = LoadHeader(XML, RootElement);
+  Opacity = ReadInt32(XML, e, QStringLiteral("Op"), 255);
+  Scale = ReadInt32(XML, e, QStringLiteral("Sc"), 100);
+  MaskFile = ExpandMaskFile(XML.ReadString(e, QStringLiteral("F"), MaskPath(kVignetteFolder, QStringLiteral("0.jpg"))),
+                            kVignetteFolder);
+}
+
+TOldPhotoEffect::TOldPhotoEffect() { Name = QStringLiteral("Старое кино"); }
+
+void TOldPhotoEffect::CopyFrom(const TImageEffect* Effect) {
+  TImageEffect::CopyFrom(Effect);
+  if (const auto* src = dynamic_cast<const TOldPhotoEffect*>(Effect)) MaskFile = src->MaskFile;
+}
+
+void TOldPhotoEffect::Init(TPoint ImageSize) {
+  // A picture that cannot be read leaves the previous mask, which is still fitted to the size.
+  LoadPictureToBitmap32(&Mask, ResolveEffectMaskFile(MaskFile), nullptr, ImageSize.X, ImageSize.Y);
+  ResizeBitmap32(&Mask, ImageSize.X, ImageSize.Y, false, TResamplerType::rtDraft);
+}
+
+void TOldPhotoEffect::OnPaint32(TBitmap32& Bitmap) {
+  BlendByMask(Bitmap, Mask, clBlack32, false);
+  SepiaOrBrightness(Bitmap, 0);
+}
+
+void TOldPhotoEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
+  TElementDocXML* e = SaveHeader(XML, RootElement);
+  XML.WriteString(e, QStringLiteral("F"), MaskFile);
+}
+
+void TOldPhotoEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  const TElementDocXML* e = LoadHeader(XML, RootElement);
+  MaskFile = ExpandMaskFile(XML.ReadString(e, QStringLiteral("F"), MaskPath(kOldPhotoFolder, QStringLiteral("0.jpg"))),
+                            kOldPhotoFolder);
+}
+
+TGrayScaleEffect::TGrayScaleEffect() { Name = QStringLiteral("Оттенки серого"); }
+
+void TGrayScaleEffect::OnPaint32(TBitmap32& Bitmap) { GrayScale(Bitmap); }
+
+void TGrayScaleEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
+  SaveHeader(XML, RootElement);
+}
+
+void TGrayScaleEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) { LoadHeader(XML, RootElement); }
+
+TNegativeEffect::TNegativeEffect() { Name = QStringLiteral("Негатив"); }
+
+void TNegativeEffect::OnPaint32(TBitmap32& Bitmap) { Negative(Bitmap); }
+
+void TNegativeEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
+  SaveHeader(XML, RootElement);
+}
+
+void TNegativeEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) { LoadHeader(XML, RootElement); }
+
+// ---------------------------------------------------------------------------------------------
+// TVideoWaterMarksAndTexts
+
+namespace {
+const QString kOverlayElement = QStringLiteral("TVideoWaterMarksAndTexts");
+}
+
+bool TVideoWaterMarksAndTexts::IsActive() const {
+  // Empty once spaces and control characters are trimmed: any character above the blank counts.
+  return std::any_of(XMLData.cbegin(), XMLData.cend(), [](QChar c) { return c.unicode() > u' '; });
+}
+
+void TVideoWaterMarksAndTexts::CopyFrom(const TVideoWaterMarksAndTexts* Src) {
+  XMLData.clear();
+  if (Src) XMLData = Src->XMLData;
+}
+
+void TVideoWaterMarksAndTexts::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
+  if (!IsActive() || !RootElement) return;
+  try {
+    TSimploXML layers;
+    if (!layers.LoadFromString(XMLData) || !layers.Root()) return;
+    TElementDocXML* out = XML.AddElementXML(kOverlayElement, RootElement);
+    // Two levels are carried: each layer element with its text, and its values.
+    for (const auto& layer : layers.Root()->Elements()) {
+      TElementDocXML* l = out->AddElement(layer->Name());
+      l->SetText(layer->Text());
+      for (const auto& value : layer->Elements()) XML.WriteString(l, value->Name(), value->Text());
+    }
+  } catch (...) {
+    // A broken overlay never stops the effects from being saved.
+  }
+}
+
+void TVideoWaterMarksAndTexts::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  XMLData.clear();
+  if (!RootElement) return;
+  try {
+    const TElementDocXML* in = XML.GetElementXML(kOverlayElement, RootElement);
+    if (!in) return;
+    TSimploXML layers;
+    TElementDocXML* root = layers.CreateRoot(QStringLiteral("Layers"));
+    for (const auto& layer : in->Elements()) {
+      TElementDocXML* l = root->AddElement(layer->Name());
+      l->SetText(layer->Text());
+      for (const auto& value : layer->Elements()) l->AddElement(value->Name())->SetText(value->Text());
+    }
+    XMLData = layers.AsString();
+  } catch (...) {
+    XMLData.clear();
+  }
+}
+
+void TVideoWaterMarksAndTexts::DrawLayersTo(TBitmap32&) const {
+  // No layer view is ever built from the carried layers, so there is nothing to draw.
+}
+
+// ---------------------------------------------------------------------------------------------
+// TEffectsManager
+
+TEffectsManager::TEffectsManager() {
+  FEffects.reserve(8);
+  FEffects.push_back(std::make_unique<TAutoLevelsEffect>());
+  FEffects.push_back(std::make_unique<TBCSEffect>());
+  FEffects.push_back(std::make_unique<THSLEffect>());
+  FEffects.push_back(std::make_unique<TMosaicEffect>());
+  FEffects.push_back(std::make_unique<TVignetteEffect>());
+  FEffects.push_back(std::make_unique<TOldPhotoEffect>());
+  FEffects.push_back(std::make_unique<TGrayScaleEffect>());
+  FEffects.push_back(std::make_unique<TNegativeEffect>());
+}
+
+TEffectsManager::~TEffectsManager() { Clear(); }
+
+TImageEffect* TEffectsManager::GetEffect(int Index) const {
+  return Index >= 0 && Index < EffectsCount() ? FEffects[size_t(Index)].get() : nullptr;
+}
+
+int TEffectsManager::FindEffect(const QString& ClassName) const {
+  for (int i = 0; i < EffectsCount(); ++i)
+    if (FEffects[size_t(i)]->ClassName() == ClassName) return i;
+  return -1;
+}
+
+TImageEffect* TEffectsManager::FindEffectByName(const QString& ClassName) const {
+  return GetEffect(FindEffect(ClassName));
+}
+
+TActiveEffects TEffectsManager::IsActive() const {
+  TActiveEffects result;
+  if (FLayers.IsActive()) result.Include(aeLayers);
+  if (std::any_of(FEffects.begin(), FEffects.end(), [](const auto& e) { return e->Enabled; }))
+    result.Include(aeEffects);
+  return result;
+}
+
+bool TEffectsManager::Prepare(TPoint ImageSize) {
+  if (ImageSize.X < 1 || ImageSize.Y < 1) return false;
+  for (const auto& e : FEffects) e->Init(ImageSize);
+  return true;
+}
+
+bool TEffectsManager::OnPaint(TBitmap32& Bitmap32, TEffectStates OnlyForData, bool isOutput) {
+  if (FEffectRect.Width() > 0 && FEffectRect.Height() > 0) {
+    // Kept inside the bitmap: the filters rely on a clip rectangle that lies within it.
+    const TRect b = Bitmap32.BoundsRect();
+    TRect r(std::max(FEffectRect.Left, b.Left), std::max(FEffectRect.Top, b.Top), std::min(FEffectRect.Right, b.Right),
+            std::min(FEffectRect.Bottom, b.Bottom));
+    if (r.IsEmpty()) r = TRect();
+    Bitmap32.ClipRect = r;
+  }
+  bool result = false;
+  for (const auto& e : FEffects) {
+    if (!e->Enabled) continue;
+    if (OnlyForData.Empty() || OnlyForData.Contains(e->Data)) {
+      e->OnPaint32(Bitmap32);
+      result = true;
+    }
+  }
+  if (isOutput && FLayers.IsActive()) {
+    FLayers.DrawLayersTo(Bitmap32);
+    result = true;
+  }
+  return result;
+}
+
+bool TEffectsManager::OnPaint(QImage& Bitmap, TEffectStates OnlyForData, bool isOutput) {
+  if (Bitmap.isNull()) return false;
+  try {
+    TBitmap32 copy;
+    if (!copy.FromQImage(Bitmap)) return false;
+    const bool result = OnPaint(copy, OnlyForData, isOutput);
+    const QImage::Format format = Bitmap.format();
+    QImage painted = copy.ToQImage();
+    if (format != QImage::Format_ARGB32) painted = painted.convertToFormat(format);
+    if (painted.isNull()) return false;
+    Bitmap = std::move(painted);
+    return result;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TEffectsManager::CopyFrom(const TEffectsManager* Manager) {
+  if (!Manager) {
+    for (const auto& e : FEffects) e->CopyFrom(nullptr);
+    FLayers.CopyFrom(nullptr);
+    return;
+  }
+  if (Manager == this) return;
+  for (int p = 0; p < Manager->EffectsCount(); ++p) {
+    const TImageEffect* src = Manager->FEffects[size_t(p)].get();
+    const int own = FindEffect(src->ClassName());
+    if (own < 0) continue;
+    FEffects[size_t(own)]->CopyFrom(src);
+    FEffects[size_t(own)]->Enabled = src->Enabled;
+    // Same order as the source: move the effect to position p.
+    if (p < EffectsCount() && own != p) {
+      auto item = std::move(FEffects[size_t(own)]);
+      FEffects.erase(FEffects.begin() + own);
+      FEffects.insert(FEffects.begin() + p, std::move(item));
+    }
+  }
+  FLayers.CopyFrom(&Manager->FLayers);
+}
+
+void TEffectsManager::Clear() { FEffects.clear(); }
+
+void TEffectsManager::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
+  TElementDocXML* effects = XML.AddElementXML(QStringLiteral("Effects"), RootElement);
+  for (const auto& e : FEffects) e->SaveToXML(XML, effects);
+  FLayers.SaveToXML(XML, effects);
+}
+
+void TEffectsManager::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
+  CopyFrom(nullptr);
+  if (!RootElement) return;
+  TElementDocXML* effects = XML.GetElementXML(QStringLiteral("Effects"), RootElement);
+  if (!effects) return;
+  for (const auto& e : FEffects) e->LoadFromXML(XML, effects);
+  FLayers.LoadFromXML(XML, effects);
+}
+
+QString TEffectsManager::SaveToString() const {
+  if (!IsActive().Contains(aeEffects)) return {};
+  TProjectFile xml;
+  TElementDocXML* root = xml.AddElementXML(QStringLiteral("Settings"), nullptr);
+  try {
+    SaveToXML(xml, root);
+  } catch (...) {
+    // What was written so far is kept.
+  }
+  QString text = xml.SimploXML().AsString();
+  // No angle bracket is left, so the string can stand as the plain text of a project element.
+  text.replace(u'<', QStringLiteral("&#60;"));
+  text.replace(u'>', QStringLiteral("&#62;"));
+  return text;
+}
+
+void TEffectsManager::LoadFromString(const QString& Str) {
+  TProjectFile xml;
+  try {
+    QString text = Str;
+    text.replace(QStringLiteral("&#60;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&#62;"), QStringLiteral(">"));
+    xml.SimploXML().LoadFromString(text);
+  } catch (...) {
+    xml.SimploXML().Clear();
+  }
+  try {
+    LoadFromXML(xml, xml.GetRoot());
+  } catch (...) {
+    // Out of memory while reading values: what was read stays, nothing escapes.
+  }
+}

@@ -1,0 +1,283 @@
+#pragma once
+// The colour effects of one photo: eight effect objects in a fixed painting order, their masks
+// prepared for a picture size, painting onto a TBitmap32, and the effects string (escaped XML
+// with the root "Settings") that the project stores for every image.
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "foundation/ProjectFile.h"
+#include "foundation/Xml.h"
+#include "imaging/PixelFilters.h"
+#include "platform/core/Types.h"
+#include "platform/gfx/Bitmap32.h"
+
+// A small set of enumeration values (bits 0 to 31), like a Pascal set.
+template <typename E>
+class TEnumSet {
+ public:
+  constexpr TEnumSet() = default;
+  constexpr TEnumSet(std::initializer_list<E> items) {
+    for (E e : items) FBits |= Bit(e);
+  }
+  constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
+  constexpr bool Empty() const { return FBits == 0; }
+  constexpr TEnumSet& Include(E e) {
+    FBits |= Bit(e);
+    return *this;
+  }
+  constexpr TEnumSet& Exclude(E e) {
+    FBits &= ~Bit(e);
+    return *this;
+  }
+  constexpr uint32_t Bits() const { return FBits; }
+  friend constexpr bool operator==(const TEnumSet&, const TEnumSet&) = default;
+
+ private:
+  static constexpr uint32_t Bit(E e) { return uint32_t(e) < 32 ? (1u << uint32_t(e)) : 0u; }
+  uint32_t FBits = 0;
+};
+
+// For which picture of an animated slide an effect is painted (stored as 0, 1, 2).
+enum TEffectState : uint8_t { esNoDynamic = 0, esPreDynamic = 1, esPostDynamic = 2 };
+using TEffectStates = TEnumSet<TEffectState>;
+
+enum TActiveEffect : uint8_t { aeCrop = 0, aeLayers = 1, aeBCSH = 2, aeEffects = 3 };
+using TActiveEffects = TEnumSet<TActiveEffect>;
+
+// Percent, 0 = unchanged.
+struct TBCSValues {
+  int32_t Brightness = 0;
+  int32_t Contrast = 0;
+  int32_t Saturation = 0;
+  friend bool operator==(const TBCSValues&, const TBCSValues&) = default;
+};
+
+// Base of every effect. Each kind saves itself as an element named after its class.
+class TImageEffect {
+ public:
+  TImageEffect();
+  virtual ~TImageEffect();
+  TImageEffect(const TImageEffect&) = delete;
+  TImageEffect& operator=(const TImageEffect&) = delete;
+
+  virtual QString ClassName() const = 0;
+  // The base step disables the effect when there is no source; Enabled and Data are not
+  // copied by it.
+  virtual void CopyFrom(const TImageEffect* Effect);
+  virtual void Init(TPoint ImageSize) = 0;
+  virtual void OnPaint32(TBitmap32& Bitmap) = 0;
+  virtual void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const = 0;
+  virtual void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) = 0;
+
+  QString Name;
+  bool Enabled = false;
+  TEffectState Data = esNoDynamic;
+
+ protected:
+  // The class element with "E" and "D" written into it.
+  TElementDocXML* SaveHeader(TProjectFile& XML, TElementDocXML* RootElement) const;
+  // Reads "E" and "D" and returns the class element. When it is missing the result is nullptr,
+  // which makes the typed readers look among the document root's children.
+  const TElementDocXML* LoadHeader(const TProjectFile& XML, TElementDocXML* RootElement);
+};
+
+class TAutoLevelsEffect final : public TImageEffect {
+ public:
+  TAutoLevelsEffect();
+  QString ClassName() const override { return QStringLiteral("TAutoLevelsEffect"); }
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(TPoint) override {}
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+};
+
+class TBCSEffect final : public TImageEffect {
+ public:
+  TBCSEffect();
+  QString ClassName() const override { return QStringLiteral("TBCSEffect"); }
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(TPoint) override {}
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  const TBCSValues& Values() const { return FValues; }
+  // Stores the values and rebuilds the table; contrast and saturation are raised by 30 in the
+  // table (not in the stored values) while AutoValues is set.
+  void SetValues(const TBCSValues& Values);
+  bool AutoValues() const { return FAutoValues; }
+  // Does not rebuild the table: set it before the values.
+  void SetAutoValues(bool Value) { FAutoValues = Value; }
+  const TBCSCorrectLut& Lut() const { return FLut; }
+
+ private:
+  TBCSCorrectLut FLut{};
+  TBCSValues FValues;
+  bool FAutoValues = false;
+};
+
+class THSLEffect final : public TImageEffect {
+ public:
+  THSLEffect();
+  QString ClassName() const override { return QStringLiteral("THSLEffect"); }
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(TPoint) override {}
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  int32_t Hue = 0;
+  int32_t Saturation = 0;
+  int32_t Lightness = 0;
+};
+
+class TMosaicEffect final : public TImageEffect {
+ public:
+  // The ranges the effects panel offers; values read from a string are kept inside them.
+  static constexpr int32_t kMinCount = 20, kMaxCount = 4000;
+  static constexpr int32_t kMinLineWidth = 0, kMaxLineWidth = 70;
+
+  TMosaicEffect();
+  QString ClassName() const override { return QStringLiteral("TMosaicEffect"); }
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(TPoint) override {}
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  // Seam width in pixels for a picture of W x H: Round((W + H) / 2 * LineWidth / 4000).
+  static int32_t SeamWidth(int32_t W, int32_t H, int32_t LineWidth);
+
+  int32_t TypeCell = 2;  // 0 diamonds, 1 squares, 2 hexagons
+  int32_t LineWidth = 10;
+  int32_t CountElements = 1000;
+};
+
+class TVignetteEffect final : public TImageEffect {
+ public:
+  TVignetteEffect();
+  QString ClassName() const override { return QStringLiteral("TVignetteEffect"); }
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(TPoint ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  QString MaskFile = QStringLiteral("0");
+  TBitmap32 Mask;
+  int32_t Opacity = 255;
+  int32_t Scale = 100;
+};
+
+class TOldPhotoEffect final : public TImageEffect {
+ public:
+  TOldPhotoEffect();
+  QString ClassName() const override { return QStringLiteral("TOldPhotoEffect"); }
+  void CopyFrom(const TImageEffect* Effect) override;
+  void Init(TPoint ImageSize) override;
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+
+  QString MaskFile = QStringLiteral("0");
+  TBitmap32 Mask;
+};
+
+class TGrayScaleEffect final : public TImageEffect {
+ public:
+  TGrayScaleEffect();
+  QString ClassName() const override { return QStringLiteral("TGrayScaleEffect"); }
+  void CopyFrom(const TImageEffect* Effect) override { TImageEffect::CopyFrom(Effect); }
+  void Init(TPoint) override {}
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+};
+
+class TNegativeEffect final : public TImageEffect {
+ public:
+  TNegativeEffect();
+  QString ClassName() const override { return QStringLiteral("TNegativeEffect"); }
+  void CopyFrom(const TImageEffect* Effect) override { TImageEffect::CopyFrom(Effect); }
+  void Init(TPoint) override {}
+  void OnPaint32(TBitmap32& Bitmap) override;
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
+};
+
+// The mask file of the two mask effects: where the picture is read from. A stored path that
+// does not exist but points into a "Vignette" or "OldPhoto" folder (a project made on another
+// machine, "C:\...\Resources\Vignette\3.jpg") is looked for by folder and file name under this
+// program folder's "Resources/". Anything else is returned as it stands.
+QString ResolveEffectMaskFile(const QString& MaskFile);
+
+// The watermark and text overlay layers of an image, carried as XML text (root "Layers" with
+// "Layer0", "Layer1", ... and "Count"). Only loading, saving and copying live here; nothing in
+// the program builds a layer view from it yet, so drawing has nothing to draw.
+class TVideoWaterMarksAndTexts {
+ public:
+  // True when XMLData holds more than spaces and control characters.
+  bool IsActive() const;
+  void CopyFrom(const TVideoWaterMarksAndTexts* Src);
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement);
+  // Draws the layers of the layer view; there is none until layers are created from XMLData.
+  void DrawLayersTo(TBitmap32& Bitmap32) const;
+
+  QString XMLData;
+};
+
+class TEffectsManager {
+ public:
+  TEffectsManager();
+  ~TEffectsManager();
+  TEffectsManager(const TEffectsManager&) = delete;
+  TEffectsManager& operator=(const TEffectsManager&) = delete;
+
+  // The effect at Index, nullptr outside 0 .. EffectsCount() - 1.
+  TImageEffect* GetEffect(int Index) const;
+  int EffectsCount() const { return int(FEffects.size()); }
+  // Index of the effect whose class name equals ClassName exactly; -1 when none.
+  int FindEffect(const QString& ClassName) const;
+  TImageEffect* FindEffectByName(const QString& ClassName) const;
+
+  TActiveEffects IsActive() const;
+  TVideoWaterMarksAndTexts& Layers() { return FLayers; }
+  const TVideoWaterMarksAndTexts& Layers() const { return FLayers; }
+  // The part of the bitmap that painting is limited to; (0, 0, 0, 0) is the whole bitmap.
+  const TRect& EffectRect() const { return FEffectRect; }
+  void SetEffectRect(const TRect& Value) { FEffectRect = Value; }
+
+  // Lets every effect prepare for that picture size; false (nothing done) for an empty size.
+  bool Prepare(TPoint ImageSize);
+  // Paints the enabled effects in list order whose Data is in OnlyForData (all of them for the
+  // empty set). True when at least one painted.
+  bool OnPaint(TBitmap32& Bitmap32, TEffectStates OnlyForData, bool isOutput);
+  // The same on any QImage: painted on a 32-bit copy, the result converted back to the image's
+  // format. False on any failure.
+  bool OnPaint(QImage& Bitmap, TEffectStates OnlyForData, bool isOutput);
+
+  // Without a manager: every effect disabled, the overlay set emptied.
+  void CopyFrom(const TEffectsManager* Manager);
+  // Frees every effect; the list is empty afterwards.
+  void Clear();
+
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const;
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement);
+  // The effects string: empty when no effect is enabled.
+  QString SaveToString() const;
+  // Never fails: a string that is empty or not XML disables everything.
+  void LoadFromString(const QString& Str);
+
+ private:
+  std::vector<std::unique_ptr<TImageEffect>> FEffects;
+  TVideoWaterMarksAndTexts FLayers;
+  TRect FEffectRect;
+};
