@@ -163,8 +163,27 @@ void TPixels::DownSample() {
     p[1] = g;
     p[2] = r;
   };
-  for (int32_t y = 0; y <= h - 2; ++y)
-    for (int32_t x = 0; x <= w - 2; ++x) put(x, y, x, y);
+  // Inner pixels: the block one buffer pixel right and down of each picture pixel lies wholly
+  // inside the buffer, so it is summed straight from the rows (the same as ReadPixelAA).
+  const uint32_t n = uint32_t(AA) * AA;
+  std::vector<uint32_t> sums(size_t(std::max(w - 1, 0)) * 3);
+  for (int32_t y = 0; y <= h - 2; ++y) {
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int32_t j = 0; j < AA; ++j) {
+      const uint8_t* row = pix[size_t(y) * AA + 1 + j].data() + 3;
+      for (int32_t x = 0; x <= w - 2; ++x) {
+        const uint8_t* p = row + size_t(x) * AA * 3;
+        uint32_t* acc = sums.data() + size_t(x) * 3;
+        for (int32_t i = 0; i < AA; ++i, p += 3) {
+          acc[0] += p[0];
+          acc[1] += p[1];
+          acc[2] += p[2];
+        }
+      }
+    }
+    uint8_t* d = out[size_t(y)].data();
+    for (size_t k = 0; k < sums.size(); ++k) d[k] = uint8_t(sums[k] / n);
+  }
   for (int32_t x = 0; x <= w - 2; ++x) put(x, h - 1, x, h - 2);
   for (int32_t y = 0; y <= h - 2; ++y) {
     put(w - 2, y, w - 3, y);
@@ -371,30 +390,54 @@ void PaintRegionAverages(int32_t count, const TIndexMask& labels, const TPixels&
   };
   std::vector<TMaxCol> cols(size_t(std::max(count, 0)) + 1);
   const int32_t w = std::min(labels.w, source.w), h = std::min(labels.h, source.h);
-  for (int32_t y = 0; y < h; ++y)
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t* lab = labels.cells[size_t(y)].data();
     for (int32_t x = 0; x < w; ++x) {
-      const int32_t l = labels.cells[size_t(y)][size_t(x)];
+      const int32_t l = lab[x];
       if (l <= 0 || l > count) continue;
       uint8_t r = 0, g = 0, b = 0;
-      source.ReadPixelAA(x, y, r, g, b);
+      if (source.AA == 1) {
+        const uint8_t* p = source.pix[size_t(y)].data() + size_t(x) * 3;
+        b = p[0], g = p[1], r = p[2];
+      } else {
+        source.ReadPixelAA(x, y, r, g, b);
+      }
       TMaxCol& c = cols[size_t(l)];
       c.r += r;
       c.g += g;
       c.b += b;
       ++c.count;
     }
+  }
   for (TMaxCol& c : cols)
     if (c.count > 0) {
       c.ar = uint8_t(c.r / c.count);
       c.ag = uint8_t(c.g / c.count);
       c.ab = uint8_t(c.b / c.count);
     }
-  for (int32_t y = 0; y < labels.h; ++y)
+  const int32_t aa = target.AA;
+  for (int32_t y = 0; y < labels.h; ++y) {
+    const int32_t* lab = labels.cells[size_t(y)].data();
+    // Whole blocks of inner pixels go straight into the rows; the last row and column take
+    // WritePixelAA, which stops at the buffer's edge.
+    const bool innerRow = (y + 1) * aa <= target.absH - 1;
     for (int32_t x = 0; x < labels.w; ++x) {
-      const int32_t l = labels.cells[size_t(y)][size_t(x)];
+      const int32_t l = lab[x];
       const TMaxCol& c = (l > 0 && l <= count) ? cols[size_t(l)] : cols[0];
-      target.WritePixelAA(x, y, c.ar, c.ag, c.ab);
+      if (innerRow && (x + 1) * aa <= target.absW - 1) {
+        for (int32_t j = 0; j < aa; ++j) {
+          uint8_t* p = target.pix[size_t(y) * aa + j].data() + size_t(x) * aa * 3;
+          for (int32_t i = 0; i < aa; ++i, p += 3) {
+            p[0] = c.ab;
+            p[1] = c.ag;
+            p[2] = c.ar;
+          }
+        }
+      } else {
+        target.WritePixelAA(x, y, c.ar, c.ag, c.ab);
+      }
     }
+  }
 }
 
 namespace {
