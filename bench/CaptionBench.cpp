@@ -26,7 +26,7 @@ void Run(benchmark::State& state, TBackground fill) {
   for (auto _ : state) {
     layer.draw();
     pixels += int64_t(layer.w) * layer.h;
-    benchmark::DoNotOptimize(layer.Bitmap.Bits());
+    benchmark::DoNotOptimize(layer.Bitmap().Bits());
   }
   state.counters["captions/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["MP/s"] = benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsRate);

@@ -39,7 +39,7 @@ TstrLayer::TstrLayer()
       BackColor(0xFF333333),
       Gradcolors(GradientPresets.begin(), GradientPresets.begin() + kGradientPresetColours),
       CnColor(0xFF00FF00) {
-  Bitmap.Resampler = TResamplerType::rtLinear;
+  Bitmap().Resampler = TResamplerType::rtLinear;
   texture.SetSize(1, 1);
   texture.Clear(TColor32(0xFF000000));
 }
@@ -58,12 +58,12 @@ gfx::FontSpec TstrLayer::FontSpec() const {
 }
 
 void TstrLayer::draw() {
-  Bitmap.Resampler = TResamplerType::rtLinear;
+  Bitmap().Resampler = TResamplerType::rtLinear;
   FontHeight = ClampFontHeight(FontHeight);
   if (CalcText.isEmpty()) CalcText = QStringLiteral(" ");
   // Sub-pixel glyph colouring needs an opaque background; the caption is drawn on alpha 0, so
   // plain anti-aliasing is all there is to switch on.
-  Bitmap.DrawMode = TDrawMode::dmBlend;
+  Bitmap().DrawMode = TDrawMode::dmBlend;
 
   const gfx::FontSpec font = FontSpec();
   gfx::TextOutliner txt;
@@ -109,33 +109,33 @@ void TstrLayer::draw() {
   }
   h = Round(H);
   w = Round(W);
-  if (!Bitmap.SetSize(w, h) || Bitmap.Empty()) {
+  if (!Bitmap().SetSize(w, h) || Bitmap().Empty()) {
     // Too large for a bitmap (an absurd contour or shadow): nothing to show.
     w = h = 0;
     return;
   }
 
   if (isshadow)
-    Bitmap.Clear(TColor32(0x00000000));
+    Bitmap().Clear(TColor32(0x00000000));
   else if (Iscontur)
-    Bitmap.Clear(SetAlpha(CnColor, 0));
+    Bitmap().Clear(SetAlpha(CnColor, 0));
   else
-    Bitmap.Clear(SetAlpha(BackColor, 0));
+    Bitmap().Clear(SetAlpha(BackColor, 0));
 
   if (isshadow) {
     const QPointF at(X0 + sx, Y0 + sy);
     if (Iscontur)
-      txt.drawAndOutline(Bitmap, at, CalcText, font, cw, clBlack32, clBlack32);
+      txt.drawAndOutline(Bitmap(), at, CalcText, font, cw, clBlack32, clBlack32);
     else
-      txt.draw(Bitmap, at, CalcText, font, clBlack32);
+      txt.draw(Bitmap(), at, CalcText, font, clBlack32);
   }
 
   const QPointF at(X0, Y0);
   if (BackGround == TBackground::bgColor) {
     if (Iscontur)
-      txt.drawAndOutline(Bitmap, at, CalcText, font, cw, CnColor, BackColor);
+      txt.drawAndOutline(Bitmap(), at, CalcText, font, cw, CnColor, BackColor);
     else
-      txt.draw(Bitmap, at, CalcText, font, SetAlpha(BackColor, 255));
+      txt.draw(Bitmap(), at, CalcText, font, SetAlpha(BackColor, 255));
     return;
   }
 
@@ -147,17 +147,17 @@ void TstrLayer::draw() {
       std::copy_n(GradientPresets.begin() + GradIndex * kGradientPresetColours, kGradientPresetColours,
                   Gradcolors.begin());
     }
-    gfx::fill(Bitmap, polys, gfx::GradientFill{Gradcolors, 45.0}, gfx::FillRule::NonZero, true, CnColor);
+    gfx::fill(Bitmap(), polys, gfx::GradientFill{Gradcolors, 45.0}, gfx::FillRule::NonZero, true, CnColor);
   } else {
-    gfx::fill(Bitmap, polys, gfx::PatternFill{&texture, QPointF(0, 0)}, gfx::FillRule::NonZero, true);
+    gfx::fill(Bitmap(), polys, gfx::PatternFill{&texture, QPointF(0, 0)}, gfx::FillRule::NonZero, true);
   }
   // The contour line here has no lower bound of one pixel.
   if (Iscontur)
-    gfx::stroke(Bitmap, polys, FontHeight * thick / 100, gfx::JoinStyle::Round, gfx::SolidFill{CnColor}, true);
+    gfx::stroke(Bitmap(), polys, FontHeight * thick / 100, gfx::JoinStyle::Round, gfx::SolidFill{CnColor}, true);
 }
 
 void TstrLayer::offerh(double offeredh) {
-  if (Bitmap.Height() <= 0 || !std::isfinite(offeredh)) return;
-  const float q = float(Round(offeredh)) / float(Bitmap.Height());
+  if (Bitmap().Height() <= 0 || !std::isfinite(offeredh)) return;
+  const float q = float(Round(offeredh)) / float(Bitmap().Height());
   FontHeight = ClampFontHeight(Round(double(FontHeight) * double(q)));
 }

@@ -13,6 +13,7 @@
 
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
+#include "platform/gfx/Layers.h"
 #include "platform/gfx/TextOutliner.h"
 
 enum class TAlignH { aLeft, aRight, aCenter, aJustify };
@@ -57,7 +58,9 @@ TAlignH AlignHFromInt(int v);
 TAlignV AlignVFromInt(int v);
 TBackground BackgroundFromInt(int v);
 
-class TstrLayer {
+// The caption is a bitmap layer: Bitmap() holds the rendered caption, blended with its alpha
+// when drawn; Location, Scaled, Cropped, Tag and Visible are the layer's.
+class TstrLayer : public TBitmapLayer {
  public:
   static constexpr int kMaxFontHeight = 2000;
 
@@ -78,8 +81,6 @@ class TstrLayer {
 
   // The font the caption renders with.
   gfx::FontSpec FontSpec() const;
-
-  TBitmap32 Bitmap;  // the rendered caption, blended with its alpha when drawn
 
   QString CalcText;  // the text drawn (macros already expanded)
   QString OriginalText;  // the caption as typed; carried for the callers

@@ -113,14 +113,14 @@ TEST(TstrLayer, Defaults) {
   EXPECT_EQ(l.texture.Pixel(0, 0), TColor32(0xFF000000));
   EXPECT_TRUE(l.TextureName.isEmpty());
   EXPECT_EQ(l.AlignHor, TAlignH::aLeft);
-  EXPECT_EQ(l.Bitmap.Resampler, TResamplerType::rtLinear);
+  EXPECT_EQ(l.Bitmap().Resampler, TResamplerType::rtLinear);
   EXPECT_EQ(l.w, 0);
   EXPECT_EQ(l.h, 0);
 }
 
 TEST(TstrLayer, DefaultCaptionSizeIsInkPlusContourAndShadow) {
   TstrLayer l;
-  l.Bitmap.Resampler = TResamplerType::rtNearest;
+  l.Bitmap().Resampler = TResamplerType::rtNearest;
   l.draw();
   gfx::TextOutliner t;
   const QRectF ink = t.inkRect(QPointF(0, 16), QStringLiteral("Text"), l.FontSpec());
@@ -129,27 +129,27 @@ TEST(TstrLayer, DefaultCaptionSizeIsInkPlusContourAndShadow) {
   // cw = 0.8, measured as 1.
   EXPECT_EQ(l.w, Round(ink.width() + 1 + 0.5 + shadow));
   EXPECT_EQ(l.h, Round(ink.height() + 1 + 0.5 + shadow));
-  EXPECT_EQ(l.Bitmap.Width(), l.w);
-  EXPECT_EQ(l.Bitmap.Height(), l.h);
-  EXPECT_EQ(l.Bitmap.DrawMode, TDrawMode::dmBlend);
-  EXPECT_EQ(l.Bitmap.Resampler, TResamplerType::rtLinear);
+  EXPECT_EQ(l.Bitmap().Width(), l.w);
+  EXPECT_EQ(l.Bitmap().Height(), l.h);
+  EXPECT_EQ(l.Bitmap().DrawMode, TDrawMode::dmBlend);
+  EXPECT_EQ(l.Bitmap().Resampler, TResamplerType::rtLinear);
   EXPECT_GT(l.w, 20);
   EXPECT_LT(l.w, 40);
   // A green contour is there.
-  EXPECT_TRUE(AnyPixel(l.Bitmap, [](TColor32 c) { return c.A() > 200 && c.G() > 200 && c.R() < 80 && c.B() < 80; }));
+  EXPECT_TRUE(AnyPixel(l.Bitmap(), [](TColor32 c) { return c.A() > 200 && c.G() > 200 && c.R() < 80 && c.B() < 80; }));
 }
 
 TEST(TstrLayer, SolidLettersInsideTheContour) {
   TstrLayer l;
   SetUpH(l);
   l.draw();
-  const int y = FirstInkRow(l.Bitmap) + 30;
+  const int y = FirstInkRow(l.Bitmap()) + 30;
   const TColor32 clear = SetAlpha(kContour, 0);  // cleared to the contour's RGB
-  EXPECT_EQ(l.Bitmap.Pixel(0, 0), clear);
+  EXPECT_EQ(l.Bitmap().Pixel(0, 0), clear);
   // The bitmap ends at the ink: no clear run follows the right stem.
-  EXPECT_EQ(Runs(l.Bitmap, y, {{clear, '0'}, {kContour, 'C'}, {kBack, 'B'}}), "0CBC0CBC");
+  EXPECT_EQ(Runs(l.Bitmap(), y, {{clear, '0'}, {kContour, 'C'}, {kBack, 'B'}}), "0CBC0CBC");
   // The contour is 10 pixels centred on the outline: about 5 of them outside the letter.
-  const int firstContour = FirstX(l.Bitmap, y, kContour), firstBack = FirstX(l.Bitmap, y, kBack);
+  const int firstContour = FirstX(l.Bitmap(), y, kContour), firstBack = FirstX(l.Bitmap(), y, kBack);
   EXPECT_NEAR(firstBack - firstContour, 10, 2);
 }
 
@@ -159,10 +159,10 @@ TEST(TstrLayer, SolidLettersWithoutContourAreOpaque) {
   l.Iscontur = false;
   l.BackColor = TColor32(0x40336699);  // drawn with alpha 255 when there is no contour
   l.draw();
-  const int y = FirstInkRow(l.Bitmap) + 30;
+  const int y = FirstInkRow(l.Bitmap()) + 30;
   const TColor32 clear(0x00336699);
-  EXPECT_EQ(l.Bitmap.Pixel(0, 0), clear);
-  EXPECT_EQ(Runs(l.Bitmap, y, {{clear, '0'}, {TColor32(0xFF336699), 'B'}}), "0B0B");
+  EXPECT_EQ(l.Bitmap().Pixel(0, 0), clear);
+  EXPECT_EQ(Runs(l.Bitmap(), y, {{clear, '0'}, {TColor32(0xFF336699), 'B'}}), "0B0B");
 }
 
 TEST(TstrLayer, ShadowLiesDownRightAt45Degrees) {
@@ -172,11 +172,11 @@ TEST(TstrLayer, ShadowLiesDownRightAt45Degrees) {
   l.isshadow = true;
   l.shLength = 10;  // 20 pixels along 45 degrees: 14.1 right and down
   l.draw();
-  EXPECT_EQ(l.Bitmap.Pixel(0, 0), TColor32(0x00000000));  // cleared to black of alpha 0
-  const int top = FirstInkRow(l.Bitmap);
-  EXPECT_EQ(Runs(l.Bitmap, top + 30, {{clTransparent32, '0'}, {kBack, 'B'}, {clBlack32, 'S'}}), "0BS0BS");
+  EXPECT_EQ(l.Bitmap().Pixel(0, 0), TColor32(0x00000000));  // cleared to black of alpha 0
+  const int top = FirstInkRow(l.Bitmap());
+  EXPECT_EQ(Runs(l.Bitmap(), top + 30, {{clTransparent32, '0'}, {kBack, 'B'}, {clBlack32, 'S'}}), "0BS0BS");
   // Below the letters only the shadow remains.
-  EXPECT_EQ(Runs(l.Bitmap, l.h - 3, {{clTransparent32, '0'}, {kBack, 'B'}, {clBlack32, 'S'}}), "0S0S");
+  EXPECT_EQ(Runs(l.Bitmap(), l.h - 3, {{clTransparent32, '0'}, {kBack, 'B'}, {clBlack32, 'S'}}), "0S0S");
 
   TstrLayer plain;
   SetUpH(plain);
@@ -200,17 +200,17 @@ TEST(TstrLayer, ShadowUpLeftMovesTheLetters) {
   up.draw();
   EXPECT_NEAR(up.w, down.w, 1);
   EXPECT_NEAR(up.h, down.h, 1);
-  const int y = FirstInkRow(up.Bitmap) + 30;
-  EXPECT_EQ(Runs(up.Bitmap, y, {{clTransparent32, '0'}, {kBack, 'B'}, {clBlack32, 'S'}}), "0SB0SB");
+  const int y = FirstInkRow(up.Bitmap()) + 30;
+  EXPECT_EQ(Runs(up.Bitmap(), y, {{clTransparent32, '0'}, {kBack, 'B'}, {clBlack32, 'S'}}), "0SB0SB");
   // The shadow lands where the letters are without one; the letters moved by 14 pixels.
   TstrLayer plain;
   SetUpH(plain);
   plain.Iscontur = false;
   plain.draw();
-  const int yPlain = FirstInkRow(plain.Bitmap) + 30;
-  EXPECT_NEAR(FirstX(up.Bitmap, y, clBlack32), FirstX(plain.Bitmap, yPlain, kBack), 1);
-  EXPECT_NEAR(FirstX(up.Bitmap, y + 14, kBack), FirstX(plain.Bitmap, yPlain, kBack) + 14, 1);
-  EXPECT_EQ(FirstInkRow(up.Bitmap), FirstInkRow(plain.Bitmap));
+  const int yPlain = FirstInkRow(plain.Bitmap()) + 30;
+  EXPECT_NEAR(FirstX(up.Bitmap(), y, clBlack32), FirstX(plain.Bitmap(), yPlain, kBack), 1);
+  EXPECT_NEAR(FirstX(up.Bitmap(), y + 14, kBack), FirstX(plain.Bitmap(), yPlain, kBack) + 14, 1);
+  EXPECT_EQ(FirstInkRow(up.Bitmap()), FirstInkRow(plain.Bitmap()));
 }
 
 TEST(TstrLayer, ShadowFollowsTheContour) {
@@ -219,8 +219,8 @@ TEST(TstrLayer, ShadowFollowsTheContour) {
   l.isshadow = true;
   l.shLength = 10;
   l.draw();
-  const int y = FirstInkRow(l.Bitmap) + 30;
-  EXPECT_EQ(Runs(l.Bitmap, y, {{clTransparent32, '0'}, {kContour, 'C'}, {kBack, 'B'}, {clBlack32, 'S'}}),
+  const int y = FirstInkRow(l.Bitmap()) + 30;
+  EXPECT_EQ(Runs(l.Bitmap(), y, {{clTransparent32, '0'}, {kContour, 'C'}, {kBack, 'B'}, {clBlack32, 'S'}}),
             "0CBCS0CBCS");
 }
 
@@ -234,8 +234,8 @@ TEST(TstrLayer, GradientUsesTheCallersColoursForMinusOneAndForRowsOutsideTheTabl
     l.GradIndex = index;
     l.Gradcolors.assign(5, TColor32(0xFFAA2211));
     l.draw();
-    const int y = FirstInkRow(l.Bitmap) + 30;
-    EXPECT_EQ(Runs(l.Bitmap, y, {{SetAlpha(kBack, 0), '0'}, {TColor32(0xFFAA2211), 'G'}}), "0G0G") << index;
+    const int y = FirstInkRow(l.Bitmap()) + 30;
+    EXPECT_EQ(Runs(l.Bitmap(), y, {{SetAlpha(kBack, 0), '0'}, {TColor32(0xFFAA2211), 'G'}}), "0G0G") << index;
     EXPECT_EQ(l.Gradcolors, TArrayOfColor32(5, TColor32(0xFFAA2211))) << index;
     EXPECT_EQ(l.GradIndex, index);
   }
@@ -267,14 +267,14 @@ TEST(TstrLayer, GradientRunsFromBottomLeftToTopRight) {
   l.Gradcolors = {clRed32, clRed32, TColor32(0xFF808080), clBlue32, clBlue32};
   l.draw();
   // Inner stem pixels near the bottom-left and the top-right.
-  const int top = FirstInkRow(l.Bitmap);
-  const int bottom = LastInkRow(l.Bitmap);
+  const int top = FirstInkRow(l.Bitmap());
+  const int bottom = LastInkRow(l.Bitmap());
   const int yLow = top + int(0.9 * (bottom - top)), yHigh = top + 5;
   auto innerOf = [&](int y, bool fromRight) {
     int x = fromRight ? l.w - 1 : 0;
     const int step = fromRight ? -1 : 1;
-    while (l.Bitmap.Pixel(x, y).A() < 255) x += step;
-    return l.Bitmap.Pixel(x + 4 * step, y);
+    while (l.Bitmap().Pixel(x, y).A() < 255) x += step;
+    return l.Bitmap().Pixel(x + 4 * step, y);
   };
   const TColor32 low = innerOf(yLow, false), high = innerOf(yHigh, true);
   EXPECT_EQ(low.A(), 255);
@@ -298,10 +298,10 @@ TEST(TstrLayer, GradientEdgeInContourColourEvenWithoutContour) {
   bare.CnColor = TColor32(0x0000FF00);
   edged.draw();
   bare.draw();
-  EXPECT_TRUE(AnyPixel(edged.Bitmap, [](TColor32 c) { return c.A() > 100 && c.G() > 100; }));
-  EXPECT_FALSE(AnyPixel(bare.Bitmap, [](TColor32 c) { return c.A() > 0 && c.G() > 0; }));
-  const int y = FirstInkRow(edged.Bitmap) + 30;
-  EXPECT_EQ(Runs(edged.Bitmap, y, {{SetAlpha(kBack, 0), '0'}, {clRed32, 'G'}}), "0G0G");
+  EXPECT_TRUE(AnyPixel(edged.Bitmap(), [](TColor32 c) { return c.A() > 100 && c.G() > 100; }));
+  EXPECT_FALSE(AnyPixel(bare.Bitmap(), [](TColor32 c) { return c.A() > 0 && c.G() > 0; }));
+  const int y = FirstInkRow(edged.Bitmap()) + 30;
+  EXPECT_EQ(Runs(edged.Bitmap(), y, {{SetAlpha(kBack, 0), '0'}, {clRed32, 'G'}}), "0G0G");
 }
 
 TEST(TstrLayer, GradientWithContourLine) {
@@ -311,8 +311,8 @@ TEST(TstrLayer, GradientWithContourLine) {
   l.GradIndex = -1;
   l.Gradcolors.assign(5, clRed32);
   l.draw();
-  const int y = FirstInkRow(l.Bitmap) + 30;
-  EXPECT_EQ(Runs(l.Bitmap, y, {{SetAlpha(kContour, 0), '0'}, {kContour, 'C'}, {clRed32, 'G'}}), "0CGC0CGC");
+  const int y = FirstInkRow(l.Bitmap()) + 30;
+  EXPECT_EQ(Runs(l.Bitmap(), y, {{SetAlpha(kContour, 0), '0'}, {kContour, 'C'}, {clRed32, 'G'}}), "0CGC0CGC");
 }
 
 TEST(TstrLayer, TextureIsTiledFromTheBitmapCorner) {
@@ -325,20 +325,20 @@ TEST(TstrLayer, TextureIsTiledFromTheBitmapCorner) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) l.texture.SetPixel(x, y, TColor32(px[y][x]));
   l.draw();
-  const int y0 = FirstInkRow(l.Bitmap) + 30;
+  const int y0 = FirstInkRow(l.Bitmap()) + 30;
   int checked = 0;
   for (int y = y0; y < y0 + 4; ++y) {
     // Pixels of the left stem, at least two pixels from its edges.
     int x = 0;
-    while (l.Bitmap.Pixel(x, y).A() < 255) ++x;
+    while (l.Bitmap().Pixel(x, y).A() < 255) ++x;
     int end = x;
-    while (l.Bitmap.Pixel(end, y).A() == 255) ++end;
+    while (l.Bitmap().Pixel(end, y).A() == 255) ++end;
     for (int xi = x + 2; xi < end - 2; ++xi, ++checked)
-      EXPECT_EQ(l.Bitmap.Pixel(xi, y), TColor32(px[y % 2][xi % 3])) << xi << "," << y;
+      EXPECT_EQ(l.Bitmap().Pixel(xi, y), TColor32(px[y % 2][xi % 3])) << xi << "," << y;
   }
   EXPECT_GT(checked, 20);
   // No edge line in the contour colour.
-  EXPECT_FALSE(AnyPixel(l.Bitmap, [](TColor32 c) { return c == kContour; }));
+  EXPECT_FALSE(AnyPixel(l.Bitmap(), [](TColor32 c) { return c == kContour; }));
 }
 
 TEST(TstrLayer, TextureWithContourLine) {
@@ -348,8 +348,8 @@ TEST(TstrLayer, TextureWithContourLine) {
   l.texture.SetSize(1, 1);
   l.texture.Clear(clWhite32);  // what callers leave after a failed load
   l.draw();
-  const int y = FirstInkRow(l.Bitmap) + 30;
-  EXPECT_EQ(Runs(l.Bitmap, y, {{SetAlpha(kContour, 0), '0'}, {kContour, 'C'}, {clWhite32, 'W'}}), "0CWC0CWC");
+  const int y = FirstInkRow(l.Bitmap()) + 30;
+  EXPECT_EQ(Runs(l.Bitmap(), y, {{SetAlpha(kContour, 0), '0'}, {kContour, 'C'}, {clWhite32, 'W'}}), "0CWC0CWC");
 }
 
 TEST(TstrLayer, ContourWidthIsMeasuredWithAtLeastOnePixel) {
@@ -372,7 +372,7 @@ TEST(TstrLayer, EmptyTextRendersOneSpace) {
   EXPECT_EQ(l.CalcText, QStringLiteral(" "));
   EXPECT_GT(l.w, 0);
   EXPECT_GT(l.h, 0);
-  EXPECT_FALSE(AnyPixel(l.Bitmap, [](TColor32 c) { return c.A() != 0; }));
+  EXPECT_FALSE(AnyPixel(l.Bitmap(), [](TColor32 c) { return c.A() != 0; }));
 }
 
 TEST(TstrLayer, FontHeightIsLimitedAndStoredBack) {
@@ -454,7 +454,7 @@ TEST(TstrLayer, AbsurdContourGivesAnEmptyBitmap) {
   l.draw();
   EXPECT_EQ(l.w, 0);
   EXPECT_EQ(l.h, 0);
-  EXPECT_TRUE(l.Bitmap.Empty());
+  EXPECT_TRUE(l.Bitmap().Empty());
   l.offerh(50);
   EXPECT_EQ(l.FontHeight, 16);
 }

@@ -1,0 +1,40 @@
+#pragma once
+// The text overlay layer: a block of outline text (TGR32_Text) rendered into the layer's
+// bitmap, the layer sized to the rendered text. It saves itself into one XML element with its
+// place and font height as fractions of a canvas, so a set saved on one canvas comes back in
+// proportion on another.
+
+#include <QString>
+
+#include "foundation/ProjectFile.h"
+#include "foundation/Xml.h"
+#include "imaging/GR32Text.h"
+#include "imaging/RvBitmapLayer.h"
+#include "platform/core/Types.h"
+
+// The "Type" values of the saved overlay layers.
+inline constexpr int kTextLayerType = 2;
+inline constexpr int kImageLayerType = 3;
+
+class TTextLayer : public TRvBitmapLayer {
+ public:
+  TTextLayer();
+  ~TTextLayer() override = default;
+
+  // Renders OriginalText and places the layer: the first time keeping the old right edge and
+  // top, later around the old centre.
+  void RepaintText();
+  // Scales the font height by ALocation's height over the bitmap's height (no repaint). Nothing
+  // happens while the layer has not been drawn (no bitmap height).
+  void AdaptiveText(const TFloatRect& ALocation);
+  // From another text layer only: its text, renderer settings and master alpha.
+  void CopyFrom(TRvBitmapLayer* layer, bool noRepaint) override;
+
+  // Reads the child TagName of Root (missing values take their defaults) and repaints.
+  void LoadFromFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
+  // Writes one element TagName under Root.
+  void SaveToFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
+
+  TGR32_Text Text;  // the renderer and its settings
+  QString OriginalText;  // the text as entered, given to the renderer at each repaint
+};
