@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
-#include <algorithm>
-
+#include "foundation/Helpers.h"
 #include "foundation/Localization.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/TextCodec.h"
 
 QStringList MacroNames;
@@ -40,15 +40,7 @@ int MacroOf(int nameIndex) {
 }
 
 // Paths stored on Windows use "\"; both separate here.
-QString FileNameOf(const QString& path) {
-  const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-  return path.mid(slash + 1);
-}
-
-QString WithoutExtension(const QString& fileName) {
-  const qsizetype dot = fileName.lastIndexOf(u'.');
-  return dot < 0 ? fileName : fileName.left(dot);
-}
+QString FileNameOf(const QString& path) { return path.mid(LastPathSeparator(path) + 1); }
 }  // namespace
 
 void InitCaptionMacros() {
@@ -86,7 +78,7 @@ QString ExpandCaptionMacro(const QString& name, int slideIndex, int slideCount, 
     case 2: return slideName;
     case 3: return filePath;
     case 4: return FileNameOf(filePath);
-    case 5: return WithoutExtension(FileNameOf(filePath));
+    case 5: return ExtractFileNameWithoutExt(filePath);
     case 6:
       if (params && params->OriginalWidth > 0 && params->OriginalHeight > 0)
         return QString::number(params->OriginalWidth) + QStringLiteral(" x ") + QString::number(params->OriginalHeight);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCommandLinkButton>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +23,24 @@
 #include "platform/ui/PropertyTranslator.h"
 #include "platform/widgets/WidgetTranslators.h"
 #include "tests/support/TestEnv.h"
+
+// A custom control that publishes its hints as string properties, as the storyboard does.
+class LocalizationTestStrip : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption2 MEMBER Caption2)
+  Q_PROPERTY(QString HintAddFrame MEMBER HintAddFrame)
+  Q_PROPERTY(QString HintDuration MEMBER HintDuration)
+  Q_PROPERTY(QString HintEffectDuration MEMBER HintEffectDuration)
+  Q_PROPERTY(QString HintMusic MEMBER HintMusic)
+  Q_PROPERTY(QString HintStarButton MEMBER HintStarButton)
+  Q_PROPERTY(QString HintTextButton MEMBER HintTextButton)
+  Q_PROPERTY(QString Hint READ Hint)  // read-only: never written
+
+ public:
+  using QObject::QObject;
+  QString Hint() const { return QStringLiteral("fixed"); }
+  QString Caption2, HintAddFrame, HintDuration, HintEffectDuration, HintMusic, HintStarButton, HintTextButton;
+};
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -410,6 +429,37 @@ TEST_F(TranslateFormTest, TreeColumnsAreAList) {
   EXPECT_EQ(StringListCount(f.label, QStringLiteral("Items")), -1);
 }
 
+TEST_F(TranslateFormTest, CustomControlsGetTheirPublishedStringProperties) {
+  QWidget form;
+  form.setObjectName(QStringLiteral("MainForm"));
+  auto* strip = new LocalizationTestStrip(&form);
+  strip->setObjectName(QStringLiteral("StoryBoard"));
+  auto* link = new QCommandLinkButton(QStringLiteral("Мастер"), QStringLiteral("описание"), &form);
+  link->setObjectName(QStringLiteral("ButtonWizard"));
+  LoadLanguage(QStringLiteral("[MainForm]\r\n"
+                              "MainForm.StoryBoard.Caption2=second caption\r\n"
+                              "MainForm.StoryBoard.HintAddFrame=Add a slide\r\n"
+                              "MainForm.StoryBoard.HintDuration=Slide duration\r\n"
+                              "MainForm.StoryBoard.HintEffectDuration=Transition duration\r\n"
+                              "MainForm.StoryBoard.HintMusic=Music|track\r\n"
+                              "MainForm.StoryBoard.HintStarButton=Effects\r\n"
+                              "MainForm.StoryBoard.HintTextButton=Captions\r\n"
+                              "MainForm.StoryBoard.Hint=not writable\r\n"
+                              "MainForm.ButtonWizard.Caption=Wizard\r\n"
+                              "MainForm.ButtonWizard.CommandLinkHint=Make a show step by step\r\n"));
+  TranslateForm(&form, QString());
+  EXPECT_EQ(strip->Caption2, QStringLiteral("second caption"));
+  EXPECT_EQ(strip->HintAddFrame, QStringLiteral("Add a slide"));
+  EXPECT_EQ(strip->HintDuration, QStringLiteral("Slide duration"));
+  EXPECT_EQ(strip->HintEffectDuration, QStringLiteral("Transition duration"));
+  EXPECT_EQ(strip->HintMusic, QStringLiteral("Music") + kCrLf + QStringLiteral("track"));
+  EXPECT_EQ(strip->HintStarButton, QStringLiteral("Effects"));
+  EXPECT_EQ(strip->HintTextButton, QStringLiteral("Captions"));
+  EXPECT_EQ(strip->Hint(), QStringLiteral("fixed"));
+  EXPECT_EQ(link->text(), QStringLiteral("Wizard"));
+  EXPECT_EQ(link->description(), QStringLiteral("Make a show step by step"));
+}
+
 // Sections of each window ----------------------------------------------------------------------
 
 TEST(FormLanguageSections, TableOfWindows) {
@@ -452,3 +502,5 @@ TEST_F(TranslateFormTest, LocalizeFormAppliesSectionsInOrder) {
 }
 
 }  // namespace
+
+#include "LocalizationTest.moc"
