@@ -111,7 +111,7 @@ void DrawSolidFrame(TBitmap32& bmp, TColor32 colour, float percent) {
   if (percent < 1) return;
   const int32_t w = bmp.Width(), h = bmp.Height();
   const int32_t a = Round(double(percent) * double((w + h) / 2) / 100);
-  if (a < 1) return;
+  if (a < 1 || a > TBitmap32::kMaxSide) return;  // a margin past the size cap cannot be made
   GrowByMargin(bmp, a);
   if (bmp.Width() != w + 2 * a) return;  // refused by the size cap
   const int32_t nw = bmp.Width(), nh = bmp.Height();
@@ -128,7 +128,7 @@ void DrawTiledFrame(TBitmap32& bmp, const TBitmap32& border, float percent) {
   if (percent < 1 || border.Empty()) return;
   const int32_t w0 = bmp.Width(), h0 = bmp.Height();
   const int32_t a = Round(double(percent) * (double(w0 + h0) / 2) / 100);
-  if (a < 1) return;
+  if (a < 1 || a > TBitmap32::kMaxSide) return;
   GrowByMargin(bmp, a);
   if (bmp.Width() != w0 + 2 * a) return;
   const int32_t nw = bmp.Width(), nh = bmp.Height();
@@ -170,8 +170,9 @@ void AdjustImageColors(TBitmap32& bmp, int32_t brightness, int32_t contrast, int
   const int64_t b = std::clamp(brightness, -100, 10000), s = std::clamp(saturation, -100, 10000);
   const int64_t kB = Trunc64((double(b) / 100 + 1) * 256);
   const int64_t kS = Trunc64((double(s) / 100 + 1) * 256);
-  // The slope stays finite and positive only inside -99..99.
-  const int32_t c = std::clamp(contrast, -99, 99);
+  // 100 is taken as 99, where the slope is still finite. Beyond the slider's range the slope
+  // would turn negative (the picture inverted) or blow up, so values are held at -100 and 99.
+  const int32_t c = std::clamp(contrast, -100, 99);
   const double k = c > 0 ? 1 / std::cos(c * std::numbers::pi / 200) : std::cos(c * 0.015708);
 
   uint8_t t[256], l[256];

@@ -2,27 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 
+#include "foundation/BitmapUtils.h"
+#include "foundation/Utils.h"
 #include "imaging/PixelBuffers.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/Transfer.h"
 
 namespace {
 
-TRect Intersect(const TRect& a, const TRect& b) {
-  TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom));
-  return r.IsEmpty() ? TRect() : r;
-}
-
-TRect Region(const TBitmap32& bmp) { return Intersect(bmp.ClipRect, bmp.BoundsRect()); }
-
 inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // Applies fn(TColor32&) to every pixel of the bitmap's clip region.
 template <typename Fn>
 void ForEachPixel(TBitmap32& bmp, Fn fn) {
-  const TRect r = Region(bmp);
+  const TRect r = bmp.ClipArea();
   for (int32_t y = r.Top; y < r.Bottom; ++y) {
     TColor32* p = bmp.ScanLine(y) + r.Left;
     for (int32_t x = r.Left; x < r.Right; ++x, ++p) fn(*p);
@@ -33,9 +29,9 @@ void ForEachPixel(TBitmap32& bmp, Fn fn) {
 // to the bitmap's clip region; fn(pixel, maskPixel) walks it, the mask read from its (0, 0).
 template <typename Fn>
 void ForEachMasked(TBitmap32& bmp, const TBitmap32& mask, Fn fn) {
-  const TRect bc = Region(bmp);
-  const TRect mc = Intersect(mask.ClipRect, mask.BoundsRect());
-  const TRect r = Intersect(TRect(mc.Left + bc.Left, mc.Top + bc.Top, mc.Right + bc.Left, mc.Bottom + bc.Top), bc);
+  const TRect bc = bmp.ClipArea();
+  const TRect mc = mask.ClipArea();
+  const TRect r = IntersectRect(TRect(mc.Left + bc.Left, mc.Top + bc.Top, mc.Right + bc.Left, mc.Bottom + bc.Top), bc);
   // Never read past the mask itself, whatever its clip rectangle says.
   const int32_t w = std::min(r.Width(), mask.Width()), h = std::min(r.Height(), mask.Height());
   for (int32_t y = 0; y < h; ++y) {
@@ -115,8 +111,13 @@ void Negative(TBitmap32& bmp) {
 
 void Flip(TBitmap32& bmp, bool horizontal, bool vertical) {
   if (!horizontal && !vertical) return;
-  const TBitmap32 copy = bmp;
-  const TRect r = Region(bmp);
+  TBitmap32 copy;
+  try {
+    copy = bmp;
+  } catch (const std::bad_alloc&) {
+    return;  // no memory for the copy: the picture stays as it is
+  }
+  const TRect r = bmp.ClipArea();
   const int32_t h = bmp.Height();
   for (int32_t y = r.Top; y < r.Bottom; ++y) {
     const int32_t sy = vertical ? h - 1 - y : y;
@@ -225,7 +226,7 @@ void ApplyBCSLut(TBitmap32& bmp, const TBCSCorrectLut& lut) {
 }
 
 void AutoLevels(TBitmap32& bmp, float percent) {
-  const TRect r = Region(bmp);
+  const TRect r = bmp.ClipArea();
   if (r.IsEmpty()) return;
   const float p = std::clamp(percent, 0.1f, 99.99f);
   const int64_t n = int64_t(r.Width()) * r.Height();
@@ -251,10 +252,8 @@ void AutoLevels(TBitmap32& bmp, float percent) {
 }
 
 void CropRelative(TBitmap32& dst, const TBitmap32& src, const TFloatRect& rect) {
-  const float w = float(src.Width()), h = float(src.Height());
-  const TRect px(Round(double(rect.Left * w)), Round(double(rect.Top * h)), Round(double(rect.Right * w)),
-                 Round(double(rect.Bottom * h)));
-  const TRect part = Intersect(px, src.BoundsRect());
+  const TRect px = FloatRectToRect(ScaleFloatRect(rect, float(src.Width()), float(src.Height())));
+  const TRect part = IntersectRect(px, src.BoundsRect());
   if (&dst == &src) {
     const TBitmap32 copy = src;
     CropRelative(dst, copy, rect);
@@ -265,7 +264,7 @@ void CropRelative(TBitmap32& dst, const TBitmap32& src, const TFloatRect& rect) 
 }
 
 void Mosaic(TBitmap32& bmp, int32_t cellCount, int32_t angle, int32_t lineWidth, bool hexagon, bool antiAlias) {
-  const TRect r = Region(bmp);
+  const TRect r = bmp.ClipArea();
   if (r.IsEmpty()) return;
   // The cells are laid over the clip region alone, so pixels outside it neither change nor
   // colour the cells.

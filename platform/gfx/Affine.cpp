@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/core/Math.h"
 #include "platform/gfx/Transfer.h"
 
 void TAffineTransformation::Clear() {
@@ -99,8 +100,10 @@ TFloatRect TAffineTransformation::GetTransformedBounds(const TFloatRect& r) cons
 TRect TAffineTransformation::GetTransformedBoundsInt(const TFloatRect& r) const {
   const TFloatRect f = GetTransformedBounds(r);
   constexpr double eps = 1e-4;
-  const auto lo = [](double v) { return int32_t(std::clamp(std::floor(v + eps), -1e9, 1e9)); };
-  const auto hi = [](double v) { return int32_t(std::clamp(std::ceil(v - eps), -1e9, 1e9)); };
+  // Trunc saturates (NaN gives 0); the clamp leaves room for the callers' +-1 margins.
+  static constexpr int32_t kLimit = 1000000000;
+  const auto lo = [](double v) { return std::clamp(Trunc(std::floor(v + eps)), -kLimit, kLimit); };
+  const auto hi = [](double v) { return std::clamp(Trunc(std::ceil(v - eps)), -kLimit, kLimit); };
   return TRect(lo(f.Left), lo(f.Top), hi(f.Right), hi(f.Bottom));
 }
 
@@ -110,10 +113,10 @@ QTransform TAffineTransformation::ToQTransform() const {
 
 void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& t) {
   if (src.Empty() || dst.Empty()) return;
+  // A matrix with NaN or infinity maps the picture nowhere.
+  if (!std::all_of(&t.M[0][0], &t.M[0][0] + 6, [](double v) { return std::isfinite(v); })) return;
   TRect area = t.GetTransformedBoundsInt(FloatRect(0, 0, float(src.Width()), float(src.Height())));
-  const TRect clip = dst.ClipRect;
-  area = TRect(std::max({area.Left - 1, clip.Left, 0}), std::max({area.Top - 1, clip.Top, 0}),
-               std::min({area.Right + 1, clip.Right, dst.Width()}), std::min({area.Bottom + 1, clip.Bottom, dst.Height()}));
+  area = IntersectRect(TRect(area.Left - 1, area.Top - 1, area.Right + 1, area.Bottom + 1), dst.ClipArea());
   if (area.IsEmpty()) return;
 
   TBitmap32 layer;

@@ -67,6 +67,10 @@ bool TBitmap32::FromQImage(const QImage& image) {
   if (!SetSize(image.width(), image.height())) return false;
   if (Empty()) return true;
   const QImage src = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+  if (src.isNull()) {  // the conversion found no memory
+    SetSize(0, 0);
+    return false;
+  }
   for (int32_t y = 0; y < FHeight; ++y) std::memcpy(ScanLine(y), src.constScanLine(y), size_t(FWidth) * 4);
   return true;
 }

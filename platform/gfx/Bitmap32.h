@@ -17,6 +17,13 @@ enum class TCombineMode { cmBlend, cmMerge };
 enum class TResamplerType { rtNearest = 0, rtDraft = 1, rtLinear = 2, rtKernel = 3 };
 enum class TEdgeMode { emClamp, emTransparent };
 
+// The overlap of two rectangles; TRect() when they do not meet.
+constexpr TRect IntersectRect(const TRect& a, const TRect& b) {
+  const TRect r(a.Left > b.Left ? a.Left : b.Left, a.Top > b.Top ? a.Top : b.Top, a.Right < b.Right ? a.Right : b.Right,
+                a.Bottom < b.Bottom ? a.Bottom : b.Bottom);
+  return r.IsEmpty() ? TRect() : r;
+}
+
 class TBitmap32 {
  public:
   // The largest bitmap the program will make: 16384 x 16384 and 400 megapixels at most.
@@ -41,6 +48,8 @@ class TBitmap32 {
   int32_t Height() const { return FHeight; }
   bool Empty() const { return FWidth == 0 || FHeight == 0; }
   TRect BoundsRect() const { return TRect(0, 0, FWidth, FHeight); }
+  // What drawing may touch: the clip rectangle cut to the bounds.
+  TRect ClipArea() const { return IntersectRect(ClipRect, BoundsRect()); }
 
   TColor32* Bits() { return FBits.data(); }
   const TColor32* Bits() const { return FBits.data(); }

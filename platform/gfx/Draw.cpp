@@ -7,12 +7,7 @@
 
 namespace {
 
-TRect ClipTo(const TBitmap32& bmp, const TRect& r) {
-  const TRect c = bmp.ClipRect;
-  TRect o(std::max({r.Left, c.Left, 0}), std::max({r.Top, c.Top, 0}), std::min({r.Right, c.Right, bmp.Width()}),
-          std::min({r.Bottom, c.Bottom, bmp.Height()}));
-  return o.IsEmpty() ? TRect() : o;
-}
+TRect ClipTo(const TBitmap32& bmp, const TRect& r) { return IntersectRect(r, bmp.ClipArea()); }
 
 void PutBlended(TBitmap32& bmp, int32_t x, int32_t y, TColor32 c) {
   if (!bmp.ClipRect.Contains(x, y) || x < 0 || y < 0 || x >= bmp.Width() || y >= bmp.Height()) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -122,7 +123,12 @@ void ParallelRows(int32_t rows, int64_t workPerRow, Fn fn) {
   const int32_t chunk = (rows + threads - 1) / threads;
   for (int32_t t = 1; t < threads; ++t) {
     const int32_t a = t * chunk, b = std::min(rows, a + chunk);
-    if (a < b) pool.emplace_back(fn, a, b);
+    if (a >= b) continue;
+    try {
+      pool.emplace_back(fn, a, b);
+    } catch (const std::system_error&) {
+      fn(a, b);  // no thread to be had: this one does the chunk itself
+    }
   }
   fn(0, std::min(rows, chunk));
   for (auto& th : pool) th.join();

@@ -35,6 +35,10 @@ void SoftShadow(TBitmap32& bmp, int32_t radius, int32_t dx, int32_t dy, TColor32
   if (bmp.Empty()) return;
   radius = std::clamp(radius, 0, 1000);
   intensity = std::clamp(intensity, 0, 100);
+  // An offset beyond the largest bitmap only moves the shadow out of reach; holding it there
+  // keeps the canvas arithmetic from overflowing.
+  dx = std::clamp(dx, -TBitmap32::kMaxSide, TBitmap32::kMaxSide);
+  dy = std::clamp(dy, -TBitmap32::kMaxSide, TBitmap32::kMaxSide);
   const int32_t w0 = bmp.Width(), h0 = bmp.Height();
   // Canvas and where the picture and its shadow sit on it.
   int32_t w = w0, h = h0, px = 0, py = 0;

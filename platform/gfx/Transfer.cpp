@@ -9,20 +9,12 @@
 
 namespace {
 
-TRect Intersect(const TRect& a, const TRect& b) {
-  TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom));
-  if (r.IsEmpty()) return TRect();
-  return r;
-}
-
-TRect DrawableArea(const TBitmap32& dst) { return Intersect(dst.ClipRect, dst.BoundsRect()); }
-
 // Combines one row of src pixels into dst by the source's modes.
 void CombineRow(const TBitmap32& mode, const TColor32* s, TColor32* d, size_t n) {
   const uint32_t m = mode.MasterAlpha;
   if (mode.DrawMode == TDrawMode::dmOpaque) {
     if (m == 255) {
-      std::memcpy(d, s, n * sizeof(TColor32));
+      std::memmove(d, s, n * sizeof(TColor32));
     } else {
       for (size_t i = 0; i < n; ++i) d[i] = CombineReg(s[i], d[i], m);
     }
@@ -34,9 +26,9 @@ void CombineRow(const TBitmap32& mode, const TColor32* s, TColor32* d, size_t n)
 }
 
 void Transfer(const TBitmap32& src, TBitmap32& dst, int32_t x, int32_t y, TRect sr, bool plainCopy) {
-  sr = Intersect(sr, src.BoundsRect());
+  sr = IntersectRect(sr, src.BoundsRect());
   if (sr.IsEmpty()) return;
-  const TRect target = Intersect(Bounds(x, y, sr.Width(), sr.Height()), DrawableArea(dst));
+  const TRect target = IntersectRect(Bounds(x, y, sr.Width(), sr.Height()), dst.ClipArea());
   if (target.IsEmpty()) return;
   const int32_t sx = sr.Left + (target.Left - x), sy = sr.Top + (target.Top - y);
   const size_t n = size_t(target.Width());
@@ -59,13 +51,13 @@ void DrawTo(const TBitmap32& src, TBitmap32& dst, int32_t x, int32_t y) {
 
 void DrawTo(const TBitmap32& src, TBitmap32& dst, int32_t x, int32_t y, const TRect& srcRect) {
   // A part cut off on the left or top moves the drawn part accordingly.
-  const TRect sr = Intersect(srcRect, src.BoundsRect());
+  const TRect sr = IntersectRect(srcRect, src.BoundsRect());
   if (sr.IsEmpty()) return;
   Transfer(src, dst, x + (sr.Left - srcRect.Left), y + (sr.Top - srcRect.Top), sr, false);
 }
 
 void CopyRect(const TBitmap32& src, const TRect& srcRect, TBitmap32& dst, int32_t x, int32_t y) {
-  const TRect sr = Intersect(srcRect, src.BoundsRect());
+  const TRect sr = IntersectRect(srcRect, src.BoundsRect());
   if (sr.IsEmpty()) return;
   Transfer(src, dst, x + (sr.Left - srcRect.Left), y + (sr.Top - srcRect.Top), sr, true);
 }
@@ -80,13 +72,13 @@ void DrawTo(const TBitmap32& src, const TRect& srcRect, TBitmap32& dst, const TR
 
 void StretchTransfer(const TBitmap32& src, const TRect& srcRect, TBitmap32& dst, const TRect& dstRect,
                      TResamplerType resampler) {
-  const TRect sr = Intersect(srcRect, src.BoundsRect());
+  const TRect sr = IntersectRect(srcRect, src.BoundsRect());
   if (sr.IsEmpty() || dstRect.IsEmpty()) return;
   if (sr.Width() == dstRect.Width() && sr.Height() == dstRect.Height()) {
     Transfer(src, dst, dstRect.Left, dstRect.Top, sr, false);
     return;
   }
-  const TRect target = Intersect(dstRect, DrawableArea(dst));
+  const TRect target = IntersectRect(dstRect, dst.ClipArea());
   if (target.IsEmpty()) return;
   // The visible part in the coordinates of the stretched rectangle.
   const TRect visible(target.Left - dstRect.Left, target.Top - dstRect.Top, target.Right - dstRect.Left,

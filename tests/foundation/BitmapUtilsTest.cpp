@@ -193,4 +193,37 @@ TEST(BitmapUtils, SoftShadowGrowsAndAddsOneToAlpha) {
   EXPECT_GT(b.Pixel(15, 15).A(), 1);
 }
 
+TEST(BitmapUtils, FramesWithMarginsPastTheSizeCapDoNothing) {
+  // Percentages read from a project may be absurd: the margin must neither overflow nor grow.
+  for (float p : {1e6f, 1e9f, 1e30f}) {
+    TBitmap32 b = Filled(20, 10, clRed32);
+    DrawSolidFrame(b, clBlue32, p);
+    EXPECT_EQ(b.Width(), 20) << p;
+    DrawTiledFrame(b, Filled(2, 2, clBlue32), p);
+    EXPECT_EQ(b.Width(), 20) << p;
+    EXPECT_EQ(b.Pixel(0, 0), clRed32);
+  }
+}
+
+TEST(BitmapUtils, AdjustImageColorsContrastTable) {
+  // T[i] = Round((i - 170) * k + 170), k = 1/cos(C pi/200) above 0, cos(C * 0.015708) at or below.
+  struct Case {
+    int contrast, in, out;
+  } cases[] = {
+      {50, 100, 71},    // k = sqrt(2): Round(71.005)
+      {50, 200, 212},   // Round(212.43)
+      {-50, 100, 121},  // k = cos(0.7854) = 0.70710: 120.5026, just over the half
+      {-50, 0, 50},     // Round(49.79)
+      {-100, 0, 170},   // k = cos(1.5708), a hair below 0: every value lands on the pivot
+      {-100, 255, 170},
+      {100, 160, 0},    // taken as 99
+  };
+  for (const auto& c : cases) {
+    TBitmap32 g(1, 1);
+    g.SetPixel(0, 0, Color32(uint8_t(c.in), uint8_t(c.in), uint8_t(c.in)));
+    AdjustImageColors(g, 0, c.contrast, 0);
+    EXPECT_EQ(g.Pixel(0, 0), Color32(uint8_t(c.out), uint8_t(c.out), uint8_t(c.out))) << c.contrast << " " << c.in;
+  }
+}
+
 }  // namespace

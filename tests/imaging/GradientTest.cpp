@@ -84,7 +84,9 @@ struct StyleCase {
 const StyleCase kStyles[] = {
     {gsRadialC, 362, 362, 180, 180, 0},   {gsRadialC, 362, 362, 181, 181, 0},
     {gsRadialC, 362, 362, 0, 0, 255},     {gsRadialC, 362, 362, 361, 361, 255},
-    {gsRadialC, 362, 362, 180, 0, 180},   {gsRadialT, 362, 181, 180, 0, 0},
+    {gsRadialC, 362, 362, 180, 0, 180},   {gsRadialC, 362, 362, 181, 180, 0},
+    {gsRadialC, 362, 362, 180, 181, 0},   {gsRadialC, 362, 362, 0, 361, 255},
+    {gsRadialC, 362, 362, 361, 0, 255},   {gsRadialT, 362, 181, 180, 0, 0},
     {gsRadialT, 362, 181, 0, 180, 255},   {gsRadialB, 362, 181, 181, 180, 0},
     {gsRadialL, 181, 362, 0, 181, 0},     {gsRadialR, 181, 362, 180, 180, 0},
     {gsRadialTL, 181, 181, 3, 4, 5},      {gsRadialTR, 181, 181, 180, 0, 0},
@@ -175,6 +177,35 @@ TEST(Gradient, AssignCopiesSettingsNotPattern) {
   EXPECT_TRUE(b.Reverse());
   EXPECT_EQ(b.Bitmap().Width(), 1);  // still the linear pattern of its last Draw
   EXPECT_EQ(b.Bitmap().Height(), 256);
+}
+
+TEST(Gradient, TableArithmeticTruncatesTowardZeroAndRoundsMulDivAwayFromZero) {
+  struct Case {
+    int shift, rotation;
+    size_t entry;
+    uint8_t value;  // red channel of Color1 (R 10) to Color2 (R 0), so d is negative
+  } cases[] = {
+      {0, 0, 128, 5},     // 10 + (-10 * 128) / 255 = 10 - 5 (not 10 - 6)
+      {0, 0, 255, 0},
+      {0, 33, 85, 6},     // g = MulDiv(255, 33, 100) = 84, n = 171: 10 - 850 / 171 = 10 - 4
+      {0, 33, 171, 0},    // End at entry n
+      {0, 33, 200, 4},    // 10 + (-10 * 55) / 84 = 10 - 6
+      {0, -33, 0, 0},     // m = 84: End at 0
+      {0, -33, 42, 5},    // 0 + 10 * 42 / 84
+      {0, -33, 84, 10},   // Start at m
+      {0, -33, 200, 3},   // 0 + 10 * 55 / 171
+      {-50, 0, 255, 5},   // End += MulDiv(-10, -50, 100) = 5
+      {-45, 0, 255, 5},   // MulDiv(-10, -45, 100) = 4.5, away from zero: 5
+      {45, 0, 0, 5},      // Start += MulDiv(-10, 45, 100) = -4.5 -> -5
+  };
+  for (const auto& c : cases) {
+    TGR32_Gradient g;
+    g.SetColor1(Color32(10, 0, 0));
+    g.SetColor2(Color32(0, 0, 0));
+    g.SetShift(c.shift);
+    g.SetRotation(c.rotation);
+    EXPECT_EQ(g.ColorTable()[c.entry], Color32(c.value, 0, 0)) << c.shift << " " << c.rotation << " " << c.entry;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/BitmapUtils.h"
 #include "imaging/PixelFilters.h"
 
 namespace {
@@ -249,6 +250,83 @@ TEST(PixelFilters, CropRelative) {
   CropRelative(src, src, FloatRect(0.5f, 0, 1, 1));
   EXPECT_EQ(src.Width(), 5);
   EXPECT_EQ(src.Pixel(0, 0), Color32(5, 0, 0));
+}
+
+TEST(PixelFilters, AdjustHSLSectorsAndSaturationCurve) {
+  // Worked through the integer steps by hand. (150, 100, 100): l = 125, v = 51, n = 0.
+  // (250, 200, 200): l = 225, v = 205, M2 = 63525, M1 = 51450.
+  struct Case {
+    TColor32 in;
+    int h, s, l;
+    TColor32 out;
+  } cases[] = {
+      {Color32(150, 100, 100), 0, 255, 0, Color32(220, 29, 29)},    // S = 727: v = 51 + 144 = 195
+      {Color32(150, 100, 100), 0, -128, 0, Color32(137, 112, 112)},  // v = 51 - 25 = 26
+      {Color32(250, 200, 200), 0, 0, 0, Color32(249, 201, 201)},     // first sector divides by 255
+      {Color32(250, 200, 200), 60, 0, 0, Color32(249, 248, 200)},    // the others shift by 8
+      {Color32(250, 200, 200), 120, 0, 0, Color32(200, 248, 201)},
+      {Color32(250, 200, 200), -60, 0, 0, Color32(248, 200, 249)},   // n = -60 wraps to 300
+      {Color32(100, 100, 100), 0, 0, -100, Color32(61, 61, 61)},     // 100 - (100*100 >> 8)
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Hsl(c.in, c.h, c.s, c.l), c.out) << std::hex << c.in.argb << std::dec << " " << c.h << " " << c.s;
+}
+
+TEST(PixelFilters, ApplyBCSLutSaturation) {
+  TBCSCorrectLut lut;
+  BuildBCSLut(lut, 0, 0, 100);  // kS = 512: sat(c) = 2(c + 1); mean 40 gives d = 40 - 82
+  TBitmap32 p = One(Color32(90, 30, 0, 5));
+  ApplyBCSLut(p, lut);
+  EXPECT_EQ(p.Pixel(0, 0), Color32(140, 20, 0, 5));
+}
+
+TEST(PixelFilters, BCSLutMatchesColourAdjustmentInsideItsRange) {
+  // The colour adjustment of the bitmap utilities follows the same formulas for contrast 0..99.
+  TBitmap32 src(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) src.SetPixel(x, y, Color32(uint8_t(x * 4), uint8_t(y * 4), uint8_t((x * y) & 0xFF), 200));
+  const int values[][3] = {{0, 0, 0}, {30, 0, 0}, {-40, 0, 0}, {0, 60, 0}, {0, 99, 0}, {0, 0, 70},
+                           {0, 0, -70}, {20, 35, -10}, {-100, 10, 100}, {100, 80, -100}};
+  for (const auto& v : values) {
+    TBitmap32 a = src, b = src;
+    TBCSCorrectLut lut;
+    BuildBCSLut(lut, v[0], v[1], v[2]);
+    ApplyBCSLut(a, lut);
+    AdjustImageColors(b, v[0], v[1], v[2]);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << v[0] << " " << v[1] << " " << v[2] << " at " << x << "," << y;
+  }
+}
+
+TEST(PixelFilters, AutoLevelsClipCountAndMaps) {
+  // 100 pixels with R = G = 0..99. The clip count is Round(100 * P / 200 + 0.5), halves to even.
+  struct Case {
+    float percent;
+    int in, out;
+  } cases[] = {
+      {4, 3, 2},      // c = Round(2.5) = 2: lo 2, hi 97, (3 - 2) * 255 / 95
+      {4, 50, 128},   // 48 * 255 / 95 = 128.8
+      {4, 97, 255},
+      {4, 2, 0},
+      {10, 50, 128},  // c = 6: lo 6, hi 93, 44 * 255 / 87 = 128.96
+      {10, 7, 2},
+      {10, 99, 255},  // above hi: clamped
+  };
+  for (const auto& c : cases) {
+    TBitmap32 b(100, 1);
+    for (int x = 0; x < 100; ++x) b.SetPixel(x, 0, Color32(uint8_t(x), uint8_t(99 - x), uint8_t(x), 9));
+    AutoLevels(b, c.percent);
+    EXPECT_EQ(b.Pixel(c.in, 0).R(), c.out) << c.percent << " " << c.in;
+    EXPECT_EQ(b.Pixel(99 - c.in, 0).G(), c.out) << c.percent << " " << c.in;
+    EXPECT_EQ(b.Pixel(c.in, 0).A(), 255);
+  }
+  // One flat channel means nothing to stretch: the picture stays as it is, alpha included.
+  TBitmap32 b(100, 1);
+  for (int x = 0; x < 100; ++x) b.SetPixel(x, 0, Color32(uint8_t(x), uint8_t(x), 77, 9));
+  const TBitmap32 orig = b;
+  AutoLevels(b, 4);
+  for (int x = 0; x < 100; ++x) EXPECT_EQ(b.Pixel(x, 0), orig.Pixel(x, 0));
 }
 
 }  // namespace

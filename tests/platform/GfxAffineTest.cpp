@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/gfx/Affine.h"
 
 namespace {
@@ -77,6 +80,25 @@ TEST(GfxAffine, TransformDrawsTurnedPictureWithTransparentEdges) {
   EXPECT_EQ(dst.Pixel(20, 14), clBlue32);
   EXPECT_EQ(dst.Pixel(5, 20).A(), 0);  // outside the turned picture
   EXPECT_EQ(dst.Pixel(20, 2).A(), 0);
+}
+
+TEST(GfxAffine, NonFiniteTransformDrawsNothing) {
+  TBitmap32 src(4, 4);
+  src.Clear(clRed32);
+  TBitmap32 dst(8, 8);
+  dst.Clear(clBlue32);
+  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+    TAffineTransformation t;
+    t.Scale(bad, 1);
+    Transform(dst, src, t);
+    EXPECT_EQ(dst.Pixel(0, 0), clBlue32);
+    EXPECT_EQ(dst.Pixel(7, 7), clBlue32);
+    TAffineTransformation u;
+    u.Translate(bad, 0);
+    const TRect r = u.GetTransformedBoundsInt(FloatRect(0, 0, 4, 4));  // defined, bounded values
+    EXPECT_LE(r.Right, 1000000000);
+    EXPECT_GE(r.Left, -1000000000);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/gfx/Draw.h"
 #include "platform/gfx/SoftShadow.h"
 
@@ -118,6 +120,22 @@ TEST(GfxShadow, WithoutGrowKeepsSize) {
   SoftShadow(b, 2, 1, 1, clBlack32, 50, false);
   EXPECT_EQ(b.Width(), 8);
   EXPECT_EQ(b.Pixel(4, 4), clWhite32);
+}
+
+TEST(GfxShadow, HugeOffsetsNeitherOverflowNorCrash) {
+  const int32_t offsets[][2] = {{INT32_MIN, 0}, {INT32_MAX, INT32_MAX}, {0, INT32_MIN}, {100000, -100000}};
+  for (const auto& o : offsets) {
+    TBitmap32 grown(6, 4);
+    grown.Clear(clRed32);
+    SoftShadow(grown, 2, o[0], o[1], clBlack32, 100, true);  // canvas past the cap: nothing changes
+    EXPECT_EQ(grown.Width(), 6) << o[0] << " " << o[1];
+    EXPECT_EQ(grown.Pixel(0, 0), clRed32);
+    TBitmap32 kept(6, 4);
+    kept.Clear(clRed32);
+    SoftShadow(kept, 2, o[0], o[1], clBlack32, 100, false);  // shadow out of reach
+    EXPECT_EQ(kept.Width(), 6);
+    EXPECT_EQ(kept.Pixel(5, 3), clRed32);
+  }
 }
 
 }  // namespace
