@@ -15,49 +15,21 @@
 
 std::unique_ptr<TFileArchive> FileArchive;
 
-namespace {
-
-constexpr qint64 kCopyChunk = 1 << 16;
-
-// Copies exactly count bytes (or up to the end of src when count < 0); false on a short read
-// of a counted copy or on a failed write (writeFailed is then set).
-bool CopyBytes(QIODevice& src, QIODevice& dst, int64_t count, bool& writeFailed) {
-  QByteArray buffer;
-  int64_t left = count;
-  while (count < 0 || left > 0) {
-    const qint64 want = count < 0 ? kCopyChunk : std::min<int64_t>(kCopyChunk, left);
-    buffer = src.read(want);
-    if (buffer.isEmpty()) return count < 0 && src.atEnd();
-    if (dst.write(buffer) != buffer.size()) {
-      writeFailed = true;
-      return false;
-    }
-    left -= buffer.size();
-  }
-  return true;
-}
-
-}  // namespace
-
 TFileArchive::TFileArchive() = default;
 
 TFileArchive::~TFileArchive() { Clear(); }
 
 void TFileArchive::AddFile(const QString& FileName) {
-  const QFileInfo info(FileName);
-  if (!info.isFile()) return;
-  // The same file under another spelling (a link, "./") is listed once; two files whose names
-  // differ only in letter case are two members.
-  const QString key = info.canonicalFilePath();
-  if (key.isEmpty() || FSourceKeys.contains(key)) return;
+  // Members are found again by the names they were added under, so a repeat is a repeat of
+  // the name. The file system is case-sensitive: names differing only in letter case are two
+  // files and two members (each is found by its own name first).
+  if (FFiles.contains(FileName) || !QFileInfo(FileName).isFile()) return;
   FFiles.append(FileName);
-  FSourceKeys.append(key);
   FPositions.push_back({});
 }
 
 void TFileArchive::Clear() {
   FFiles.clear();
-  FSourceKeys.clear();
   FPositions.clear();
 }
 
@@ -81,7 +53,7 @@ bool TFileArchive::SaveToStream(QIODevice* Stream) {
     // The source is opened by its name exactly as given; an unreadable one is an empty member.
     QFile source(FFiles[i]);
     if (source.open(QIODevice::ReadOnly)) {
-      CopyBytes(source, *Stream, -1, writeFailed);
+      CopyStreamBytes(source, *Stream, -1, &writeFailed);
       pos.PositionEnd = Stream->pos();
     }
     FProgress = Round(double(i) / double(n) * 100.0);
@@ -121,7 +93,6 @@ bool TFileArchive::LoadDirectory(QIODevice* Stream) {
     if (!ReadStreamInt64(*Stream, pos.PositionBegin) || !ReadStreamInt64(*Stream, pos.PositionEnd)) return false;
     if (pos.PositionBegin < 0 || pos.PositionBegin > pos.PositionEnd || pos.PositionEnd > directory) return false;
     FFiles.append(name);
-    FSourceKeys.append(QString());
     FPositions.push_back(pos);
   }
   return Stream->pos() == trailer;
@@ -165,8 +136,7 @@ bool TFileArchive::GetFileToStream(const QString& FileName, QIODevice* Dst) {
   const qint64 size = FStream->size();
   if (pos.PositionBegin >= size || pos.PositionEnd >= size || pos.PositionBegin > pos.PositionEnd) return false;
   if (!Dst->seek(0) || !FStream->seek(pos.PositionBegin)) return false;
-  bool writeFailed = false;
-  const bool ok = CopyBytes(*FStream, *Dst, pos.PositionEnd - pos.PositionBegin, writeFailed);
+  const bool ok = CopyStreamBytes(*FStream, *Dst, pos.PositionEnd - pos.PositionBegin);
   Dst->seek(0);
   return ok;
 }

@@ -9,8 +9,9 @@
 #include <QTime>
 #include <QtEndian>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -51,8 +52,11 @@ QString FloatToXmlText(double Value) {
   if (std::isnan(Value)) return QStringLiteral("NAN");
   if (std::isinf(Value)) return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
   if (Value == 0) return QStringLiteral("0");
+  // to_chars, not printf: the C library's number format follows the process locale, which
+  // the application sets from the environment (a decimal comma in many languages).
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%.14e", Value);  // [-]d.dddddddddddddde[+-]x
+  const auto res = std::to_chars(buf, buf + sizeof buf - 1, Value, std::chars_format::scientific, 14);
+  *res.ptr = '\0';  // [-]d.dddddddddddddde[+-]x
   const char* p = buf;
   QString out;
   if (*p == '-') {
@@ -102,6 +106,22 @@ QString CleanExtension(const QString& StoredName) {
 // ---------------------------------------------------------------------------------------------
 // Stream records
 
+bool CopyStreamBytes(QIODevice& Src, QIODevice& Dst, int64_t Count, bool* WriteFailed) {
+  constexpr int64_t kChunk = 1 << 16;
+  QByteArray buffer;
+  int64_t left = Count;
+  while (Count < 0 || left > 0) {
+    buffer = Src.read(Count < 0 ? kChunk : std::min(kChunk, left));
+    if (buffer.isEmpty()) return Count < 0 && Src.atEnd();
+    if (Dst.write(buffer) != buffer.size()) {
+      if (WriteFailed) *WriteFailed = true;
+      return false;
+    }
+    left -= buffer.size();
+  }
+  return true;
+}
+
 void WriteEmbeddedFile(QIODevice& Stream, const QString& FileName) {
   QByteArray body;
   QFile file(FileName);
@@ -133,17 +153,8 @@ bool ReadEmbeddedFile(QIODevice& Stream, QString& FileName) {
   const QString target = TempManager.AddFile(CleanExtension(name));
   if (target.isEmpty()) return false;
   QFile out(target);
-  bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  constexpr qint64 kChunk = 1 << 16;
-  QByteArray buffer;
-  int64_t left = size;
-  while (ok && left > 0) {
-    buffer = Stream.read(std::min<int64_t>(kChunk, left));
-    if (buffer.isEmpty()) ok = false;
-    else if (out.write(buffer) != buffer.size()) ok = false;
-    left -= buffer.size();
-  }
-  ok = ok && out.flush();
+  const bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && CopyStreamBytes(Stream, out, size) &&
+                  out.flush();
   out.close();
   if (!ok) {
     QFile::remove(target);  // a partial body is no file to hand out
@@ -266,9 +277,10 @@ QDateTime TProjectFile::ReadDateTime(const TElementDocXML* ElementDocXML, const 
     blank = text.size() - 1;
   }
   text[blank] = u'.';
+  // The scan starts at the second character: a "." in front belongs to the day's field.
   int field = 0;
   qsizetype start = 0;
-  for (qsizetype i = 0; i <= blank && field < 3; ++i) {
+  for (qsizetype i = 1; i <= blank && field < 3; ++i) {
     if (text[i] != u'.') continue;
     bool ok = false;
     const int v = QStringView(text).sliced(start, i - start).toInt(&ok, 10);

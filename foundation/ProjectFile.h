@@ -96,6 +96,11 @@ bool SameTextAscii(QStringView A, QStringView B);
 QString FloatToXmlText(double Value);  // 15 significant digits, "."
 bool XmlTextToFloat(QStringView Text, double& Value);  // "." or ","
 
+// Copies Count bytes from Src's position to Dst's (Count < 0: up to the end of Src) through a
+// 64 KiB buffer, never the whole body at once. False on a short read of a counted copy or on
+// a failed write; *WriteFailed (when given) is set for the latter.
+bool CopyStreamBytes(QIODevice& Src, QIODevice& Dst, int64_t Count, bool* WriteFailed = nullptr);
+
 // One embedded-file record: the file's name without folder (counted stream string), its size
 // (signed 64-bit), its bytes. A missing or unreadable file is written with size 0.
 void WriteEmbeddedFile(QIODevice& Stream, const QString& FileName);

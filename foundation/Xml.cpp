@@ -370,29 +370,11 @@ QString NormalizeLineBreaks(QString text) {
   return out;
 }
 
-QByteArray ToUtf16LEWithBom(const QString& text) {
-  QByteArray out;
-  out.resize(2 + text.size() * 2);
-  char* d = out.data();
-  d[0] = char(0xFF);
-  d[1] = char(0xFE);
-  const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
-  if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-    if (!text.isEmpty()) std::memcpy(d + 2, s, size_t(text.size()) * 2);
-  } else {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      d[2 + 2 * i] = char(s[i] & 0xFF);
-      d[3 + 2 * i] = char(s[i] >> 8);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool TSimploXML::SaveAsFile(const QString& FileName) const {
   try {
-    const QByteArray bytes = ToUtf16LEWithBom(NormalizeLineBreaks(AsString()));
+    const QByteArray bytes = EncodeUtf16LEWithBom(NormalizeLineBreaks(AsString()));
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(bytes) != bytes.size()) {
@@ -434,11 +416,13 @@ bool TSimploXML::LoadFromFile(const QString& FileName) {
   return LoadFromString(text);
 }
 
-bool TSimploXML::LoadFromString(QStringView XMLText) {
+bool TSimploXML::LoadFromString(const QString& XMLText) {
   if (XMLText.isEmpty()) {
     Fail();
     return false;
   }
+  // A shared copy (no characters copied): Clear may free the element whose text this is.
+  const QString source = XMLText;
   Clear();
   try {
     // The tree is built as the tokens come: the same result as building it from the whole
@@ -493,7 +477,7 @@ bool TSimploXML::LoadFromString(QStringView XMLText) {
       children.push_back(std::make_unique<TElementDocXML>(intern(t)));
       open.push_back({children.back().get(), children.size()});
     };
-    Tokenize(XMLText, sink);
+    Tokenize(QStringView(source), sink);
     // Elements still open when the tokens ran out keep what was built.
     while (!open.empty()) finish();
   } catch (const std::bad_alloc&) {

@@ -89,8 +89,9 @@ class TSimploXML {
   // it. A missing or unreadable file clears the document, calls OnXMLError, returns false.
   bool LoadFromFile(const QString& FileName);
   // Replaces the document by the one parsed from XMLText. Empty text fails (cleared,
-  // OnXMLError, false); text without any tag gives an empty document and true.
-  bool LoadFromString(QStringView XMLText);
+  // OnXMLError, false); text without any tag gives an empty document and true. XMLText may be
+  // a text of this very document (an element's Text): it is kept alive while parsing.
+  bool LoadFromString(const QString& XMLText);
 
   // Frees every element; Root becomes nullptr.
   void Clear();

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QtEndian>
 
 #include <atomic>
 
@@ -140,13 +141,10 @@ int AnsiCodePage() { return g_ansiCodePage.load(); }
 void SetAnsiCodePage(int codePage) { g_ansiCodePage.store(codePage); }
 
 QByteArray EncodeUtf16LEWithBom(const QString& text) {
-  QByteArray out("\xFF\xFE", 2);
-  out.reserve(2 + text.size() * 2);
-  for (QChar c : text) {
-    const char16_t u = c.unicode();
-    out.append(char(u & 0xFF));
-    out.append(char(u >> 8));
-  }
+  QByteArray out(2 + text.size() * 2, Qt::Uninitialized);
+  out[0] = '\xFF';
+  out[1] = '\xFE';
+  qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + 2);
   return out;
 }
 

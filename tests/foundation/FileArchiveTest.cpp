@@ -129,11 +129,18 @@ TEST(FileArchiveTest, AddFileListsEachExistingFileOnce) {
   TFileArchive archive;
   archive.AddFile(a);
   archive.AddFile(a);
-  archive.AddFile(testenv::TestDir() + QStringLiteral("/dir/./a.png"));
   archive.AddFile(testenv::TestDir() + QStringLiteral("/dir/missing.png"));
   archive.AddFile(testenv::TestDir() + QStringLiteral("/dir"));  // a folder is no file
+  archive.AddFile(a.toUpper());                                 // no such file here
   EXPECT_EQ(archive.Files(), QStringList{a});
   EXPECT_EQ(archive.Positions().size(), 1u);
+  // Another spelling of the same file is another name, which a reader of the archive asks for:
+  // it is listed under that name too.
+  const QString other = testenv::TestDir() + QStringLiteral("/dir/./a.png");
+  archive.AddFile(other);
+  archive.AddFile(other);
+  EXPECT_EQ(archive.Files(), (QStringList{a, other}));
+  EXPECT_EQ(archive.Positions().size(), 2u);
   archive.Clear();
   EXPECT_TRUE(archive.Files().isEmpty());
   EXPECT_TRUE(archive.Positions().empty());
@@ -303,6 +310,28 @@ TEST(FileArchiveTest, LaterLoadReplacesTheOwnedFile) {
   TUiServiceScope scope(&ui);
   EXPECT_FALSE(archive.LoadFromFile(first + QStringLiteral(".none")));
   EXPECT_TRUE(archive.Files().isEmpty());
+}
+
+// A stream that takes no bytes cannot hold an archive: never reported as a success.
+TEST(FileArchiveTest, RefusedWritesGiveFalse) {
+  const QString a = testenv::WriteFile(QStringLiteral("a.bin"), QByteArray("aaa"));
+  for (bool withMember : {false, true}) {
+    TFileArchive archive;
+    if (withMember) archive.AddFile(a);
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(archive.SaveToStream(&readOnly)) << withMember;
+  }
+  // A member cannot be copied into a destination that refuses it.
+  TFileArchive archive;
+  archive.AddFile(a);
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  ASSERT_TRUE(archive.SaveToStream(&buffer));
+  ASSERT_TRUE(archive.LoadFromStream(&buffer));
+  QBuffer readOnly;
+  readOnly.open(QIODevice::ReadOnly);
+  EXPECT_FALSE(archive.GetFileToStream(a, &readOnly));
 }
 
 TEST(FileArchiveTest, ProcessWideSlotStartsEmpty) { EXPECT_EQ(FileArchive, nullptr); }

@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -90,6 +92,26 @@ TEST_F(ProjectFileTest, DoubleTextForms) {
     pf.WriteDouble(root, QStringLiteral("D"), c.value);
     EXPECT_EQ(Last(), QString::fromLatin1(c.text)) << c.text;
   }
+}
+
+// The application takes its locale from the environment; a decimal comma there must not
+// reach the stored text.
+TEST_F(ProjectFileTest, DoubleTextIgnoresTheProcessLocale) {
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  const char* comma = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "ru_RU.UTF-8", "fr_FR.UTF-8", "de_DE", "ru_RU"})
+    if (std::setlocale(LC_NUMERIC, name)) {
+      comma = name;
+      break;
+    }
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
+  pf.WriteDouble(root, QStringLiteral("D"), 1.5);
+  const QString a = Last();
+  pf.WriteDouble(root, QStringLiteral("D"), -2.5e-7);
+  const QString b = Last();
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(a, QStringLiteral("1.5")) << comma;
+  EXPECT_EQ(b, QStringLiteral("-2.5E-7")) << comma;
 }
 
 TEST_F(ProjectFileTest, DoubleReadsPointAndComma) {
@@ -210,6 +232,9 @@ TEST_F(ProjectFileTest, DateTimeWrittenWithoutPaddingReadAsDate) {
       {"25.12", QDateTime(QDate(2000, 12, 25), QTime(0, 0))},          // year keeps the default's
       {"1.1.0 0:0:0", def},                                            // year 0 is no date
       {"garbage text", QDateTime(QDate(2000, 1, 10), QTime(0, 0))},  // fields keep the default's date
+      {".3.2012 1:2:3", def},  // the leading "." is part of the day: ".3", "2012" is no month
+      {"7.3.2012 extra.9.1999", QDateTime(QDate(2012, 3, 7), QTime(0, 0))},  // after the blank: ignored
+      {"1.2.2003.4 5", QDateTime(QDate(2003, 2, 1), QTime(0, 0))},           // a fourth field is ignored
   };
   for (const Case& c : cases)
     EXPECT_EQ(pf.ReadDateTime(root, Put(QString::fromLatin1(c.text)), def), c.expected) << c.text;

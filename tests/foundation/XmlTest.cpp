@@ -145,6 +145,10 @@ TEST(XmlTest, TreeBuilderCases) {
       {u"hello<R>1</R>", u"R[1]"},
       // An unterminated CDATA section does not fail the load.
       {u"<R>a<![CDATA[xyz</R>", u"R[]"},
+      // A text beginning "?xml" is dropped like a declaration; elsewhere it is plain text.
+      {u"<R><A>?xml here</A><B> ?xml</B></R>", u"R[]{A[],B[ ?xml]}"},
+      // A closing tag "/" ends the hidden document element: nothing is read.
+      {u"</><R>1</R>", u"(none)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(QString::fromUtf16(c.input)), QString::fromUtf16(c.tree)) << QString::fromUtf16(c.input).toStdString();
 }
@@ -233,6 +237,15 @@ TEST(XmlTest, SaveAsFileWritesUtf16LEWithBomAndCrLf) {
   TSimploXML back;
   ASSERT_TRUE(back.LoadFromFile(path));
   EXPECT_EQ(back.Root()->Element(0)->Text(), QStringLiteral("a\r\nb\r\nc\r\nd"));
+}
+
+TEST(XmlTest, SaveAsFileOfEmptyDocumentIsTheMarkAlone) {
+  TSimploXML xml;
+  const QString path = testenv::TestDir() + QStringLiteral("/empty.xml");
+  ASSERT_TRUE(xml.SaveAsFile(path));
+  EXPECT_EQ(testenv::ReadFile(path), QByteArray("\xFF\xFE", 2));
+  // Which reads back as empty text: a failed load.
+  EXPECT_FALSE(xml.LoadFromFile(path));
 }
 
 TEST(XmlTest, SaveAsFileFailsForUnwritableFolder) {
@@ -336,6 +349,16 @@ TEST(XmlTest, DeepAndLargeDocuments) {
   ASSERT_EQ(xml.Root()->Count(), kChildren);
   EXPECT_EQ(xml.Root()->Element(kChildren - 1)->Text(), QStringLiteral("1"));
   EXPECT_EQ(xml.AsString(), kDecl + flat);
+}
+
+// A document may be replaced by one held in its own element's text (an effects string, say):
+// the text must outlive the clearing of the old tree.
+TEST(XmlTest, LoadFromOwnElementText) {
+  TSimploXML xml;
+  TElementDocXML* r = xml.CreateRoot(QStringLiteral("Outer"));
+  r->AddElement(QStringLiteral("Inner"))->SetText(QString(QStringLiteral("<Settings><E>%1</E></Settings>")).arg(42));
+  ASSERT_TRUE(xml.LoadFromString(xml.Root()->Element(0)->Text()));
+  EXPECT_EQ(Dump(xml.Root()), QStringLiteral("Settings[]{E[42]}"));
 }
 
 TEST(XmlTest, LoadReplacesPreviousDocument) {
