@@ -55,9 +55,11 @@ void TPixels::LoadBMP(const TBitmap32& bmp, uint8_t aa) {
 }
 
 void TPixels::SaveBMP(TBitmap32& bmp) {
+  // Down-sampled at the buffer's own size: taking the bitmap's size first would make the
+  // down-sample read rows and columns the buffer does not have when the two sizes differ.
+  if (AA != 1) DownSample();
   w = bmp.Width();
   h = bmp.Height();
-  if (AA != 1) DownSample();
   RecalcSize();
   const int32_t rows = std::min<int32_t>(h, int32_t(pix.size()));
   for (int32_t y = 0; y < rows; ++y) {
@@ -465,7 +467,8 @@ void MosaicCells(TBitmap32& bitmap, int32_t cellCount, int32_t angle, int32_t li
   TBinaryMask seams;
   seams.ChangeResolution(w, h, true);
 
-  // Seams are never wider than the picture; a cell side below 2 pixels draws no seams at all.
+  // Seams are never wider than the picture, and a cell side below 2 pixels draws no seams at
+  // all: such a grid would turn the whole picture into seam (black) instead of a mosaic.
   const int32_t width = std::clamp(lineWidth, 0, std::min(w, h));
   const double area = cellCount > 0 ? double(w) * double(h) / double(cellCount) : 0.0;
   const int32_t big = std::max(w, h);

@@ -109,11 +109,12 @@ void TstrLayer::draw() {
   }
   h = Round(H);
   w = Round(W);
-  if (!Bitmap().SetSize(w, h) || Bitmap().Empty()) {
+  if (!Bitmap().SetSize(w, h)) {
     // Too large for a bitmap (an absurd contour or shadow): nothing to show.
     w = h = 0;
     return;
   }
+  if (Bitmap().Empty()) return;  // a line of spaces without contour or shadow has no height
 
   if (isshadow)
     Bitmap().Clear(TColor32(0x00000000));

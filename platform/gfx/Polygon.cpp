@@ -130,11 +130,18 @@ void PaintOnto(TBitmap32& bitmap, const QRectF& area, bool antialias, Paint&& pa
     painter.translate(-x0, -y0);
     paint(painter);
   }
-  std::vector<TColor32> row(size_t(x1 - x0));
+  // Only the pixels the shape touched are merged: the scratch is mostly empty around the
+  // letters, and an opaque pixel simply replaces the bitmap's.
+  const int n = x1 - x0;
   for (int y = y0; y < y1; ++y) {
     const QRgb* s = reinterpret_cast<const QRgb*>(scratch.constScanLine(y - y0));
-    for (int x = 0; x < x1 - x0; ++x) row[size_t(x)] = TColor32(qAlpha(s[x]) ? qUnpremultiply(s[x]) : 0u);
-    MergeLine(row.data(), bitmap.ScanLine(y) + x0, row.size());
+    TColor32* d = bitmap.ScanLine(y) + x0;
+    for (int x = 0; x < n; ++x) {
+      const QRgb p = s[x];
+      const uint32_t a = qAlpha(p);
+      if (a == 0) continue;
+      d[x] = a == 255 ? TColor32(p) : MergeReg(TColor32(qUnpremultiply(p)), d[x]);
+    }
   }
 }
 

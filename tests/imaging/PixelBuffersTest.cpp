@@ -240,3 +240,32 @@ TEST(MosaicCellsTest, OtherShapeOrHugeCountPaintsTheAverage) {
   MosaicCells(copy, 1000000000, 0, 10, 0, false);  // a cell side below 2: no seams
   EXPECT_EQ(copy.Pixel(3, 3), Color32(127, 0, 127));
 }
+
+TEST(MosaicCellsTest, CellsBelowTwoPixelsDrawNoSeams) {
+  // 100 cells on 10 x 10: side 1. Drawn, its grid would cover every pixel with seam; instead
+  // the picture becomes one region in its average colour, square or hexagon alike.
+  for (uint8_t shape : {uint8_t(0), uint8_t(1)}) {
+    TBitmap32 bmp = Filled(10, 10, Color32(200, 150, 100));
+    MosaicCells(bmp, shape == 0 ? 100 : 40, 0, 1, shape, false);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(bmp.Pixel(x, y), Color32(200, 150, 100)) << int(shape) << ": " << x << "," << y;
+  }
+}
+
+TEST(PixelsTest, SavingIntoABitmapOfAnotherSize) {
+  // The buffer is down-sampled at its own size; only the part both have is written.
+  for (auto [bw, bh] : {std::pair{9, 7}, std::pair{2, 2}}) {
+    TPixels p;
+    p.CreateEmpty(4, 3, 90, 2);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) p.WritePixelAA(x, y, 90, 90, 90);
+    TBitmap32 bmp = Filled(bw, bh, Color32(1, 2, 3, 40));
+    p.SaveBMP(bmp);
+    EXPECT_EQ(p.AA, 1);
+    EXPECT_EQ(bmp.Pixel(1, 1), Color32(90, 90, 90, 40));
+    if (bw > 4) {
+      EXPECT_EQ(bmp.Pixel(6, 5), Color32(1, 2, 3, 40));
+    }
+  }
+}

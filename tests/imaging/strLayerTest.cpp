@@ -375,6 +375,20 @@ TEST(TstrLayer, EmptyTextRendersOneSpace) {
   EXPECT_FALSE(AnyPixel(l.Bitmap(), [](TColor32 c) { return c.A() != 0; }));
 }
 
+TEST(TstrLayer, SpacesWithoutContourOrShadowHaveNoHeight) {
+  // The ink of spaces is their baseline: 0 + 0.5 rounds to a height of 0, the width stays.
+  TstrLayer l;
+  l.CalcText = QStringLiteral("   ");
+  l.Iscontur = false;
+  l.isshadow = false;
+  l.draw();
+  EXPECT_EQ(l.h, 0);
+  EXPECT_GT(l.w, 5);
+  EXPECT_TRUE(l.Bitmap().Empty());
+  l.offerh(40);  // nothing to scale by
+  EXPECT_EQ(l.FontHeight, 16);
+}
+
 TEST(TstrLayer, FontHeightIsLimitedAndStoredBack) {
   TstrLayer l;
   l.CalcText = QStringLiteral("I");
