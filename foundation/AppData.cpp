@@ -5,37 +5,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <array>
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/Helpers.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/TextCodec.h"
 
 TTempManager TempManager;
 
 namespace {
-// This module's own copy of the picture extensions (same order as ImageExtensions).
-constexpr std::array<const char*, 23> kImageExtensions = {
-    ".jpg", ".jpeg", ".tif", ".gif", ".pcx", ".bmp", ".ico", ".cur", ".png", ".dcm", ".wmf", ".emf",
-    ".tga", ".pxm", ".wbmp", ".jp2", ".j2k", ".dcx", ".crw", ".psd", ".iev", ".lyr", ".all"};
-
 const QString kDelListName = QStringLiteral("DelList.txt");
-
-QString AsciiLower(const QString& s) {
-  QString r = s;
-  for (QChar& c : r)
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
-  return r;
-}
-
-// The extension of the name part ("" when the name has no "."), "/" and "\" both separating.
-QString ExtensionOf(const QString& name) {
-  const qsizetype sep = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  if (dot < 0 || dot < sep) return {};
-  return name.mid(dot);
-}
 
 QString Normalized(const QString& path) { return QDir::cleanPath(ToInternalSeparators(path)); }
 
@@ -45,12 +25,6 @@ QString RelFolder(const QString& folder) { return WithTrailingSlash(ToInternalSe
 bool IsRegularFile(const QString& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), ec);
-}
-
-// The entry itself exists: a file, a folder, or a link (even one that points nowhere).
-bool EntryExists(const QString& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(path.toStdString()), ec));
 }
 
 // True (and the folder remembered) unless Folder is already being walked: a link back to a
@@ -63,13 +37,8 @@ bool Enter(const QString& folder, QStringList& stack) {
 }
 }  // namespace
 
-bool IsImageFileName(const QString& name) {
-  const QString ext = AsciiLower(ExtensionOf(name));
-  if (ext.isEmpty()) return false;
-  for (const char* e : kImageExtensions)
-    if (ext == QLatin1String(e)) return true;
-  return false;
-}
+// The one picture-extension table of the program serves here too.
+bool IsImageFileName(const QString& name) { return IsExtInList(name, ImageExtensions()); }
 
 bool ForceFolders(const QString& path) {
   if (path.isEmpty()) return false;
@@ -169,7 +138,7 @@ void TAppDataManager::AddPathTree(const QString& appPath, const QString& path, b
     const QString target = AddFile(appPath, n, check);
     // An existing entry is never overwritten (nor written through, when it is a link); only
     // plain files are copied, so a pipe or device in the source cannot stall the copy.
-    if (target.isEmpty() || EntryExists(target) || !IsRegularFile(path + n)) continue;
+    if (target.isEmpty() || PathEntryExists(target) || !IsRegularFile(path + n)) continue;
     QFile::copy(path + n, target);
   }
   for (const QString& s : dirs) AddPathTree(appPath + s + QLatin1Char('/'), path + s + QLatin1Char('/'), check, stack);
@@ -241,7 +210,7 @@ QString TTempManager::AddFile(const QString& ext) {
       FFilesList.append(name);
       return name;
     }
-    if (!EntryExists(name)) return {};  // the folder refuses new files
+    if (!PathEntryExists(name)) return {};  // the folder refuses new files
   }
   return {};
 }

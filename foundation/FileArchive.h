@@ -40,8 +40,8 @@ class TFileArchive {
   int Progress() const { return FProgress; }  // 0..100 during SaveToStream
   std::function<void(TFileArchive* Sender)> OnProgress;
 
-  // Lists an existing file as the next member; ignored when it does not exist or when the
-  // same file (same resolved path) is already listed.
+  // Lists an existing file as the next member; ignored when it does not exist or when a
+  // member of that name is already listed.
   void AddFile(const QString& FileName);
   // Forgets all members and positions (a loaded stream stays).
   void Clear();
@@ -71,7 +71,6 @@ class TFileArchive {
   QIODevice* FStream = nullptr;
   std::unique_ptr<QIODevice> FOwnedStream;
   QStringList FFiles;
-  QStringList FSourceKeys;  // resolved source paths, for the duplicate check of AddFile
   TPosition64DynArray FPositions;
   int FProgress = 0;
 };

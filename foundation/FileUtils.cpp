@@ -32,11 +32,6 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 
 std::filesystem::path FsPath(const QString& p) { return std::filesystem::path(p.toStdString()); }
 
-bool EntryExists(const QString& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(FsPath(path), ec));
-}
-
 bool SameFile(const QString& a, const QString& b) {
   std::error_code ec;
   return std::filesystem::equivalent(FsPath(a), FsPath(b), ec);
@@ -56,7 +51,7 @@ bool IsInside(const QString& canonicalChild, const QString& canonicalParent) {
 int CopyOneFile(const QString& src, const QString& dst) {
   const QFileInfo target(dst);
   if (target.isDir() && !target.isSymLink()) return kCopyFailed;
-  if (EntryExists(dst)) {
+  if (PathEntryExists(dst)) {
     if (SameFile(src, dst)) return kCopySameFile;
     if (!QFile::remove(dst)) return kCopyFailed;
   }
@@ -204,7 +199,7 @@ void ListShellSubfolders(const QString& folder, QStringList& names, QStringList&
 bool IsImageFile(const QString& fileName) { return IsImageFileName(fileName); }
 
 QString ExtractParentPath(const QString& path) {
-  const qsizetype i = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+  const int i = LastPathSeparator(path);
   return i < 0 ? QString() : path.left(i + 1);
 }
 

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/Math.h"
@@ -82,14 +84,13 @@ TFit Fit(double bw, double bh, int32_t w, int32_t h, bool cover) {
   const double a = double(w) / double(h);
   const double boxAspect = bw / bh;
   const bool matchWidth = cover ? !(a >= boxAspect) : (a > boxAspect);
-  if (matchWidth) return {0.0, (bh - bw / a) / 2, bw, double(Round(bw / a))};
+  if (matchWidth) return {0.0, (bh - bw / a) / 2, bw, double(Round64(bw / a))};
   const double inv = double(h) / double(w);
-  return {(bw - bh / inv) / 2, 0.0, double(Round(bh / inv)), bh};
+  return {(bw - bh / inv) / 2, 0.0, double(Round64(bh / inv)), bh};
 }
 
-template <typename R, typename V>
-void Align(R& r, const R& box, int hAlign, int vAlign) {
-  const V width = r.Right - r.Left, height = r.Bottom - r.Top;
+void Align(TFloatRect& r, const TFloatRect& box, int hAlign, int vAlign) {
+  const float width = r.Right - r.Left, height = r.Bottom - r.Top;
   if (hAlign == kAlignStart) {
     r.Left = box.Left;
     r.Right = box.Left + width;
@@ -115,38 +116,49 @@ TFloatRect FloatResult(const TFloatRect& box, const TFit& f) {
   return r;
 }
 
-TRect IntResult(const TRect& box, const TFit& f) {
-  TRect r;
-  r.Left = box.Left + Round(f.Left);
-  r.Top = box.Top + Round(f.Top);
-  r.Right = r.Left + int32_t(f.Width);
-  r.Bottom = r.Top + int32_t(f.Height);
-  return r;
+int32_t Saturate32(int64_t v) {
+  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
+
+// The sides are worked out in 64 bits and only then brought into range: a box read from a file
+// may span the whole 32-bit range, and its width alone does not fit.
+TRect IntResult(const TRect& box, const TFit& f, bool align, int hAlign, int vAlign) {
+  const int64_t width = int64_t(f.Width), height = int64_t(f.Height);
+  int64_t left = int64_t(box.Left) + Round64(f.Left);
+  int64_t top = int64_t(box.Top) + Round64(f.Top);
+  if (align) {
+    if (hAlign == kAlignStart) left = box.Left;
+    else if (hAlign == kAlignEnd) left = int64_t(box.Right) - width;
+    if (vAlign == kAlignStart) top = box.Top;
+    else if (vAlign == kAlignEnd) top = int64_t(box.Bottom) - height;
+  }
+  return TRect(Saturate32(left), Saturate32(top), Saturate32(left + width), Saturate32(top + height));
+}
+
+double BoxWidth(const TRect& b) { return double(b.Right) - double(b.Left); }
+double BoxHeight(const TRect& b) { return double(b.Bottom) - double(b.Top); }
 }  // namespace
 
 TFloatRect FitRectAlignedF(const TFloatRect& Box, int32_t W, int32_t H, int HAlign, int VAlign) {
   if (W < 1 || H < 1) return Box;
-  TFloatRect r = FloatResult(Box, Fit(double(Box.Right - Box.Left), double(Box.Bottom - Box.Top), W, H, false));
-  Align<TFloatRect, float>(r, Box, HAlign, VAlign);
+  TFloatRect r = FloatResult(Box, Fit(double(Box.Right) - Box.Left, double(Box.Bottom) - Box.Top, W, H, false));
+  Align(r, Box, HAlign, VAlign);
   return r;
 }
 
 TRect FitRectAligned(const TRect& Box, int32_t W, int32_t H, int HAlign, int VAlign) {
   if (W < 1 || H < 1) return Box;
-  TRect r = IntResult(Box, Fit(double(Box.Right - Box.Left), double(Box.Bottom - Box.Top), W, H, false));
-  Align<TRect, int32_t>(r, Box, HAlign, VAlign);
-  return r;
+  return IntResult(Box, Fit(BoxWidth(Box), BoxHeight(Box), W, H, false), true, HAlign, VAlign);
 }
 
 TFloatRect FitRectF(const TFloatRect& Box, int32_t W, int32_t H) {
   if (W < 1 || H < 1) return Box;
-  return FloatResult(Box, Fit(double(Box.Right - Box.Left), double(Box.Bottom - Box.Top), W, H, true));
+  return FloatResult(Box, Fit(double(Box.Right) - Box.Left, double(Box.Bottom) - Box.Top, W, H, true));
 }
 
 TRect FitRectCentered(const TRect& Box, int32_t W, int32_t H) {
   if (W < 1 || H < 1) return Box;
-  return IntResult(Box, Fit(double(Box.Right - Box.Left), double(Box.Bottom - Box.Top), W, H, true));
+  return IntResult(Box, Fit(BoxWidth(Box), BoxHeight(Box), W, H, true), false, 0, 0);
 }
 
 // Names and the shell --------------------------------------------------------------------------
@@ -311,6 +323,12 @@ bool ReadStreamInt64(QIODevice& stream, int64_t& value) {
   if (stream.read(reinterpret_cast<char*>(&le), 8) != 8) return false;
   value = qFromLittleEndian<qint64>(le);
   return true;
+}
+
+bool PathEntryExists(const QString& path) {
+  if (path.isEmpty()) return false;
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
 }
 
 QString GetTempFolder() { return ProcessTempFolder(); }

@@ -89,6 +89,10 @@ void WriteStreamString(QIODevice& stream, const QString& s);
 bool WriteStreamInt64(QIODevice& stream, int64_t value);
 bool ReadStreamInt64(QIODevice& stream, int64_t& value);
 
+// True when anything of that name exists: a file, a folder, or a symbolic link (even one that
+// points nowhere). The test for "is this name taken".
+bool PathEntryExists(const QString& path);
+
 // This process's private temporary folder, ending in "/" (see ProcessTempFolder).
 QString GetTempFolder();
 

@@ -6,25 +6,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "foundation/Helpers.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Math.h"
-
-namespace {
-
-// Anything of that name: a file, a folder, or a link (even a dangling one).
-bool EntryExists(const QString& path) {
-  const QFileInfo info(path);
-  return info.exists() || info.isSymLink();
-}
-
-QString WithSeparator(const QString& folder) {
-  const QString f = NormalizePathDelimiters(folder);
-  return f.isEmpty() || f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
-}
-}  // namespace
 
 // Numbers and clamps ---------------------------------------------------------------------------
 
@@ -95,15 +83,11 @@ QString ExtractDirWithoutDrive(const QString& Path) {
   return NormalizePathDelimiters(dir);
 }
 
-QString ExtractFileBaseName(const QString& Path) {
-  const QString name = Path.mid(LastPathSeparator(Path) + 1);
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  return dot < 0 ? name : name.left(dot);
-}
+QString ExtractFileBaseName(const QString& Path) { return ExtractFileNameWithoutExt(Path); }
 
 bool CreateFileWithFolders(const QString& FileName) {
   const QString path = NormalizePathDelimiters(FileName);
-  if (path.isEmpty() || path.endsWith(QLatin1Char('/')) || EntryExists(path)) return false;
+  if (path.isEmpty() || path.endsWith(QLatin1Char('/')) || PathEntryExists(path)) return false;
   const QString folder = QFileInfo(path).path();
   if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return false;
   QFile f(path);
@@ -173,16 +157,16 @@ bool DeleteFolderTree(const QString& Folder, bool ResetAttributes, bool StopOnEr
 }
 
 QString GetUniqueFolderName(const QString& Base, const QString& Name) {
-  const QString base = WithSeparator(Base);
+  const QString base = NormalizeFolderPath(Base);
   QString candidate = base + Name;
-  for (int i = 0; EntryExists(candidate); ++i) candidate = base + Name + QLatin1Char('_') + QString::number(i);
+  for (int i = 0; PathEntryExists(candidate); ++i) candidate = base + Name + QLatin1Char('_') + QString::number(i);
   return candidate + QLatin1Char('/');
 }
 
 QString GetUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext) {
-  const QString folder = WithSeparator(Folder);
+  const QString folder = NormalizeFolderPath(Folder);
   QString candidate = folder + Name + Ext;
-  for (int i = 0; EntryExists(candidate); ++i)
+  for (int i = 0; PathEntryExists(candidate); ++i)
     candidate = folder + Name + QLatin1Char('_') + QString::number(i) + Ext;
   return candidate;
 }
@@ -287,12 +271,13 @@ bool PointInQuad(const TFloatPoint& Q1, const TFloatPoint& Q2, const TFloatPoint
 // Thumbnail grid and bitmaps ---------------------------------------------------------------------
 
 void AdjustThumbnailBorders(TThumbnailGrid& Grid, int32_t ScrollBarWidth) {
+  // 64-bit sums: the widths may come from stored settings, and a wild one must not overflow.
   const int32_t v = Round(double(Grid.ThumbWidth) * 10 / 100);
-  const int32_t a = Grid.Width - ScrollBarWidth;
-  const int32_t b = v + Grid.ThumbWidth;
-  const int32_t n = b > 0 ? a / b : 0;  // a cell of no width fits nowhere
+  const int64_t a = int64_t(Grid.Width) - ScrollBarWidth;
+  const int64_t b = int64_t(v) + Grid.ThumbWidth;
+  const int64_t n = b > 0 ? a / b : 0;  // a cell of no width fits nowhere
   if (n > 0) {
-    Grid.HorizBorder = (a % b) / (n + 1) + v / 2;
+    Grid.HorizBorder = int32_t(std::min<int64_t>((a % b) / (n + 1) + v / 2, std::numeric_limits<int32_t>::max()));
     Grid.GridWidth = -1;
   } else {
     Grid.HorizBorder = v;

@@ -13,11 +13,9 @@
 namespace {
 std::unique_ptr<TFontManager> gFontManager;
 
+// TrueType files only (".ttf" in any letter case); OpenType and other files are left alone.
 bool IsFontFileName(const QString& name) {
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  if (dot < 0) return false;
-  const QString ext = name.mid(dot).toLower();
-  return ext == QLatin1String(".ttf") || ext == QLatin1String(".otf");
+  return name.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive);
 }
 
 // Windows character-set numbers to the writing systems of Qt's font database.

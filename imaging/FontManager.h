@@ -1,5 +1,5 @@
 #pragma once
-// The program's own caption fonts: every TrueType or OpenType file of the program folder's
+// The program's own caption fonts: every TrueType file (".ttf") of the program folder's
 // "Fonts/" is made usable by this process only (never installed in the system) for as long as
 // the manager lives, and the lists of font families the editors offer: all scalable fonts
 // (private ones included) and those of one character set.
@@ -23,7 +23,7 @@ class TFontManager {
   TFontManager(const TFontManager&) = delete;
   TFontManager& operator=(const TFontManager&) = delete;
 
-  // Registers (Install) the font files of the program folder's "Fonts/" or removes the
+  // Registers (Install) the ".ttf" files of the program folder's "Fonts/" or removes the
   // registrations this manager made; then rebuilds AllFonts. Failures are ignored.
   void ProgrammFonts(bool install);
 

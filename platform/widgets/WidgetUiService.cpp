@@ -96,6 +96,8 @@ QList<QPair<QString, QString>> FilePropertiesRows(const QString& path) {
 
 int TWidgetUiService::MessageBox(const QString& text, const QString& caption, int flags) {
   QMessageBox box(MessageBoxIconForFlags(flags), caption, text, StandardButtonsForFlags(flags), OwnerWindow());
+  // Messages are plain text with line breaks; a file name holding markup must show as written.
+  box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(StandardButtonForId(MessageBoxDefaultButton(flags)));
   const int closeId = MessageBoxCloseResult(flags);
   if (closeId == IDCANCEL || MessageBoxButtons(flags).size() == 1)
@@ -137,6 +139,7 @@ bool TWidgetUiService::ShowFileProperties(const QString& path) {
   auto* form = new QFormLayout;
   for (const auto& row : rows) {
     auto* value = new QLabel(row.second);
+    value->setTextFormat(Qt::PlainText);  // names are shown as they are, never as markup
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(row.first + QLatin1Char(':'), value);
   }

@@ -95,6 +95,21 @@ TEST(FitRectTest, EmptyBoxGivesAnEmptyResult) {
   EXPECT_EQ(f.Height(), 0);
 }
 
+TEST(FitRectTest, BoxesSpanningTheWholeIntegerRangeStayInRange) {
+  // A rectangle read from a damaged document: its width does not fit in 32 bits. The results
+  // are brought into range instead of overflowing.
+  const TRect huge(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  EXPECT_EQ(FitRectAligned(huge, 1, 1, 2, 2), huge);
+  EXPECT_EQ(FitRectCentered(huge, 1, 1), huge);
+  const TRect wide = FitRectCentered(TRect(0, INT32_MIN, 10, INT32_MAX), 400, 300);
+  EXPECT_EQ(wide.Top, INT32_MIN);
+  EXPECT_EQ(wide.Bottom, INT32_MAX);
+  EXPECT_EQ(wide.Left, INT32_MIN);
+  EXPECT_EQ(wide.Right, INT32_MAX);
+  EXPECT_EQ(FitRectAligned(TRect(INT32_MAX - 10, 0, INT32_MAX, 100), 400, 300, 1, 0), TRect(INT32_MAX - 10, 0, INT32_MAX, 8));
+  EXPECT_EQ(FitRectAligned(TRect(INT32_MIN, 0, INT32_MIN + 10, 100), 400, 300, 0, 1), TRect(INT32_MIN, 92, INT32_MIN + 10, 100));
+}
+
 TEST(FitRectTest, SameAspectGivesTheBox) {
   const TRect box(10, 20, 210, 120);
   EXPECT_EQ(FitRectAligned(box, 200, 100, 2, 2), box);
@@ -417,6 +432,20 @@ TEST(StreamStringTest, SequentialStreams) {
   EXPECT_FALSE(ReadStreamString(good, s));  // count 1, no text behind it
   EXPECT_EQ(s, QStringLiteral("unchanged"));
   EXPECT_EQ(good.bytesAvailable(), 4);
+}
+
+// Names that are taken --------------------------------------------------------------------------
+
+TEST(PathEntryExistsTest, FilesFoldersAndLinksEvenDanglingOnes) {
+  const QString file = testenv::WriteFile(QStringLiteral("e/file"), "x");
+  const QString folder = Dir(QStringLiteral("e/folder"));
+  const QString dangling = testenv::TestDir() + QStringLiteral("/e/dangling");
+  ASSERT_TRUE(QFile::link(testenv::TestDir() + QStringLiteral("/e/nowhere"), dangling));
+  EXPECT_TRUE(PathEntryExists(file));
+  EXPECT_TRUE(PathEntryExists(folder));
+  EXPECT_TRUE(PathEntryExists(dangling));
+  EXPECT_FALSE(PathEntryExists(testenv::TestDir() + QStringLiteral("/e/nowhere")));
+  EXPECT_FALSE(PathEntryExists(QString()));
 }
 
 // Temporary folder and code pages ---------------------------------------------------------------

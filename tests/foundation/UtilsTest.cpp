@@ -290,6 +290,10 @@ TEST(AdjustThumbnailBordersTest, Spacing) {
       {25, 100, 1, 2, -1},     // V = round(2.5) = 2: A 83, B 27, N 3: 2 div 4 + 1
       {35, 100, 3, 4, -1},     // V = round(3.5) = 4: A 83, B 39, N 2: 5 div 3 + 2
       {0, 100, 0, 0, 1},       // no thumbnail width: no columns
+      // wild stored values neither overflow nor crash
+      {INT32_MAX, INT32_MAX, 214748365, 214748365, 1},
+      {100, INT32_MIN, 10, 10, 1},
+      {INT32_MAX / 2, INT32_MAX, 536870903, 107374182, -1},  // (A - B) div 2 + V div 2
   };
   for (const Case& c : cases) {
     TThumbnailGrid g;

@@ -55,9 +55,12 @@ TEST_F(FontManagerTest, RegistersTheProgramFontsForThisProcessOnly) {
     TFontManager m;
     QStringList priv = m.PrivateFamilies();
     priv.sort();
-    EXPECT_EQ(priv, (QStringList{QStringLiteral("VarnettOtfB"), QStringLiteral("VarnettTtfA"), QStringLiteral("VarnettUppC")}));
-    for (const char* f : {"VarnettTtfA", "VarnettOtfB", "VarnettUppC"})
+    EXPECT_EQ(priv, (QStringList{QStringLiteral("VarnettTtfA"), QStringLiteral("VarnettUppC")}));
+    for (const char* f : {"VarnettTtfA", "VarnettUppC"})
       EXPECT_TRUE(m.AllFonts().contains(QLatin1String(f))) << f;
+    // Only ".ttf" files count: an OpenType file (here a TrueType font under another name) and
+    // other files are ignored.
+    EXPECT_FALSE(m.AllFonts().contains(QStringLiteral("VarnettOtfB")));
     EXPECT_FALSE(m.AllFonts().contains(QStringLiteral("VarnettTxtD")));
     EXPECT_FALSE(m.AllFonts().contains(QStringLiteral("VarnettSubE")));
     EXPECT_TRUE(m.AllFonts().contains(QStringLiteral("DejaVu Sans")));

@@ -174,6 +174,26 @@ TEST(WidgetUiServiceTest, MessageBoxShowsTheTextsAndReturnsTheWindowsId) {
   EXPECT_EQ(seenDefault, QMessageBox::Cancel);
 }
 
+TEST(WidgetUiServiceTest, MessageTextIsShownAsPlainText) {
+  TWidgetUiService ui;
+  Qt::TextFormat seenFormat = Qt::AutoText;
+  QString seenText;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      seenFormat = box->textFormat();
+      seenText = box->text();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  // A file name that looks like markup is part of the message as written.
+  const QString text = QStringLiteral("File not found\n/home/u/<b>x</b>.jpg");
+  EXPECT_EQ(ui.MessageBox(text, QStringLiteral("Varnett"), MB_OK | MB_ICONERROR), IDOK);
+  EXPECT_EQ(seenFormat, Qt::PlainText);
+  EXPECT_EQ(seenText, text);
+}
+
 TEST(WidgetUiServiceTest, NoActiveWindowGivesTheProductName) {
   TWidgetUiService ui;
   EXPECT_EQ(ui.ActiveWindowCaption(), QStringLiteral("Varnett"));
