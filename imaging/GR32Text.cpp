@@ -207,11 +207,14 @@ gfx::FontSpec TGR32_Text::FontSpec() const {
   return f;
 }
 
-double TGR32_Text::BlockHeight(const gfx::TextOutliner& Txt, const gfx::FontSpec& Font, double Lh) const {
+double TGR32_Text::BlockHeight(const gfx::TextOutliner& Txt, const gfx::FontSpec& Font, double Lh,
+                               double* MaxWidth) const {
   const double gap = Lh * 0;
   double h = 0;
+  if (MaxWidth) *MaxWidth = 0;
   for (qsizetype i = 0; i < FStringList.size(); ++i) {
     const QRectF ink = Txt.inkRect(QPointF(0, 0), FStringList[i], Font);
+    if (MaxWidth) *MaxWidth = std::max(*MaxWidth, ink.right() - ink.left());
     if (i == 0)
       h -= Lh + ink.top();
     else
@@ -232,14 +235,9 @@ void TGR32_Text::CallSize(float& W, float& H, bool Scaled) const {
     lh = double(FFontHeight) * FFontScale.Y;
   }
   txt.setSkew(FFontSkew.X, FFontSkew.Y);
-  const gfx::FontSpec font = FontSpec();
   double w = 0;
-  for (const QString& line : FStringList) {
-    const QRectF ink = txt.inkRect(QPointF(0, 0), line, font);
-    w = std::max(w, ink.right() - ink.left());
-  }
+  H = float(BlockHeight(txt, FontSpec(), lh, &w));
   W = float(w);
-  H = float(BlockHeight(txt, font, lh));
 }
 
 void TGR32_Text::FullSize(float& W, float& H, bool Scaled) const {

@@ -138,8 +138,10 @@ class TGR32_Text {
   QStringList FStringList;
 
  private:
-  // Block height of the lines with the given outliner and line height (CallSize's H).
-  double BlockHeight(const gfx::TextOutliner& Txt, const gfx::FontSpec& Font, double Lh) const;
+  // Block height of the lines with the given outliner and line height (CallSize's H); the
+  // widest ink width goes to MaxWidth when asked for.
+  double BlockHeight(const gfx::TextOutliner& Txt, const gfx::FontSpec& Font, double Lh,
+                     double* MaxWidth = nullptr) const;
   // The pattern the letters are filled with, for a buffer of the given size.
   void MakeFillTile(const TBitmap32& Buffer, TBitmap32& Tile);
 };

@@ -6,24 +6,16 @@
 #include "foundation/BitmapUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/PictureLoader.h"
+#include "imaging/OverlayValues.h"
 #include "imaging/TextLayer.h"  // the layer type numbers
 #include "platform/core/Math.h"
 #include "platform/gfx/Transfer.h"
 
+using overlay::CanvasSide;
+using overlay::ReadFinite;
+using overlay::ReadInt;
+
 namespace {
-
-double CanvasSide(int32_t v) { return v >= 1 ? double(v) : 1.0; }
-
-double ReadFinite(const TProjectFile& pf, const TElementDocXML* e, const QString& tag, double def) {
-  const double v = pf.ReadDouble(e, tag, def);
-  return std::isfinite(v) ? v : def;
-}
-
-float Place(double v) { return float(std::clamp(v, -1e6, 1e6)); }
-
-int32_t ReadInt(const TProjectFile& pf, const TElementDocXML* e, const QString& tag, int32_t def) {
-  return int32_t(std::clamp<int64_t>(pf.ReadInteger(e, tag, def), INT32_MIN, INT32_MAX));
-}
 
 // Display scales from a file stay in a range in which a layer keeps a drawable size.
 double Scale(double v, double def) { return v > 0 ? std::clamp(v, 1e-4, 1e4) : def; }
@@ -263,7 +255,6 @@ void TImageLayer::SaveToFile(TProjectFile& pf, TElementDocXML* Root, const QStri
   TElementDocXML* e = pf.AddElementXML(TagName, Root);
   if (!e) return;
   const double cw = CanvasSide(CanvasSize.X), ch = CanvasSide(CanvasSize.Y);
-  const float fcw = float(cw), fch = float(ch);
   const TFloatRect loc = Location();
   const TBitmap32& bmp = Bitmap();
   pf.WriteInteger(e, QStringLiteral("Type"), kImageLayerType);
@@ -271,10 +262,7 @@ void TImageLayer::SaveToFile(TProjectFile& pf, TElementDocXML* Root, const QStri
   pf.WriteInteger(e, QStringLiteral("OldCanvasY"), int64_t(ch));
   pf.WriteDouble(e, QStringLiteral("W"), bmp.Width() / cw);
   pf.WriteDouble(e, QStringLiteral("H"), bmp.Height() / ch);
-  pf.WriteDouble(e, QStringLiteral("L"), double(loc.Left / fcw));
-  pf.WriteDouble(e, QStringLiteral("T"), double(loc.Top / fch));
-  pf.WriteDouble(e, QStringLiteral("R"), double(loc.Right / fcw));
-  pf.WriteDouble(e, QStringLiteral("B"), double(loc.Bottom / fch));
+  overlay::WritePlace(pf, e, loc, float(cw), float(ch));
   pf.WriteString(e, QStringLiteral("FileName"), FFileName);
   pf.WriteString(e, QStringLiteral("MaskFileName"), FMaskFileName);
   pf.WriteString(e, QStringLiteral("BorderFileName"), FBorderFileName);
@@ -319,10 +307,7 @@ void TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QSt
   const double w = ReadFinite(pf, e, QStringLiteral("W"), 0.1) * cw;
   const double h = ReadFinite(pf, e, QStringLiteral("H"), 0.1) * ch;
   const bool sizeAllowed = Bitmap().SetSize(Round(w), Round(h));
-  SetLocation(FloatRect(Place(ReadFinite(pf, e, QStringLiteral("L"), 0.1) * cw),
-                        Place(ReadFinite(pf, e, QStringLiteral("T"), 0.1) * ch),
-                        Place(ReadFinite(pf, e, QStringLiteral("R"), 0.2) * cw),
-                        Place(ReadFinite(pf, e, QStringLiteral("B"), 0.2) * ch)));
+  SetLocation(overlay::ReadPlace(pf, e, cw, ch));
   FFileName = pf.ReadString(e, QStringLiteral("FileName"), QString());
   SetMaskFileName(pf.ReadString(e, QStringLiteral("MaskFileName"), QString()));
   SetBorderFileName(pf.ReadString(e, QStringLiteral("BorderFileName"), QString()));
@@ -331,7 +316,7 @@ void TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QSt
   FBorderEnabled = pf.ReadBoolean(e, QStringLiteral("BorderEnabled"), false);
   FBorderSize = ReadInt(pf, e, QStringLiteral("BorderSize"), 5);
   FContureEnabled = pf.ReadBoolean(e, QStringLiteral("ContureEnabled"), false);
-  FContureColor = TColor32(uint32_t(pf.ReadInteger(e, QStringLiteral("ContureColor"), 0xFFFFFFFF)));
+  FContureColor = overlay::ReadColour(pf, e, QStringLiteral("ContureColor"), 0xFFFFFFFF);
   FContureSize = ReadInt(pf, e, QStringLiteral("ContureSize"), 1);
   FAutoCrop = pf.ReadBoolean(e, QStringLiteral("AutoCrop"), true);
   SetAngle(ReadInt(pf, e, QStringLiteral("Angle"), 0));
@@ -341,8 +326,7 @@ void TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QSt
   OldH = Round(ReadInt(pf, e, QStringLiteral("OldH"), 0) * ch / och);
   OldOriginalW = ReadInt(pf, e, QStringLiteral("OldOriginalW"), 0);
   OldOriginalH = ReadInt(pf, e, QStringLiteral("OldOriginalH"), 0);
-  Bitmap().MasterAlpha =
-      uint8_t(std::clamp<int64_t>(pf.ReadInteger(e, QStringLiteral("MasterAlpha"), 255), 0, 255));
+  Bitmap().MasterAlpha = overlay::ReadAlpha(pf, e, QStringLiteral("MasterAlpha"));
   FBrightness = ReadInt(pf, e, QStringLiteral("Brightness"), 0);
   FContrast = ReadInt(pf, e, QStringLiteral("Contrast"), 0);
   FSaturation = ReadInt(pf, e, QStringLiteral("Saturation"), 0);

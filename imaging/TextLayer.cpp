@@ -3,29 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/OverlayValues.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/Affine.h"
 
-namespace {
-
-// A canvas side that can divide: anything below 1 counts as 1.
-double CanvasSide(int32_t v) { return v >= 1 ? double(v) : 1.0; }
-
-// Stored doubles that are not finite numbers take the default, so no value from a file becomes
-// an infinite place or size.
-double ReadFinite(const TProjectFile& pf, const TElementDocXML* e, const QString& tag, double def) {
-  const double v = pf.ReadDouble(e, tag, def);
-  return std::isfinite(v) ? v : def;
-}
-
-// A coordinate on a canvas: bounded, so a hostile value cannot become an infinite place.
-float Place(double v) { return float(std::clamp(v, -1e6, 1e6)); }
-
-uint32_t ReadColour(const TProjectFile& pf, const TElementDocXML* e, const QString& tag, uint32_t def) {
-  return uint32_t(pf.ReadInteger(e, tag, int64_t(def)));
-}
-
-}  // namespace
+using overlay::CanvasSide;
+using overlay::ReadColour;
+using overlay::ReadFinite;
 
 TTextLayer::TTextLayer() {
   SetAlphaHit(false);  // the whole rectangle takes the mouse
@@ -105,17 +89,12 @@ void TTextLayer::SaveToFile(TProjectFile& pf, TElementDocXML* Root, const QStrin
   TElementDocXML* e = pf.AddElementXML(TagName, Root);
   if (!e) return;
   const double cw = CanvasSide(CanvasSize.X), ch = CanvasSide(CanvasSize.Y);
-  const float fcw = float(cw), fch = float(ch);
   const TFloatRect loc = Location();
   const TBitmap32& bmp = Bitmap();
   pf.WriteInteger(e, QStringLiteral("Type"), kTextLayerType);
   pf.WriteDouble(e, QStringLiteral("W"), bmp.Width() / cw);
   pf.WriteDouble(e, QStringLiteral("H"), bmp.Height() / ch);
-  // The place is kept in single precision, as it is computed.
-  pf.WriteDouble(e, QStringLiteral("L"), double(loc.Left / fcw));
-  pf.WriteDouble(e, QStringLiteral("T"), double(loc.Top / fch));
-  pf.WriteDouble(e, QStringLiteral("R"), double(loc.Right / fcw));
-  pf.WriteDouble(e, QStringLiteral("B"), double(loc.Bottom / fch));
+  overlay::WritePlace(pf, e, loc, float(cw), float(ch));
   pf.WriteString(e, QStringLiteral("Text"), OriginalText);
   pf.WriteString(e, QStringLiteral("FontName"), Text.FontName());
   pf.WriteDouble(e, QStringLiteral("FontH"), double(Text.FontHeight()) / ch);
@@ -143,10 +122,7 @@ void TTextLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QStr
   const TElementDocXML* e = found ? found : &none;
   const double cw = CanvasSize.X, ch = CanvasSize.Y;
 
-  SetLocation(FloatRect(Place(ReadFinite(pf, e, QStringLiteral("L"), 0.1) * cw),
-                        Place(ReadFinite(pf, e, QStringLiteral("T"), 0.1) * ch),
-                        Place(ReadFinite(pf, e, QStringLiteral("R"), 0.2) * cw),
-                        Place(ReadFinite(pf, e, QStringLiteral("B"), 0.2) * ch)));
+  SetLocation(overlay::ReadPlace(pf, e, cw, ch));
   OriginalText = pf.ReadString(e, QStringLiteral("Text"), QString());
   Text.SetFontName(pf.ReadString(e, QStringLiteral("FontName"), QStringLiteral("Arial")));
   Text.SetFontHeight(float(Round(ReadFinite(pf, e, QStringLiteral("FontH"), 0.005) * ch)));
@@ -155,14 +131,14 @@ void TTextLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QStr
   Text.SetCoreVAlign(TextVAlignFromInt(pf.ReadInteger(e, QStringLiteral("CoreVAlign"), 1)));
   Text.SetShadowEnable(pf.ReadBoolean(e, QStringLiteral("ShadowEnable"), false));
   Text.SetFillMode(TextFillModeFromInt(pf.ReadInteger(e, QStringLiteral("FillMode"), 0)));
-  Text.SetFillSolid(TColor32(ReadColour(pf, e, QStringLiteral("FillSolid"), 0xFF000000)));
-  Text.FillGradient().SetColor1(TColor32(ReadColour(pf, e, QStringLiteral("FillGradientColor1"), 0xFFFFFFFF)));
-  Text.FillGradient().SetColor2(TColor32(ReadColour(pf, e, QStringLiteral("FillGradientColor2"), 0xFF7F7F7F)));
+  Text.SetFillSolid(ReadColour(pf, e, QStringLiteral("FillSolid"), 0xFF000000));
+  Text.FillGradient().SetColor1(ReadColour(pf, e, QStringLiteral("FillGradientColor1"), 0xFFFFFFFF));
+  Text.FillGradient().SetColor2(ReadColour(pf, e, QStringLiteral("FillGradientColor2"), 0xFF7F7F7F));
   Text.SetFillTextureName(pf.ReadFile(e, QStringLiteral("FillTextureName"), QString()));
   Text.SetContureEnable(pf.ReadBoolean(e, QStringLiteral("ContureEnable"), false));
   Text.SetContureLength(float(ReadFinite(pf, e, QStringLiteral("ContureLength"), 1)));
-  Text.SetContureColor(TColor32(ReadColour(pf, e, QStringLiteral("ContureColor"), 0xFF000000)));
+  Text.SetContureColor(ReadColour(pf, e, QStringLiteral("ContureColor"), 0xFF000000));
   Text.SetCoreAngle(float(ReadFinite(pf, e, QStringLiteral("CoreAngle"), 0)));
-  Bitmap().MasterAlpha = uint8_t(std::clamp<int64_t>(pf.ReadInteger(e, QStringLiteral("Alpha"), 255), 0, 255));
+  Bitmap().MasterAlpha = overlay::ReadAlpha(pf, e, QStringLiteral("Alpha"));
   RepaintText();
 }

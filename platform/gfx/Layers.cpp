@@ -10,11 +10,6 @@ TRect RoundRect(const TFloatRect& r) { return TRect(Round(r.Left), Round(r.Top),
 namespace {
 const ViewMapping kIdentityMapping;
 
-TRect Intersect(const TRect& a, const TRect& b) {
-  TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom));
-  if (r.IsEmpty()) return TRect();
-  return r;
-}
 }  // namespace
 
 // ---- TCustomLayer -------------------------------------------------------------------------
@@ -132,9 +127,9 @@ void TBitmapLayer::Paint(TBitmap32& buffer, const ViewMapping& mapping) {
   const TRect dst = RoundRect(GetAdjustedLocation(mapping));
   if (dst.IsEmpty()) return;
   const TRect savedClip = buffer.ClipRect;
-  TRect clip = Intersect(savedClip, buffer.BoundsRect());
-  if (FCropped && mapping.ImageRect) clip = Intersect(clip, *mapping.ImageRect);
-  if (Intersect(clip, dst).IsEmpty()) return;
+  TRect clip = buffer.ClipArea();
+  if (FCropped && mapping.ImageRect) clip = IntersectRect(clip, *mapping.ImageRect);
+  if (IntersectRect(clip, dst).IsEmpty()) return;
   buffer.ClipRect = clip;
   DrawTo(FBitmap, FBitmap.BoundsRect(), buffer, dst);
   buffer.ClipRect = savedClip;

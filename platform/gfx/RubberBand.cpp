@@ -154,7 +154,9 @@ void TRubberbandLayer::MouseDown(const TLayerMouseEvent& e) {
 }
 
 void TRubberbandLayer::MouseMove(const TLayerMouseEvent& e) {
-  if (FIsDragging) {
+  // Dragging switched on from outside, without a press on a zone, has nothing to follow: the
+  // band must not jump to a stale press location.
+  if (FIsDragging && FDragState != TRBDragState::dsNone) {
     // The pointer's way since the press, in location units.
     float dx = float(e.X - FPressX), dy = float(e.Y - FPressY);
     if (Scaled()) {

@@ -12,6 +12,7 @@
 #include "imaging/TextLayer.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/Affine.h"
+#include "platform/gfx/Draw.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -134,6 +135,30 @@ TEST(TextLayer, QuarterTurnTakesTheRotatedBounds) {
   EXPECT_GT(ink->Height(), 2 * ink->Width());
   EXPECT_GE(ink->Left, 0);
   EXPECT_LE(ink->Right, b.Width());
+}
+
+TEST(TextLayer, QuarterTurnShiftKeepsTheContouredTextCentred) {
+  // The letters are drawn half a contour right and down of their place; turned by a quarter
+  // that shift points along the other axis, and the drawing rectangle's move by half the
+  // difference between full and measured size takes it back out. The contoured ink then sits
+  // in the middle of the turned bitmap (without the move it would be off by half a contour).
+  for (const float angle : {90.0f, -90.0f}) {
+    TTextLayer l;
+    l.OriginalText = QStringLiteral("HHHH");
+    l.Text.SetFontHeight(60);
+    l.Text.SetContureEnable(true);
+    l.Text.SetContureLength(25);  // 15 pixels
+    l.Text.SetContureColor(clRed32);
+    l.Text.SetCoreAngle(angle);
+    l.SetLocation(FloatRect(0, 0, 10, 10));
+    l.RepaintText();
+    const TBitmap32& b = l.Bitmap();
+    const auto ink = InkBounds(b);
+    ASSERT_TRUE(ink.has_value()) << angle;
+    EXPECT_GT(ink->Height(), ink->Width()) << angle;
+    EXPECT_NEAR((ink->Left + ink->Right) / 2.0, b.Width() / 2.0, 2) << angle;
+    EXPECT_NEAR((ink->Top + ink->Bottom) / 2.0, b.Height() / 2.0, 2) << angle;
+  }
 }
 
 TEST(TextLayer, AdaptiveTextScalesTheFontHeightByTheNewHeight) {
@@ -403,6 +428,65 @@ TEST(ImageLayer, CropRulesAtTheEdges) {
   l.SetFileName(QStringLiteral("y.png"));
   EXPECT_FALSE(l.ChangeFileName);
 }
+
+struct CropCase {
+  TFloatRect crop;
+  int width, height;  // of the cropped source
+  std::optional<TColor32> colour;  // every pixel, when one colour
+};
+
+class ImageLayerCrop : public testing::TestWithParam<CropCase> {};
+
+// A 200 x 100 picture, red on the left half and blue on the right, cropped in its own aspect
+// (no automatic crop): the crop, pulled inside the picture, is cut out and fitted into the
+// picture's size.
+TEST_P(ImageLayerCrop, CutsTheCropOutOfThePicture) {
+  const CropCase& c = GetParam();
+  TBitmap32 pic(200, 100);
+  FillRect(pic, TRect(0, 0, 100, 100), clRed32);
+  FillRect(pic, TRect(100, 0, 200, 100), clBlue32);
+  const QString path = testenv::TestDir() + QStringLiteral("/halves.png");
+  ASSERT_TRUE(SaveBitmap32ToFile(pic, path));
+
+  TImageLayer l;
+  l.SetCalcCrop(false);
+  l.SetAutoCrop(false);
+  l.SetFileName(path);
+  l.SetLocation(FloatRect(0, 0, 200, 100));
+  l.SetCropLocation(c.crop);
+  l.RepaintBitmap();
+  EXPECT_FALSE(l.ChangeCrop);
+  const TBitmap32& s = l.SourceBitmap();
+  ASSERT_EQ(s.Width(), c.width);
+  ASSERT_EQ(s.Height(), c.height);
+  if (c.colour) {
+    int other = 0;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) other += s.Pixel(x, y) != *c.colour;
+    EXPECT_EQ(other, 0);
+  } else {
+    EXPECT_EQ(s.Pixel(10, 50), clRed32);
+    EXPECT_EQ(s.Pixel(190, 50), clBlue32);
+  }
+  // The layer keeps its centre and takes the cropped size.
+  EXPECT_NEAR(Centre(l.Location()).X, 100, 1e-3);
+  EXPECT_NEAR(Centre(l.Location()).Y, 50, 1e-3);
+  EXPECT_NEAR(l.Location().Width(), c.width, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ImageLayerCrop,
+    testing::Values(CropCase{FloatRect(0, 0, 1, 1), 200, 100, std::nullopt},
+                    CropCase{FloatRect(0.5f, 0, 1, 1), 100, 100, clBlue32},
+                    CropCase{FloatRect(0, 0, 0.5f, 1), 100, 100, clRed32},
+                    // Over the left edge: pulled in to (0, 0, 0.25, 1), 50 x 100 of red.
+                    CropCase{FloatRect(-0.25f, 0, 0.25f, 1), 50, 100, clRed32},
+                    // Over the right, top and bottom edges: (0.75, 0, 1, 1), blue.
+                    CropCase{FloatRect(0.75f, -1, 1.5f, 2), 50, 100, clBlue32},
+                    // Beyond every edge: the whole picture, uncut.
+                    CropCase{FloatRect(-1, -1, 2, 2), 200, 100, std::nullopt},
+                    // Right of its left edge nothing is left: no cut at all, and no failure.
+                    CropCase{FloatRect(0.8f, 0, 0.2f, 1), 200, 100, std::nullopt}));
 
 TEST(ImageLayer, MissingFileShowsABlackSquareStretchedToItsLocation) {
   TProjectFile pf;

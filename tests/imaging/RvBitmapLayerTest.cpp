@@ -274,6 +274,15 @@ TEST(RvRubberbandLayer, DragingIsTheBandsOwnDraggingFlag) {
   EXPECT_FALSE(band.IsDragging());
   band.MouseMove({TMouseButton::mbLeft, ssLeft, 35, 25});
   EXPECT_EQ(band.Location(), FloatRect(0, 0, 50, 50));  // no longer dragging
+
+  // Switched on from outside without a press: takes the mouse, moves nothing.
+  band.SetLocation(FloatRect(100, 100, 150, 150));
+  band.SetDraging(true);
+  EXPECT_TRUE(band.HitTest(0, 0));
+  band.MouseMove({TMouseButton::mbLeft, ssLeft, 5, 5});
+  EXPECT_EQ(band.Location(), FloatRect(100, 100, 150, 150));
+  band.MouseUp({TMouseButton::mbLeft, 0, 5, 5});
+  EXPECT_FALSE(band.Draging());
 }
 
 struct BandPaint {
