@@ -13,6 +13,9 @@ namespace {
 constexpr uint32_t kOutputFrequency = 44100;
 constexpr int kNoErrorEntry = -17;
 
+// Cut-window arithmetic: 64-bit values whose sums and products must not overflow.
+using Wide = __int128;
+
 // Clears the player's lock when Open leaves, also by an exception.
 struct TLockGuard {
   bool& Flag;
@@ -138,8 +141,10 @@ HSTREAM TBassPlayer::Open() {
     else
       PlaySync2 = 0;
   }
-  if (FMaxPosition - FMinPosition < FFaderIn + FFaderOut) {
-    FFaderIn = (FMaxPosition - FMinPosition) / 2;
+  // The cut points come from project files: the sums are taken wide so no value overflows.
+  const Wide window = Wide(FMaxPosition) - FMinPosition;
+  if (window < Wide(FFaderIn) + FFaderOut) {
+    FFaderIn = int64_t(window / 2);
     FFaderOut = FFaderIn;
   }
   return StreamHandle;
@@ -240,9 +245,9 @@ void TBassPlayer::UpdateVolume() {
   try {
     if (FLocked) return;
     if ((FFaderIn > 0 || FFaderOut > 0) && FMode != bsmClose) {
-      const int64_t p = Position();
-      const int64_t inEnd = FMinPosition + FFaderIn;
-      const int64_t outStart = FMaxPosition - FFaderOut;
+      const Wide p = Position();
+      const Wide inEnd = Wide(FMinPosition) + FFaderIn;
+      const Wide outStart = Wide(FMaxPosition) - FFaderOut;
       int v = 100;
       if (p >= outStart) {
         if (FFaderOut > 0) v = 100 - Round(double((p - outStart) * 100) / double(FFaderOut));

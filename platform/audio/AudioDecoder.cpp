@@ -25,6 +25,9 @@ constexpr const char* kFormatWhitelist = "mp3,wav,asf";
 constexpr int kSeekPrerollPackets = 3;
 // Consecutive undecodable packets after which the rest of a file counts as lost.
 constexpr int kMaxBadPackets = 256;
+// Lower input rates are not music but broken headers: at 1 Hz one packet of a few thousand
+// frames would be resampled into hundreds of megabytes at once.
+constexpr int kMinSampleRate = 1000;
 
 struct TIndexEntry {
   int64_t Pos;  // byte offset of the packet in the file
@@ -119,7 +122,7 @@ struct TAudioDecoder::TImpl {
     StartTs = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
 
     const AVCodecParameters* par = st->codecpar;
-    if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0) return AudioError::FileForm;
+    if (par->sample_rate < kMinSampleRate || par->ch_layout.nb_channels <= 0) return AudioError::FileForm;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) return AudioError::Codec;
     Codec = avcodec_alloc_context3(codec);
@@ -213,6 +216,7 @@ struct TAudioDecoder::TImpl {
   }
 
   bool EnsureSwr(const AVFrame* f) {
+    if (f->sample_rate < kMinSampleRate) return false;
     AVChannelLayout in{};
     if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&f->ch_layout) == 0)
       av_channel_layout_default(&in, f->ch_layout.nb_channels);

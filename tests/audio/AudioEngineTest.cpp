@@ -36,6 +36,33 @@ bool SpinUntil(const std::function<bool()>& cond, int timeoutMs) {
   return true;
 }
 
+// A WAV file whose header fields are given one by one, so each can be made wrong.
+struct TWavHeader {
+  uint16_t Format = 1;
+  uint16_t Channels = 2;
+  uint32_t Rate = 44100;
+  uint32_t ByteRate = 44100 * 4;
+  uint16_t BlockAlign = 4;
+  uint16_t Bits = 16;
+  uint32_t FmtSize = 16;
+  uint32_t DataSize = 0;  // 0 = the real size
+};
+
+QByteArray MakeRawWav(const TWavHeader& h, const QByteArray& data) {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s.setByteOrder(QDataStream::LittleEndian);
+  s.writeRawData("RIFF", 4);
+  s << quint32(36 + data.size());
+  s.writeRawData("WAVEfmt ", 8);
+  s << quint32(h.FmtSize) << quint16(h.Format) << quint16(h.Channels) << quint32(h.Rate) << quint32(h.ByteRate)
+    << quint16(h.BlockAlign) << quint16(h.Bits);
+  s.writeRawData("data", 4);
+  s << quint32(h.DataSize != 0 ? h.DataSize : uint32_t(data.size()));
+  s.writeRawData(data.constData(), int(data.size()));
+  return out;
+}
+
 // 16-bit PCM WAV; sample(frame, channel) in -1 .. 1.
 QByteArray MakeWav(int rate, int channels, int64_t frames, const std::function<double(int64_t, int)>& sample) {
   QByteArray data;
@@ -46,18 +73,12 @@ QByteArray MakeWav(int rate, int channels, int64_t frames, const std::function<d
       data.append(char(v & 0xFF));
       data.append(char((v >> 8) & 0xFF));
     }
-  QByteArray out;
-  QDataStream s(&out, QIODevice::WriteOnly);
-  s.setByteOrder(QDataStream::LittleEndian);
-  s.writeRawData("RIFF", 4);
-  s << quint32(36 + data.size());
-  s.writeRawData("WAVEfmt ", 8);
-  s << quint32(16) << quint16(1) << quint16(channels) << quint32(rate) << quint32(rate * channels * 2)
-    << quint16(channels * 2) << quint16(16);
-  s.writeRawData("data", 4);
-  s << quint32(data.size());
-  s.writeRawData(data.constData(), int(data.size()));
-  return out;
+  TWavHeader h;
+  h.Channels = uint16_t(channels);
+  h.Rate = uint32_t(rate);
+  h.ByteRate = uint32_t(rate * channels * 2);
+  h.BlockAlign = uint16_t(channels * 2);
+  return MakeRawWav(h, data);
 }
 
 QString WriteSineWav(const QString& name, double seconds, int rate = 44100) {
@@ -368,6 +389,67 @@ TEST(AudioDecoderTest, WmaSeekLandsWithinTheContainersPrecision) {
     }
     EXPECT_LE(std::abs(bestLag), 44);
     EXPECT_LT(bestDiff, 0.02);
+  }
+}
+
+TEST(AudioDecoderTest, HostileFilesGetAnAnswerAndNeverReadPastTheirLength) {
+  QByteArray pcm(44100, 0);  // a quarter second of 16-bit stereo
+  for (int i = 0; i < pcm.size(); ++i) pcm[i] = char((i * 37) & 0x7F);
+  struct Case {
+    const char* Name;
+    QString File;
+    int Error;  // the answer required; -1 = refused as not audio or opened and read to its end
+  };
+  auto wav = [&](const char* name, int error, auto change) {
+    TWavHeader h;
+    change(h);
+    return Case{name, testenv::WriteFile(QString(name) + ".wav", MakeRawWav(h, pcm)), error};
+  };
+  QByteArray syncs;  // MP3 frame headers over garbage
+  for (int i = 0; i < 2000; ++i) syncs.append("\xFF\xFB\x90\x64", 4).append(QByteArray(i % 500, char(i)));
+  const QByteArray asfGuid("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+  const std::vector<Case> cases = {
+      wav("rate 0", AudioError::FileForm, [](TWavHeader& h) { h.Rate = 0; }),
+      // One input frame per second would be resampled into 44100 frames each.
+      wav("rate 1", AudioError::FileForm, [](TWavHeader& h) { h.Rate = 1; }),
+      wav("rate 999", AudioError::FileForm, [](TWavHeader& h) { h.Rate = 999; }),
+      wav("rate huge", -1, [](TWavHeader& h) { h.Rate = 0x7FFFFFFF; }),
+      wav("no channels", -1, [](TWavHeader& h) { h.Channels = 0; }),
+      wav("65535 channels", -1, [](TWavHeader& h) { h.Channels = h.BlockAlign = 0xFFFF; }),
+      wav("0 bits", -1, [](TWavHeader& h) { h.Bits = 0; }),
+      wav("7 bits", -1, [](TWavHeader& h) { h.Bits = 7; }),
+      wav("64 bits", -1, [](TWavHeader& h) { h.Bits = 64; }),
+      wav("block align 0", -1, [](TWavHeader& h) { h.BlockAlign = 0; }),
+      wav("block align huge", -1, [](TWavHeader& h) { h.BlockAlign = 0xFFFF; }),
+      wav("unknown format", -1, [](TWavHeader& h) { h.Format = 0x1234; }),
+      wav("fmt chunk huge", -1, [](TWavHeader& h) { h.FmtSize = 0x7FFFFFF0; }),
+      wav("data size huge", -1, [](TWavHeader& h) { h.DataSize = 0xFFFFFFFFu; }),
+      {"id3 tag only", testenv::WriteFile("id3.mp3", QByteArray("ID3\x04\x00\x00\x7F\x7F\x7F\x7F", 10) + QByteArray(1000, 'x')), AudioError::FileForm},
+      {"all FF", testenv::WriteFile("ff.mp3", QByteArray(1 << 18, char(0xFF))), -1},
+      {"zeros", testenv::WriteFile("zeros.mp3", QByteArray(1 << 20, 0)), -1},
+      {"frame headers over garbage", testenv::WriteFile("syncs.mp3", syncs), -1},
+      {"asf header, size huge", testenv::WriteFile("bad.wma", asfGuid + QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8) + QByteArray(5000, char(0xAB))), -1},
+  };
+  std::vector<float> buf(2 * 4096);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAudioDecoder d;
+    const int rc = d.Open(c.File, 44100);
+    if (c.Error != -1) {
+      EXPECT_EQ(rc, c.Error);
+      continue;
+    }
+    if (rc != AudioError::Ok) {
+      EXPECT_TRUE(rc == AudioError::FileForm || rc == AudioError::Codec) << rc;
+      EXPECT_FALSE(d.IsOpen());
+      continue;
+    }
+    int64_t total = 0;
+    for (int64_t n = 4096; n == 4096;) total += n = d.Read(buf.data(), 4096);
+    EXPECT_LE(total, d.LengthFrames());
+    EXPECT_EQ(d.PositionFrames(), total);
+    d.Seek(d.LengthFrames() / 2);
+    EXPECT_LE(d.Read(buf.data(), 4096), d.LengthFrames() - d.LengthFrames() / 2);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <functional>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -220,6 +221,31 @@ TEST_F(BassPlayerTest, OpenShrinksFadersToFitTheCutWindow) {
     ASSERT_NE(OpenSong(p, c.Min, c.Max, c.In, c.Out), 0u);
     EXPECT_EQ(p.FaderIn(), c.ExpectIn);
     EXPECT_EQ(p.FaderOut(), c.ExpectOut);
+  }
+}
+
+TEST_F(BassPlayerTest, CutPointsFromFilesNeverOverflow) {
+  // A project file may hold any 64-bit numbers: the window and the fades are computed exactly.
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t Min, Max, In, Out, ExpectIn, ExpectOut, VolumeAt0;
+  };
+  const Case cases[] = {
+      {kMin, kMax, kMax, kMax, kMax, kMax, 100},            // window 2^64 - 1 holds both fades
+      {0, kMax, kMax, kMax, kMax / 2, kMax / 2, 0},         // shrunk; the fade-in starts at 0
+      {kMax, kMin, 0, 0, -kMax, -kMax, 100},                // window -(2^64 - 1): no fades
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Min << ".." << c.Max);
+    TBassPlayer p;
+    const HSTREAM h = OpenSong(p, c.Min, c.Max, c.In, c.Out);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(p.FaderIn(), c.ExpectIn);
+    EXPECT_EQ(p.FaderOut(), c.ExpectOut);
+    EXPECT_TRUE(fake->PositionSyncs(h).empty());
+    EXPECT_EQ(VolumeAt(p, h, 0), c.VolumeAt0);
+    VolumeAt(p, h, 45000);
   }
 }
 
