@@ -33,6 +33,25 @@ imageio::TDecodeOptions OptionsFor(const QString& fileName, int32_t targetWidth,
   return o;
 }
 
+// Colours as B,G,R; the alpha plane only when wanted. False when the size cannot be allocated.
+bool CopyToIEBitmap(const TBitmap32& src, bool withAlpha, TIEBitmap& dst) {
+  if (!dst.Allocate(src.Width(), src.Height(), TIEPixelFormat::ie24RGB)) return false;
+  for (int32_t y = 0; y < src.Height(); ++y) {
+    const TColor32* s = src.ScanLine(y);
+    uint8_t* d = dst.ScanLine(y);
+    for (int32_t x = 0; x < src.Width(); ++x, d += 3) {
+      d[0] = s[x].B();
+      d[1] = s[x].G();
+      d[2] = s[x].R();
+    }
+    if (withAlpha) {
+      uint8_t* a = dst.AlphaScanLine(y);
+      for (int32_t x = 0; x < src.Width(); ++x) a[x] = s[x].A();
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 QString LoadPictureToBitmap32(TBitmap32* target, const QString& fileName, TIOParamsVals* params, int32_t targetWidth,
@@ -78,21 +97,7 @@ QString LoadPictureToIEBitmap(TIEBitmap* target, const QString& fileName, bool g
   if (picture.Empty()) return QString::fromLatin1(kLoadErrInvalidFormat);
   try {
     TIEBitmap bmp;
-    if (!bmp.Allocate(picture.Width(), picture.Height(), TIEPixelFormat::ie24RGB))
-      return QString::fromLatin1(kLoadErrInvalidFormat);
-    for (int32_t y = 0; y < picture.Height(); ++y) {
-      const TColor32* s = picture.ScanLine(y);
-      uint8_t* d = bmp.ScanLine(y);
-      for (int32_t x = 0; x < picture.Width(); ++x, d += 3) {
-        d[0] = s[x].B();
-        d[1] = s[x].G();
-        d[2] = s[x].R();
-      }
-      if (vals.HasAlpha) {
-        uint8_t* a = bmp.AlphaScanLine(y);
-        for (int32_t x = 0; x < picture.Width(); ++x) a[x] = s[x].A();
-      }
-    }
+    if (!CopyToIEBitmap(picture, vals.HasAlpha, bmp)) return QString::fromLatin1(kLoadErrInvalidFormat);
     *target = std::move(bmp);
   } catch (const std::bad_alloc&) {
     return QString::fromLatin1(kLoadErrPrefix) + QStringLiteral("Out of memory");
@@ -123,18 +128,7 @@ bool SaveBitmap32ToFile(const TBitmap32& bitmap, const QString& fileName, int jp
 
 std::unique_ptr<TIEBitmap> Bitmap32ToIEBitmap(const TBitmap32& bitmap) {
   auto result = std::make_unique<TIEBitmap>();
-  if (!result->Allocate(bitmap.Width(), bitmap.Height(), TIEPixelFormat::ie24RGB) || result->Empty()) return result;
-  for (int32_t y = 0; y < bitmap.Height(); ++y) {
-    const TColor32* s = bitmap.ScanLine(y);
-    uint8_t* d = result->ScanLine(y);
-    uint8_t* a = result->AlphaScanLine(y);
-    for (int32_t x = 0; x < bitmap.Width(); ++x, d += 3) {
-      d[0] = s[x].B();
-      d[1] = s[x].G();
-      d[2] = s[x].R();
-      a[x] = s[x].A();
-    }
-  }
+  if (!bitmap.Empty()) CopyToIEBitmap(bitmap, true, *result);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/core/Math.h"
 #include "platform/imageio/DecoderInternal.h"
 
 namespace imageio::detail {
@@ -111,7 +112,11 @@ class Parser {
         case 0x00280002u: Info.Samples = us(); break;
         case 0x00280004u: Info.Photometric = str(); break;
         case 0x00280006u: Info.Planar = us(); break;
-        case 0x00280008u: Info.Frames = std::max(1, int(num())); break;
+        case 0x00280008u: {
+          const double x = num();
+          Info.Frames = std::isfinite(x) && x >= 1 && x < 1e9 ? int(x) : 1;
+          break;
+        }
         case 0x00280010u: Info.Rows = us(); break;
         case 0x00280011u: Info.Columns = us(); break;
         case 0x00280100u: Info.BitsAllocated = us(); break;
@@ -197,8 +202,10 @@ TDecodeResult DecodeDicom(TBytes in, TBitmap32& out, TIOParamsVals& p) {
     const double range = hi > lo ? hi - lo : 1;
     const bool invert = info.Photometric == "MONOCHROME1";
     for (size_t i = 0; i < count; ++i) {
-      const double t = std::clamp((raw(i) - lo) / range, 0.0, 1.0);
-      uint8_t g = uint8_t(std::nearbyint(t * 255));
+      // A slope or window out of all proportion can make the value infinite or NaN.
+      double t = (raw(i) - lo) / range;
+      t = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0);
+      uint8_t g = uint8_t(Round(t * 255));
       if (invert) g = uint8_t(255 - g);
       bmp.Bits()[i] = Color32(g, g, g);
     }

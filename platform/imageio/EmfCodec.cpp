@@ -100,6 +100,8 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           if (len < 24) break;
           float m[6];
           std::memcpy(m, r, 24);
+          // A matrix of NaN or infinity would reach the rasteriser as wild coordinates.
+          if (!std::all_of(m, m + 6, [](float v) { return std::isfinite(v); })) break;
           QTransform t(m[0], m[1], m[2], m[3], m[4], m[5]);
           if (type == 35) g.S.World = t;
           else {

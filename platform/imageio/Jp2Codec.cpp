@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/core/Math.h"
 #include "platform/imageio/DecoderInternal.h"
 
 namespace imageio {
@@ -74,14 +75,14 @@ struct ImageDeleter { void operator()(opj_image_t* i) const { opj_image_destroy(
 inline int Sample(const opj_image_comp_t& c, uint32_t x, uint32_t y) {
   const uint32_t cx = std::min(x / std::max(c.dx, 1u), c.w ? c.w - 1 : 0);
   const uint32_t cy = std::min(y / std::max(c.dy, 1u), c.h ? c.h - 1 : 0);
-  int v = c.data[size_t(cy) * c.w + cx];
-  if (c.sgnd) v += 1 << (c.prec - 1);
+  int64_t v = c.data[size_t(cy) * c.w + cx];
+  if (c.sgnd) v += int64_t(1) << (c.prec - 1);
   if (c.prec > 8) v >>= (c.prec - 8);
-  else if (c.prec < 8) v = v * 255 / ((1 << c.prec) - 1);
-  return std::clamp(v, 0, 255);
+  else if (c.prec < 8) v = v * 255 / ((int64_t(1) << c.prec) - 1);
+  return int(std::clamp<int64_t>(v, 0, 255));
 }
 
-inline uint8_t Clamp8(double v) { return uint8_t(std::clamp(int(v + (v >= 0 ? 0.5 : -0.5)), 0, 255)); }
+inline uint8_t Clamp8(double v) { return uint8_t(std::clamp(Round(v), 0, 255)); }
 
 }  // namespace
 
@@ -113,6 +114,10 @@ TDecodeResult DecodeJpeg2000(TBytes in, bool codestream, const TDecodeOptions& o
   std::unique_ptr<opj_image_t, ImageDeleter> image(raw);
   const int64_t w = int64_t(image->x1) - image->x0, h = int64_t(image->y1) - image->y0;
   if (image->numcomps < 1 || image->numcomps > 16 || !SizeCredible(w, h, in.Size, 4096)) return TDecodeResult::Invalid();
+  // The decoder keeps every component at full size, twice over (tile and picture): beyond four
+  // components the claimed samples, not the pixels, must be backed by data.
+  const int64_t pixelsWorth = w * h * int64_t(image->numcomps) / 4;
+  if (pixelsWorth > 16ll * 1024 * 1024 && int64_t(in.Size) < pixelsWorth / 4096) return TDecodeResult::Invalid();
   p.OriginalWidth = int32_t(w);
   p.OriginalHeight = int32_t(h);
 

@@ -90,14 +90,17 @@ TDecodeResult DecodeJpeg(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIO
 
   TBitmap32 bmp;
   if (!bmp.SetSize(sw, sh)) return TDecodeResult::Invalid();
+  // A progressive file of a few kilobytes can hold thousands of scans, each one a pass over the
+  // whole picture: refuse files beyond any real encoder's scan count.
+  const int flags = TJFLAG_LIMITSCANS;
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   int rc;
   if (!cmyk) {
     rc = tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size), reinterpret_cast<unsigned char*>(bmp.Bits()),
-                       sw, sw * 4, sh, TJPF_BGRA, 0);
+                       sw, sw * 4, sh, TJPF_BGRA, flags);
   } else {
     std::vector<uint8_t> buf(size_t(sw) * size_t(sh) * 4);
-    rc = tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size), buf.data(), sw, sw * 4, sh, TJPF_CMYK, 0);
+    rc = tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size), buf.data(), sw, sw * 4, sh, TJPF_CMYK, flags);
     const bool inverted = HasAdobeMarker(in.Data, in.Size);
     const uint8_t* s = buf.data();
     TColor32* d = bmp.Bits();

@@ -84,8 +84,9 @@ void GdiPlayer::Select(const GdiObject& o) {
 
 void GdiPlayer::Restore(int relative) {
   if (Saved.empty()) return;
-  size_t keep = relative < 0 ? (size_t(-relative) <= Saved.size() ? Saved.size() - size_t(-relative) : 0)
-                             : std::min(size_t(relative > 0 ? relative - 1 : 0), Saved.size() - 1);
+  const int64_t r = relative;  // -INT_MIN does not fit an int
+  size_t keep = r < 0 ? (uint64_t(-r) <= Saved.size() ? Saved.size() - size_t(-r) : 0)
+                      : std::min(size_t(r > 0 ? r - 1 : 0), Saved.size() - 1);
   S = Saved[keep];
   Saved.resize(keep);
   ApplyTransform();
@@ -158,8 +159,9 @@ void GdiPlayer::LineTo(QPointF p) {
 void GdiPlayer::Text(QPointF at, const QString& text) {
   if (text.isEmpty() || InPath) return;
   QFont f(S.Font.Face == QLatin1String("Arial") ? QStringLiteral("Liberation Sans") : S.Font.Face);
-  const double hgt = std::max(1, std::abs(S.Font.Height));
-  f.setPixelSize(std::max(1, int(hgt)));
+  // Logical heights beyond anything a font engine renders are a broken file, not a font.
+  const double hgt = std::clamp(std::abs(double(S.Font.Height)), 1.0, 65535.0);
+  f.setPixelSize(int(hgt));
   f.setWeight(QFont::Weight(std::clamp(S.Font.Weight / 10 * 10, 100, 900)));
   f.setItalic(S.Font.Italic);
   f.setUnderline(S.Font.Underline);
@@ -167,7 +169,7 @@ void GdiPlayer::Text(QPointF at, const QString& text) {
   if (S.Font.Height > 0) {  // cell height: the em is a little smaller
     QFontMetricsF m(f);
     const double cell = m.ascent() + m.descent();
-    if (cell > 0) f.setPixelSize(std::max(1, int(hgt * hgt / cell)));
+    if (cell > 0) f.setPixelSize(int(std::clamp(hgt * hgt / cell, 1.0, 65535.0)));
   }
   P.save();
   P.setFont(f);
@@ -183,8 +185,11 @@ void GdiPlayer::Text(QPointF at, const QString& text) {
   if (S.Font.EscapementTenths != 0) P.rotate(-S.Font.EscapementTenths / 10.0);
   P.translate(-at);
   if (S.Opaque) P.fillRect(QRectF(x, y - m.ascent(), w, m.height()), S.BkColor);
-  P.setPen(S.TextColor);
-  P.drawText(QPointF(x, y), text);
+  // As outlines, not through the glyph cache: a file's mapping can stretch a small font by a
+  // million in one direction, and the cache would render (and allocate) that glyph whole.
+  QPainterPath outline;
+  outline.addText(QPointF(x, y), f, text);
+  P.fillPath(outline, S.TextColor);
   P.restore();
 }
 

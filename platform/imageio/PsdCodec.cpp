@@ -75,7 +75,8 @@ TDecodeResult DecodePsd(TBytes in, TBitmap32& out, TIOParamsVals& p) {
 
   const int base = mode == 3 ? 3 : mode == 4 ? 4 : 1;
   if (channels < base) return TDecodeResult::Invalid();
-  const bool alpha = mergedAlpha && channels > base;
+  // Bitmap mode packs 8 pixels per byte and has no transparency of its own.
+  const bool alpha = mergedAlpha && channels > base && depth != 1;
   const int used = base + (alpha ? 1 : 0);
   const size_t rowLen = depth == 1 ? size_t((w + 7) / 8) : size_t(w) * size_t(depth / 8);
   const size_t planeLen = rowLen * size_t(h);

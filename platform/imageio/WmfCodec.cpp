@@ -128,7 +128,7 @@ TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           f.Height = int(w(0));
           f.EscapementTenths = int(w(2));
           f.Weight = int(w(4));
-          if (words > 5) {
+          if (words > 6) {  // italic, underline and strike-out are bytes 10 to 12
             f.Italic = a[10] != 0;
             f.Underline = a[11] != 0;
             f.StrikeOut = a[12] != 0;

@@ -196,6 +196,36 @@ TEST(PictureLoaderTest, TargetSizePicksTheSmallestReducedScaleThatCoversIt) {
   EXPECT_EQ(b.Height(), 400);
 }
 
+TEST(PictureLoaderTest, EveryOrientationWithAReducedScaleArrivesUprightAtTheCoveringSize) {
+  // Stored 800 x 400 (quadrants); the target 200 x 400 is for the upright picture. Turned ones
+  // (5 to 8) are 400 x 800 upright, so 1/2 covers 200 x 400; the others need 1/1 for the height.
+  struct Case { int Orientation; TColor32 TL, TR, BL, BR; };
+  const Case cases[] = {
+      {1, kRed, kGreen, kBlue, kWhite},   {2, kGreen, kRed, kWhite, kBlue}, {3, kWhite, kBlue, kGreen, kRed},
+      {4, kBlue, kWhite, kRed, kGreen},   {5, kRed, kBlue, kGreen, kWhite}, {6, kBlue, kRed, kWhite, kGreen},
+      {7, kWhite, kGreen, kBlue, kRed},   {8, kGreen, kWhite, kRed, kBlue},
+  };
+  for (const Case& c : cases) {
+    imageio::TExifFields exif;
+    exif.Orientation = c.Orientation;
+    const QString path = WriteJpeg(QString("r%1.jpg").arg(c.Orientation), Quadrants(800, 400), &exif, 85);
+    for (bool twin : {false, true}) {
+      TBitmap32 b;
+      TIEBitmap ie;
+      const QString r = twin ? LoadPictureToIEBitmap(&ie, path, false, 200, 400) : LoadPictureToBitmap32(&b, path, nullptr, 200, 400);
+      ASSERT_EQ(r, "") << c.Orientation;
+      auto px = [&](int x, int y) { return twin ? ie.Pixel(x, y) : b.Pixel(x, y); };
+      const int w = twin ? ie.Width() : b.Width(), h = twin ? ie.Height() : b.Height();
+      EXPECT_EQ(w, c.Orientation >= 5 ? 200 : 800) << c.Orientation << " twin " << twin;
+      EXPECT_EQ(h, 400) << c.Orientation << " twin " << twin;
+      EXPECT_TRUE(Near(px(w / 4, h / 4), c.TL)) << c.Orientation << " twin " << twin;
+      EXPECT_TRUE(Near(px(3 * w / 4, h / 4), c.TR)) << c.Orientation << " twin " << twin;
+      EXPECT_TRUE(Near(px(w / 4, 3 * h / 4), c.BL)) << c.Orientation << " twin " << twin;
+      EXPECT_TRUE(Near(px(3 * w / 4, 3 * h / 4), c.BR)) << c.Orientation << " twin " << twin;
+    }
+  }
+}
+
 TEST(PictureLoaderTest, MaskFilesAreReadAsJpeg) {
   const QString mask = testenv::WriteFile("frame.mask", imageio::EncodeJpeg(Solid(20, 10, kWhite), 90));
   TBitmap32 b;

@@ -137,6 +137,169 @@ QByteArray MakeGif(const QImage& img) {
 }  // namespace
 
 QByteArray TestEncodeCmykJpeg(const QByteArray& cmyk, int w, int h);  // ImageIoCmykTest.cpp
+QByteArray TestEncodeProgressiveJpeg(int w, int h);                    // ImageIoCmykTest.cpp
+
+namespace {
+
+// Decodes from a heap block of exactly the file's size, so that a read past the end is caught.
+TDecodeResult DecodeExact(const QByteArray& bytes, const QString& ext, TBitmap32& out, TIOParamsVals& p) {
+  std::vector<uint8_t> exact(bytes.begin(), bytes.end());
+  return imageio::DecodePicture(exact.data(), exact.size(), ext, {}, out, p);
+}
+
+// An EMF header (88 bytes) for a 100 x 100 px picture at 96 dpi, with Handles object slots.
+QByteArray EmfHeader(int handles) {
+  QByteArray e;
+  Le32(e, 1); Le32(e, 88);
+  Le32(e, 0); Le32(e, 0); Le32(e, 99); Le32(e, 99);
+  Le32(e, 0); Le32(e, 0); Le32(e, 2646); Le32(e, 2646);
+  e.append(" EMF", 4); Le32(e, 0x10000); Le32(e, 0); Le32(e, 0); Le16(e, handles); Le16(e, 0);
+  Le32(e, 0); Le32(e, 0); Le32(e, 0);
+  Le32(e, 1000); Le32(e, 1000); Le32(e, 265); Le32(e, 265);
+  return e;
+}
+
+// The main header of a bare JPEG 2000 code stream: SIZ for W x H with Components 8-bit
+// components, COD (5 levels, reversible), QCD (no quantisation), then one empty tile.
+QByteArray J2kHeader(uint32_t w, uint32_t h, int components) {
+  QByteArray b("\xFF\x4F\xFF\x51", 4);
+  Be16(b, 38 + 3 * components); Be16(b, 0);
+  Be32(b, w); Be32(b, h); Be32(b, 0); Be32(b, 0); Be32(b, w); Be32(b, h); Be32(b, 0); Be32(b, 0);
+  Be16(b, components);
+  for (int i = 0; i < components; ++i) b.append("\x07\x01\x01", 3);
+  b.append("\xFF\x52", 2); Be16(b, 12); b.append('\0'); b.append('\0'); Be16(b, 1); b.append('\0');
+  b.append("\x05\x04\x04\x00\x01", 5);
+  b.append("\xFF\x5C", 2); Be16(b, 19); b.append(char(0x40));
+  for (int i = 0; i < 16; ++i) b.append(char(0x40));
+  b.append("\xFF\x90", 2); Be16(b, 10); Be16(b, 0); Be32(b, 0); b.append('\0'); b.append('\1');
+  b.append("\xFF\x93", 2);
+  b.append(QByteArray(32, '\0'));
+  b.append("\xFF\xD9", 2);
+  return b;
+}
+
+}  // namespace
+
+TEST(ImageIoTest, HostileHeadersAndRecordsAreReadSafelyOrRefused) {
+  // Photoshop bitmap mode (1 bit per pixel) that claims a transparency channel: 9 x 2, raw.
+  QByteArray psd("8BPS", 4);
+  Be16(psd, 1); psd.append(QByteArray(6, '\0')); Be16(psd, 2); Be32(psd, 2); Be32(psd, 9); Be16(psd, 1); Be16(psd, 0);
+  Be32(psd, 0); Be32(psd, 0);
+  Be32(psd, 6); Be32(psd, 2); Be16(psd, 0xFFFF);
+  Be16(psd, 0);
+  psd.append("\x80\x00\x00\x80", 4);  // plane 0: pixel (0,0) and (8,1) black
+  psd.append("\xFF\xFF\xFF\xFF", 4);  // the claimed alpha plane
+
+  // A Windows metafile that ends inside a short font record (6 parameter words).
+  QByteArray wmf;
+  Le16(wmf, 1); Le16(wmf, 9); Le16(wmf, 0x0300); Le32(wmf, 9 + 8 + 3); Le16(wmf, 1); Le32(wmf, 9); Le16(wmf, 0);
+  Le32(wmf, 5); Le16(wmf, 0x020C); Le16(wmf, 100); Le16(wmf, 100);   // SETWINDOWEXT 100 x 100
+  Le32(wmf, 3 + 6); Le16(wmf, 0x02FB);                                 // CREATEFONTINDIRECT, cut short
+  for (int i = 0; i < 6; ++i) Le16(wmf, i == 0 ? 0x7FFF : 0);
+
+  // An enhanced metafile with extreme values: a font of height INT_MIN, a NaN world transform,
+  // a restore of INT_MIN states, and text drawn with all of it.
+  QByteArray emf = EmfHeader(2);
+  QByteArray font;
+  Le32(font, 1); Le32(font, uint32_t(INT32_MIN)); Le32(font, 0); Le32(font, 0); Le32(font, 0); Le32(font, 400);
+  font.append(QByteArray(8, '\0'));
+  for (QChar c : QString("Arial").leftJustified(32, QChar(0))) Le16(font, c.unicode());
+  Le32(emf, 82); Le32(emf, uint32_t(8 + font.size())); emf.append(font);            // EXTCREATEFONTINDIRECTW
+  Le32(emf, 37); Le32(emf, 12); Le32(emf, 1);                                        // SELECTOBJECT 1
+  Le32(emf, 33); Le32(emf, 8);                                                       // SAVEDC
+  Le32(emf, 35); Le32(emf, 32);                                                      // SETWORLDTRANSFORM NaN
+  for (int i = 0; i < 6; ++i) Le32(emf, 0x7FC00000u);
+  QByteArray text;
+  Le32(text, 0); Le32(text, 0); Le32(text, 99); Le32(text, 99); Le32(text, 1);
+  Le32(text, 0); Le32(text, 0);                                                      // scales (floats)
+  Le32(text, 10); Le32(text, 10); Le32(text, 1); Le32(text, 76); Le32(text, 0);      // EMRTEXT: at, count, offset
+  Le32(text, 0); Le32(text, 0); Le32(text, 0); Le32(text, 0); Le32(text, 0);
+  Le16(text, 'A'); Le16(text, 0);
+  Le32(emf, 84); Le32(emf, uint32_t(8 + text.size())); emf.append(text);            // EXTTEXTOUTW "A"
+  Le32(emf, 34); Le32(emf, 12); Le32(emf, uint32_t(INT32_MIN));                      // RESTOREDC
+  Le32(emf, 14); Le32(emf, 20); Le32(emf, 0); Le32(emf, 16); Le32(emf, 20);          // EOF
+
+  // DICOM whose frame count is not a number and whose slope overflows the 16-bit values.
+  QByteArray dcm(128, '\0');
+  dcm.append("DICM");
+  auto elem = [&](int group, int el, const char* vr, const QByteArray& value) {
+    Le16(dcm, group); Le16(dcm, el); dcm.append(vr, 2);
+    if (QByteArray(vr) == "OW") { Le16(dcm, 0); Le32(dcm, uint32_t(value.size())); } else Le16(dcm, int(value.size()));
+    dcm.append(value);
+  };
+  auto us = [](int v) { QByteArray x; Le16(x, v); return x; };
+  elem(0x0002, 0x0010, "UI", QByteArray("1.2.840.10008.1.2.1\0", 20));
+  elem(0x0028, 0x0002, "US", us(1));
+  elem(0x0028, 0x0008, "IS", "x ");
+  elem(0x0028, 0x0010, "US", us(1));
+  elem(0x0028, 0x0011, "US", us(4));
+  elem(0x0028, 0x0100, "US", us(16));
+  elem(0x0028, 0x1053, "DS", "1e308 ");
+  QByteArray px;
+  for (int v : {0, 1, 2, 65535}) Le16(px, v);
+  elem(0x7FE0, 0x0010, "OW", px);
+
+  // JPEG 2000 that claims 16 components of 4000 x 4000 in a hundred bytes.
+  const QByteArray j2k = J2kHeader(4000, 4000, 16);
+
+  // A progressive JPEG whose last scan is repeated a thousand times: each repeat is another
+  // pass over the whole picture.
+  const QByteArray progressive = TestEncodeProgressiveJpeg(32, 16);
+  ASSERT_FALSE(progressive.isEmpty());
+  const qsizetype lastScan = progressive.lastIndexOf(QByteArray("\xFF\xDA", 2));
+  ASSERT_GT(lastScan, 0);
+  QByteArray scans = progressive.left(progressive.size() - 2);
+  const QByteArray scan = progressive.mid(lastScan, progressive.size() - 2 - lastScan);
+  for (int i = 0; i < 1000; ++i) scans.append(scan);
+  scans.append("\xFF\xD9", 2);
+
+  struct Case { const char* Name; QByteArray Bytes; const char* Ext; TDecodeStatus Status; int W, H; };
+  const Case cases[] = {
+      {"psd bitmap with alpha", psd, "psd", TDecodeStatus::dsOk, 9, 2},
+      {"wmf short font record", wmf, "wmf", TDecodeStatus::dsOk, 100, 100},
+      {"emf extreme values", emf, "emf", TDecodeStatus::dsOk, 100, 100},
+      {"dicom overflowing slope", dcm, "dcm", TDecodeStatus::dsOk, 4, 1},
+      {"j2k sixteen giant components", j2k, "j2k", TDecodeStatus::dsInvalidFormat, 0, 0},
+      {"progressive jpeg", progressive, "jpg", TDecodeStatus::dsOk, 32, 16},
+      {"jpeg with a thousand scans", scans, "jpg", TDecodeStatus::dsInvalidFormat, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    TIOParamsVals p;
+    const TDecodeResult r = DecodeExact(c.Bytes, c.Ext, b, p);
+    EXPECT_EQ(r.Status, c.Status) << c.Name;
+    EXPECT_EQ(b.Width(), c.W) << c.Name;
+    EXPECT_EQ(b.Height(), c.H) << c.Name;
+  }
+
+  TBitmap32 b;
+  TIOParamsVals p;
+  ASSERT_TRUE(DecodeExact(psd, "psd", b, p).Ok());
+  EXPECT_FALSE(p.HasAlpha);
+  EXPECT_EQ(b.Pixel(0, 0), Color32(0, 0, 0));
+  EXPECT_EQ(b.Pixel(1, 0), Color32(255, 255, 255));
+  EXPECT_EQ(b.Pixel(8, 1), Color32(0, 0, 0));
+  EXPECT_EQ(b.Pixel(7, 1), Color32(255, 255, 255));
+  ASSERT_TRUE(DecodeExact(dcm, "dcm", b, p).Ok());
+  EXPECT_EQ(b.Pixel(0, 0), Color32(0, 0, 0));  // the lowest value stays the darkest
+
+  // The same files cut short and with bytes changed: read safely or refused, never half-done.
+  std::mt19937 rng(99);
+  for (const Case& c : cases) {
+    for (int i = 0; i < 80; ++i) {
+      QByteArray broken = c.Bytes;
+      if (i % 3 == 0) broken.truncate(qsizetype(rng() % broken.size()));
+      else
+        for (int k = 0; k < 1 + i % 4; ++k) broken[qsizetype(rng() % broken.size())] = char(rng());
+      TBitmap32 d;
+      if (DecodeExact(broken, c.Ext, d, p).Ok()) {
+        EXPECT_FALSE(d.Empty()) << c.Name;
+      } else {
+        EXPECT_TRUE(d.Empty()) << c.Name;
+      }
+    }
+  }
+}
 
 TEST(ImageIoTest, ContentIsSniffed) {
   struct Case { QByteArray Head; TPictureFormat F; };
@@ -483,4 +646,38 @@ TEST(ImageIoTest, IEBitmapHoldsColourAndOptionalAlpha) {
   EXPECT_EQ(c.Pixel(1, 0), b.Pixel(1, 0));
   EXPECT_FALSE(c.Allocate(TBitmap32::kMaxSide + 1, 1));
   EXPECT_TRUE(c.Empty());
+}
+
+TEST(ImageIoTest, MetafileTextIsDrawnInItsColourOnATransparentGround) {
+  QByteArray emf = EmfHeader(2);
+  QByteArray font;
+  Le32(font, 1); Le32(font, uint32_t(-40)); Le32(font, 0); Le32(font, 0); Le32(font, 0); Le32(font, 700);
+  font.append(QByteArray(8, '\0'));
+  for (QChar c : QString("Arial").leftJustified(32, QChar(0))) Le16(font, c.unicode());
+  Le32(emf, 82); Le32(emf, uint32_t(8 + font.size())); emf.append(font);  // EXTCREATEFONTINDIRECTW
+  Le32(emf, 37); Le32(emf, 12); Le32(emf, 1);                              // SELECTOBJECT 1
+  Le32(emf, 18); Le32(emf, 12); Le32(emf, 1);                              // SETBKMODE TRANSPARENT
+  Le32(emf, 24); Le32(emf, 12); Le32(emf, 0x000000FF);                     // SETTEXTCOLOR red
+  QByteArray text;
+  Le32(text, 0); Le32(text, 0); Le32(text, 99); Le32(text, 99); Le32(text, 1);
+  Le32(text, 0); Le32(text, 0);
+  Le32(text, 10); Le32(text, 10); Le32(text, 1); Le32(text, 76); Le32(text, 0);
+  Le32(text, 0); Le32(text, 0); Le32(text, 0); Le32(text, 0); Le32(text, 0);
+  Le16(text, 'H'); Le16(text, 0);
+  Le32(emf, 84); Le32(emf, uint32_t(8 + text.size())); emf.append(text);  // EXTTEXTOUTW "H" at 10,10 (top)
+  Le32(emf, 14); Le32(emf, 20); Le32(emf, 0); Le32(emf, 16); Le32(emf, 20);
+  TBitmap32 b;
+  TIOParamsVals p;
+  ASSERT_TRUE(DecodeExact(emf, "emf", b, p).Ok());
+  ASSERT_EQ(b.Width(), 100);
+  int ink = 0, stray = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const TColor32 c = b.Pixel(x, y);
+      if (c.A() == 0) continue;
+      if (x >= 8 && x < 60 && y >= 8 && y < 60 && c.R() == 255 && c.G() == 0 && c.B() == 0) ++ink;
+      else if (x < 8 || x >= 60 || y < 8 || y >= 60) ++stray;
+    }
+  EXPECT_GT(ink, 50);    // a bold 40 px "H" below and right of its top-left reference point
+  EXPECT_EQ(stray, 0);
 }
