@@ -10,29 +10,13 @@
 #include <QtEndian>
 
 #include <limits>
+#include "tests/support/Fixtures.h"
+
+using fixtures::CountedString;
+using fixtures::Int32LE;
+using fixtures::Int64LE;
 
 namespace {
-
-QByteArray Int32LE(int32_t v) {
-  QByteArray b(4, '\0');
-  qToLittleEndian<int32_t>(v, b.data());
-  return b;
-}
-
-QByteArray Int64LE(int64_t v) {
-  QByteArray b(8, '\0');
-  qToLittleEndian<int64_t>(v, b.data());
-  return b;
-}
-
-QByteArray CountedString(const QString& s) {
-  QByteArray b = Int32LE(int32_t(s.size()));
-  for (QChar c : s) {
-    b.append(char(c.unicode() & 0xFF));
-    b.append(char(c.unicode() >> 8));
-  }
-  return b;
-}
 
 const QByteArray kSignature("\x04\x03\x02\x01", 4);
 

@@ -15,29 +15,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include "tests/support/Fixtures.h"
+
+using fixtures::CountedString;
+using fixtures::Int32LE;
+using fixtures::Int64LE;
 
 namespace {
-
-QByteArray Int32LE(int32_t v) {
-  QByteArray b(4, '\0');
-  qToLittleEndian<int32_t>(v, b.data());
-  return b;
-}
-
-QByteArray Int64LE(int64_t v) {
-  QByteArray b(8, '\0');
-  qToLittleEndian<int64_t>(v, b.data());
-  return b;
-}
-
-QByteArray CountedString(const QString& s) {
-  QByteArray b = Int32LE(int32_t(s.size()));
-  for (QChar c : s) {
-    b.append(char(c.unicode() & 0xFF));
-    b.append(char(c.unicode() >> 8));
-  }
-  return b;
-}
 
 class ProjectFileTest : public ::testing::Test {
  protected:

@@ -11,25 +11,13 @@
 #include "platform/core/Math.h"
 #include "platform/gfx/TextOutliner.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/Fixtures.h"
+
+using fixtures::InkBounds;
 
 namespace {
 
 constexpr TColor32 kInk(0xFF2040C0);
-
-// Bounds of the pixels whose alpha exceeds a threshold; nullopt when there are none.
-std::optional<TRect> InkBounds(const TBitmap32& b, int minAlpha = 128) {
-  TRect r(b.Width(), b.Height(), -1, -1);
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x)
-      if (b.Pixel(x, y).A() > minAlpha) {
-        r.Left = std::min(r.Left, x);
-        r.Top = std::min(r.Top, y);
-        r.Right = std::max(r.Right, x + 1);
-        r.Bottom = std::max(r.Bottom, y + 1);
-      }
-  if (r.Right < 0) return std::nullopt;
-  return r;
-}
 
 // Count of strongly inked pixels in a column range of a row range.
 int InkIn(const TBitmap32& b, int x0, int x1, int y0, int y1) {

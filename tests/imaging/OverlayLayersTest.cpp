@@ -14,6 +14,9 @@
 #include "platform/gfx/Affine.h"
 #include "platform/gfx/Draw.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/Fixtures.h"
+
+using fixtures::InkBounds;
 
 namespace {
 
@@ -25,20 +28,6 @@ QString SavePicture(const QString& name, int w, int h, TColor32 c) {
   const QString path = testenv::TestDir() + QStringLiteral("/") + name;
   EXPECT_TRUE(SaveBitmap32ToFile(b, path));
   return path;
-}
-
-std::optional<TRect> InkBounds(const TBitmap32& b, int minAlpha = 128) {
-  TRect r(b.Width(), b.Height(), -1, -1);
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x)
-      if (b.Pixel(x, y).A() > minAlpha) {
-        r.Left = std::min(r.Left, x);
-        r.Top = std::min(r.Top, y);
-        r.Right = std::max(r.Right, x + 1);
-        r.Bottom = std::max(r.Bottom, y + 1);
-      }
-  if (r.Right < 0) return std::nullopt;
-  return r;
 }
 
 QStringList ChildNames(const TElementDocXML* e) {
