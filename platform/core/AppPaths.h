@@ -1,6 +1,6 @@
 #pragma once
 // Where things live on this machine: the program folder (read-only data), the special folders
-// the design names by their Windows folder numbers, and the system temporary folder.
+// the program names by their Windows folder numbers, and the system temporary folder.
 // Paths inside the program use "/"; folder results end with "/".
 
 #include <QString>
@@ -9,7 +9,7 @@
 // build, else the executable's own folder (the build places data/ there). Ends with "/".
 QString ProgramFolder();
 
-// Windows special-folder numbers the design uses.
+// Windows special-folder numbers the program uses (stored settings and callers keep them).
 enum : int {
   CSIDL_DESKTOP = 0x0000,
   CSIDL_PERSONAL = 0x0005,

@@ -29,7 +29,7 @@ struct TSize {
   friend constexpr bool operator==(const TSize&, const TSize&) = default;
 };
 
-// Float geometry of the bitmap library: single precision, as the design computes it.
+// Float geometry of the bitmap layer: single precision, as the geometry is computed in it.
 struct TFloatPoint {
   float X = 0, Y = 0;
   friend constexpr bool operator==(const TFloatPoint&, const TFloatPoint&) = default;
