@@ -1,5 +1,7 @@
 #include "foundation/Localization.h"
 
+#include <QPointer>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -200,7 +202,12 @@ void TranslateControls(const QList<QObject*>& forms, const QString& section) {
     if (const QString* caption = read(formName + QStringLiteral(".Caption")); caption && !caption->isEmpty())
       SetFormCaption(form, *caption);
 
-    for (QObject* component : OwnedComponents(form)) {
+    // Setting a text may make a widget replace helper children of its own (a label's text
+    // control, a tab's buttons), so hold guarded pointers and skip what is gone.
+    QList<QPointer<QObject>> components;
+    for (QObject* c : OwnedComponents(form)) components.append(c);
+    for (const QPointer<QObject>& component : components) {
+      if (!component) continue;
       const QString name = component->objectName();
       if (name.isEmpty()) continue;
       const QString prefix = formName + u'.' + name + u'.';
