@@ -29,8 +29,11 @@ run: build-release
 	@if [ -x $(RELEASE_DIR)/bin/varnett ]; then $(RELEASE_DIR)/bin/varnett $(ARGS); \
 	else echo "The program itself is not built yet: the libraries and their tests are."; fi
 
-test: build-debug
+# Every test runs twice: under the sanitizers, and optimised as the program ships (some faults
+# show only in one of the two).
+test: build-debug build-release
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build-release
 	@set -e; for b in $(RELEASE_DIR)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
