@@ -27,16 +27,13 @@ bool TFakeAudioEngine::Advance(HSTREAM h, int64_t ms) {
   const int64_t after = std::clamp<int64_t>(MsToFrames(ms), 0, s->Length);
   s->Position = after;
   // The procs may not free the stream (they only post), so the copy is only for safety.
-  const std::vector<TSync> syncs = s->Syncs;
+  const TAudioSyncList syncs = s->Syncs;
   const HSTREAM handle = s->Handle;
-  for (const TSync& sync : syncs)
-    if (sync.Type == AUDIO_SYNC_POS && before < sync.Frame && sync.Frame <= after)
-      sync.Proc(sync.Handle, handle, 0, sync.User);
+  syncs.FirePassed(handle, before, after);
   if (after >= s->Length && !s->Ended) {
     s->Playing = false;
     s->Ended = true;
-    for (const TSync& sync : syncs)
-      if (sync.Type == AUDIO_SYNC_END) sync.Proc(sync.Handle, handle, 0, sync.User);
+    syncs.FireEnd(handle);
   }
   return true;
 }
@@ -72,14 +69,14 @@ float TFakeAudioEngine::StreamVolume(HSTREAM h) const {
 int TFakeAudioEngine::SyncCount(HSTREAM h) const {
   std::lock_guard l(FLock);
   const TStream* s = Find(h);
-  return s ? int(s->Syncs.size()) : -1;
+  return s ? s->Syncs.Count() : -1;
 }
 
 std::vector<uint64_t> TFakeAudioEngine::PositionSyncs(HSTREAM h) const {
   std::lock_guard l(FLock);
   std::vector<uint64_t> out;
   if (const TStream* s = Find(h))
-    for (const TSync& sync : s->Syncs)
+    for (const TAudioSyncList::TSync& sync : s->Syncs.Items())
       if (sync.Type == AUDIO_SYNC_POS) out.push_back(uint64_t(sync.Frame) * BytesPerFrame);
   return out;
 }
@@ -203,9 +200,9 @@ HSYNC TFakeAudioEngine::ChannelSetSync(HSTREAM h, uint32_t type, uint64_t param,
   std::lock_guard l(FLock);
   TStream* s = Find(h);
   if (!s) return Fail(AudioError::Handle), 0;
-  if ((type != AUDIO_SYNC_POS && type != AUDIO_SYNC_END) || !proc) return Fail(AudioError::IllType), 0;
+  if (!TAudioSyncList::Accepts(type, proc)) return Fail(AudioError::IllType), 0;
   const HSYNC handle = FNextHandle++;
-  s->Syncs.push_back({handle, type, int64_t(param / BytesPerFrame), proc, user});
+  s->Syncs.Add(handle, type, int64_t(param / BytesPerFrame), proc, user);
   Ok();
   return handle;
 }
@@ -214,9 +211,7 @@ bool TFakeAudioEngine::ChannelRemoveSync(HSTREAM h, HSYNC sync) {
   std::lock_guard l(FLock);
   TStream* s = Find(h);
   if (!s) return Fail(AudioError::Handle);
-  auto it = std::find_if(s->Syncs.begin(), s->Syncs.end(), [sync](const TSync& x) { return x.Handle == sync; });
-  if (it == s->Syncs.end()) return Fail(AudioError::Handle);
-  s->Syncs.erase(it);
+  if (!s->Syncs.Remove(sync)) return Fail(AudioError::Handle);
   return Ok();
 }
 

@@ -6,6 +6,7 @@
 // whole number of frames and every conversion the player makes is exercised.
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioSyncList.h"
 
 #include <QHash>
 
@@ -73,13 +74,6 @@ class TFakeAudioEngine final : public TAudioEngine {
   bool ChannelSetAttribute(HSTREAM stream, uint32_t attrib, float value) override;
 
  private:
-  struct TSync {
-    HSYNC Handle;
-    uint32_t Type;
-    int64_t Frame;
-    TAudioSyncProc Proc;
-    void* User;
-  };
   struct TStream {
     HSTREAM Handle = 0;
     int64_t Length = 0;  // frames
@@ -87,7 +81,7 @@ class TFakeAudioEngine final : public TAudioEngine {
     bool Playing = false;
     bool Ended = false;
     float Volume = 1.0f;
-    std::vector<TSync> Syncs;
+    TAudioSyncList Syncs;
   };
 
   bool Ok();

@@ -1,6 +1,7 @@
 #include "platform/audio/SdlAudioEngine.h"
 
 #include "platform/audio/AudioDecoder.h"
+#include "platform/audio/AudioSyncList.h"
 #include "platform/core/Math.h"
 
 #include <SDL.h>
@@ -148,20 +149,18 @@ class TSdlAudioEngine final : public TAudioEngine {
     std::lock_guard l(FLock);
     TStream* s = Find(h);
     if (!s) return Fail(AudioError::Handle), 0;
-    if ((type != AUDIO_SYNC_POS && type != AUDIO_SYNC_END) || !proc) return Fail(AudioError::IllType), 0;
-    TSync sync{NewHandle(), type, int64_t(param / kBytesPerFrame), proc, user};
-    s->Syncs.push_back(sync);
+    if (!TAudioSyncList::Accepts(type, proc)) return Fail(AudioError::IllType), 0;
+    const HSYNC handle = NewHandle();
+    s->Syncs.Add(handle, type, int64_t(param / kBytesPerFrame), proc, user);
     Ok();
-    return sync.Handle;
+    return handle;
   }
 
   bool ChannelRemoveSync(HSTREAM h, HSYNC sync) override {
     std::lock_guard l(FLock);
     TStream* s = Find(h);
     if (!s) return Fail(AudioError::Handle);
-    auto it = std::find_if(s->Syncs.begin(), s->Syncs.end(), [sync](const TSync& x) { return x.Handle == sync; });
-    if (it == s->Syncs.end()) return Fail(AudioError::Handle);
-    s->Syncs.erase(it);
+    if (!s->Syncs.Remove(sync)) return Fail(AudioError::Handle);
     return Ok();
   }
 
@@ -231,20 +230,13 @@ class TSdlAudioEngine final : public TAudioEngine {
   }
 
  private:
-  struct TSync {
-    HSYNC Handle;
-    uint32_t Type;
-    int64_t Frame;
-    TAudioSyncProc Proc;
-    void* User;
-  };
   struct TStream {
     HSTREAM Handle = 0;
     std::unique_ptr<TAudioDecoder> Decoder;
     bool Playing = false;
     bool Ended = false;
     float Volume = 1.0f;
-    std::vector<TSync> Syncs;
+    TAudioSyncList Syncs;
   };
 
   bool Ok() {
@@ -279,14 +271,11 @@ class TSdlAudioEngine final : public TAudioEngine {
       const float vol = s->Volume;
       for (int64_t i = 0; i < got * TAudioDecoder::Channels; ++i) out[i] += FTemp[size_t(i)] * vol;
       const int64_t after = s->Decoder->PositionFrames();
-      for (const TSync& sync : s->Syncs)
-        if (sync.Type == AUDIO_SYNC_POS && before < sync.Frame && sync.Frame <= after)
-          sync.Proc(sync.Handle, s->Handle, 0, sync.User);
+      s->Syncs.FirePassed(s->Handle, before, after);
       if (got < frames) {
         s->Playing = false;
         s->Ended = true;
-        for (const TSync& sync : s->Syncs)
-          if (sync.Type == AUDIO_SYNC_END) sync.Proc(sync.Handle, s->Handle, 0, sync.User);
+        s->Syncs.FireEnd(s->Handle);
       }
     }
     for (int i = 0; i < frames * TAudioDecoder::Channels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
