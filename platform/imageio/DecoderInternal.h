@@ -42,5 +42,7 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
 
 // Output size of a metafile whose natural size is W x H, by the rule above.
 void MetafileOutputSize(double w, double h, const TDecodeOptions& o, int32_t& outW, int32_t& outH);
+// Hands a played metafile over: its natural size as the original size, alpha kept.
+TDecodeResult FinishMetafile(double naturalW, double naturalH, TBitmap32&& played, TBitmap32& out, TIOParamsVals& p);
 
 }  // namespace imageio::detail

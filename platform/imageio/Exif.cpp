@@ -152,8 +152,10 @@ bool ParseExifBlock(const QByteArray& block, TIOParamsVals& params) {
   if (!block.startsWith(QByteArray(kExifHeader, 6))) withHeader.prepend(QByteArray(kExifHeader, 6));
   std::unique_ptr<ExifData, ExifDataDeleter> ed(exif_data_new());
   if (!ed) return false;
-  // Read what is there; do not let the library "fix" the data by inventing entries.
-  exif_data_unset_option(ed.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  // Read what is there: switch off libexif's repair option (bit 1 of ExifDataOption, on by
+  // default), which would "fix" the data by inventing mandatory entries.
+  constexpr auto kRepairToStandard = ExifDataOption(1 << 1);
+  exif_data_unset_option(ed.get(), kRepairToStandard);
   exif_data_load_data(ed.get(), reinterpret_cast<const unsigned char*>(withHeader.constData()),
                       unsigned(withHeader.size()));
   const ExifByteOrder order = exif_data_get_byte_order(ed.get());

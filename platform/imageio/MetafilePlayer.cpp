@@ -4,11 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Math.h"
 #include "platform/imageio/DecoderInternal.h"
 
 namespace imageio::detail {
+
+TDecodeResult FinishMetafile(double naturalW, double naturalH, TBitmap32&& played, TBitmap32& out, TIOParamsVals& p) {
+  p.OriginalWidth = Round(naturalW);
+  p.OriginalHeight = Round(naturalH);
+  p.HasAlpha = true;
+  out = std::move(played);
+  return TDecodeResult::Success();
+}
 
 void MetafileOutputSize(double w, double h, const TDecodeOptions& o, int32_t& outW, int32_t& outH) {
   if (!(w > 0) || !(h > 0)) w = h = 1;

@@ -206,11 +206,7 @@ TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
       pos += size;
     }
   }
-  p.OriginalWidth = Round(naturalW);
-  p.OriginalHeight = Round(naturalH);
-  p.HasAlpha = true;
-  out = std::move(bmp);
-  return TDecodeResult::Success();
+  return FinishMetafile(naturalW, naturalH, std::move(bmp), out, p);
 }
 
 }  // namespace imageio::detail
