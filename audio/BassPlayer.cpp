@@ -63,12 +63,10 @@ TBassPlayer::~TBassPlayer() {
   }
   try {
     Close();
-  } catch (...) {
-  }
+  } catch (...) {}
   try {
     FreeBass();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void TBassPlayer::CheckLoaded() const {
@@ -258,14 +256,14 @@ void TBassPlayer::UpdateVolume() {
       return;
     }
     if (FBassLoaded && FMode != bsmClose && Volume() != 100) SetVolume(100);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void TBassPlayer::EndSyncProc(HSYNC, HSTREAM channel, uint32_t, void* user) {
   // The library's thread: only hand the event over to the player's own thread.
   auto* player = static_cast<TBassPlayer*>(user);
-  QMetaObject::invokeMethod(player, [player, channel] { player->EndPlaying(channel); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      player, [player, channel] { player->EndPlaying(channel); }, Qt::QueuedConnection);
 }
 
 void TBassPlayer::EndPlaying(HSTREAM handle) {

@@ -26,8 +26,8 @@ const TBitmap32& Picture(int w, int h) {
 }
 
 void SetRate(benchmark::State& state, int64_t pixels) {
-  state.counters["MP/s"] = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6,
-                                              benchmark::Counter::kIsRate);
+  state.counters["MP/s"] =
+      benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_Resize(benchmark::State& state) {
@@ -64,13 +64,27 @@ void RunFilter(benchmark::State& state, Fn fn) {
   SetRate(state, 1600ll * 1200);
 }
 
-void BM_Sepia(benchmark::State& s) { RunFilter(s, [](TBitmap32& b) { SepiaOrBrightness(b, 0); }); }
-void BM_Brightness(benchmark::State& s) { RunFilter(s, [](TBitmap32& b) { SepiaOrBrightness(b, 40); }); }
-void BM_GrayScale(benchmark::State& s) { RunFilter(s, [](TBitmap32& b) { GrayScale(b); }); }
-void BM_Negative(benchmark::State& s) { RunFilter(s, [](TBitmap32& b) { Negative(b); }); }
-void BM_BlendColor(benchmark::State& s) { RunFilter(s, [](TBitmap32& b) { BlendColor(b, Color32(10, 20, 30, 128), 0); }); }
-void BM_Flip(benchmark::State& s) { RunFilter(s, [](TBitmap32& b) { Flip(b, true, true); }); }
-void BM_AdjustHSL(benchmark::State& s) { RunFilter(s, [](TBitmap32& b) { AdjustHSL(b, 30, 40, 10); }); }
+void BM_Sepia(benchmark::State& s) {
+  RunFilter(s, [](TBitmap32& b) { SepiaOrBrightness(b, 0); });
+}
+void BM_Brightness(benchmark::State& s) {
+  RunFilter(s, [](TBitmap32& b) { SepiaOrBrightness(b, 40); });
+}
+void BM_GrayScale(benchmark::State& s) {
+  RunFilter(s, [](TBitmap32& b) { GrayScale(b); });
+}
+void BM_Negative(benchmark::State& s) {
+  RunFilter(s, [](TBitmap32& b) { Negative(b); });
+}
+void BM_BlendColor(benchmark::State& s) {
+  RunFilter(s, [](TBitmap32& b) { BlendColor(b, Color32(10, 20, 30, 128), 0); });
+}
+void BM_Flip(benchmark::State& s) {
+  RunFilter(s, [](TBitmap32& b) { Flip(b, true, true); });
+}
+void BM_AdjustHSL(benchmark::State& s) {
+  RunFilter(s, [](TBitmap32& b) { AdjustHSL(b, 30, 40, 10); });
+}
 void BM_BCSLut(benchmark::State& s) {
   RunFilter(s, [](TBitmap32& b) {
     TBCSCorrectLut lut;
@@ -78,8 +92,12 @@ void BM_BCSLut(benchmark::State& s) {
     ApplyBCSLut(b, lut);
   });
 }
-void BM_AutoLevels(benchmark::State& s) { RunFilter(s, [](TBitmap32& b) { AutoLevels(b, 1); }); }
-void BM_AdjustImageColors(benchmark::State& s) { RunFilter(s, [](TBitmap32& b) { AdjustImageColors(b, 10, 20, 30); }); }
+void BM_AutoLevels(benchmark::State& s) {
+  RunFilter(s, [](TBitmap32& b) { AutoLevels(b, 1); });
+}
+void BM_AdjustImageColors(benchmark::State& s) {
+  RunFilter(s, [](TBitmap32& b) { AdjustImageColors(b, 10, 20, 30); });
+}
 void BM_AlphaFromMask(benchmark::State& s) {
   const TBitmap32 mask = Picture(1600, 1200);
   RunFilter(s, [&mask](TBitmap32& b) { AlphaFromMask(b, mask, true, false); });
@@ -111,6 +129,11 @@ void BM_GradientFill(benchmark::State& state) {
   }
   SetRate(state, 1600ll * 1200);
 }
-BENCHMARK(BM_GradientFill)->Arg(gsRadialC)->Arg(gsLinearV)->Arg(gsDiamond)->ArgName("style")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GradientFill)
+    ->Arg(gsRadialC)
+    ->Arg(gsLinearV)
+    ->Arg(gsDiamond)
+    ->ArgName("style")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

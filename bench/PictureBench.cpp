@@ -113,7 +113,8 @@ void BM_Thumbnails200CameraJpegs(benchmark::State& state) {
       benchmark::DoNotOptimize(ie.ScanLine(0));
     }
   }
-  state.counters["files/s"] = benchmark::Counter(double(files.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["files/s"] =
+      benchmark::Counter(double(files.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Thumbnails200CameraJpegs)->Unit(benchmark::kMillisecond);
 
@@ -122,7 +123,8 @@ void BM_Thumbnails200CameraJpegs_NoExifThumbnail(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 20; ++i) {
       TIEBitmap ie;
-      if (!LoadPictureToIEBitmap(&ie, files[size_t(i)], false, 4096, 4096).isEmpty()) state.SkipWithError("load failed");
+      if (!LoadPictureToIEBitmap(&ie, files[size_t(i)], false, 4096, 4096).isEmpty())
+        state.SkipWithError("load failed");
       benchmark::DoNotOptimize(ie.ScanLine(0));
     }
   }

@@ -158,7 +158,8 @@ int32_t TAppDataManager::CountTree(const QString& appPath, const QString& path, 
   ListFolder(path, &dirs, &files, false);
   for (const QString& n : files)
     if (!AddFile(appPath, n, check).isEmpty()) ++count;
-  for (const QString& s : dirs) count += CountTree(appPath + s + QLatin1Char('/'), path + s + QLatin1Char('/'), check, stack);
+  for (const QString& s : dirs)
+    count += CountTree(appPath + s + QLatin1Char('/'), path + s + QLatin1Char('/'), check, stack);
   stack.removeLast();
   return count;
 }
@@ -171,7 +172,8 @@ bool TAppDataManager::DeleteAppFile(const QString& fileName) {
   // path resolved) must lie inside the data folder (resolved the same way).
   const QString root = QFileInfo(AppDirectory).canonicalFilePath();
   const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-  if (root.isEmpty() || parent.isEmpty() || !(parent == root || parent.startsWith(root + QLatin1Char('/')))) return false;
+  if (root.isEmpty() || parent.isEmpty() || !(parent == root || parent.startsWith(root + QLatin1Char('/'))))
+    return false;
   if (info.isDir() && !info.isSymLink()) return false;
   const bool ok = QFile::remove(name);  // a link is removed itself, never what it points to
   if (!IsDeleted(name)) DeletingFiles.append(name);

@@ -81,7 +81,9 @@ void FitImageSize(float bw, float bh, float iw, float ih, float& ow, float& oh) 
   }
 }
 
-TRect FloatRectToRect(const TFloatRect& r) { return TRect(Round(r.Left), Round(r.Top), Round(r.Right), Round(r.Bottom)); }
+TRect FloatRectToRect(const TFloatRect& r) {
+  return TRect(Round(r.Left), Round(r.Top), Round(r.Right), Round(r.Bottom));
+}
 
 TFloatRect RotateRect90(const TFloatRect& r) {
   const float w = r.Right - r.Left, h = r.Bottom - r.Top;

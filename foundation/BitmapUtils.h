@@ -12,7 +12,7 @@ bool ResizeBitmap32(TBitmap32* bmp, int32_t width, int32_t height, bool fit, TRe
 // The largest size of the image's proportions inside the box (single precision).
 void FitImageSize(float boxW, float boxH, float imageW, float imageH, float& outW, float& outH);
 
-TRect FloatRectToRect(const TFloatRect& r);  // each side rounded, halves to even
+TRect FloatRectToRect(const TFloatRect& r);    // each side rounded, halves to even
 TFloatRect RotateRect90(const TFloatRect& r);  // same centre, width and height swapped
 
 // Lowers each pixel's alpha to the mask's luma (or 255 minus it with inverse) where that is

@@ -44,13 +44,14 @@ QString FileNameOf(const QString& path) { return path.mid(LastPathSeparator(path
 }  // namespace
 
 void InitCaptionMacros() {
-  MacroNames = {QStringLiteral("SlideNum"),     QStringLiteral("SlideCount"),       QStringLiteral("NameSlide"),
-                QStringLiteral("FilePath"),     QStringLiteral("FileName"),         QStringLiteral("FileNameExt"),
-                QStringLiteral("SizeImage"),    QStringLiteral("exif-Time"),        QStringLiteral("exif-Date"),
-                QStringLiteral("exif-Comment"), QStringLiteral("exif-Descript"),    QStringLiteral("НомерСлайда"),
-                QStringLiteral("КолвоСлайдов"), QStringLiteral("ИмяСлайда"),        QStringLiteral("ПутьКФайлу"),
-                QStringLiteral("ИмяФайла"),     QStringLiteral("РазмерКартинки"),   QStringLiteral("exif-ВремяСнимка"),
-                QStringLiteral("exif-ДатаСнимка"), QStringLiteral("exif-Комментарий"), QStringLiteral("exif-Описание")};
+  MacroNames = {
+      QStringLiteral("SlideNum"),        QStringLiteral("SlideCount"),       QStringLiteral("NameSlide"),
+      QStringLiteral("FilePath"),        QStringLiteral("FileName"),         QStringLiteral("FileNameExt"),
+      QStringLiteral("SizeImage"),       QStringLiteral("exif-Time"),        QStringLiteral("exif-Date"),
+      QStringLiteral("exif-Comment"),    QStringLiteral("exif-Descript"),    QStringLiteral("НомерСлайда"),
+      QStringLiteral("КолвоСлайдов"),    QStringLiteral("ИмяСлайда"),        QStringLiteral("ПутьКФайлу"),
+      QStringLiteral("ИмяФайла"),        QStringLiteral("РазмерКартинки"),   QStringLiteral("exif-ВремяСнимка"),
+      QStringLiteral("exif-ДатаСнимка"), QStringLiteral("exif-Комментарий"), QStringLiteral("exif-Описание")};
   MacroCaptions.clear();
   for (const TMacroCaption& c : kCaptions)
     MacroCaptions.append(
@@ -73,12 +74,18 @@ QString ExpandCaptionMacro(const QString& name, int slideIndex, int slideCount, 
   const bool exif = params && params->EXIF_HasEXIFData;
   const auto exifDateTime = [&] { return DecodeCodePage(params->EXIF_DateTime, AnsiCodePage()); };
   switch (MacroOf(index)) {
-    case 0: return QString::number(qint64(slideIndex) + 1);
-    case 1: return QString::number(slideCount);
-    case 2: return slideName;
-    case 3: return filePath;
-    case 4: return FileNameOf(filePath);
-    case 5: return ExtractFileNameWithoutExt(filePath);
+    case 0:
+      return QString::number(qint64(slideIndex) + 1);
+    case 1:
+      return QString::number(slideCount);
+    case 2:
+      return slideName;
+    case 3:
+      return filePath;
+    case 4:
+      return FileNameOf(filePath);
+    case 5:
+      return ExtractFileNameWithoutExt(filePath);
     case 6:
       if (params && params->OriginalWidth > 0 && params->OriginalHeight > 0)
         return QString::number(params->OriginalWidth) + QStringLiteral(" x ") + QString::number(params->OriginalHeight);
@@ -95,9 +102,12 @@ QString ExpandCaptionMacro(const QString& name, int slideIndex, int slideCount, 
       const qsizetype sp = dt.indexOf(u' ');
       return sp < 0 ? QString() : dt.left(sp);
     }
-    case 9: return exif ? params->EXIF_UserComment : blank;
-    case 10: return exif ? DecodeCodePage(params->EXIF_ImageDescription, AnsiCodePage()) : blank;
-    default: return blank;
+    case 9:
+      return exif ? params->EXIF_UserComment : blank;
+    case 10:
+      return exif ? DecodeCodePage(params->EXIF_ImageDescription, AnsiCodePage()) : blank;
+    default:
+      return blank;
   }
 }
 

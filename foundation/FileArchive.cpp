@@ -65,7 +65,8 @@ bool TFileArchive::SaveToStream(QIODevice* Stream) {
   bool ok = !writeFailed && Stream->write(reinterpret_cast<const char*>(kFileArchiveSignature), 4) == 4;
   for (qsizetype i = 0; ok && i < n; ++i) {
     WriteStreamString(*Stream, FFiles[i]);
-    ok = WriteStreamInt64(*Stream, FPositions[size_t(i)].PositionBegin) && WriteStreamInt64(*Stream, FPositions[size_t(i)].PositionEnd);
+    ok = WriteStreamInt64(*Stream, FPositions[size_t(i)].PositionBegin) &&
+         WriteStreamInt64(*Stream, FPositions[size_t(i)].PositionEnd);
   }
   ok = ok && WriteStreamInt64(*Stream, directory);
   if (auto* file = qobject_cast<QFileDevice*>(Stream)) ok = file->flush() && ok;
@@ -113,16 +114,16 @@ bool TFileArchive::LoadFromFile(const QString& FileName) {
   auto file = std::make_unique<QFile>(FileName);
   if (!file->open(QIODevice::ReadOnly)) {
     Clear();
-    ShowMessageBox(QStringLiteral("EFOpenError: ") + file->errorString() + QStringLiteral(" (") + FileName +
-                       QStringLiteral(")"),
-                   MB_OK);
+    ShowMessageBox(
+        QStringLiteral("EFOpenError: ") + file->errorString() + QStringLiteral(" (") + FileName + QStringLiteral(")"),
+        MB_OK);
     return false;
   }
   if (!LoadFromStream(file.get())) {
     if (file->error() != QFileDevice::NoError)
-      ShowMessageBox(QStringLiteral("EReadError: ") + file->errorString() + QStringLiteral(" (") + FileName +
-                         QStringLiteral(")"),
-                     MB_OK);
+      ShowMessageBox(
+          QStringLiteral("EReadError: ") + file->errorString() + QStringLiteral(" (") + FileName + QStringLiteral(")"),
+          MB_OK);
     return false;
   }
   FOwnedStream = std::move(file);

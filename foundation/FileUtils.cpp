@@ -132,7 +132,8 @@ std::pair<int64_t, qsizetype> DigitRun(const QString& s, qsizetype i) {
 
 void SortNatural(QStringList& list) {
   if (list.size() > 1)
-    std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return NaturalCompare(a, b) < 0; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const QString& a, const QString& b) { return NaturalCompare(a, b) < 0; });
 }
 }  // namespace
 
@@ -166,8 +167,7 @@ int ShellCopyFiles(const QString& from, const QString& to) {
     return result;
   }
   const QFileInfo target(dst);
-  if (target.isDir() && !SameFile(src, dst))
-    return CopyEntry(src, dst + QLatin1Char('/') + QFileInfo(src).fileName());
+  if (target.isDir() && !SameFile(src, dst)) return CopyEntry(src, dst + QLatin1Char('/') + QFileInfo(src).fileName());
   return CopyEntry(src, dst);
 }
 

@@ -20,19 +20,19 @@
 extern TBitmap32 FolderIconBitmap;
 
 // The four picture slots of the folder icon (79 x 58 pixels each).
-inline constexpr std::array<TRect, 4> kFolderThumbnailSlots = {
-    TRect(12, 21, 91, 79), TRect(96, 21, 175, 79), TRect(12, 85, 91, 143), TRect(96, 85, 175, 143)};
+inline constexpr std::array<TRect, 4> kFolderThumbnailSlots = {TRect(12, 21, 91, 79), TRect(96, 21, 175, 79),
+                                                               TRect(12, 85, 91, 143), TRect(96, 85, 175, 143)};
 
 // The standard reflected CRC-32 table (polynomial 0xEDB88320).
 extern const std::array<uint32_t, 256> CRC32Table;
 
 // Result codes of ShellCopyFiles (the values of the Windows file operation).
 inline constexpr int kCopyOk = 0;
-inline constexpr int kCopyNotFound = 2;          // the source does not exist
-inline constexpr int kCopyFailed = 5;            // a file or folder could not be written
-inline constexpr int kCopySameFile = 0x71;       // source and destination are one file
-inline constexpr int kCopyIntoItself = 0x76;     // a folder cannot be copied into itself
-inline constexpr int kCopyInvalid = 0x7C;        // an empty source or destination
+inline constexpr int kCopyNotFound = 2;       // the source does not exist
+inline constexpr int kCopyFailed = 5;         // a file or folder could not be written
+inline constexpr int kCopySameFile = 0x71;    // source and destination are one file
+inline constexpr int kCopyIntoItself = 0x76;  // a folder cannot be copied into itself
+inline constexpr int kCopyInvalid = 0x7C;     // an empty source or destination
 
 // A special folder (see SpecialFolderLocation), created when missing, without a trailing "/";
 // empty when the number is unknown or the folder cannot be made.

@@ -57,8 +57,8 @@ QString FormatDurationMs(int64_t ms, bool ShowMilliseconds, bool ShowHours, bool
   const int32_t minutes = (s / 60) % 60;
   const int32_t seconds = s % 60;
   const int32_t hours = s / 3600;
-  QString text = (PadMinutes ? PadDigits(minutes, 2) : QString::number(minutes)) + QLatin1Char(':') +
-                 PadDigits(seconds, 2);
+  QString text =
+      (PadMinutes ? PadDigits(minutes, 2) : QString::number(minutes)) + QLatin1Char(':') + PadDigits(seconds, 2);
   if (ShowHours) text = QString::number(hours) + QLatin1Char(':') + text;
   if (ShowMilliseconds) text += QLatin1Char('.') + PadDigits(rest, 3);
   return text;
@@ -127,10 +127,14 @@ TRect IntResult(const TRect& box, const TFit& f, bool align, int hAlign, int vAl
   int64_t left = int64_t(box.Left) + Round64(f.Left);
   int64_t top = int64_t(box.Top) + Round64(f.Top);
   if (align) {
-    if (hAlign == kAlignStart) left = box.Left;
-    else if (hAlign == kAlignEnd) left = int64_t(box.Right) - width;
-    if (vAlign == kAlignStart) top = box.Top;
-    else if (vAlign == kAlignEnd) top = int64_t(box.Bottom) - height;
+    if (hAlign == kAlignStart)
+      left = box.Left;
+    else if (hAlign == kAlignEnd)
+      left = int64_t(box.Right) - width;
+    if (vAlign == kAlignStart)
+      top = box.Top;
+    else if (vAlign == kAlignEnd)
+      top = int64_t(box.Bottom) - height;
   }
   return TRect(Saturate32(left), Saturate32(top), Saturate32(left + width), Saturate32(top + height));
 }
@@ -219,11 +223,11 @@ QString BrowseForFolder(const QString& Caption) {
 
 const QStringList& ImageExtensions() {
   static const QStringList list = {
-      QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".tif"), QStringLiteral(".gif"),
-      QStringLiteral(".pcx"), QStringLiteral(".bmp"),  QStringLiteral(".ico"), QStringLiteral(".cur"),
-      QStringLiteral(".png"), QStringLiteral(".dcm"),  QStringLiteral(".wmf"), QStringLiteral(".emf"),
+      QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".tif"),  QStringLiteral(".gif"),
+      QStringLiteral(".pcx"), QStringLiteral(".bmp"),  QStringLiteral(".ico"),  QStringLiteral(".cur"),
+      QStringLiteral(".png"), QStringLiteral(".dcm"),  QStringLiteral(".wmf"),  QStringLiteral(".emf"),
       QStringLiteral(".tga"), QStringLiteral(".pxm"),  QStringLiteral(".wbmp"), QStringLiteral(".jp2"),
-      QStringLiteral(".j2k"), QStringLiteral(".dcx"),  QStringLiteral(".crw"), QStringLiteral(".psd"),
+      QStringLiteral(".j2k"), QStringLiteral(".dcx"),  QStringLiteral(".crw"),  QStringLiteral(".psd"),
       QStringLiteral(".iev"), QStringLiteral(".lyr"),  QStringLiteral(".all")};
   return list;
 }
@@ -299,8 +303,7 @@ bool ReadStreamString(QIODevice& stream, QString& s) {
     }
   }
   QString text(count, Qt::Uninitialized);
-  for (int32_t i = 0; i < count; ++i)
-    text[i] = QChar(qFromLittleEndian<uint16_t>(data.constData() + 2 * size_t(i)));
+  for (int32_t i = 0; i < count; ++i) text[i] = QChar(qFromLittleEndian<uint16_t>(data.constData() + 2 * size_t(i)));
   s = std::move(text);
   return true;
 }

@@ -44,7 +44,7 @@ QString ExtractFileNameWithoutExt(const QString& FileName);
 
 // Shell results: above 32 is success.
 inline constexpr int kShellOk = 42;
-inline constexpr int kShellFileNotFound = 2;   // ERROR_FILE_NOT_FOUND
+inline constexpr int kShellFileNotFound = 2;    // ERROR_FILE_NOT_FOUND
 inline constexpr int kShellNoAssociation = 31;  // SE_ERR_NOASSOC: nothing could open it
 
 // Opens a file or a web address with its associated program; does not wait.

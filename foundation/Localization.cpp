@@ -117,14 +117,22 @@ QStringList TLanguageIni::Keys(const QString& section) const {
 
 QString LanguageFileTitle(int number) {
   switch (number) {
-    case 1: return QStringLiteral("French.ini");
-    case 2: return QStringLiteral("German.ini");
-    case 3: return QStringLiteral("Italian.ini");
-    case 4: return QStringLiteral("Polish.ini");
-    case 5: return QStringLiteral("Russian.ini");
-    case 6: return QStringLiteral("Spanish.ini");
-    case 7: return QStringLiteral("Czech.ini");
-    default: return QStringLiteral("English.ini");
+    case 1:
+      return QStringLiteral("French.ini");
+    case 2:
+      return QStringLiteral("German.ini");
+    case 3:
+      return QStringLiteral("Italian.ini");
+    case 4:
+      return QStringLiteral("Polish.ini");
+    case 5:
+      return QStringLiteral("Russian.ini");
+    case 6:
+      return QStringLiteral("Spanish.ini");
+    case 7:
+      return QStringLiteral("Czech.ini");
+    default:
+      return QStringLiteral("English.ini");
   }
 }
 
@@ -167,10 +175,10 @@ QString CleanLangText(const QString& text) {
 
 const QStringList& TranslatedPropertyNames() {
   static const QStringList names{
-      QStringLiteral("Caption"),        QStringLiteral("Caption2"),          QStringLiteral("CommandLinkHint"),
-      QStringLiteral("HintAddFrame"),   QStringLiteral("HintDuration"),      QStringLiteral("HintEffectDuration"),
-      QStringLiteral("HintMusic"),      QStringLiteral("HintStarButton"),    QStringLiteral("HintTextButton"),
-      QStringLiteral("Hint"),           QStringLiteral("TextHint")};
+      QStringLiteral("Caption"),      QStringLiteral("Caption2"),       QStringLiteral("CommandLinkHint"),
+      QStringLiteral("HintAddFrame"), QStringLiteral("HintDuration"),   QStringLiteral("HintEffectDuration"),
+      QStringLiteral("HintMusic"),    QStringLiteral("HintStarButton"), QStringLiteral("HintTextButton"),
+      QStringLiteral("Hint"),         QStringLiteral("TextHint")};
   return names;
 }
 

@@ -36,7 +36,7 @@ class TLanguageIni {
  private:
   struct TSection {
     QString Name;
-    QStringList KeyNames;           // as written, file order
+    QStringList KeyNames;            // as written, file order
     QHash<QString, QString> Values;  // case-folded key -> value
   };
   const TSection* FindSection(const QString& section) const;

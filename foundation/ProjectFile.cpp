@@ -96,8 +96,8 @@ QString CleanExtension(const QString& StoredName) {
   if (ext.isEmpty() || ext.size() > 16) return {};
   for (QChar c : ext) {
     const char16_t u = c.unicode();
-    const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' ||
-                    u == u'-';
+    const bool ok =
+        (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
     if (!ok) return {};
   }
   return u'.' + ext.toString();
@@ -153,8 +153,8 @@ bool ReadEmbeddedFile(QIODevice& Stream, QString& FileName) {
   const QString target = TempManager.AddFile(CleanExtension(name));
   if (target.isEmpty()) return false;
   QFile out(target);
-  const bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && CopyStreamBytes(Stream, out, size) &&
-                  out.flush();
+  const bool ok =
+      out.open(QIODevice::WriteOnly | QIODevice::Truncate) && CopyStreamBytes(Stream, out, size) && out.flush();
   out.close();
   if (!ok) {
     QFile::remove(target);  // a partial body is no file to hand out

@@ -66,7 +66,8 @@ class TProjectFile {
   int64_t ReadInteger(const TElementDocXML* ElementDocXML, const QString& TagName, int64_t DefaultValue) const;
   double ReadDouble(const TElementDocXML* ElementDocXML, const QString& TagName, double DefaultValue) const;
   bool ReadBoolean(const TElementDocXML* ElementDocXML, const QString& TagName, bool DefaultValue) const;
-  QDateTime ReadDateTime(const TElementDocXML* ElementDocXML, const QString& TagName, const QDateTime& DefaultValue) const;
+  QDateTime ReadDateTime(const TElementDocXML* ElementDocXML, const QString& TagName,
+                         const QDateTime& DefaultValue) const;
   // Container mode: the program folder + the stored relative path, or the temporary file that
   // now holds the embedded body; DefaultValue when it cannot be had.
   QString ReadFile(const TElementDocXML* ElementDocXML, const QString& TagName, const QString& DefaultValue);
@@ -93,7 +94,7 @@ class TProjectFile {
 bool SameTextAscii(QStringView A, QStringView B);
 
 // Value text forms shared with other stores of typed values.
-QString FloatToXmlText(double Value);  // 15 significant digits, "."
+QString FloatToXmlText(double Value);                  // 15 significant digits, "."
 bool XmlTextToFloat(QStringView Text, double& Value);  // "." or ","
 
 // Copies Count bytes from Src's position to Dst's (Count < 0: up to the end of Src) through a

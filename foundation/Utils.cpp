@@ -104,9 +104,8 @@ bool CreateFolderPath(const QString& Path) {
 }
 
 namespace {
-constexpr QFile::Permissions kOwnerAll =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
-    QFileDevice::WriteUser | QFileDevice::ExeUser;
+constexpr QFile::Permissions kOwnerAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
 bool DeleteTree(const QString& folder, bool resetAttributes, bool stopOnError, bool removeRoot) {
   // Gather the listing first: deleting while iterating would disturb it.
@@ -297,9 +296,7 @@ void AssignResampler(TBitmap32& Target, const TBitmap32& Source) {
   Target.EdgeMode = Source.EdgeMode;
 }
 
-void SetResamplerClass(TBitmap32& Bitmap, TResamplerType ResamplerClass) {
-  Bitmap.Resampler = ResamplerClass;
-}
+void SetResamplerClass(TBitmap32& Bitmap, TResamplerType ResamplerClass) { Bitmap.Resampler = ResamplerClass; }
 
 void SetupResampler(TBitmap32& Bitmap, TResamplerType ResamplerClass, TPixelAccessMode PixelAccessMode,
                     TKernelClass KernelClass) {

@@ -98,9 +98,7 @@ struct TBuffer {
   QStringView Run;
 
   qsizetype size() const { return Owned.size() + Run.size(); }
-  char16_t at(qsizetype i) const {
-    return i < Owned.size() ? Owned[i].unicode() : Run[i - Owned.size()].unicode();
-  }
+  char16_t at(qsizetype i) const { return i < Owned.size() ? Owned[i].unicode() : Run[i - Owned.size()].unicode(); }
 };
 
 bool AllBlank(QStringView v) {
@@ -293,8 +291,7 @@ QString TSimploXML::AsString() const {
   // Exact length first, so the text is written into one allocation.
   qsizetype length = kDeclaration.size();
   Walk(
-      root,
-      [&](const TElementDocXML* e) { length += 2 * EscapedLength(e->Name()) + EscapedLength(e->Text()) + 5; },
+      root, [&](const TElementDocXML* e) { length += 2 * EscapedLength(e->Name()) + EscapedLength(e->Text()) + 5; },
       [](const TElementDocXML*) {});
   QString out;
   out.resize(length);
@@ -333,8 +330,10 @@ QString NormalizeLineBreaks(QString text) {
     if (c > u'\r') continue;
     if (c == u'\r') {
       ++breaks;
-      if (i + 1 < n && s[i + 1] == u'\n') ++i;
-      else normal = false;
+      if (i + 1 < n && s[i + 1] == u'\n')
+        ++i;
+      else
+        normal = false;
     } else if (c == u'\n') {
       ++breaks;
       normal = false;
@@ -426,8 +425,8 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
   Clear();
   try {
     // The tree is built as the tokens come: the same result as building it from the whole
-    // token list, without holding the list. Children are collected on one shared stack and handed to their parent when it ends, so
-    // each child list is allocated once at its final size.
+    // token list, without holding the list. Children are collected on one shared stack and handed to their parent when
+    // it ends, so each child list is allocated once at its final size.
     struct TOpen {
       TElementDocXML* e;
       size_t first;  // its first child on the stack

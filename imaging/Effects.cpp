@@ -199,10 +199,17 @@ void TMosaicEffect::OnPaint32(TBitmap32& Bitmap) {
   if (CountElements <= 20) return;
   const int32_t width = SeamWidth(Bitmap.Width(), Bitmap.Height(), LineWidth);
   switch (TypeCell) {
-    case 0: Mosaic(Bitmap, CountElements, 45, width, false, true); break;  // diamonds
-    case 1: Mosaic(Bitmap, CountElements, 0, width, false, true); break;   // squares
-    case 2: Mosaic(Bitmap, CountElements, 0, width, true, true); break;    // hexagons
-    default: break;
+    case 0:
+      Mosaic(Bitmap, CountElements, 45, width, false, true);
+      break;  // diamonds
+    case 1:
+      Mosaic(Bitmap, CountElements, 0, width, false, true);
+      break;  // squares
+    case 2:
+      Mosaic(Bitmap, CountElements, 0, width, true, true);
+      break;  // hexagons
+    default:
+      break;
   }
 }
 
@@ -300,9 +307,7 @@ TGrayScaleEffect::TGrayScaleEffect() { Name = QStringLiteral("Оттенки с�
 
 void TGrayScaleEffect::OnPaint32(TBitmap32& Bitmap) { GrayScale(Bitmap); }
 
-void TGrayScaleEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
-  SaveHeader(XML, RootElement);
-}
+void TGrayScaleEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const { SaveHeader(XML, RootElement); }
 
 void TGrayScaleEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) { LoadHeader(XML, RootElement); }
 
@@ -310,9 +315,7 @@ TNegativeEffect::TNegativeEffect() { Name = QStringLiteral("Негатив"); }
 
 void TNegativeEffect::OnPaint32(TBitmap32& Bitmap) { Negative(Bitmap); }
 
-void TNegativeEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
-  SaveHeader(XML, RootElement);
-}
+void TNegativeEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const { SaveHeader(XML, RootElement); }
 
 void TNegativeEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) { LoadHeader(XML, RootElement); }
 

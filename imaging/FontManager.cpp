@@ -14,30 +14,44 @@ namespace {
 std::unique_ptr<TFontManager> gFontManager;
 
 // TrueType files only (".ttf" in any letter case); OpenType and other files are left alone.
-bool IsFontFileName(const QString& name) {
-  return name.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive);
-}
+bool IsFontFileName(const QString& name) { return name.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive); }
 
 // Windows character-set numbers to the writing systems of Qt's font database.
 QFontDatabase::WritingSystem WritingSystemOfCharset(int32_t charset) {
   switch (charset) {
-    case 0: return QFontDatabase::Latin;           // ANSI
-    case 2: return QFontDatabase::Symbol;          // SYMBOL
-    case 128: return QFontDatabase::Japanese;      // SHIFTJIS
-    case 129:                                      // HANGEUL
-    case 130: return QFontDatabase::Korean;        // JOHAB
-    case 134: return QFontDatabase::SimplifiedChinese;   // GB2312
-    case 136: return QFontDatabase::TraditionalChinese;  // CHINESEBIG5
-    case 161: return QFontDatabase::Greek;
-    case 162: return QFontDatabase::Latin;         // TURKISH
-    case 163: return QFontDatabase::Vietnamese;
-    case 177: return QFontDatabase::Hebrew;
-    case 178: return QFontDatabase::Arabic;
-    case 186: return QFontDatabase::Latin;         // BALTIC
-    case 204: return QFontDatabase::Cyrillic;      // RUSSIAN
-    case 222: return QFontDatabase::Thai;
-    case 238: return QFontDatabase::Latin;         // EASTEUROPE
-    default: return QFontDatabase::Any;            // 1 DEFAULT and anything else: every set
+    case 0:
+      return QFontDatabase::Latin;  // ANSI
+    case 2:
+      return QFontDatabase::Symbol;  // SYMBOL
+    case 128:
+      return QFontDatabase::Japanese;  // SHIFTJIS
+    case 129:                          // HANGEUL
+    case 130:
+      return QFontDatabase::Korean;  // JOHAB
+    case 134:
+      return QFontDatabase::SimplifiedChinese;  // GB2312
+    case 136:
+      return QFontDatabase::TraditionalChinese;  // CHINESEBIG5
+    case 161:
+      return QFontDatabase::Greek;
+    case 162:
+      return QFontDatabase::Latin;  // TURKISH
+    case 163:
+      return QFontDatabase::Vietnamese;
+    case 177:
+      return QFontDatabase::Hebrew;
+    case 178:
+      return QFontDatabase::Arabic;
+    case 186:
+      return QFontDatabase::Latin;  // BALTIC
+    case 204:
+      return QFontDatabase::Cyrillic;  // RUSSIAN
+    case 222:
+      return QFontDatabase::Thai;
+    case 238:
+      return QFontDatabase::Latin;  // EASTEUROPE
+    default:
+      return QFontDatabase::Any;  // 1 DEFAULT and anything else: every set
   }
 }
 

@@ -51,11 +51,19 @@ QStringList SplitTextLines(const QString& text) {
 QTransform RotationMatrix(int degrees) {
   double s, c;
   switch (degrees) {
-    case 0: s = 0, c = 1; break;
-    case 90: s = 1, c = 0; break;
-    case -90: s = -1, c = 0; break;
+    case 0:
+      s = 0, c = 1;
+      break;
+    case 90:
+      s = 1, c = 0;
+      break;
+    case -90:
+      s = -1, c = 0;
+      break;
     case 180:
-    case -180: s = 0, c = -1; break;
+    case -180:
+      s = 0, c = -1;
+      break;
     default: {
       const double a = degrees * std::numbers::pi / 180.0;
       s = std::sin(a);
@@ -359,15 +367,27 @@ void TGR32_Text::Draw(TBitmap32& Buffer, const TFloatRect& Rect) {
     y += lh;
     double x;
     switch (FCoreHAlign) {
-      case tahLeft: x = mirrored ? Rect.Left + w : Rect.Left; break;
-      case tahRight: x = mirrored ? Rect.Right : Rect.Right - w; break;
-      default: x = mirrored ? cx + w / 2 : cx - w / 2; break;
+      case tahLeft:
+        x = mirrored ? Rect.Left + w : Rect.Left;
+        break;
+      case tahRight:
+        x = mirrored ? Rect.Right : Rect.Right - w;
+        break;
+      default:
+        x = mirrored ? cx + w / 2 : cx - w / 2;
+        break;
     }
     double yp;
     switch (FCoreVAlign) {
-      case tavTop: yp = Rect.Top + y; break;
-      case tavBottom: yp = y + (Rect.Bottom - th); break;
-      default: yp = y + (cy - th / 2); break;
+      case tavTop:
+        yp = Rect.Top + y;
+        break;
+      case tavBottom:
+        yp = y + (Rect.Bottom - th);
+        break;
+      default:
+        yp = y + (cy - th / 2);
+        break;
     }
     y += gap + ink.bottom();
     drawLine(line, x, yp);

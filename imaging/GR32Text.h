@@ -24,7 +24,7 @@ TGR32_TextVAlign TextVAlignFromInt(int64_t v, TGR32_TextVAlign fallback = tavCen
 TGR32_TextFillMode TextFillModeFromInt(int64_t v, TGR32_TextFillMode fallback = tfmSolid);
 
 // The font a new text starts with, and its height.
-extern QString DefaultTextFontName;  // "Arial"
+extern QString DefaultTextFontName;        // "Arial"
 extern const float DefaultTextFontHeight;  // 10
 
 class TGR32_Text {

@@ -60,15 +60,21 @@ void RadialTR(const TGradientTable& t, TBitmap32& b) { PaintRadial(t, b, 181, 18
 void RadialBL(const TGradientTable& t, TBitmap32& b) { PaintRadial(t, b, 181, 181, Same, Flipped); }
 void RadialBR(const TGradientTable& t, TBitmap32& b) { PaintRadial(t, b, 181, 181, Flipped, Flipped); }
 
-void LinearH(const TGradientTable& t, TBitmap32& b) { Paint(t, b, 256, 1, [](int32_t x, int32_t) { return x; }); }
-void LinearV(const TGradientTable& t, TBitmap32& b) { Paint(t, b, 1, 256, [](int32_t, int32_t y) { return y; }); }
+void LinearH(const TGradientTable& t, TBitmap32& b) {
+  Paint(t, b, 256, 1, [](int32_t x, int32_t) { return x; });
+}
+void LinearV(const TGradientTable& t, TBitmap32& b) {
+  Paint(t, b, 1, 256, [](int32_t, int32_t y) { return y; });
+}
 void ReflectedH(const TGradientTable& t, TBitmap32& b) {
   Paint(t, b, 1, 512, [](int32_t, int32_t y) { return y <= 255 ? 255 - y : y - 256; });
 }
 void ReflectedV(const TGradientTable& t, TBitmap32& b) {
   Paint(t, b, 512, 1, [](int32_t x, int32_t) { return x <= 255 ? 255 - x : x - 256; });
 }
-void DiagonalLF(const TGradientTable& t, TBitmap32& b) { Paint(t, b, 128, 129, [](int32_t x, int32_t y) { return x + y; }); }
+void DiagonalLF(const TGradientTable& t, TBitmap32& b) {
+  Paint(t, b, 128, 129, [](int32_t x, int32_t y) { return x + y; });
+}
 void DiagonalLB(const TGradientTable& t, TBitmap32& b) {
   Paint(t, b, 128, 129, [](int32_t x, int32_t y) { return y - x + 127; });
 }
@@ -106,9 +112,9 @@ void Butterfly(const TGradientTable& t, TBitmap32& b) {
 }  // namespace
 
 const std::array<TGradientPainter, kGradientStyleCount> GradientPainters = {
-    RadialC,  RadialT,    RadialB,    RadialL,    RadialR,    RadialTL,   RadialTR,   RadialBL,
-    RadialBR, LinearH,    LinearV,    ReflectedH, ReflectedV, DiagonalLF, DiagonalLB, DiagonalRF,
-    DiagonalRB, ArrowL,   ArrowR,     ArrowU,     ArrowD,     Diamond,    Butterfly};
+    RadialC,    RadialT, RadialB, RadialL,    RadialR,    RadialTL,   RadialTR,   RadialBL,
+    RadialBR,   LinearH, LinearV, ReflectedH, ReflectedV, DiagonalLF, DiagonalLB, DiagonalRF,
+    DiagonalRB, ArrowL,  ArrowR,  ArrowU,     ArrowD,     Diamond,    Butterfly};
 
 TGR32_Gradient::TGR32_Gradient() : FColor1(0xFFFFFFFF), FColor2(0xFF000000) {}
 
@@ -151,8 +157,10 @@ TGradientTable TGR32_Gradient::ColorTable() const {
   int32_t ch[3][256];
   for (int c = 0; c < 3; ++c) {
     int32_t s = start0[c], e = end0[c];
-    if (shift > 0) s += MulDiv(e - s, shift, 100);
-    else if (shift < 0) e += MulDiv(e - s, shift, 100);
+    if (shift > 0)
+      s += MulDiv(e - s, shift, 100);
+    else if (shift < 0)
+      e += MulDiv(e - s, shift, 100);
     const int32_t d = e - s;
     int32_t* o = ch[c];
     if (g == 0) {

@@ -165,8 +165,8 @@ void TImageLayer::RepaintBitmap() {
       const TRect c(Round(OldOriginalW * double(FCropLocation.Left)), Round(OldOriginalH * double(FCropLocation.Top)),
                     Round(OldOriginalW * double(FCropLocation.Right)),
                     Round(OldOriginalH * double(FCropLocation.Bottom)));
-      const TRect f = FitRectAligned(TRect(0, 0, OldOriginalW, OldOriginalH), c.Width(), c.Height(), kAlignCenter,
-                                     kAlignCenter);
+      const TRect f =
+          FitRectAligned(TRect(0, 0, OldOriginalW, OldOriginalH), c.Width(), c.Height(), kAlignCenter, kAlignCenter);
       OldW = f.Width();
       OldH = f.Height();
     }
@@ -330,10 +330,9 @@ void TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QSt
   FBrightness = ReadInt(pf, e, QStringLiteral("Brightness"), 0);
   FContrast = ReadInt(pf, e, QStringLiteral("Contrast"), 0);
   FSaturation = ReadInt(pf, e, QStringLiteral("Saturation"), 0);
-  FCropLocation = FloatRect(float(ReadFinite(pf, e, QStringLiteral("CropL"), 0)),
-                            float(ReadFinite(pf, e, QStringLiteral("CropT"), 0)),
-                            float(ReadFinite(pf, e, QStringLiteral("CropR"), 1)),
-                            float(ReadFinite(pf, e, QStringLiteral("CropB"), 1)));
+  FCropLocation = FloatRect(
+      float(ReadFinite(pf, e, QStringLiteral("CropL"), 0)), float(ReadFinite(pf, e, QStringLiteral("CropT"), 0)),
+      float(ReadFinite(pf, e, QStringLiteral("CropR"), 1)), float(ReadFinite(pf, e, QStringLiteral("CropB"), 1)));
   FIsClipart = pf.ReadBoolean(e, QStringLiteral("IsClipart"), false);
   if (sizeAllowed) RepaintBitmap();
 }

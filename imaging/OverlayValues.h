@@ -30,10 +30,9 @@ inline float Place(double v) { return float(std::clamp(v, -1e6, 1e6)); }
 // The place stored as "L", "T", "R", "B" (fractions of the canvas), with the defaults of a
 // missing value.
 inline TFloatRect ReadPlace(const TProjectFile& pf, const TElementDocXML* e, double cw, double ch) {
-  return FloatRect(Place(ReadFinite(pf, e, QStringLiteral("L"), 0.1) * cw),
-                   Place(ReadFinite(pf, e, QStringLiteral("T"), 0.1) * ch),
-                   Place(ReadFinite(pf, e, QStringLiteral("R"), 0.2) * cw),
-                   Place(ReadFinite(pf, e, QStringLiteral("B"), 0.2) * ch));
+  return FloatRect(
+      Place(ReadFinite(pf, e, QStringLiteral("L"), 0.1) * cw), Place(ReadFinite(pf, e, QStringLiteral("T"), 0.1) * ch),
+      Place(ReadFinite(pf, e, QStringLiteral("R"), 0.2) * cw), Place(ReadFinite(pf, e, QStringLiteral("B"), 0.2) * ch));
 }
 
 // Writes the place as fractions of the canvas, computed in single precision.

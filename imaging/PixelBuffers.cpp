@@ -247,8 +247,7 @@ void ThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, bo
 }
 }  // namespace
 
-void TPixels::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint8_t r, uint8_t g,
-                       uint8_t b) {
+void TPixels::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint8_t r, uint8_t g, uint8_t b) {
   ThickLine(x1, y1, x2, y2, width, true, [&](int32_t x, int32_t y) { WritePixelAA(x, y, r, g, b); });
 }
 

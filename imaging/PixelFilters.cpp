@@ -167,8 +167,10 @@ void AdjustHSL(TBitmap32& bmp, int32_t hue, int32_t saturation, int32_t lightnes
     int32_t n = num / d + hue + base;
     v = s >= 0 ? v + ((v * s) >> 8) : v - ((v * (-s)) >> 8);
     v = Clamp255(v);
-    if (n > 359) n -= 360;
-    else if (n < 0) n += 360;
+    if (n > 359)
+      n -= 360;
+    else if (n < 0)
+      n += 360;
     if (v == 0) {
       p = WithRGB(p, t[l], t[l], t[l]);
       return;

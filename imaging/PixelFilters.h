@@ -18,7 +18,9 @@ struct TBCSCorrectLut {
 static_assert(sizeof(TBCSCorrectLut) == 6144);
 
 // Luma of the imaging code: (R*61 + G*174 + B*21) >> 8.
-constexpr uint32_t Luma(TColor32 c) { return (uint32_t(c.R()) * 61 + uint32_t(c.G()) * 174 + uint32_t(c.B()) * 21) >> 8; }
+constexpr uint32_t Luma(TColor32 c) {
+  return (uint32_t(c.R()) * 61 + uint32_t(c.G()) * 174 + uint32_t(c.B()) * 21) >> 8;
+}
 
 void BlendPixel(TColor32& pixel, TColor32 color, int32_t amount);
 void BlendColor(TBitmap32& bmp, TColor32 color, int32_t amount);

@@ -41,8 +41,8 @@ class TRvBitmapLayer : public TBitmapLayer {
 
   TRepaintMode RepaintMode = TRepaintMode::rmDesign;
   int OldOriginalW = 0, OldOriginalH = 0;  // source picture size at the last rebuild
-  int OldW = 0, OldH = 0;  // rendered bitmap size at the last rebuild
-  double Sx = 1.0, Sy = 1.0;  // bitmap pixels to location units
+  int OldW = 0, OldH = 0;                  // rendered bitmap size at the last rebuild
+  double Sx = 1.0, Sy = 1.0;               // bitmap pixels to location units
 
  private:
   bool FSelected = false;

@@ -35,6 +35,6 @@ class TTextLayer : public TRvBitmapLayer {
   // Writes one element TagName under Root.
   void SaveToFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
 
-  TGR32_Text Text;  // the renderer and its settings
+  TGR32_Text Text;       // the renderer and its settings
   QString OriginalText;  // the text as entered, given to the renderer at each repaint
 };

@@ -7,7 +7,7 @@
 #include "platform/core/Math.h"
 #include "platform/gfx/Polygon.h"
 
-const std::array<TColor32, kGradientPresetRows * kGradientPresetColours> GradientPresets = {
+const std::array<TColor32, kGradientPresetRows* kGradientPresetColours> GradientPresets = {
     TColor32(0xFFFF0000), TColor32(0xFFFFFF00), TColor32(0xFF00FF00), TColor32(0xFF00FFFF), TColor32(0xFF0000FF),
     TColor32(0xFFD1E2EE), TColor32(0xFF7792BA), TColor32(0xFFFCFDFD), TColor32(0xFF833532), TColor32(0xFFEBD9D3),
     TColor32(0xFFC8C8C8), TColor32(0xFF5F5F5F), TColor32(0xFFF7F7F7), TColor32(0xFF333333), TColor32(0xFFE4E4E4),

@@ -7,8 +7,8 @@
 #include <QString>
 
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -82,16 +82,16 @@ class TstrLayer : public TBitmapLayer {
   // The font the caption renders with.
   gfx::FontSpec FontSpec() const;
 
-  QString CalcText;  // the text drawn (macros already expanded)
-  QString OriginalText;  // the caption as typed; carried for the callers
-  int TextId = 0;  // reserved
-  TAlignH AlignHor = TAlignH::aLeft;  // used by callers to place the layer
+  QString CalcText;                     // the text drawn (macros already expanded)
+  QString OriginalText;                 // the caption as typed; carried for the callers
+  int TextId = 0;                       // reserved
+  TAlignH AlignHor = TAlignH::aLeft;    // used by callers to place the layer
   TAlignV AlignVer = TAlignV::aBottom;  // reserved
   QString FontName;
   int FontHeight = 16;  // pixels; base of the contour and shadow percentages
   TFontStyles style;
   int Spacing = 0;  // reserved
-  int h = 0;  // rendered size, written by draw
+  int h = 0;        // rendered size, written by draw
   int w = 0;
   int Angle = 0;  // degrees, counter-clockwise
   float skewX = 0, skewY = 0;
@@ -104,8 +104,8 @@ class TstrLayer : public TBitmapLayer {
   QString TextureName;
   bool Iscontur = true;
   float cnThick = 5.0f;  // contour width in percent of FontHeight
-  TColor32 CnColor;  // contour colour and the gradient's edge colour
+  TColor32 CnColor;      // contour colour and the gradient's edge colour
   bool isshadow = true;
-  int shug = 45;  // shadow direction in degrees: 0 right, 90 down
+  int shug = 45;          // shadow direction in degrees: 0 right, 90 down
   float shLength = 4.0f;  // shadow offset in percent of FontHeight
 };

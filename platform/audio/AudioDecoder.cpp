@@ -134,9 +134,7 @@ struct TAudioDecoder::TImpl {
     return AudioError::Ok;
   }
 
-  bool IsFormat(const char* name) const {
-    return Fmt && Fmt->iformat && std::strcmp(Fmt->iformat->name, name) == 0;
-  }
+  bool IsFormat(const char* name) const { return Fmt && Fmt->iformat && std::strcmp(Fmt->iformat->name, name) == 0; }
 
   // Seeking for containers whose own seek cannot be trusted (ASF without an index): back to
   // the start, then packets are only read, not decoded, up to the one holding the target;
@@ -229,8 +227,8 @@ struct TAudioDecoder::TImpl {
     }
     swr_free(&Swr);
     AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&Swr, &out, AV_SAMPLE_FMT_FLT, Rate, &in, AVSampleFormat(f->format), f->sample_rate,
-                            0, nullptr) < 0) {
+    if (swr_alloc_set_opts2(&Swr, &out, AV_SAMPLE_FMT_FLT, Rate, &in, AVSampleFormat(f->format), f->sample_rate, 0,
+                            nullptr) < 0) {
       av_channel_layout_uninit(&in);
       return false;
     }
@@ -258,8 +256,8 @@ struct TAudioDecoder::TImpl {
     const size_t old = Pending.size();
     Pending.resize(old + size_t(outCount) * Channels);
     uint8_t* outPtr = reinterpret_cast<uint8_t*>(Pending.data() + old);
-    const int n = swr_convert(Swr, &outPtr, outCount, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
-                              inCount);
+    const int n =
+        swr_convert(Swr, &outPtr, outCount, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, inCount);
     Pending.resize(old + size_t(std::max(n, 0)) * Channels);
     if (n <= 0) return;
     if (Clock < DropUntil) {

@@ -20,17 +20,17 @@ using HPLUGIN = uint32_t;
 // Error codes reported by ErrorGetCode.
 namespace AudioError {
 inline constexpr int Ok = 0;
-inline constexpr int Mem = 1;          // out of memory
-inline constexpr int FileOpen = 2;     // the file is missing or cannot be read
-inline constexpr int Driver = 3;       // no usable output device
-inline constexpr int Handle = 5;       // not a valid stream or sync handle
-inline constexpr int Position = 7;     // the position is invalid (beyond the end)
-inline constexpr int Init = 8;         // output was not initialised
-inline constexpr int Already = 14;     // already initialised
-inline constexpr int IllType = 19;     // an attribute or sync type this engine does not have
-inline constexpr int IllParam = 20;    // an invalid argument
-inline constexpr int FileForm = 41;    // not an audio file, or a format not supported
-inline constexpr int Codec = 44;       // the audio data cannot be decoded
+inline constexpr int Mem = 1;        // out of memory
+inline constexpr int FileOpen = 2;   // the file is missing or cannot be read
+inline constexpr int Driver = 3;     // no usable output device
+inline constexpr int Handle = 5;     // not a valid stream or sync handle
+inline constexpr int Position = 7;   // the position is invalid (beyond the end)
+inline constexpr int Init = 8;       // output was not initialised
+inline constexpr int Already = 14;   // already initialised
+inline constexpr int IllType = 19;   // an attribute or sync type this engine does not have
+inline constexpr int IllParam = 20;  // an invalid argument
+inline constexpr int FileForm = 41;  // not an audio file, or a format not supported
+inline constexpr int Codec = 44;     // the audio data cannot be decoded
 inline constexpr int Unknown = -1;
 }  // namespace AudioError
 
@@ -57,16 +57,14 @@ class TAudioEngine {
   virtual bool PluginFree(HPLUGIN plugin) = 0;
 
   // Whole-file streams only (offset 0, length 0); 0 on failure.
-  virtual HSTREAM StreamCreateFile(bool mem, const QString& file, uint64_t offset, uint64_t length,
-                                   uint32_t flags) = 0;
+  virtual HSTREAM StreamCreateFile(bool mem, const QString& file, uint64_t offset, uint64_t length, uint32_t flags) = 0;
   virtual bool StreamFree(HSTREAM stream) = 0;
 
   virtual bool ChannelPlay(HSTREAM stream, bool restart) = 0;
   virtual bool ChannelPause(HSTREAM stream) = 0;
   virtual bool ChannelStop(HSTREAM stream) = 0;
 
-  virtual HSYNC ChannelSetSync(HSTREAM stream, uint32_t type, uint64_t param, TAudioSyncProc proc,
-                               void* user) = 0;
+  virtual HSYNC ChannelSetSync(HSTREAM stream, uint32_t type, uint64_t param, TAudioSyncProc proc, void* user) = 0;
   virtual bool ChannelRemoveSync(HSTREAM stream, HSYNC sync) = 0;
 
   // Byte counts; uint64_t(-1) on failure.

@@ -91,8 +91,8 @@ class TFakeAudioEngine final : public TAudioEngine {
 
   mutable std::recursive_mutex FLock;
   bool FInitialised = false;
-  QHash<QString, int64_t> FFiles;   // name -> length in ms
-  QHash<QString, int> FBroken;      // name -> error
+  QHash<QString, int64_t> FFiles;  // name -> length in ms
+  QHash<QString, int> FBroken;     // name -> error
   std::vector<TStream> FStreams;
   std::vector<float> FVolumeLog;
   uint32_t FNextHandle = 1;

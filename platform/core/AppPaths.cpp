@@ -1,11 +1,11 @@
 #include "platform/core/AppPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QTemporaryDir>
-#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -56,22 +56,41 @@ QString SpecialFolderLocation(int csidl) {
   QString p;
   switch (csidl) {
     case CSIDL_DESKTOP:
-    case CSIDL_DESKTOPDIRECTORY: p = Location(QStandardPaths::DesktopLocation); break;
+    case CSIDL_DESKTOPDIRECTORY:
+      p = Location(QStandardPaths::DesktopLocation);
+      break;
     case CSIDL_PERSONAL:
-    case CSIDL_COMMON_DOCUMENTS: p = Location(QStandardPaths::DocumentsLocation); break;
+    case CSIDL_COMMON_DOCUMENTS:
+      p = Location(QStandardPaths::DocumentsLocation);
+      break;
     case CSIDL_MYMUSIC:
-    case CSIDL_COMMON_MUSIC: p = Location(QStandardPaths::MusicLocation); break;
+    case CSIDL_COMMON_MUSIC:
+      p = Location(QStandardPaths::MusicLocation);
+      break;
     case CSIDL_MYVIDEO:
-    case CSIDL_COMMON_VIDEO: p = Location(QStandardPaths::MoviesLocation); break;
+    case CSIDL_COMMON_VIDEO:
+      p = Location(QStandardPaths::MoviesLocation);
+      break;
     case CSIDL_MYPICTURES:
-    case CSIDL_COMMON_PICTURES: p = Location(QStandardPaths::PicturesLocation); break;
+    case CSIDL_COMMON_PICTURES:
+      p = Location(QStandardPaths::PicturesLocation);
+      break;
     case CSIDL_APPDATA:
     case CSIDL_LOCAL_APPDATA:
-    case CSIDL_COMMON_APPDATA: p = EnvFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); break;
-    case CSIDL_PROFILE: p = QDir::homePath(); break;
-    case CSIDL_PROGRAM_FILES: p = ProgramFolder(); break;
-    case CSIDL_WINDOWS: p = QStringLiteral("/usr"); break;
-    default: return {};
+    case CSIDL_COMMON_APPDATA:
+      p = EnvFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+      break;
+    case CSIDL_PROFILE:
+      p = QDir::homePath();
+      break;
+    case CSIDL_PROGRAM_FILES:
+      p = ProgramFolder();
+      break;
+    case CSIDL_WINDOWS:
+      p = QStringLiteral("/usr");
+      break;
+    default:
+      return {};
   }
   return WithTrailingSlash(p);
 }

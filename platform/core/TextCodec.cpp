@@ -65,10 +65,14 @@ bool IsValidUtf8(const QByteArray& bytes) {
     }
     int len;
     uint32_t cp;
-    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
-    else return false;
+    if ((c & 0xE0) == 0xC0)
+      len = 2, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+      len = 3, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+      len = 4, cp = c & 0x07;
+    else
+      return false;
     if (i + len > n) return false;
     for (int k = 1; k < len; ++k) {
       if ((p[i + k] & 0xC0) != 0x80) return false;
@@ -83,11 +87,16 @@ bool IsValidUtf8(const QByteArray& bytes) {
 
 QByteArray CodecName(int codePage) {
   switch (codePage) {
-    case 65001: return "UTF-8";
-    case 1200: return "UTF-16LE";
-    case 1201: return "UTF-16BE";
-    case 28591: return "ISO-8859-1";
-    default: return "windows-" + QByteArray::number(codePage);
+    case 65001:
+      return "UTF-8";
+    case 1200:
+      return "UTF-16LE";
+    case 1201:
+      return "UTF-16BE";
+    case 28591:
+      return "ISO-8859-1";
+    default:
+      return "windows-" + QByteArray::number(codePage);
   }
 }
 }  // namespace
@@ -109,7 +118,8 @@ QString DecodeText(const QByteArray& bytes) {
   const QByteArray body = bytes.mid(bom);
   switch (enc) {
     case TTextEncoding::Utf8Bom:
-    case TTextEncoding::Utf8: return QString::fromUtf8(body);
+    case TTextEncoding::Utf8:
+      return QString::fromUtf8(body);
     case TTextEncoding::Utf16LE: {
       QStringDecoder d(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
       return d.decode(body);
@@ -118,7 +128,8 @@ QString DecodeText(const QByteArray& bytes) {
       QStringDecoder d(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
       return d.decode(body);
     }
-    case TTextEncoding::Ansi: return DecodeCodePage(body, AnsiCodePage());
+    case TTextEncoding::Ansi:
+      return DecodeCodePage(body, AnsiCodePage());
   }
   return {};
 }

@@ -18,7 +18,7 @@ QString DecodeText(const QByteArray& bytes);
 QString DecodeCodePage(const QByteArray& bytes, int codePage);
 QByteArray EncodeCodePage(const QString& text, int codePage);
 
-int AnsiCodePage();               // 1251 unless set
+int AnsiCodePage();  // 1251 unless set
 void SetAnsiCodePage(int codePage);
 
 // Text written the way the program writes its files.

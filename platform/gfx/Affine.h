@@ -16,10 +16,10 @@ class TAffineTransformation {
   void Translate(double dx, double dy);
   void Scale(double sx, double sy);
   void Scale(double s) { Scale(s, s); }
-  void Skew(double fx, double fy);  // x' = x + fx*y, y' = y + fy*x
-  void Rotate(double alphaDeg);  // around the origin
+  void Skew(double fx, double fy);                     // x' = x + fx*y, y' = y + fy*x
+  void Rotate(double alphaDeg);                        // around the origin
   void Rotate(double cx, double cy, double alphaDeg);  // around (cx, cy)
-  void Multiply(const TAffineTransformation& next);  // this, then next
+  void Multiply(const TAffineTransformation& next);    // this, then next
 
   TFloatPoint Transform(TFloatPoint p) const;
   void Transform(double x, double y, double& outX, double& outY) const;

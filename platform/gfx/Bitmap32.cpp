@@ -59,8 +59,7 @@ QImage TBitmap32::View() {
 
 QImage TBitmap32::View() const {
   if (Empty()) return QImage();
-  return QImage(reinterpret_cast<const uchar*>(FBits.data()), FWidth, FHeight, FWidth * 4,
-                QImage::Format_ARGB32);
+  return QImage(reinterpret_cast<const uchar*>(FBits.data()), FWidth, FHeight, FWidth * 4, QImage::Format_ARGB32);
 }
 
 bool TBitmap32::FromQImage(const QImage& image) {
@@ -118,6 +117,7 @@ void TBitmap32::FlipHorz() {
 }
 
 void TBitmap32::FlipVert() {
-  for (int32_t y = 0, z = FHeight - 1; y < z; ++y, --z) std::swap_ranges(ScanLine(y), ScanLine(y) + FWidth, ScanLine(z));
+  for (int32_t y = 0, z = FHeight - 1; y < z; ++y, --z)
+    std::swap_ranges(ScanLine(y), ScanLine(y) + FWidth, ScanLine(z));
   ClipRect = BoundsRect();
 }

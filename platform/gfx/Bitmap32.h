@@ -59,7 +59,7 @@ class TBitmap32 {
   // Unchecked access (caller keeps inside the bitmap) and the checked variants.
   TColor32 Pixel(int32_t x, int32_t y) const { return ScanLine(y)[x]; }
   void SetPixel(int32_t x, int32_t y, TColor32 c) { ScanLine(y)[x] = c; }
-  TColor32 PixelS(int32_t x, int32_t y) const;  // transparent black outside
+  TColor32 PixelS(int32_t x, int32_t y) const;       // transparent black outside
   void SetPixelS(int32_t x, int32_t y, TColor32 c);  // ignored outside the clip rectangle
 
   void Clear(TColor32 c = clTransparent32);

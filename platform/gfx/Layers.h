@@ -50,7 +50,8 @@ struct ViewMapping {
     return FloatPoint(float(p.X * ScaleX + ShiftX), float(p.Y * ScaleY + ShiftY));
   }
   TFloatPoint ViewToLocal(TFloatPoint p) const {
-    return FloatPoint(float(ScaleX != 0 ? (p.X - ShiftX) / ScaleX : 0), float(ScaleY != 0 ? (p.Y - ShiftY) / ScaleY : 0));
+    return FloatPoint(float(ScaleX != 0 ? (p.X - ShiftX) / ScaleX : 0),
+                      float(ScaleY != 0 ? (p.Y - ShiftY) / ScaleY : 0));
   }
   TFloatRect LocalToView(const TFloatRect& r) const {
     const TFloatPoint a = LocalToView(FloatPoint(r.Left, r.Top)), b = LocalToView(FloatPoint(r.Right, r.Bottom));
@@ -129,7 +130,7 @@ class TCustomLayer {
   bool FMouseEvents = true;
   TCursor FCursor = TCursor::crDefault;
   std::vector<TCustomLayer*> FWatchers;  // told when this layer goes
-  std::vector<TCustomLayer*> FWatched;  // layers this one watches
+  std::vector<TCustomLayer*> FWatched;   // layers this one watches
 };
 
 // A layer with a place: Location in picture units when Scaled (the mapping applies), else

@@ -97,9 +97,12 @@ QBrush MakeBrush(const Filler& filler, const QRectF& bounds) {
 
 Qt::PenJoinStyle ToQtJoin(JoinStyle j) {
   switch (j) {
-    case JoinStyle::Miter: return Qt::MiterJoin;
-    case JoinStyle::Bevel: return Qt::BevelJoin;
-    case JoinStyle::Round: break;
+    case JoinStyle::Miter:
+      return Qt::MiterJoin;
+    case JoinStyle::Bevel:
+      return Qt::BevelJoin;
+    case JoinStyle::Round:
+      break;
   }
   return Qt::RoundJoin;
 }

@@ -78,14 +78,13 @@ using Filler = std::variant<SolidFill, GradientFill, PatternFill>;
 // Fills the shape inside the bitmap's clip rectangle. When edgeColour is given with an alpha
 // other than 0, every contour is also traced as a 1-pixel line in that colour. Contours with
 // fewer than three points fill nothing.
-void fill(TBitmap32& bitmap, const PolyPolygon& shape, const Filler& filler,
-          FillRule rule = FillRule::NonZero, bool antialias = true,
-          std::optional<TColor32> edgeColour = std::nullopt);
+void fill(TBitmap32& bitmap, const PolyPolygon& shape, const Filler& filler, FillRule rule = FillRule::NonZero,
+          bool antialias = true, std::optional<TColor32> edgeColour = std::nullopt);
 
 // Draws every contour as a closed line of the given width, centred on the contour. A width
 // that is not a positive finite number draws nothing. Overlapping parts are painted once.
-void stroke(TBitmap32& bitmap, const PolyPolygon& shape, double width, JoinStyle join,
-            const Filler& filler, bool antialias = true);
+void stroke(TBitmap32& bitmap, const PolyPolygon& shape, double width, JoinStyle join, const Filler& filler,
+            bool antialias = true);
 
 // The gradient's start and end points for a shape's bounds: the ramp spans the bounds'
 // extent along the direction, centred on the bounds. Exposed for callers that build their

@@ -29,8 +29,8 @@ class TRubberbandLayer : public TPositionedLayer {
  public:
   // Called with the location before the drag, the proposed one (which the handler may change),
   // the kind of drag and the keys held; the band then takes NewLocation.
-  using TRBResizingEvent =
-      std::function<void(const TFloatRect& oldLocation, TFloatRect& newLocation, TRBDragState dragState, TShiftState shift)>;
+  using TRBResizingEvent = std::function<void(const TFloatRect& oldLocation, TFloatRect& newLocation,
+                                              TRBDragState dragState, TShiftState shift)>;
 
   TRubberbandLayer();
   ~TRubberbandLayer() override;

@@ -48,11 +48,23 @@ int16_t S16(const QByteArray& t, int off) { return int16_t(U16(t, off)); }
 // Exact values at right angles, so turned text lands on the same pixels as upright text.
 void SinCos(int degrees, double& s, double& c) {
   switch (degrees) {
-    case 0: s = 0; c = 1; return;
-    case 90: s = 1; c = 0; return;
-    case -90: s = -1; c = 0; return;
+    case 0:
+      s = 0;
+      c = 1;
+      return;
+    case 90:
+      s = 1;
+      c = 0;
+      return;
+    case -90:
+      s = -1;
+      c = 0;
+      return;
     case 180:
-    case -180: s = 0; c = -1; return;
+    case -180:
+      s = 0;
+      c = -1;
+      return;
   }
   const double a = degrees * std::numbers::pi / 180.0;
   s = std::sin(a);
@@ -255,8 +267,8 @@ void TextOutliner::layout(const QString& text, const FontFace& face, Visit&& vis
     if (penX == 0 || (!face.spec().underline && !face.spec().strikeOut)) continue;
     auto bar = [&](double yTop, double height) {
       QPolygonF poly;
-      for (const QPointF& corner : {QPointF(0, yTop), QPointF(penX, yTop), QPointF(penX, yTop + height),
-                                    QPointF(0, yTop + height)}) {
+      for (const QPointF& corner :
+           {QPointF(0, yTop), QPointF(penX, yTop), QPointF(penX, yTop + height), QPointF(0, yTop + height)}) {
         const QPointF at = pen.map(QPointF(corner.x(), lineY));
         poly << barMatrix.map(QPointF(0, corner.y())) + at;
       }

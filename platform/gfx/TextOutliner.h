@@ -49,11 +49,11 @@ class FontFace {
   QString family() const { return FFamily; }  // the family actually used
   const QRawFont& rawFont() const { return FRaw; }
 
-  double emSize() const { return FEmSize; }  // pixel size of one em
-  double ascent() const { return FAscent; }  // above the baseline (positive)
+  double emSize() const { return FEmSize; }    // pixel size of one em
+  double ascent() const { return FAscent; }    // above the baseline (positive)
   double descent() const { return FDescent; }  // below the baseline (positive)
   double cellHeight() const { return FAscent + FDescent; }
-  double lineHeight() const { return FLineHeight; }  // cell height plus external leading
+  double lineHeight() const { return FLineHeight; }           // cell height plus external leading
   double underlinePosition() const { return FUnderlinePos; }  // top of the bar, below baseline
   double underlineThickness() const { return FUnderlineSize; }
   double strikeOutPosition() const { return FStrikePos; }  // top of the bar, above baseline
@@ -107,8 +107,8 @@ class TextOutliner {
   void draw(TBitmap32& bitmap, QPointF origin, const QString& text, const FontSpec& font, TColor32 colour) const;
   // Fills the outlines with fillColour, then draws them as closed lines of outlineWidth in
   // outlineColour on top (half the width lies outside the letters).
-  void drawAndOutline(TBitmap32& bitmap, QPointF origin, const QString& text, const FontSpec& font,
-                      double outlineWidth, TColor32 outlineColour, TColor32 fillColour) const;
+  void drawAndOutline(TBitmap32& bitmap, QPointF origin, const QString& text, const FontSpec& font, double outlineWidth,
+                      TColor32 outlineColour, TColor32 fillColour) const;
 
   // The face used for a spec; the outliner keeps the last one, so measuring and drawing the
   // same text in the same font resolve it once.

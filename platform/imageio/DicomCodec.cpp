@@ -18,7 +18,8 @@ struct DicomInfo {
   int Rows = 0, Columns = 0, BitsAllocated = 0, BitsStored = 0, PixelRepresentation = 0, Samples = 1, Planar = 0;
   int Frames = 1;
   QByteArray Photometric;
-  double WindowCenter = std::numeric_limits<double>::quiet_NaN(), WindowWidth = std::numeric_limits<double>::quiet_NaN();
+  double WindowCenter = std::numeric_limits<double>::quiet_NaN(),
+         WindowWidth = std::numeric_limits<double>::quiet_NaN();
   double Slope = 1, Intercept = 0;
   const uint8_t* Pixels = nullptr;
   size_t PixelBytes = 0;
@@ -108,29 +109,60 @@ class Parser {
         return ok ? x : std::numeric_limits<double>::quiet_NaN();
       };
       switch (tag) {
-        case 0x00020010u: if (transferSyntax) *transferSyntax = QByteArray(reinterpret_cast<const char*>(v), qsizetype(len)); break;
-        case 0x00280002u: Info.Samples = us(); break;
-        case 0x00280004u: Info.Photometric = str(); break;
-        case 0x00280006u: Info.Planar = us(); break;
+        case 0x00020010u:
+          if (transferSyntax) *transferSyntax = QByteArray(reinterpret_cast<const char*>(v), qsizetype(len));
+          break;
+        case 0x00280002u:
+          Info.Samples = us();
+          break;
+        case 0x00280004u:
+          Info.Photometric = str();
+          break;
+        case 0x00280006u:
+          Info.Planar = us();
+          break;
         case 0x00280008u: {
           const double x = num();
           Info.Frames = std::isfinite(x) && x >= 1 && x < 1e9 ? int(x) : 1;
           break;
         }
-        case 0x00280010u: Info.Rows = us(); break;
-        case 0x00280011u: Info.Columns = us(); break;
-        case 0x00280100u: Info.BitsAllocated = us(); break;
-        case 0x00280101u: Info.BitsStored = us(); break;
-        case 0x00280103u: Info.PixelRepresentation = us(); break;
-        case 0x00281050u: Info.WindowCenter = num(); break;
-        case 0x00281051u: Info.WindowWidth = num(); break;
-        case 0x00281052u: { const double x = num(); if (std::isfinite(x)) Info.Intercept = x; break; }
-        case 0x00281053u: { const double x = num(); if (std::isfinite(x) && x != 0) Info.Slope = x; break; }
+        case 0x00280010u:
+          Info.Rows = us();
+          break;
+        case 0x00280011u:
+          Info.Columns = us();
+          break;
+        case 0x00280100u:
+          Info.BitsAllocated = us();
+          break;
+        case 0x00280101u:
+          Info.BitsStored = us();
+          break;
+        case 0x00280103u:
+          Info.PixelRepresentation = us();
+          break;
+        case 0x00281050u:
+          Info.WindowCenter = num();
+          break;
+        case 0x00281051u:
+          Info.WindowWidth = num();
+          break;
+        case 0x00281052u: {
+          const double x = num();
+          if (std::isfinite(x)) Info.Intercept = x;
+          break;
+        }
+        case 0x00281053u: {
+          const double x = num();
+          if (std::isfinite(x) && x != 0) Info.Slope = x;
+          break;
+        }
         case 0x7FE00010u:
           Info.Pixels = v;
           Info.PixelBytes = len;
           return true;
-        default: break;
+        default:
+          break;
       }
       pos = valuePos + len;
     }
@@ -154,10 +186,14 @@ TDecodeResult DecodeDicom(TBytes in, TBitmap32& out, TIOParamsVals& p) {
   QByteArray ts;
   if (!parser.Walk(pos, in.Size, 0, true, &ts)) return TDecodeResult::Invalid();
   while (ts.endsWith('\0') || ts.endsWith(' ')) ts.chop(1);
-  if (ts == "1.2.840.10008.1.2") parser.Explicit = false;
-  else if (ts == "1.2.840.10008.1.2.1" || ts.isEmpty()) parser.Explicit = true;
-  else if (ts == "1.2.840.10008.1.2.2") parser.Big = true;
-  else return TDecodeResult::Invalid();  // compressed transfer syntaxes are not read
+  if (ts == "1.2.840.10008.1.2")
+    parser.Explicit = false;
+  else if (ts == "1.2.840.10008.1.2.1" || ts.isEmpty())
+    parser.Explicit = true;
+  else if (ts == "1.2.840.10008.1.2.2")
+    parser.Big = true;
+  else
+    return TDecodeResult::Invalid();  // compressed transfer syntaxes are not read
   if (!parser.Walk(pos, in.Size, 0, false, nullptr)) return TDecodeResult::Invalid();
   if (info.Encapsulated || !info.Pixels) return TDecodeResult::Invalid();
   const int w = info.Columns, h = info.Rows, spp = info.Samples, bits = info.BitsAllocated;

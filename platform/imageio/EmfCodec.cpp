@@ -62,14 +62,17 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
       auto i32 = [&](size_t off) -> double { return off + 4 <= len ? double(int32_t(LE32(r + off))) : 0.0; };
       auto u32 = [&](size_t off) -> uint32_t { return off + 4 <= len ? LE32(r + off) : 0u; };
       auto i16 = [&](size_t off) -> double { return off + 2 <= len ? double(int16_t(LE16(r + off))) : 0.0; };
-      auto rect = [&](size_t off) { return QRectF(QPointF(i32(off), i32(off + 4)), QPointF(i32(off + 8), i32(off + 12))); };
+      auto rect = [&](size_t off) {
+        return QRectF(QPointF(i32(off), i32(off + 4)), QPointF(i32(off + 8), i32(off + 12)));
+      };
       auto points = [&](size_t off, size_t count, bool small) {
         QPolygonF poly;
         const size_t step = small ? 4 : 8;
         count = std::min(count, off < len ? (len - off) / step : 0);
         poly.reserve(qsizetype(count));
         for (size_t i = 0; i < count; ++i)
-          poly << (small ? QPointF(i16(off + i * 4), i16(off + i * 4 + 2)) : QPointF(i32(off + i * 8), i32(off + i * 8 + 4)));
+          poly << (small ? QPointF(i16(off + i * 4), i16(off + i * 4 + 2))
+                         : QPointF(i32(off + i * 8), i32(off + i * 8 + 4)));
         return poly;
       };
       auto polyPoly = [&](bool small) {
@@ -89,12 +92,29 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
         if (ih < g.Objects.size()) g.Objects[ih] = std::move(obj);
       };
       switch (type) {
-        case 14: pos = in.Size; continue;  // EOF
-        case 9: g.S.WindowExt = QSizeF(i32(0), i32(4)); g.ApplyTransform(); break;
-        case 10: g.S.WindowOrg = QPointF(i32(0), i32(4)); g.ApplyTransform(); break;
-        case 11: g.S.ViewportExt = QSizeF(i32(0), i32(4)); g.ApplyTransform(); break;
-        case 12: g.S.ViewportOrg = QPointF(i32(0), i32(4)); g.ApplyTransform(); break;
-        case 17: g.S.MapMode = int(u32(0)); g.ApplyTransform(); break;
+        case 14:
+          pos = in.Size;
+          continue;  // EOF
+        case 9:
+          g.S.WindowExt = QSizeF(i32(0), i32(4));
+          g.ApplyTransform();
+          break;
+        case 10:
+          g.S.WindowOrg = QPointF(i32(0), i32(4));
+          g.ApplyTransform();
+          break;
+        case 11:
+          g.S.ViewportExt = QSizeF(i32(0), i32(4));
+          g.ApplyTransform();
+          break;
+        case 12:
+          g.S.ViewportOrg = QPointF(i32(0), i32(4));
+          g.ApplyTransform();
+          break;
+        case 17:
+          g.S.MapMode = int(u32(0));
+          g.ApplyTransform();
+          break;
         case 35:
         case 36: {  // SETWORLDTRANSFORM, MODIFYWORLDTRANSFORM
           if (len < 24) break;
@@ -103,25 +123,46 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           // A matrix of NaN or infinity would reach the rasteriser as wild coordinates.
           if (!std::all_of(m, m + 6, [](float v) { return std::isfinite(v); })) break;
           QTransform t(m[0], m[1], m[2], m[3], m[4], m[5]);
-          if (type == 35) g.S.World = t;
+          if (type == 35)
+            g.S.World = t;
           else {
             const uint32_t mode = u32(24);
-            if (mode == 1) g.S.World = QTransform();
-            else if (mode == 2) g.S.World = t * g.S.World;
-            else if (mode == 3) g.S.World = g.S.World * t;
-            else if (mode == 4) g.S.World = t;
+            if (mode == 1)
+              g.S.World = QTransform();
+            else if (mode == 2)
+              g.S.World = t * g.S.World;
+            else if (mode == 3)
+              g.S.World = g.S.World * t;
+            else if (mode == 4)
+              g.S.World = t;
           }
           g.ApplyTransform();
           break;
         }
-        case 18: g.S.Opaque = u32(0) == 2; break;
-        case 19: g.S.FillRule = u32(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case 22: g.S.TextAlign = int(u32(0)); break;
-        case 24: g.S.TextColor = GdiPlayer::ColorRef(u32(0)); break;
-        case 25: g.S.BkColor = GdiPlayer::ColorRef(u32(0)); break;
-        case 38: object(u32(0), GdiPlayer::MakePen(int(u32(4)), i32(8), u32(16))); break;
-        case 95: object(u32(0), GdiPlayer::MakePen(int(u32(20)), i32(24), u32(32))); break;
-        case 39: object(u32(0), GdiPlayer::MakeBrush(int(u32(4)), u32(8), int(u32(12)))); break;
+        case 18:
+          g.S.Opaque = u32(0) == 2;
+          break;
+        case 19:
+          g.S.FillRule = u32(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+          break;
+        case 22:
+          g.S.TextAlign = int(u32(0));
+          break;
+        case 24:
+          g.S.TextColor = GdiPlayer::ColorRef(u32(0));
+          break;
+        case 25:
+          g.S.BkColor = GdiPlayer::ColorRef(u32(0));
+          break;
+        case 38:
+          object(u32(0), GdiPlayer::MakePen(int(u32(4)), i32(8), u32(16)));
+          break;
+        case 95:
+          object(u32(0), GdiPlayer::MakePen(int(u32(20)), i32(24), u32(32)));
+          break;
+        case 39:
+          object(u32(0), GdiPlayer::MakeBrush(int(u32(4)), u32(8), int(u32(12))));
+          break;
         case 82: {
           GdiFont f;
           f.Height = int(i32(4));
@@ -146,34 +187,78 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           const uint32_t ih = u32(0);
           if (ih & 0x80000000u) {
             switch (ih & 0x7FFFFFFF) {
-              case 0: g.S.Brush = QBrush(Qt::white); break;
-              case 1: g.S.Brush = QBrush(QColor(192, 192, 192)); break;
-              case 2: g.S.Brush = QBrush(QColor(128, 128, 128)); break;
-              case 3: g.S.Brush = QBrush(QColor(64, 64, 64)); break;
-              case 4: g.S.Brush = QBrush(Qt::black); break;
-              case 5: g.S.Brush = QBrush(Qt::NoBrush); break;
-              case 6: g.S.Pen = QPen(Qt::white, 0); break;
-              case 7: g.S.Pen = QPen(Qt::black, 0); break;
-              case 8: g.S.Pen = QPen(Qt::NoPen); break;
-              default: g.S.Font = GdiFont(); break;
+              case 0:
+                g.S.Brush = QBrush(Qt::white);
+                break;
+              case 1:
+                g.S.Brush = QBrush(QColor(192, 192, 192));
+                break;
+              case 2:
+                g.S.Brush = QBrush(QColor(128, 128, 128));
+                break;
+              case 3:
+                g.S.Brush = QBrush(QColor(64, 64, 64));
+                break;
+              case 4:
+                g.S.Brush = QBrush(Qt::black);
+                break;
+              case 5:
+                g.S.Brush = QBrush(Qt::NoBrush);
+                break;
+              case 6:
+                g.S.Pen = QPen(Qt::white, 0);
+                break;
+              case 7:
+                g.S.Pen = QPen(Qt::black, 0);
+                break;
+              case 8:
+                g.S.Pen = QPen(Qt::NoPen);
+                break;
+              default:
+                g.S.Font = GdiFont();
+                break;
             }
           } else if (ih < g.Objects.size()) {
             g.Select(g.Objects[ih]);
           }
           break;
         }
-        case 40: object(u32(0), std::monostate()); break;
-        case 33: g.Save(); break;
-        case 34: g.Restore(int(i32(0))); break;
-        case 27: g.MoveTo(QPointF(i32(0), i32(4))); break;
-        case 54: g.LineTo(QPointF(i32(0), i32(4))); break;
-        case 43: g.Rectangle(rect(0)); break;
-        case 42: g.Ellipse(rect(0)); break;
-        case 44: g.RoundRect(rect(0), i32(16) / 2, i32(20) / 2); break;
-        case 3: g.Polygon(points(20, u32(16), false)); break;
-        case 86: g.Polygon(points(20, u32(16), true)); break;
-        case 4: g.Polyline(points(20, u32(16), false)); break;
-        case 87: g.Polyline(points(20, u32(16), true)); break;
+        case 40:
+          object(u32(0), std::monostate());
+          break;
+        case 33:
+          g.Save();
+          break;
+        case 34:
+          g.Restore(int(i32(0)));
+          break;
+        case 27:
+          g.MoveTo(QPointF(i32(0), i32(4)));
+          break;
+        case 54:
+          g.LineTo(QPointF(i32(0), i32(4)));
+          break;
+        case 43:
+          g.Rectangle(rect(0));
+          break;
+        case 42:
+          g.Ellipse(rect(0));
+          break;
+        case 44:
+          g.RoundRect(rect(0), i32(16) / 2, i32(20) / 2);
+          break;
+        case 3:
+          g.Polygon(points(20, u32(16), false));
+          break;
+        case 86:
+          g.Polygon(points(20, u32(16), true));
+          break;
+        case 4:
+          g.Polyline(points(20, u32(16), false));
+          break;
+        case 87:
+          g.Polyline(points(20, u32(16), true));
+          break;
         case 6:
         case 89: {  // POLYLINETO
           const QPolygonF poly = points(20, u32(16), type == 89);
@@ -188,11 +273,15 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           const bool to = type == 5 || type == 88;
           QPainterPath path;
           qsizetype i = 0;
-          if (to) path.moveTo(g.S.Pos);
-          else if (!poly.isEmpty()) path.moveTo(poly[i++]);
-          for (; i + 2 < poly.size() + 0 && i + 2 <= poly.size() - 1; i += 3) path.cubicTo(poly[i], poly[i + 1], poly[i + 2]);
+          if (to)
+            path.moveTo(g.S.Pos);
+          else if (!poly.isEmpty())
+            path.moveTo(poly[i++]);
+          for (; i + 2 < poly.size() + 0 && i + 2 <= poly.size() - 1; i += 3)
+            path.cubicTo(poly[i], poly[i + 1], poly[i + 2]);
           if (!poly.isEmpty()) g.S.Pos = poly.back();
-          if (g.InPath) g.Path.addPath(path);
+          if (g.InPath)
+            g.Path.addPath(path);
           else {
             painter.setPen(g.S.Pen);
             painter.setBrush(Qt::NoBrush);
@@ -200,18 +289,35 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           }
           break;
         }
-        case 8: g.PolyPolygon(polyPoly(false)); break;
-        case 91: g.PolyPolygon(polyPoly(true)); break;
+        case 8:
+          g.PolyPolygon(polyPoly(false));
+          break;
+        case 91:
+          g.PolyPolygon(polyPoly(true));
+          break;
         case 7:
         case 90:
           for (const QPolygonF& poly : polyPoly(type == 90)) g.Polyline(poly);
           break;
-        case 59: g.InPath = true; g.Path = QPainterPath(); break;
-        case 60: g.InPath = false; break;
-        case 61: if (g.InPath) g.Path.closeSubpath(); break;
-        case 62: g.StrokePath(true, false); break;
-        case 63: g.StrokePath(true, true); break;
-        case 64: g.StrokePath(false, true); break;
+        case 59:
+          g.InPath = true;
+          g.Path = QPainterPath();
+          break;
+        case 60:
+          g.InPath = false;
+          break;
+        case 61:
+          if (g.InPath) g.Path.closeSubpath();
+          break;
+        case 62:
+          g.StrokePath(true, false);
+          break;
+        case 63:
+          g.StrokePath(true, true);
+          break;
+        case 64:
+          g.StrokePath(false, true);
+          break;
         case 84: {  // EXTTEXTOUTW: bounds, mode, scales, then the EMRTEXT
           const double x = i32(28), y = i32(32);
           const size_t count = u32(36), off = u32(40);
@@ -232,7 +338,8 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           g.Image(img, QRectF(xd, yd, cxd, cyd).normalized(), QRectF(xs, img.height() - ys - cys, cxs, cys));
           break;
         }
-        default: break;
+        default:
+          break;
       }
       pos += size;
     }

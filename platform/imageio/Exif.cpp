@@ -45,11 +45,13 @@ QString UserCommentValue(ExifEntry* e, ExifByteOrder order) {
     }
     s = QString::fromUtf16(units.data(), qsizetype(units.size()));
   } else if (std::memcmp(p, "ASCII\0\0\0", 8) == 0) {
-    s = QString::fromLatin1(reinterpret_cast<const char*>(text), qsizetype(strnlen(reinterpret_cast<const char*>(text), n)));
+    s = QString::fromLatin1(reinterpret_cast<const char*>(text),
+                            qsizetype(strnlen(reinterpret_cast<const char*>(text), n)));
   } else if (std::memcmp(p, "\0\0\0\0\0\0\0\0", 8) == 0) {
     // Undefined character code: cameras and old tools write the machine's code page.
-    s = DecodeCodePage(QByteArray(reinterpret_cast<const char*>(text), qsizetype(strnlen(reinterpret_cast<const char*>(text), n))),
-                       AnsiCodePage());
+    s = DecodeCodePage(
+        QByteArray(reinterpret_cast<const char*>(text), qsizetype(strnlen(reinterpret_cast<const char*>(text), n))),
+        AnsiCodePage());
   } else {
     return {};  // JIS and unknown codes are not read
   }
@@ -73,12 +75,22 @@ class TiffWriter {
  public:
   explicit TiffWriter(bool bigEndian) : FBig(bigEndian) {}
   void U16(QByteArray& b, uint16_t v) const {
-    if (FBig) { b.append(char(v >> 8)); b.append(char(v)); }
-    else { b.append(char(v)); b.append(char(v >> 8)); }
+    if (FBig) {
+      b.append(char(v >> 8));
+      b.append(char(v));
+    } else {
+      b.append(char(v));
+      b.append(char(v >> 8));
+    }
   }
   void U32(QByteArray& b, uint32_t v) const {
-    if (FBig) { U16(b, uint16_t(v >> 16)); U16(b, uint16_t(v)); }
-    else { U16(b, uint16_t(v)); U16(b, uint16_t(v >> 16)); }
+    if (FBig) {
+      U16(b, uint16_t(v >> 16));
+      U16(b, uint16_t(v));
+    } else {
+      U16(b, uint16_t(v));
+      U16(b, uint16_t(v >> 16));
+    }
   }
   bool FBig;
 };
@@ -133,8 +145,14 @@ QByteArray FindJpegExifBlock(const uint8_t* data, size_t size) {
   while (pos + 4 <= size) {
     if (data[pos] != 0xFF) return {};
     const uint8_t marker = data[pos + 1];
-    if (marker == 0xFF) { ++pos; continue; }  // fill byte
-    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { pos += 2; continue; }
+    if (marker == 0xFF) {
+      ++pos;
+      continue;
+    }  // fill byte
+    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      pos += 2;
+      continue;
+    }
     if (marker == 0xDA || marker == 0xD9) return {};  // image data starts: no EXIF before it
     const size_t len = (size_t(data[pos + 2]) << 8) | data[pos + 3];
     if (len < 2 || pos + 2 + len > size) return {};
@@ -175,7 +193,8 @@ bool ParseExifBlock(const QByteArray& block, TIOParamsVals& params) {
   if (dt.isEmpty()) dt = AsciiValue(exif_content_get_entry(ed->ifd[EXIF_IFD_0], EXIF_TAG_DATE_TIME));
   params.EXIF_DateTime = dt;
   params.EXIF_ImageDescription = AsciiValue(exif_content_get_entry(ed->ifd[EXIF_IFD_0], EXIF_TAG_IMAGE_DESCRIPTION));
-  params.EXIF_UserComment = UserCommentValue(exif_content_get_entry(ed->ifd[EXIF_IFD_EXIF], EXIF_TAG_USER_COMMENT), order);
+  params.EXIF_UserComment =
+      UserCommentValue(exif_content_get_entry(ed->ifd[EXIF_IFD_EXIF], EXIF_TAG_USER_COMMENT), order);
   if (ed->data && ed->size >= 4 && ed->data[0] == 0xFF && ed->data[1] == 0xD8)
     params.EXIF_Thumbnail = QByteArray(reinterpret_cast<const char*>(ed->data), qsizetype(ed->size));
   return true;

@@ -27,12 +27,12 @@ bool ReadExifFromFile(const QString& fileName, TIOParamsVals& params);
 // Builds a minimal little-endian EXIF block (with the "Exif\0\0" header) carrying the given
 // fields; empty values are left out. Used to write EXIF into saved JPEG files and by tests.
 struct TExifFields {
-  int32_t Orientation = 0;           // 0 = leave out
-  QByteArray DateTimeOriginal;       // "YYYY:MM:DD HH:MM:SS"
+  int32_t Orientation = 0;      // 0 = leave out
+  QByteArray DateTimeOriginal;  // "YYYY:MM:DD HH:MM:SS"
   QByteArray DateTime;
   QByteArray ImageDescription;
-  QString UserComment;               // written as UNICODE (UTF-16 in the block's byte order)
-  QByteArray Thumbnail;              // JPEG bytes of the thumbnail
+  QString UserComment;   // written as UNICODE (UTF-16 in the block's byte order)
+  QByteArray Thumbnail;  // JPEG bytes of the thumbnail
   bool BigEndian = false;
 };
 QByteArray BuildExifBlock(const TExifFields& fields);

@@ -31,7 +31,9 @@ class TIEBitmap {
   int32_t Height() const { return FHeight; }
   bool Empty() const { return FWidth <= 0 || FHeight <= 0; }
   TIEPixelFormat PixelFormat() const { return FFormat; }
-  int32_t BytesPerPixel() const { return FFormat == TIEPixelFormat::ie24RGB ? 3 : FFormat == TIEPixelFormat::ie8g ? 1 : 0; }
+  int32_t BytesPerPixel() const {
+    return FFormat == TIEPixelFormat::ie24RGB ? 3 : FFormat == TIEPixelFormat::ie8g ? 1 : 0;
+  }
   int32_t RowLen() const { return FWidth * BytesPerPixel(); }
 
   uint8_t* ScanLine(int32_t y) { return FPixels.data() + size_t(y) * size_t(RowLen()); }
@@ -41,8 +43,13 @@ class TIEBitmap {
   // The alpha plane's row; the plane is made fully opaque on first use.
   uint8_t* AlphaScanLine(int32_t y);
   const uint8_t* AlphaScanLine(int32_t y) const;  // nullptr without an alpha plane
-  void RemoveAlphaChannel() { FAlpha.clear(); FAlpha.shrink_to_fit(); }
-  uint8_t Alpha(int32_t x, int32_t y) const { return FAlpha.empty() ? 255 : FAlpha[size_t(y) * size_t(FWidth) + size_t(x)]; }
+  void RemoveAlphaChannel() {
+    FAlpha.clear();
+    FAlpha.shrink_to_fit();
+  }
+  uint8_t Alpha(int32_t x, int32_t y) const {
+    return FAlpha.empty() ? 255 : FAlpha[size_t(y) * size_t(FWidth) + size_t(x)];
+  }
 
   // Unchecked colour access with the alpha plane (opaque without one).
   TColor32 Pixel(int32_t x, int32_t y) const;

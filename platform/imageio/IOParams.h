@@ -20,11 +20,11 @@ struct TIOParamsVals {
 
   // EXIF data, when the file carries it.
   bool EXIF_HasEXIFData = false;
-  int32_t EXIF_Orientation = 1;   // 1..8 as stored; 1 = upright
-  QByteArray EXIF_DateTime;       // 8-bit "YYYY:MM:DD HH:MM:SS" (DateTimeOriginal, else DateTime)
-  QString EXIF_UserComment;       // wide text
+  int32_t EXIF_Orientation = 1;      // 1..8 as stored; 1 = upright
+  QByteArray EXIF_DateTime;          // 8-bit "YYYY:MM:DD HH:MM:SS" (DateTimeOriginal, else DateTime)
+  QString EXIF_UserComment;          // wide text
   QByteArray EXIF_ImageDescription;  // 8-bit text, in the ANSI code page
-  QByteArray EXIF_Thumbnail;      // the embedded thumbnail's JPEG bytes, when present
+  QByteArray EXIF_Thumbnail;         // the embedded thumbnail's JPEG bytes, when present
 
   // Load parameters of the next load (the loader's reduced-scale request); 0 = full size.
   int32_t TargetWidth = 0;

@@ -67,9 +67,15 @@ OPJ_SIZE_T StreamWrite(void* buf, OPJ_SIZE_T n, void* user) {
 
 void Quiet(const char*, void*) {}
 
-struct CodecDeleter { void operator()(opj_codec_t* c) const { opj_destroy_codec(c); } };
-struct StreamDeleter { void operator()(opj_stream_t* s) const { opj_stream_destroy(s); } };
-struct ImageDeleter { void operator()(opj_image_t* i) const { opj_image_destroy(i); } };
+struct CodecDeleter {
+  void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
+};
+struct StreamDeleter {
+  void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
+};
+struct ImageDeleter {
+  void operator()(opj_image_t* i) const { opj_image_destroy(i); }
+};
 
 // Component value scaled to 8 bits.
 inline int Sample(const opj_image_comp_t& c, uint32_t x, uint32_t y) {
@@ -77,8 +83,10 @@ inline int Sample(const opj_image_comp_t& c, uint32_t x, uint32_t y) {
   const uint32_t cy = std::min(y / std::max(c.dy, 1u), c.h ? c.h - 1 : 0);
   int64_t v = c.data[size_t(cy) * c.w + cx];
   if (c.sgnd) v += int64_t(1) << (c.prec - 1);
-  if (c.prec > 8) v >>= (c.prec - 8);
-  else if (c.prec < 8) v = v * 255 / ((int64_t(1) << c.prec) - 1);
+  if (c.prec > 8)
+    v >>= (c.prec - 8);
+  else if (c.prec < 8)
+    v = v * 255 / ((int64_t(1) << c.prec) - 1);
   return int(std::clamp<int64_t>(v, 0, 255));
 }
 
@@ -113,7 +121,8 @@ TDecodeResult DecodeJpeg2000(TBytes in, bool codestream, const TDecodeOptions& o
   }
   std::unique_ptr<opj_image_t, ImageDeleter> image(raw);
   const int64_t w = int64_t(image->x1) - image->x0, h = int64_t(image->y1) - image->y0;
-  if (image->numcomps < 1 || image->numcomps > 16 || !SizeCredible(w, h, in.Size, 4096)) return TDecodeResult::Invalid();
+  if (image->numcomps < 1 || image->numcomps > 16 || !SizeCredible(w, h, in.Size, 4096))
+    return TDecodeResult::Invalid();
   // The decoder keeps every component at full size, twice over (tile and picture): beyond four
   // components the claimed samples, not the pixels, must be backed by data.
   const int64_t pixelsWorth = w * h * int64_t(image->numcomps) / 4;

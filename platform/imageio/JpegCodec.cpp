@@ -14,7 +14,9 @@ namespace imageio {
 namespace {
 
 struct TjDeleter {
-  void operator()(void* h) const { if (h) tjDestroy(h); }
+  void operator()(void* h) const {
+    if (h) tjDestroy(h);
+  }
 };
 using TjHandle = std::unique_ptr<void, TjDeleter>;
 
@@ -24,9 +26,15 @@ bool HasAdobeMarker(const uint8_t* d, size_t n) {
   while (pos + 4 <= n) {
     if (d[pos] != 0xFF) return false;
     const uint8_t m = d[pos + 1];
-    if (m == 0xFF) { ++pos; continue; }
+    if (m == 0xFF) {
+      ++pos;
+      continue;
+    }
     if (m == 0xDA || m == 0xD9) return false;
-    if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) { pos += 2; continue; }
+    if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+      pos += 2;
+      continue;
+    }
     const size_t len = (size_t(d[pos + 2]) << 8) | d[pos + 3];
     if (len < 2 || pos + 2 + len > n) return false;
     if (m == 0xEE && len >= 2 + 5 && std::memcmp(d + pos + 4, "Adobe", 5) == 0) return true;
@@ -96,17 +104,23 @@ TDecodeResult DecodeJpeg(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIO
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   int rc;
   if (!cmyk) {
-    rc = tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size), reinterpret_cast<unsigned char*>(bmp.Bits()),
-                       sw, sw * 4, sh, TJPF_BGRA, flags);
+    rc = tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size),
+                       reinterpret_cast<unsigned char*>(bmp.Bits()), sw, sw * 4, sh, TJPF_BGRA, flags);
   } else {
     std::vector<uint8_t> buf(size_t(sw) * size_t(sh) * 4);
-    rc = tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size), buf.data(), sw, sw * 4, sh, TJPF_CMYK, flags);
+    rc = tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size), buf.data(), sw, sw * 4, sh, TJPF_CMYK,
+                       flags);
     const bool inverted = HasAdobeMarker(in.Data, in.Size);
     const uint8_t* s = buf.data();
     TColor32* d = bmp.Bits();
     for (size_t i = 0, n = size_t(sw) * size_t(sh); i < n; ++i, s += 4) {
       int c = s[0], m = s[1], y = s[2], k = s[3];
-      if (!inverted) { c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k; }
+      if (!inverted) {
+        c = 255 - c;
+        m = 255 - m;
+        y = 255 - y;
+        k = 255 - k;
+      }
       // Now 255 means "no ink": each channel is what the ink and the black leave of the light.
       d[i] = Color32(uint8_t((c * k + 127) / 255), uint8_t((m * k + 127) / 255), uint8_t((y * k + 127) / 255));
     }

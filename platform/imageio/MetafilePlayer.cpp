@@ -48,8 +48,8 @@ QPen GdiPlayer::MakePen(int style, double width, uint32_t color) {
   QPen pen(ColorRef(color));
   pen.setWidthF(width <= 0 ? 0 : width);
   pen.setCosmetic(width <= 1);
-  static const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                         Qt::DashDotDotLine, Qt::NoPen, Qt::SolidLine};
+  static const Qt::PenStyle kStyles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine,  Qt::DashDotLine,
+                                         Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
   pen.setStyle(kind <= 6 ? kStyles[kind] : Qt::SolidLine);
   const int cap = style & 0x0F00, join = style & 0xF000;
   pen.setCapStyle(cap == 0x0100 ? Qt::SquareCap : cap == 0x0200 ? Qt::FlatCap : Qt::RoundCap);
@@ -60,8 +60,8 @@ QPen GdiPlayer::MakePen(int style, double width, uint32_t color) {
 QBrush GdiPlayer::MakeBrush(int style, uint32_t color, int hatch) {
   if (style == 1) return QBrush(Qt::NoBrush);  // BS_NULL
   if (style == 2) {
-    static const Qt::BrushStyle kHatch[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern, Qt::BDiagPattern,
-                                            Qt::CrossPattern, Qt::DiagCrossPattern};
+    static const Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                            Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     return QBrush(ColorRef(color), hatch >= 0 && hatch < 6 ? kHatch[hatch] : Qt::SolidPattern);
   }
   return QBrush(ColorRef(color));
@@ -77,18 +77,22 @@ void GdiPlayer::ApplyTransform() {
       sx = std::copysign(m, sx);
       sy = std::copysign(m, sy);
     }
-    logicalToDevice = QTransform(sx, 0, 0, sy, S.ViewportOrg.x() - S.WindowOrg.x() * sx,
-                                 S.ViewportOrg.y() - S.WindowOrg.y() * sy);
+    logicalToDevice =
+        QTransform(sx, 0, 0, sy, S.ViewportOrg.x() - S.WindowOrg.x() * sx, S.ViewportOrg.y() - S.WindowOrg.y() * sy);
   } else {
-    logicalToDevice = QTransform::fromTranslate(S.ViewportOrg.x() - S.WindowOrg.x(), S.ViewportOrg.y() - S.WindowOrg.y());
+    logicalToDevice =
+        QTransform::fromTranslate(S.ViewportOrg.x() - S.WindowOrg.x(), S.ViewportOrg.y() - S.WindowOrg.y());
   }
   P.setTransform(S.World * logicalToDevice * DeviceToOutput);
 }
 
 void GdiPlayer::Select(const GdiObject& o) {
-  if (const auto* pen = std::get_if<QPen>(&o)) S.Pen = *pen;
-  else if (const auto* brush = std::get_if<QBrush>(&o)) S.Brush = *brush;
-  else if (const auto* font = std::get_if<GdiFont>(&o)) S.Font = *font;
+  if (const auto* pen = std::get_if<QPen>(&o))
+    S.Pen = *pen;
+  else if (const auto* brush = std::get_if<QBrush>(&o))
+    S.Brush = *brush;
+  else if (const auto* font = std::get_if<GdiFont>(&o))
+    S.Font = *font;
 }
 
 void GdiPlayer::Restore(int relative) {
@@ -102,14 +106,21 @@ void GdiPlayer::Restore(int relative) {
 }
 
 void GdiPlayer::Polygon(const QPolygonF& poly) {
-  if (InPath) { Path.addPolygon(poly); Path.closeSubpath(); return; }
+  if (InPath) {
+    Path.addPolygon(poly);
+    Path.closeSubpath();
+    return;
+  }
   P.setPen(S.Pen);
   P.setBrush(S.Brush);
   P.drawPolygon(poly, S.FillRule);
 }
 
 void GdiPlayer::Polyline(const QPolygonF& poly) {
-  if (InPath) { Path.addPolygon(poly); return; }
+  if (InPath) {
+    Path.addPolygon(poly);
+    return;
+  }
   P.setPen(S.Pen);
   P.setBrush(Qt::NoBrush);
   P.drawPolyline(poly);
@@ -122,28 +133,40 @@ void GdiPlayer::PolyPolygon(const std::vector<QPolygonF>& polys) {
     path.addPolygon(p);
     path.closeSubpath();
   }
-  if (InPath) { Path.addPath(path); return; }
+  if (InPath) {
+    Path.addPath(path);
+    return;
+  }
   P.setPen(S.Pen);
   P.setBrush(S.Brush);
   P.drawPath(path);
 }
 
 void GdiPlayer::Rectangle(const QRectF& r) {
-  if (InPath) { Path.addRect(r); return; }
+  if (InPath) {
+    Path.addRect(r);
+    return;
+  }
   P.setPen(S.Pen);
   P.setBrush(S.Brush);
   P.drawRect(r);
 }
 
 void GdiPlayer::Ellipse(const QRectF& r) {
-  if (InPath) { Path.addEllipse(r); return; }
+  if (InPath) {
+    Path.addEllipse(r);
+    return;
+  }
   P.setPen(S.Pen);
   P.setBrush(S.Brush);
   P.drawEllipse(r);
 }
 
 void GdiPlayer::RoundRect(const QRectF& r, double rx, double ry) {
-  if (InPath) { Path.addRoundedRect(r, rx, ry); return; }
+  if (InPath) {
+    Path.addRoundedRect(r, rx, ry);
+    return;
+  }
   P.setPen(S.Pen);
   P.setBrush(S.Brush);
   P.drawRoundedRect(r, rx, ry);
@@ -185,11 +208,16 @@ void GdiPlayer::Text(QPointF at, const QString& text) {
   const QFontMetricsF m(f);
   const double w = m.horizontalAdvance(text);
   double x = at.x(), y = at.y();
-  if ((S.TextAlign & 6) == 6) x -= w / 2;       // TA_CENTER
-  else if (S.TextAlign & 2) x -= w;             // TA_RIGHT
-  if ((S.TextAlign & 24) == 24) {}              // TA_BASELINE
-  else if (S.TextAlign & 8) y -= m.descent();   // TA_BOTTOM
-  else y += m.ascent();                         // TA_TOP
+  if ((S.TextAlign & 6) == 6)
+    x -= w / 2;  // TA_CENTER
+  else if (S.TextAlign & 2)
+    x -= w;  // TA_RIGHT
+  if ((S.TextAlign & 24) == 24) {
+  }  // TA_BASELINE
+  else if (S.TextAlign & 8)
+    y -= m.descent();  // TA_BOTTOM
+  else
+    y += m.ascent();  // TA_TOP
   P.translate(at);
   if (S.Font.EscapementTenths != 0) P.rotate(-S.Font.EscapementTenths / 10.0);
   P.translate(-at);
@@ -229,7 +257,9 @@ QImage DibToImage(const uint8_t* header, size_t headerSize, const uint8_t* bits,
   const uint32_t total = uint32_t(14 + headerSize + bitsSize);
   file.reserve(qsizetype(total));
   file.append("BM", 2);
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) file.append(char(v >> (8 * i))); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) file.append(char(v >> (8 * i)));
+  };
   u32(total);
   u32(0);
   u32(uint32_t(14 + headerSize));

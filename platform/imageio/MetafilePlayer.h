@@ -60,7 +60,9 @@ class GdiPlayer {
 
   void ApplyTransform();
   void Select(const GdiObject& o);
-  void Save() { if (Saved.size() < 1024) Saved.push_back(S); }
+  void Save() {
+    if (Saved.size() < 1024) Saved.push_back(S);
+  }
   void Restore(int relative);
 
   void Polygon(const QPolygonF& poly);

@@ -49,7 +49,8 @@ TPictureFormat SniffFormat(const uint8_t* d, size_t n) {
     if (n >= 22 && LE32(d + 18) < n) return d[2] == 1 ? TPictureFormat::pfIco : TPictureFormat::pfCur;
   }
   if (starts("BM", 2) && n >= 26) return TPictureFormat::pfBmp;
-  if (d[0] == 'P' && d[1] >= '1' && d[1] <= '6' && n >= 3 && (d[2] == ' ' || d[2] == '\n' || d[2] == '\r' || d[2] == '\t'))
+  if (d[0] == 'P' && d[1] >= '1' && d[1] <= '6' && n >= 3 &&
+      (d[2] == ' ' || d[2] == '\n' || d[2] == '\r' || d[2] == '\t'))
     return TPictureFormat::pfPnm;
   if (n >= 128 && d[0] == 0x0A && d[1] <= 5 && d[2] == 1 && (d[3] == 1 || d[3] == 2 || d[3] == 4 || d[3] == 8))
     return TPictureFormat::pfPcx;
@@ -59,17 +60,25 @@ TPictureFormat SniffFormat(const uint8_t* d, size_t n) {
 TPictureFormat FormatFromExtension(const QString& extension) {
   QString e = extension.toLower();
   if (e.startsWith('.')) e.remove(0, 1);
-  static const struct { const char* Ext; TPictureFormat F; } kTable[] = {
-      {"jpg", TPictureFormat::pfJpeg},   {"jpeg", TPictureFormat::pfJpeg},  {"jpe", TPictureFormat::pfJpeg},
-      {"mask", TPictureFormat::pfJpeg},  {"tif", TPictureFormat::pfTiff},   {"tiff", TPictureFormat::pfTiff},
-      {"gif", TPictureFormat::pfGif},    {"pcx", TPictureFormat::pfPcx},    {"bmp", TPictureFormat::pfBmp},
-      {"ico", TPictureFormat::pfIco},    {"cur", TPictureFormat::pfCur},    {"png", TPictureFormat::pfPng},
-      {"dcm", TPictureFormat::pfDicom},  {"wmf", TPictureFormat::pfWmf},    {"emf", TPictureFormat::pfEmf},
-      {"tga", TPictureFormat::pfTga},    {"pxm", TPictureFormat::pfPnm},    {"pbm", TPictureFormat::pfPnm},
-      {"pgm", TPictureFormat::pfPnm},    {"ppm", TPictureFormat::pfPnm},    {"wbmp", TPictureFormat::pfWbmp},
-      {"jp2", TPictureFormat::pfJpeg2000}, {"j2k", TPictureFormat::pfJ2kStream}, {"dcx", TPictureFormat::pfDcx},
-      {"crw", TPictureFormat::pfCrw},    {"psd", TPictureFormat::pfPsd},    {"iev", TPictureFormat::pfOwnLibrary},
-      {"lyr", TPictureFormat::pfOwnLibrary}, {"all", TPictureFormat::pfOwnLibrary},
+  static const struct {
+    const char* Ext;
+    TPictureFormat F;
+  } kTable[] = {
+      {"jpg", TPictureFormat::pfJpeg},       {"jpeg", TPictureFormat::pfJpeg},
+      {"jpe", TPictureFormat::pfJpeg},       {"mask", TPictureFormat::pfJpeg},
+      {"tif", TPictureFormat::pfTiff},       {"tiff", TPictureFormat::pfTiff},
+      {"gif", TPictureFormat::pfGif},        {"pcx", TPictureFormat::pfPcx},
+      {"bmp", TPictureFormat::pfBmp},        {"ico", TPictureFormat::pfIco},
+      {"cur", TPictureFormat::pfCur},        {"png", TPictureFormat::pfPng},
+      {"dcm", TPictureFormat::pfDicom},      {"wmf", TPictureFormat::pfWmf},
+      {"emf", TPictureFormat::pfEmf},        {"tga", TPictureFormat::pfTga},
+      {"pxm", TPictureFormat::pfPnm},        {"pbm", TPictureFormat::pfPnm},
+      {"pgm", TPictureFormat::pfPnm},        {"ppm", TPictureFormat::pfPnm},
+      {"wbmp", TPictureFormat::pfWbmp},      {"jp2", TPictureFormat::pfJpeg2000},
+      {"j2k", TPictureFormat::pfJ2kStream},  {"dcx", TPictureFormat::pfDcx},
+      {"crw", TPictureFormat::pfCrw},        {"psd", TPictureFormat::pfPsd},
+      {"iev", TPictureFormat::pfOwnLibrary}, {"lyr", TPictureFormat::pfOwnLibrary},
+      {"all", TPictureFormat::pfOwnLibrary},
   };
   for (const auto& row : kTable)
     if (e == QLatin1String(row.Ext)) return row.F;
@@ -78,26 +87,46 @@ TPictureFormat FormatFromExtension(const QString& extension) {
 
 QString FormatName(TPictureFormat f) {
   switch (f) {
-    case TPictureFormat::pfJpeg: return QStringLiteral("JPEG");
-    case TPictureFormat::pfPng: return QStringLiteral("PNG");
-    case TPictureFormat::pfJpeg2000: return QStringLiteral("JPEG2000");
-    case TPictureFormat::pfJ2kStream: return QStringLiteral("J2K");
-    case TPictureFormat::pfGif: return QStringLiteral("GIF");
-    case TPictureFormat::pfBmp: return QStringLiteral("BMP");
-    case TPictureFormat::pfIco: return QStringLiteral("ICO");
-    case TPictureFormat::pfCur: return QStringLiteral("CUR");
-    case TPictureFormat::pfTiff: return QStringLiteral("TIFF");
-    case TPictureFormat::pfTga: return QStringLiteral("TGA");
-    case TPictureFormat::pfWbmp: return QStringLiteral("WBMP");
-    case TPictureFormat::pfPnm: return QStringLiteral("PXM");
-    case TPictureFormat::pfPcx: return QStringLiteral("PCX");
-    case TPictureFormat::pfDcx: return QStringLiteral("DCX");
-    case TPictureFormat::pfPsd: return QStringLiteral("PSD");
-    case TPictureFormat::pfDicom: return QStringLiteral("DICOM");
-    case TPictureFormat::pfCrw: return QStringLiteral("CRW");
-    case TPictureFormat::pfWmf: return QStringLiteral("WMF");
-    case TPictureFormat::pfEmf: return QStringLiteral("EMF");
-    default: return {};
+    case TPictureFormat::pfJpeg:
+      return QStringLiteral("JPEG");
+    case TPictureFormat::pfPng:
+      return QStringLiteral("PNG");
+    case TPictureFormat::pfJpeg2000:
+      return QStringLiteral("JPEG2000");
+    case TPictureFormat::pfJ2kStream:
+      return QStringLiteral("J2K");
+    case TPictureFormat::pfGif:
+      return QStringLiteral("GIF");
+    case TPictureFormat::pfBmp:
+      return QStringLiteral("BMP");
+    case TPictureFormat::pfIco:
+      return QStringLiteral("ICO");
+    case TPictureFormat::pfCur:
+      return QStringLiteral("CUR");
+    case TPictureFormat::pfTiff:
+      return QStringLiteral("TIFF");
+    case TPictureFormat::pfTga:
+      return QStringLiteral("TGA");
+    case TPictureFormat::pfWbmp:
+      return QStringLiteral("WBMP");
+    case TPictureFormat::pfPnm:
+      return QStringLiteral("PXM");
+    case TPictureFormat::pfPcx:
+      return QStringLiteral("PCX");
+    case TPictureFormat::pfDcx:
+      return QStringLiteral("DCX");
+    case TPictureFormat::pfPsd:
+      return QStringLiteral("PSD");
+    case TPictureFormat::pfDicom:
+      return QStringLiteral("DICOM");
+    case TPictureFormat::pfCrw:
+      return QStringLiteral("CRW");
+    case TPictureFormat::pfWmf:
+      return QStringLiteral("WMF");
+    case TPictureFormat::pfEmf:
+      return QStringLiteral("EMF");
+    default:
+      return {};
   }
 }
 
@@ -120,13 +149,31 @@ void ApplyOrientation(TBitmap32& bmp, int orientation) {
   for (int32_t y = 0; y < dh; ++y) {
     TColor32* d = dst.ScanLine(y);
     switch (orientation) {
-      case 2: { const TColor32* s = bmp.ScanLine(y); for (int32_t x = 0; x < dw; ++x) d[x] = s[w - 1 - x]; break; }
-      case 3: { const TColor32* s = bmp.ScanLine(h - 1 - y); for (int32_t x = 0; x < dw; ++x) d[x] = s[w - 1 - x]; break; }
-      case 4: std::memcpy(d, bmp.ScanLine(h - 1 - y), size_t(w) * 4); break;
-      case 5: for (int32_t x = 0; x < dw; ++x) d[x] = bmp.Pixel(y, x); break;
-      case 6: for (int32_t x = 0; x < dw; ++x) d[x] = bmp.Pixel(y, h - 1 - x); break;
-      case 7: for (int32_t x = 0; x < dw; ++x) d[x] = bmp.Pixel(w - 1 - y, h - 1 - x); break;
-      case 8: for (int32_t x = 0; x < dw; ++x) d[x] = bmp.Pixel(w - 1 - y, x); break;
+      case 2: {
+        const TColor32* s = bmp.ScanLine(y);
+        for (int32_t x = 0; x < dw; ++x) d[x] = s[w - 1 - x];
+        break;
+      }
+      case 3: {
+        const TColor32* s = bmp.ScanLine(h - 1 - y);
+        for (int32_t x = 0; x < dw; ++x) d[x] = s[w - 1 - x];
+        break;
+      }
+      case 4:
+        std::memcpy(d, bmp.ScanLine(h - 1 - y), size_t(w) * 4);
+        break;
+      case 5:
+        for (int32_t x = 0; x < dw; ++x) d[x] = bmp.Pixel(y, x);
+        break;
+      case 6:
+        for (int32_t x = 0; x < dw; ++x) d[x] = bmp.Pixel(y, h - 1 - x);
+        break;
+      case 7:
+        for (int32_t x = 0; x < dw; ++x) d[x] = bmp.Pixel(w - 1 - y, h - 1 - x);
+        break;
+      case 8:
+        for (int32_t x = 0; x < dw; ++x) d[x] = bmp.Pixel(w - 1 - y, x);
+        break;
     }
   }
   dst.DrawMode = bmp.DrawMode;
@@ -181,26 +228,46 @@ QByteArray EncodeTga(const TBitmap32& b) {
 
 TDecodeResult Dispatch(TPictureFormat f, TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p) {
   switch (f) {
-    case TPictureFormat::pfJpeg: return DecodeJpeg(in, o, out, p);
-    case TPictureFormat::pfPng: return DecodePng(in, o, out, p);
-    case TPictureFormat::pfJpeg2000: return DecodeJpeg2000(in, false, o, out, p);
-    case TPictureFormat::pfJ2kStream: return DecodeJpeg2000(in, true, o, out, p);
-    case TPictureFormat::pfGif: return DecodeWithQt(in, "gif", out, p);
-    case TPictureFormat::pfBmp: return DecodeWithQt(in, "bmp", out, p);
-    case TPictureFormat::pfIco: return DecodeWithQt(in, "ico", out, p);
-    case TPictureFormat::pfCur: return DecodeWithQt(in, "cur", out, p);
-    case TPictureFormat::pfTiff: return DecodeWithQt(in, "tiff", out, p);
-    case TPictureFormat::pfTga: return DecodeTga(in, out, p);
-    case TPictureFormat::pfWbmp: return DecodeWithQt(in, "wbmp", out, p);
-    case TPictureFormat::pfPnm: return DecodeWithQt(in, "ppm", out, p);
-    case TPictureFormat::pfPcx: return DecodePcx(in, out, p);
-    case TPictureFormat::pfDcx: return DecodeDcx(in, out, p);
-    case TPictureFormat::pfPsd: return DecodePsd(in, out, p);
-    case TPictureFormat::pfDicom: return DecodeDicom(in, out, p);
-    case TPictureFormat::pfCrw: return DecodeCameraRaw(in, o, out, p);
-    case TPictureFormat::pfWmf: return DecodeWmf(in, o, out, p);
-    case TPictureFormat::pfEmf: return DecodeEmf(in, o, out, p);
-    default: return TDecodeResult::Invalid();
+    case TPictureFormat::pfJpeg:
+      return DecodeJpeg(in, o, out, p);
+    case TPictureFormat::pfPng:
+      return DecodePng(in, o, out, p);
+    case TPictureFormat::pfJpeg2000:
+      return DecodeJpeg2000(in, false, o, out, p);
+    case TPictureFormat::pfJ2kStream:
+      return DecodeJpeg2000(in, true, o, out, p);
+    case TPictureFormat::pfGif:
+      return DecodeWithQt(in, "gif", out, p);
+    case TPictureFormat::pfBmp:
+      return DecodeWithQt(in, "bmp", out, p);
+    case TPictureFormat::pfIco:
+      return DecodeWithQt(in, "ico", out, p);
+    case TPictureFormat::pfCur:
+      return DecodeWithQt(in, "cur", out, p);
+    case TPictureFormat::pfTiff:
+      return DecodeWithQt(in, "tiff", out, p);
+    case TPictureFormat::pfTga:
+      return DecodeTga(in, out, p);
+    case TPictureFormat::pfWbmp:
+      return DecodeWithQt(in, "wbmp", out, p);
+    case TPictureFormat::pfPnm:
+      return DecodeWithQt(in, "ppm", out, p);
+    case TPictureFormat::pfPcx:
+      return DecodePcx(in, out, p);
+    case TPictureFormat::pfDcx:
+      return DecodeDcx(in, out, p);
+    case TPictureFormat::pfPsd:
+      return DecodePsd(in, out, p);
+    case TPictureFormat::pfDicom:
+      return DecodeDicom(in, out, p);
+    case TPictureFormat::pfCrw:
+      return DecodeCameraRaw(in, o, out, p);
+    case TPictureFormat::pfWmf:
+      return DecodeWmf(in, o, out, p);
+    case TPictureFormat::pfEmf:
+      return DecodeEmf(in, o, out, p);
+    default:
+      return TDecodeResult::Invalid();
   }
 }
 
@@ -278,16 +345,16 @@ bool EncodePictureFile(const TBitmap32& bitmap, const QString& fileName, int jpe
     } else if (ext == "jp2" || ext == "j2k") {
       bytes = EncodeJpeg2000(bitmap, ext == "j2k");
     } else {
-      const char* fmt = ext == "tif" || ext == "tiff" ? "tiff"
-                        : ext == "bmp"                ? "bmp"
-                        : ext == "gif"                ? "gif"
-                        : ext == "ico"                ? "ico"
-                        : ext == "cur"                ? "cur"
+      const char* fmt = ext == "tif" || ext == "tiff"  ? "tiff"
+                        : ext == "bmp"                 ? "bmp"
+                        : ext == "gif"                 ? "gif"
+                        : ext == "ico"                 ? "ico"
+                        : ext == "cur"                 ? "cur"
                         : ext == "pxm" || ext == "ppm" ? "ppm"
-                        : ext == "pgm"                ? "pgm"
-                        : ext == "pbm"                ? "pbm"
-                        : ext == "wbmp"               ? "wbmp"
-                                                      : nullptr;
+                        : ext == "pgm"                 ? "pgm"
+                        : ext == "pbm"                 ? "pbm"
+                        : ext == "wbmp"                ? "wbmp"
+                                                       : nullptr;
       if (!fmt) return fail(QStringLiteral("No writer for the extension \"%1\"").arg(ext));
       const bool keepsAlpha = ext == "tif" || ext == "tiff" || ext == "ico" || ext == "cur";
       const QImage img = keepsAlpha ? bitmap.View() : bitmap.View().convertToFormat(QImage::Format_RGB32);

@@ -16,8 +16,27 @@
 namespace imageio {
 
 enum class TPictureFormat {
-  pfUnknown, pfJpeg, pfPng, pfJpeg2000, pfJ2kStream, pfGif, pfBmp, pfIco, pfCur, pfTiff, pfTga, pfWbmp,
-  pfPnm, pfPcx, pfDcx, pfPsd, pfDicom, pfCrw, pfWmf, pfEmf, pfOwnLibrary
+  pfUnknown,
+  pfJpeg,
+  pfPng,
+  pfJpeg2000,
+  pfJ2kStream,
+  pfGif,
+  pfBmp,
+  pfIco,
+  pfCur,
+  pfTiff,
+  pfTga,
+  pfWbmp,
+  pfPnm,
+  pfPcx,
+  pfDcx,
+  pfPsd,
+  pfDicom,
+  pfCrw,
+  pfWmf,
+  pfEmf,
+  pfOwnLibrary
 };
 
 struct TDecodeOptions {
@@ -25,9 +44,9 @@ struct TDecodeOptions {
   // scale that still covers this size; metafiles are drawn to it (see DecodeMetafile).
   int32_t TargetWidth = 0;
   int32_t TargetHeight = 0;
-  bool AdjustOrientation = true;     // turn JPEGs upright by their EXIF orientation
-  bool UseEmbeddedThumbnail = false; // a JPEG's EXIF thumbnail may stand for the picture
-  bool ForceJpeg = false;            // decode as JPEG whatever the content or extension says
+  bool AdjustOrientation = true;      // turn JPEGs upright by their EXIF orientation
+  bool UseEmbeddedThumbnail = false;  // a JPEG's EXIF thumbnail may stand for the picture
+  bool ForceJpeg = false;             // decode as JPEG whatever the content or extension says
 };
 
 enum class TDecodeStatus { dsOk, dsInvalidFormat, dsFailed };

@@ -43,7 +43,10 @@ bool ReadPng(PngReadState& s) {
   const png_uint_32 w = png_get_image_width(s.Png, s.Info);
   const png_uint_32 h = png_get_image_height(s.Png, s.Info);
   // Deflate packs at most about 1000 to 1, and a 1-bit row packs 8 pixels into a byte.
-  if (!detail::SizeCredible(w, h, s.Size, 8192)) { s.Credible = false; return false; }
+  if (!detail::SizeCredible(w, h, s.Size, 8192)) {
+    s.Credible = false;
+    return false;
+  }
   const int colorType = png_get_color_type(s.Png, s.Info);
   s.HasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.Png, s.Info, PNG_INFO_tRNS) != 0;
   png_set_expand(s.Png);

@@ -85,7 +85,8 @@ TDecodeResult DecodePsd(TBytes in, TBitmap32& out, TIOParamsVals& p) {
   std::vector<std::vector<uint8_t>> plane(static_cast<size_t>(used));
   if (compression == 0) {
     if (uint64_t(planeLen) * used > n - pos) return TDecodeResult::Invalid();
-    for (int c = 0; c < used; ++c) plane[size_t(c)].assign(d + pos + planeLen * size_t(c), d + pos + planeLen * size_t(c + 1));
+    for (int c = 0; c < used; ++c)
+      plane[size_t(c)].assign(d + pos + planeLen * size_t(c), d + pos + planeLen * size_t(c + 1));
   } else {
     const size_t countSize = psb ? 4 : 2;
     const uint64_t rows = uint64_t(channels) * uint64_t(h);
@@ -100,7 +101,8 @@ TDecodeResult DecodePsd(TBytes in, TBitmap32& out, TIOParamsVals& p) {
         const size_t idx = size_t(c) * size_t(h) + size_t(y);
         const size_t len = psb ? BE32(counts + idx * 4) : BE16(counts + idx * 2);
         if (len > n - dataPos) return TDecodeResult::Invalid();
-        if (!UnpackBits(d + dataPos, len, plane[size_t(c)].data() + size_t(y) * rowLen, rowLen)) return TDecodeResult::Invalid();
+        if (!UnpackBits(d + dataPos, len, plane[size_t(c)].data() + size_t(y) * rowLen, rowLen))
+          return TDecodeResult::Invalid();
         dataPos += len;
       }
     }
@@ -127,7 +129,9 @@ TDecodeResult DecodePsd(TBytes in, TBitmap32& out, TIOParamsVals& p) {
           o[x] = Color32(pal[i], pal[256 + i], pal[512 + i], a);
           break;
         }
-        case 3: o[x] = Color32(at(0, x), at(1, x), at(2, x), a); break;
+        case 3:
+          o[x] = Color32(at(0, x), at(1, x), at(2, x), a);
+          break;
         case 4: {
           // Stored with 255 = no ink.
           const int k = at(3, x);
@@ -135,7 +139,10 @@ TDecodeResult DecodePsd(TBytes in, TBitmap32& out, TIOParamsVals& p) {
                          uint8_t((at(2, x) * k + 127) / 255), a);
           break;
         }
-        default: { const uint8_t g = at(0, x); o[x] = Color32(g, g, g, a); }
+        default: {
+          const uint8_t g = at(0, x);
+          o[x] = Color32(g, g, g, a);
+        }
       }
     }
   }

@@ -9,13 +9,16 @@
 namespace imageio::detail {
 
 namespace {
-struct RawDeleter { void operator()(libraw_data_t* r) const { libraw_close(r); } };
+struct RawDeleter {
+  void operator()(libraw_data_t* r) const { libraw_close(r); }
+};
 }  // namespace
 
 TDecodeResult DecodeCameraRaw(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p) {
   std::unique_ptr<libraw_data_t, RawDeleter> raw(libraw_init(0));
   if (!raw) return TDecodeResult::Failed(QStringLiteral("LibRaw could not start"));
-  if (libraw_open_buffer(raw.get(), const_cast<uint8_t*>(in.Data), in.Size) != LIBRAW_SUCCESS) return TDecodeResult::Invalid();
+  if (libraw_open_buffer(raw.get(), const_cast<uint8_t*>(in.Data), in.Size) != LIBRAW_SUCCESS)
+    return TDecodeResult::Invalid();
   const int w = raw->sizes.width, h = raw->sizes.height;
   if (!SizeCredible(w, h, in.Size, 64)) return TDecodeResult::Invalid();
   raw->params.output_bps = 8;

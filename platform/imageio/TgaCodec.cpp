@@ -42,7 +42,8 @@ TDecodeResult DecodeTga(TBytes in, TBitmap32& out, TIOParamsVals& p) {
       s = m;
     }
     switch (bits) {
-      case 8: return Color32(s[0], s[0], s[0]);
+      case 8:
+        return Color32(s[0], s[0], s[0]);
       case 15:
       case 16: {
         const int v = LE16(s);
@@ -50,8 +51,10 @@ TDecodeResult DecodeTga(TBytes in, TBitmap32& out, TIOParamsVals& p) {
         const auto c5 = [](int x) { return uint8_t((x << 3) | (x >> 2)); };
         return Color32(c5((v >> 10) & 31), c5((v >> 5) & 31), c5(v & 31));
       }
-      case 24: return Color32(s[2], s[1], s[0]);
-      default: return Color32(s[2], s[1], s[0], alphaBits >= 8 ? s[3] : 255);
+      case 24:
+        return Color32(s[2], s[1], s[0]);
+      default:
+        return Color32(s[2], s[1], s[0], alphaBits >= 8 ? s[3] : 255);
     }
   };
   const bool mapped = base == 1;
@@ -84,8 +87,10 @@ TDecodeResult DecodeTga(TBytes in, TBitmap32& out, TIOParamsVals& p) {
   for (int y = 0; y < h; ++y) {
     const TColor32* s = px.data() + size_t(topDown ? y : h - 1 - y) * size_t(w);
     TColor32* o = bmp.ScanLine(y);
-    if (rightToLeft) std::reverse_copy(s, s + w, o);
-    else std::copy(s, s + w, o);
+    if (rightToLeft)
+      std::reverse_copy(s, s + w, o);
+    else
+      std::copy(s, s + w, o);
   }
   p.OriginalWidth = w;
   p.OriginalHeight = h;

@@ -103,7 +103,10 @@ TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
       auto uw = [&](size_t i) -> uint32_t { return i < words ? LE16(a + 2 * i) : 0u; };
       auto addObject = [&](GdiObject obj) {
         for (auto& slot : g.Objects)
-          if (std::holds_alternative<std::monostate>(slot)) { slot = std::move(obj); return; }
+          if (std::holds_alternative<std::monostate>(slot)) {
+            slot = std::move(obj);
+            return;
+          }
       };
       auto points = [&](size_t first, size_t count) {
         QPolygonF poly;
@@ -113,16 +116,37 @@ TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
         return poly;
       };
       switch (fn) {
-        case 0x020B: g.S.WindowOrg = QPointF(w(1), w(0)); g.ApplyTransform(); break;
-        case 0x020C: g.S.WindowExt = QSizeF(w(1), w(0)); g.ApplyTransform(); break;
-        case 0x0103: break;  // SETMAPMODE: the frame mapping stands
-        case 0x0102: g.S.Opaque = uw(0) == 2; break;
-        case 0x0201: g.S.BkColor = GdiPlayer::ColorRef(uw(0) | (uw(1) << 16)); break;
-        case 0x0209: g.S.TextColor = GdiPlayer::ColorRef(uw(0) | (uw(1) << 16)); break;
-        case 0x012E: g.S.TextAlign = int(uw(0)); break;
-        case 0x0106: g.S.FillRule = uw(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case 0x02FA: addObject(GdiPlayer::MakePen(int(uw(0)), w(1), uw(3) | (uw(4) << 16))); break;
-        case 0x02FC: addObject(GdiPlayer::MakeBrush(int(uw(0)), uw(1) | (uw(2) << 16), int(uw(3)))); break;
+        case 0x020B:
+          g.S.WindowOrg = QPointF(w(1), w(0));
+          g.ApplyTransform();
+          break;
+        case 0x020C:
+          g.S.WindowExt = QSizeF(w(1), w(0));
+          g.ApplyTransform();
+          break;
+        case 0x0103:
+          break;  // SETMAPMODE: the frame mapping stands
+        case 0x0102:
+          g.S.Opaque = uw(0) == 2;
+          break;
+        case 0x0201:
+          g.S.BkColor = GdiPlayer::ColorRef(uw(0) | (uw(1) << 16));
+          break;
+        case 0x0209:
+          g.S.TextColor = GdiPlayer::ColorRef(uw(0) | (uw(1) << 16));
+          break;
+        case 0x012E:
+          g.S.TextAlign = int(uw(0));
+          break;
+        case 0x0106:
+          g.S.FillRule = uw(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+          break;
+        case 0x02FA:
+          addObject(GdiPlayer::MakePen(int(uw(0)), w(1), uw(3) | (uw(4) << 16)));
+          break;
+        case 0x02FC:
+          addObject(GdiPlayer::MakeBrush(int(uw(0)), uw(1) | (uw(2) << 16), int(uw(3))));
+          break;
         case 0x02FB: {
           GdiFont f;
           f.Height = int(w(0));
@@ -142,16 +166,36 @@ TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           addObject(f);
           break;
         }
-        case 0x00F7: addObject(GdiObject(std::in_place_type<QPen>, Qt::NoPen)); break;  // CREATEPALETTE keeps its slot
-        case 0x012D: if (uw(0) < g.Objects.size()) g.Select(g.Objects[uw(0)]); break;
-        case 0x01F0: if (uw(0) < g.Objects.size()) g.Objects[uw(0)] = std::monostate(); break;
-        case 0x0214: g.MoveTo(QPointF(w(1), w(0))); break;
-        case 0x0213: g.LineTo(QPointF(w(1), w(0))); break;
-        case 0x041B: g.Rectangle(QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0)))); break;
-        case 0x0418: g.Ellipse(QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0)))); break;
-        case 0x061C: g.RoundRect(QRectF(QPointF(w(5), w(4)), QPointF(w(3), w(2))), w(1) / 2, w(0) / 2); break;
-        case 0x0324: g.Polygon(points(1, uw(0))); break;
-        case 0x0325: g.Polyline(points(1, uw(0))); break;
+        case 0x00F7:
+          addObject(GdiObject(std::in_place_type<QPen>, Qt::NoPen));
+          break;  // CREATEPALETTE keeps its slot
+        case 0x012D:
+          if (uw(0) < g.Objects.size()) g.Select(g.Objects[uw(0)]);
+          break;
+        case 0x01F0:
+          if (uw(0) < g.Objects.size()) g.Objects[uw(0)] = std::monostate();
+          break;
+        case 0x0214:
+          g.MoveTo(QPointF(w(1), w(0)));
+          break;
+        case 0x0213:
+          g.LineTo(QPointF(w(1), w(0)));
+          break;
+        case 0x041B:
+          g.Rectangle(QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0))));
+          break;
+        case 0x0418:
+          g.Ellipse(QRectF(QPointF(w(3), w(2)), QPointF(w(1), w(0))));
+          break;
+        case 0x061C:
+          g.RoundRect(QRectF(QPointF(w(5), w(4)), QPointF(w(3), w(2))), w(1) / 2, w(0) / 2);
+          break;
+        case 0x0324:
+          g.Polygon(points(1, uw(0)));
+          break;
+        case 0x0325:
+          g.Polyline(points(1, uw(0)));
+          break;
         case 0x0538: {
           const size_t polys = uw(0);
           if (polys > words) break;
@@ -182,8 +226,12 @@ TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           g.Text(QPointF(w(1), w(0)), text);
           break;
         }
-        case 0x001E: g.Save(); break;
-        case 0x0127: g.Restore(int(w(0))); break;
+        case 0x001E:
+          g.Save();
+          break;
+        case 0x0127:
+          g.Restore(int(w(0)));
+          break;
         case 0x0F43: {  // STRETCHDIB: rop(2 words) usage srcH srcW srcY srcX dstH dstW dstY dstX, DIB
           if (words < 11) break;
           const uint8_t* dib = a + 22;
@@ -201,7 +249,8 @@ TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           g.Image(img, dst.normalized(), src);
           break;
         }
-        default: break;
+        default:
+          break;
       }
       pos += size;
     }

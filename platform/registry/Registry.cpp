@@ -37,7 +37,7 @@ struct TSection {
 };
 
 struct TStore {
-  bool Exists = false;  // the file exists (so the product key does)
+  bool Exists = false;             // the file exists (so the product key does)
   std::vector<TSection> Sections;  // [0] is always the product key
 
   TSection* Find(const QString& path) {
@@ -284,7 +284,8 @@ bool TRegistry::DeleteKey(const QString& key) {
     ok = QFile::remove(fileName);
   } else {
     ok = Modify(ref, [&](TStore& s) {
-      std::erase_if(s.Sections, [&](const TSection& sec) { return !sec.Path.isEmpty() && IsBelow(sec.Path, ref.Section); });
+      std::erase_if(s.Sections,
+                    [&](const TSection& sec) { return !sec.Path.isEmpty() && IsBelow(sec.Path, ref.Section); });
       return true;
     });
   }
@@ -308,7 +309,8 @@ bool TRegistry::DeleteValue(const QString& name) {
   return Modify(ref, [&](TStore& s) {
     TSection* sec = s.Find(ref.Section);
     if (!sec) return false;
-    return std::erase_if(sec->Values, [&](const TValue& v) { return v.Name.compare(name, Qt::CaseInsensitive) == 0; }) > 0;
+    return std::erase_if(sec->Values, [&](const TValue& v) { return v.Name.compare(name, Qt::CaseInsensitive) == 0; }) >
+           0;
   });
 }
 
@@ -344,7 +346,8 @@ QString TRegistry::ReadString(const QString& name) const {
   TStore store = Load(RegistryFileName(ref.Maker, ref.Product));
   const TValue* v = FindValue(store, ref.Section, name);
   if (!v) return {};
-  if (v->Type != TRegDataType::rdString) throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+  if (v->Type != TRegDataType::rdString)
+    throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
   return v->Text;
 }
 
@@ -354,7 +357,8 @@ int32_t TRegistry::ReadInteger(const QString& name) const {
   TStore store = Load(RegistryFileName(ref.Maker, ref.Product));
   const TValue* v = FindValue(store, ref.Section, name);
   if (!v) throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
-  if (v->Type != TRegDataType::rdInteger) throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+  if (v->Type != TRegDataType::rdInteger)
+    throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
   return v->Number;
 }
 

@@ -66,16 +66,22 @@ void RegisterPropertyTranslator(const QByteArray& className, TPropertyTranslator
 }
 
 void RegisterStringList(const QByteArray& className, const QString& listName, TStringListAccess access) {
-  if (access.Count && access.Get && access.Set) Registry().lists[className].insert(listName.toLower(), std::move(access));
+  if (access.Count && access.Get && access.Set)
+    Registry().lists[className].insert(listName.toLower(), std::move(access));
 }
 
 QList<QByteArray> QtPropertyNamesFor(const QString& designProperty) {
   QList<QByteArray> names{designProperty.toLatin1()};
   const QString p = designProperty.toLower();
-  if (p == u"caption") names << "text" << "title";
-  else if (p == u"hint") names << "toolTip";
-  else if (p == u"texthint") names << "placeholderText";
-  else if (p == u"commandlinkhint") names << "description";
+  if (p == u"caption")
+    names << "text"
+          << "title";
+  else if (p == u"hint")
+    names << "toolTip";
+  else if (p == u"texthint")
+    names << "placeholderText";
+  else if (p == u"commandlinkhint")
+    names << "description";
   return names;
 }
 

@@ -19,8 +19,7 @@
 // Returns true when it dealt with the property for this object: it set it, or the class has no
 // such property by design (a line edit has no "Caption"). False lets the next translator of the
 // class chain, and finally the meta-property fallback, try.
-using TPropertyTranslator =
-    std::function<bool(QObject* object, const QString& designProperty, const QString& value)>;
+using TPropertyTranslator = std::function<bool(QObject* object, const QString& designProperty, const QString& value)>;
 
 // A list of strings a component shows ("Lines" of a memo, "Items" of a combo or list box).
 struct TStringListAccess {

@@ -6,12 +6,18 @@
 
 std::vector<int> MessageBoxButtons(int flags) {
   switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+      return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+      return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+      return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+      return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+      return {IDRETRY, IDCANCEL};
+    default:
+      return {IDOK};
   }
 }
 
@@ -33,9 +39,7 @@ QUrl UrlForTarget(const QString& target) {
 
 // Headless default --------------------------------------------------------------------------
 
-int THeadlessUiService::MessageBox(const QString&, const QString&, int flags) {
-  return MessageBoxDefaultButton(flags);
-}
+int THeadlessUiService::MessageBox(const QString&, const QString&, int flags) { return MessageBoxDefaultButton(flags); }
 QString THeadlessUiService::ActiveWindowCaption() { return QString::fromLatin1(kUiProductName); }
 QString THeadlessUiService::BrowseForFolder(const QString&) { return {}; }
 bool THeadlessUiService::OpenDocument(const QString&) { return false; }

@@ -131,9 +131,9 @@ enum class TUiCallKind {
 // One request made of the service, with its exact arguments.
 struct TUiCall {
   TUiCallKind Kind = TUiCallKind::MessageBox;
-  QString Text;     // message text, folder-picker caption, document, or program
-  QString Caption;  // message-box caption
-  int Flags = 0;    // message-box flags
+  QString Text;      // message text, folder-picker caption, document, or program
+  QString Caption;   // message-box caption
+  int Flags = 0;     // message-box flags
   QStringList Args;  // program arguments
   QString Folder;    // program working folder
   int Result = 0;    // what was answered (button id; 1/0 for the others)

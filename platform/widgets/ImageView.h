@@ -13,9 +13,9 @@
 #include "platform/gfx/Layers.h"
 
 enum class TScaleMode {
-  smNormal,  // 1:1
-  smScale,  // by Scale
-  smOptimal,  // shrunk to fit the window, never enlarged
+  smNormal,         // 1:1
+  smScale,          // by Scale
+  smOptimal,        // shrunk to fit the window, never enlarged
   smOptimalScaled,  // fitted to the window, enlarged too
 };
 

@@ -139,18 +139,16 @@ void RegisterTranslators() {
                      {[](const QObject* o) { return static_cast<const QComboBox*>(o)->count(); },
                       [](const QObject* o, int i) { return static_cast<const QComboBox*>(o)->itemText(i); },
                       [](QObject* o, int i, const QString& v) { static_cast<QComboBox*>(o)->setItemText(i, v); }});
-  RegisterStringList("QListWidget", QStringLiteral("Items"),
-                     {[](const QObject* o) { return static_cast<const QListWidget*>(o)->count(); },
-                      [](const QObject* o, int i) { return static_cast<const QListWidget*>(o)->item(i)->text(); },
-                      [](QObject* o, int i, const QString& v) {
-                        static_cast<QListWidget*>(o)->item(i)->setText(ForWidget(v));
-                      }});
-  RegisterStringList("QTreeWidget", QStringLiteral("Columns"),
-                     {[](const QObject* o) { return static_cast<const QTreeWidget*>(o)->columnCount(); },
-                      [](const QObject* o, int i) { return static_cast<const QTreeWidget*>(o)->headerItem()->text(i); },
-                      [](QObject* o, int i, const QString& v) {
-                        static_cast<QTreeWidget*>(o)->headerItem()->setText(i, v);
-                      }});
+  RegisterStringList(
+      "QListWidget", QStringLiteral("Items"),
+      {[](const QObject* o) { return static_cast<const QListWidget*>(o)->count(); },
+       [](const QObject* o, int i) { return static_cast<const QListWidget*>(o)->item(i)->text(); },
+       [](QObject* o, int i, const QString& v) { static_cast<QListWidget*>(o)->item(i)->setText(ForWidget(v)); }});
+  RegisterStringList(
+      "QTreeWidget", QStringLiteral("Columns"),
+      {[](const QObject* o) { return static_cast<const QTreeWidget*>(o)->columnCount(); },
+       [](const QObject* o, int i) { return static_cast<const QTreeWidget*>(o)->headerItem()->text(i); },
+       [](QObject* o, int i, const QString& v) { static_cast<QTreeWidget*>(o)->headerItem()->setText(i, v); }});
   RegisterStringList("QTableWidget", QStringLiteral("Columns"),
                      {[](const QObject* o) { return static_cast<const QTableWidget*>(o)->columnCount(); },
                       [](const QObject* o, int i) {
@@ -159,8 +157,10 @@ void RegisterTranslators() {
                       },
                       [](QObject* o, int i, const QString& v) {
                         auto* t = static_cast<QTableWidget*>(o);
-                        if (QTableWidgetItem* h = t->horizontalHeaderItem(i)) h->setText(v);
-                        else t->setHorizontalHeaderItem(i, new QTableWidgetItem(v));
+                        if (QTableWidgetItem* h = t->horizontalHeaderItem(i))
+                          h->setText(v);
+                        else
+                          t->setHorizontalHeaderItem(i, new QTableWidgetItem(v));
                       }});
 
   SetComponentOwnerTest([](const QObject* o) {

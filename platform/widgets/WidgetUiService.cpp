@@ -21,8 +21,8 @@ struct TButtonPair {
   QMessageBox::StandardButton Button;
 };
 constexpr TButtonPair kButtons[] = {
-    {IDOK, QMessageBox::Ok},         {IDCANCEL, QMessageBox::Cancel}, {IDABORT, QMessageBox::Abort},
-    {IDRETRY, QMessageBox::Retry},   {IDIGNORE, QMessageBox::Ignore}, {IDYES, QMessageBox::Yes},
+    {IDOK, QMessageBox::Ok},       {IDCANCEL, QMessageBox::Cancel}, {IDABORT, QMessageBox::Abort},
+    {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}, {IDYES, QMessageBox::Yes},
     {IDNO, QMessageBox::No},
 };
 
@@ -61,11 +61,16 @@ QMessageBox::StandardButtons StandardButtonsForFlags(int flags) {
 
 QMessageBox::Icon MessageBoxIconForFlags(int flags) {
   switch (flags & MB_ICONMASK) {
-    case MB_ICONHAND: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONASTERISK: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONHAND:
+      return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+      return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+      return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
@@ -89,7 +94,8 @@ QList<QPair<QString, QString>> FilePropertiesRows(const QString& path) {
       {QApplication::translate("FileProperties", "Size"),
        locale.formattedDataSize(size) + QStringLiteral(" (") + QString::number(size) + QLatin1Char(' ') +
            QApplication::translate("FileProperties", "bytes") + QLatin1Char(')')},
-      {QApplication::translate("FileProperties", "Modified"), locale.toString(info.lastModified(), QLocale::LongFormat)},
+      {QApplication::translate("FileProperties", "Modified"),
+       locale.toString(info.lastModified(), QLocale::LongFormat)},
       {QApplication::translate("FileProperties", "Created"), locale.toString(created, QLocale::LongFormat)},
   };
 }
@@ -100,8 +106,7 @@ int TWidgetUiService::MessageBox(const QString& text, const QString& caption, in
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(StandardButtonForId(MessageBoxDefaultButton(flags)));
   const int closeId = MessageBoxCloseResult(flags);
-  if (closeId == IDCANCEL || MessageBoxButtons(flags).size() == 1)
-    box.setEscapeButton(StandardButtonForId(closeId));
+  if (closeId == IDCANCEL || MessageBoxButtons(flags).size() == 1) box.setEscapeButton(StandardButtonForId(closeId));
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   const int id = clicked ? IdForStandardButton(box.standardButton(clicked)) : 0;

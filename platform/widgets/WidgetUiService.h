@@ -11,7 +11,7 @@
 #include "platform/ui/UiService.h"
 
 // The flag mapping, kept pure so it can be checked without showing a box.
-QMessageBox::StandardButton StandardButtonForId(int id);  // NoButton for an unknown id
+QMessageBox::StandardButton StandardButtonForId(int id);      // NoButton for an unknown id
 int IdForStandardButton(QMessageBox::StandardButton button);  // 0 for a button we never show
 QMessageBox::StandardButtons StandardButtonsForFlags(int flags);
 QMessageBox::Icon MessageBoxIconForFlags(int flags);

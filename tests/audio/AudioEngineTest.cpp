@@ -101,8 +101,8 @@ QString MakeWithFfmpeg(const QString& name, const QString& source, const QString
   return QFileInfo(out).size() > 0 ? out : QString();
 }
 
-#define REQUIRE_FFMPEG()                                                 \
-  do {                                                                   \
+#define REQUIRE_FFMPEG()                                                \
+  do {                                                                  \
     if (FfmpegTool().isEmpty()) GTEST_SKIP() << "no ffmpeg tool found"; \
   } while (0)
 
@@ -248,8 +248,7 @@ TEST_F(RealEngineTest, VariableBitRateMp3WithoutHeaderIsMeasured) {
   // Silence then noise: the first frames' bit rate says nothing about the rest, so the
   // container's estimate is far off (nearly twice the truth).
   const QString file = MakeWithFfmpeg(
-      "vbr.mp3",
-      "aevalsrc=0:s=44100:d=1.5[s];anoisesrc=r=44100:d=1.5:a=0.5[n];[s][n]concat=n=2:v=0:a=1[out0]",
+      "vbr.mp3", "aevalsrc=0:s=44100:d=1.5[s];anoisesrc=r=44100:d=1.5:a=0.5[n];[s][n]concat=n=2:v=0:a=1[out0]",
       {"-q:a", "2", "-write_xing", "0"});
   ASSERT_FALSE(file.isEmpty());
   ASSERT_NE(OpenFile(file), 0u) << player.ErrorCode();
@@ -424,11 +423,16 @@ TEST(AudioDecoderTest, HostileFilesGetAnAnswerAndNeverReadPastTheirLength) {
       wav("unknown format", -1, [](TWavHeader& h) { h.Format = 0x1234; }),
       wav("fmt chunk huge", -1, [](TWavHeader& h) { h.FmtSize = 0x7FFFFFF0; }),
       wav("data size huge", -1, [](TWavHeader& h) { h.DataSize = 0xFFFFFFFFu; }),
-      {"id3 tag only", testenv::WriteFile("id3.mp3", QByteArray("ID3\x04\x00\x00\x7F\x7F\x7F\x7F", 10) + QByteArray(1000, 'x')), AudioError::FileForm},
+      {"id3 tag only",
+       testenv::WriteFile("id3.mp3", QByteArray("ID3\x04\x00\x00\x7F\x7F\x7F\x7F", 10) + QByteArray(1000, 'x')),
+       AudioError::FileForm},
       {"all FF", testenv::WriteFile("ff.mp3", QByteArray(1 << 18, char(0xFF))), -1},
       {"zeros", testenv::WriteFile("zeros.mp3", QByteArray(1 << 20, 0)), -1},
       {"frame headers over garbage", testenv::WriteFile("syncs.mp3", syncs), -1},
-      {"asf header, size huge", testenv::WriteFile("bad.wma", asfGuid + QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8) + QByteArray(5000, char(0xAB))), -1},
+      {"asf header, size huge",
+       testenv::WriteFile("bad.wma",
+                          asfGuid + QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8) + QByteArray(5000, char(0xAB))),
+       -1},
   };
   std::vector<float> buf(2 * 4096);
   for (const Case& c : cases) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kSong = QStringLiteral("/music/song.mp3");  // 90 s
+const QString kSong = QStringLiteral("/music/song.mp3");    // 90 s
 const QString kOther = QStringLiteral("/music/other.wav");  // 30 s
 
 // Runs the event loop until cond holds or the time is up.
@@ -232,9 +232,9 @@ TEST_F(BassPlayerTest, CutPointsFromFilesNeverOverflow) {
     int64_t Min, Max, In, Out, ExpectIn, ExpectOut, VolumeAt0;
   };
   const Case cases[] = {
-      {kMin, kMax, kMax, kMax, kMax, kMax, 100},            // window 2^64 - 1 holds both fades
-      {0, kMax, kMax, kMax, kMax / 2, kMax / 2, 0},         // shrunk; the fade-in starts at 0
-      {kMax, kMin, 0, 0, -kMax, -kMax, 100},                // window -(2^64 - 1): no fades
+      {kMin, kMax, kMax, kMax, kMax, kMax, 100},     // window 2^64 - 1 holds both fades
+      {0, kMax, kMax, kMax, kMax / 2, kMax / 2, 0},  // shrunk; the fade-in starts at 0
+      {kMax, kMin, 0, 0, -kMax, -kMax, 100},         // window -(2^64 - 1): no fades
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Min << ".." << c.Max);

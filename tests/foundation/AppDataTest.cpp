@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdlib>
 #include <sys/stat.h>
+#include <cstdlib>
 
 #include "foundation/AppData.h"
 #include "platform/core/AppPaths.h"
@@ -46,9 +46,9 @@ TEST(AppData, ForceFoldersCreatesEveryMissingFolderInOrder) {
 }
 
 TEST(AppData, IsImageFileNameKnowsTheTwentyThreeExtensions) {
-  for (const char* ext : {".jpg", ".jpeg", ".tif", ".gif", ".pcx", ".bmp", ".ico", ".cur", ".png", ".dcm", ".wmf",
-                          ".emf", ".tga", ".pxm", ".wbmp", ".jp2", ".j2k", ".dcx", ".crw", ".psd", ".iev", ".lyr",
-                          ".all"})
+  for (const char* ext :
+       {".jpg", ".jpeg", ".tif",  ".gif", ".pcx", ".bmp", ".ico", ".cur", ".png", ".dcm", ".wmf", ".emf",
+        ".tga", ".pxm",  ".wbmp", ".jp2", ".j2k", ".dcx", ".crw", ".psd", ".iev", ".lyr", ".all"})
     EXPECT_TRUE(IsImageFileName(QStringLiteral("a") + QLatin1String(ext))) << ext;
   EXPECT_TRUE(IsImageFileName(QStringLiteral("PHOTO.JPG")));
   EXPECT_TRUE(IsImageFileName(QStringLiteral("C:\\x.y\\photo.Png")));
@@ -96,7 +96,8 @@ TEST(AppData, BlankProductNameGivesUnkown) {
 
 TEST(AppData, AddPathMakesSubfolders) {
   TAppDataManager m(QStringLiteral("Varnett"));
-  EXPECT_EQ(m.AddPath(QStringLiteral("TemplatesNew/1. Static/")), DataFolder() + QStringLiteral("TemplatesNew/1. Static/"));
+  EXPECT_EQ(m.AddPath(QStringLiteral("TemplatesNew/1. Static/")),
+            DataFolder() + QStringLiteral("TemplatesNew/1. Static/"));
   EXPECT_TRUE(QFileInfo(DataFolder() + QStringLiteral("TemplatesNew/1. Static")).isDir());
   // A folder that cannot be made falls back to the data folder.
   QFile(DataFolder() + QStringLiteral("blocker")).open(QIODevice::WriteOnly);
@@ -144,7 +145,8 @@ TEST(AppData, DeletedFilesStayDeletedAcrossRestarts) {
               QString());  // look-ups ignore letter case
   }
   // "DelList.txt" is written at destruction: UTF-8 with a byte-order mark, CR LF after each line.
-  EXPECT_EQ(testenv::ReadFile(DataFolder() + QStringLiteral("DelList.txt")), EncodeUtf8WithBom(copy + QStringLiteral("\r\n")));
+  EXPECT_EQ(testenv::ReadFile(DataFolder() + QStringLiteral("DelList.txt")),
+            EncodeUtf8WithBom(copy + QStringLiteral("\r\n")));
   {
     TAppDataManager m(QStringLiteral("Varnett"));
     EXPECT_EQ(m.GetDeletingFiles(), QStringList{copy});

@@ -19,7 +19,8 @@ TEST(BitmapUtils, ResizeMissingAndSameSize) {
 }
 
 TEST(BitmapUtils, ResizeFitMakesSidesEven) {
-  for (auto r : {TResamplerType::rtNearest, TResamplerType::rtDraft, TResamplerType::rtLinear, TResamplerType::rtKernel}) {
+  for (auto r :
+       {TResamplerType::rtNearest, TResamplerType::rtDraft, TResamplerType::rtLinear, TResamplerType::rtKernel}) {
     TBitmap32 b = Filled(400, 300, Color32(10, 20, 30));
     b.DrawMode = TDrawMode::dmBlend;
     ASSERT_TRUE(ResizeBitmap32(&b, 1001, 601, true, r));
@@ -44,8 +45,10 @@ TEST(BitmapUtils, ResizeRefusedBySizeCapReportsFailure) {
 TEST(BitmapUtils, FitImageSizeCases) {
   struct Case {
     float bw, bh, iw, ih, w, h;
-  } cases[] = {{1000, 1000, 400, 800, 500, 1000}, {1000, 1000, 800, 400, 1000, 500},
-               {1000, 1000, 500, 500, 1000, 1000}, {300, 1000, 400, 800, 300, 600},
+  } cases[] = {{1000, 1000, 400, 800, 500, 1000},
+               {1000, 1000, 800, 400, 1000, 500},
+               {1000, 1000, 500, 500, 1000, 1000},
+               {300, 1000, 400, 800, 300, 600},
                {300, 200, 0, 100, 300, 200}};
   for (const auto& c : cases) {
     float w = -1, h = -1;
@@ -210,13 +213,12 @@ TEST(BitmapUtils, AdjustImageColorsContrastTable) {
   struct Case {
     int contrast, in, out;
   } cases[] = {
-      {50, 100, 71},    // k = sqrt(2): Round(71.005)
-      {50, 200, 212},   // Round(212.43)
-      {-50, 100, 121},  // k = cos(0.7854) = 0.70710: 120.5026, just over the half
-      {-50, 0, 50},     // Round(49.79)
-      {-100, 0, 170},   // k = cos(1.5708), a hair below 0: every value lands on the pivot
-      {-100, 255, 170},
-      {100, 160, 0},    // taken as 99
+      {50, 100, 71},                    // k = sqrt(2): Round(71.005)
+      {50, 200, 212},                   // Round(212.43)
+      {-50, 100, 121},                  // k = cos(0.7854) = 0.70710: 120.5026, just over the half
+      {-50, 0, 50},                     // Round(49.79)
+      {-100, 0, 170},                   // k = cos(1.5708), a hair below 0: every value lands on the pivot
+      {-100, 255, 170}, {100, 160, 0},  // taken as 99
   };
   for (const auto& c : cases) {
     TBitmap32 g(1, 1);

@@ -22,7 +22,8 @@ class CaptionMacrosTest : public testing::Test {
     return ExpandCaptionText(text, 2, 10, QStringLiteral("Пляж"), QStringLiteral("C:\\Photos\\beach.day.jpg"), params);
   }
   QString Macro(const QString& name, const TIOParamsVals* params = nullptr) {
-    return ExpandCaptionMacro(name, 2, 10, QStringLiteral("Пляж"), QStringLiteral("/home/u/Photos/beach.day.jpg"), params);
+    return ExpandCaptionMacro(name, 2, 10, QStringLiteral("Пляж"), QStringLiteral("/home/u/Photos/beach.day.jpg"),
+                              params);
   }
   static TIOParamsVals PhotoWithExif() {
     TIOParamsVals p;
@@ -153,8 +154,7 @@ TEST_F(CaptionMacrosTest, PlaceholderSyntax) {
       {"&[SlideNum]", "&[SlideNum]"},
       {"", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Expand(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(Expand(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
 }  // namespace

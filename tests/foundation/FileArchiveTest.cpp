@@ -59,8 +59,8 @@ TEST(FileArchiveTest, DirectoryBytesOfOneMember) {
   buffer.open(QIODevice::ReadWrite);
   buffer.write("ST");
   ASSERT_TRUE(archive.SaveToStream(&buffer));
-  EXPECT_EQ(buffer.data(),
-            QByteArray("ST") + QByteArray("abc") + kSignature + CountedString(a) + Int64LE(2) + Int64LE(5) + Int64LE(5));
+  EXPECT_EQ(buffer.data(), QByteArray("ST") + QByteArray("abc") + kSignature + CountedString(a) + Int64LE(2) +
+                               Int64LE(5) + Int64LE(5));
   ASSERT_EQ(archive.Positions().size(), 1u);
   EXPECT_EQ(archive.Positions()[0], (TPosition64{2, 5}));
 }
@@ -115,7 +115,7 @@ TEST(FileArchiveTest, AddFileListsEachExistingFileOnce) {
   archive.AddFile(a);
   archive.AddFile(testenv::TestDir() + QStringLiteral("/dir/missing.png"));
   archive.AddFile(testenv::TestDir() + QStringLiteral("/dir"));  // a folder is no file
-  archive.AddFile(a.toUpper());                                 // no such file here
+  archive.AddFile(a.toUpper());                                  // no such file here
   EXPECT_EQ(archive.Files(), QStringList{a});
   EXPECT_EQ(archive.Positions().size(), 1u);
   // Another spelling of the same file is another name, which a reader of the archive asks for:

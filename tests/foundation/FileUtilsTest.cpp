@@ -45,7 +45,8 @@ TEST(FileUtils, ShellCopyFilesCopiesFilesFoldersAndPatterns) {
   // "*.*" takes everything, names without a dot too, into the (made) folder.
   EXPECT_EQ(ShellCopyFiles(Dir(QStringLiteral("src/*.*")), Dir(QStringLiteral("all"))), kCopyOk);
   QStringList names = QDir(Dir(QStringLiteral("all"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-  EXPECT_EQ(names, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.txt"), QStringLiteral("noext"), QStringLiteral("sub")}));
+  EXPECT_EQ(names, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.txt"), QStringLiteral("noext"),
+                                QStringLiteral("sub")}));
   EXPECT_EQ(testenv::ReadFile(Dir(QStringLiteral("all/sub/c.png"))), QByteArray("C"));
   EXPECT_EQ(ShellCopyFiles(Dir(QStringLiteral("src/*.jpg")), Dir(QStringLiteral("jpgs"))), kCopyOk);
   EXPECT_EQ(QDir(Dir(QStringLiteral("jpgs"))).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
@@ -77,7 +78,8 @@ TEST(FileUtils, ShellCopyFilesRefusesWhatCannotWork) {
 }
 
 TEST(FileUtils, ListSubfoldersSortsIgnoringCase) {
-  for (const char* d : {"beta", "Alpha", ".hidden", "gamma", "Delta"}) QDir().mkpath(Dir(QStringLiteral("f/") + QLatin1String(d)));
+  for (const char* d : {"beta", "Alpha", ".hidden", "gamma", "Delta"})
+    QDir().mkpath(Dir(QStringLiteral("f/") + QLatin1String(d)));
   testenv::WriteFile(QStringLiteral("f/file.txt"), "x");
   QStringList list{QStringLiteral("stale")};
   ASSERT_TRUE(ListSubfolders(Dir(QStringLiteral("f")), list));
@@ -134,15 +136,15 @@ TEST(FileUtils, NaturalCompareTable) {
       {u"photo10.jpg", u"photo9.jpg", 1},
       {u"photo2", u"photo10", -1},
       {u"img12b", u"img12a", 1},
-      {u"a", u"B", 1},           // lower case after upper case
+      {u"a", u"B", 1},  // lower case after upper case
       {u"B", u"a", -1},
-      {u" name ", u"name", 0},   // surrounding blanks do not count
+      {u" name ", u"name", 0},  // surrounding blanks do not count
       {u"\tname\n", u"name", 0},
       {u"", u"a", -1},
       {u"a", u"", 1},
       {u"", u"", 0},
-      {u"07", u"7", -1},         // a run starting with 0 compares character by character
-      {u"abc", u"ab", 1},        // past the end is below everything
+      {u"07", u"7", -1},   // a run starting with 0 compares character by character
+      {u"abc", u"ab", 1},  // past the end is below everything
       {u"ab", u"abc", -1},
       {u"x99999999999", u"x5", -1},  // too large for 32 bits counts as 0
       {u"file1-2", u"file1-10", -1},
@@ -167,7 +169,8 @@ TEST(FileUtils, ListImageFilesLimitsAndSortsNaturally) {
   ASSERT_TRUE(ListImageFiles(Dir(QStringLiteral("pics")), nullptr, &files, 4));
   ASSERT_EQ(files.size(), 4);
   QStringList sorted = files;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return NaturalCompare(a, b) < 0; });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const QString& a, const QString& b) { return NaturalCompare(a, b) < 0; });
   EXPECT_EQ(files, sorted);
   QStringList untouched{QStringLiteral("u")};
   EXPECT_FALSE(ListImageFiles(Dir(QStringLiteral("none")), nullptr, &untouched, -1));

@@ -34,11 +34,11 @@ TEST(FormatDurationMsTest, ExamplesAndWrapping) {
       {65000, false, false, false, "1:05"},
       {1234, true, false, true, "00:01.234"},
       {0, false, true, true, "0:00:00"},
-      {3600000, false, false, false, "0:00"},     // minutes wrap at 60 without hours
+      {3600000, false, false, false, "0:00"},  // minutes wrap at 60 without hours
       {3660000, false, false, true, "01:00"},
       {90061001, true, true, true, "25:01:01.001"},  // hours are not wrapped at 24
       {605000, false, false, true, "10:05"},
-      {5999, true, false, false, "0:05.999"},       // whole seconds are cut, not rounded
+      {5999, true, false, false, "0:05.999"},  // whole seconds are cut, not rounded
       {45, true, true, false, "0:0:00.045"},
   };
   for (const Case& c : cases)
@@ -106,8 +106,10 @@ TEST(FitRectTest, BoxesSpanningTheWholeIntegerRangeStayInRange) {
   EXPECT_EQ(wide.Bottom, INT32_MAX);
   EXPECT_EQ(wide.Left, INT32_MIN);
   EXPECT_EQ(wide.Right, INT32_MAX);
-  EXPECT_EQ(FitRectAligned(TRect(INT32_MAX - 10, 0, INT32_MAX, 100), 400, 300, 1, 0), TRect(INT32_MAX - 10, 0, INT32_MAX, 8));
-  EXPECT_EQ(FitRectAligned(TRect(INT32_MIN, 0, INT32_MIN + 10, 100), 400, 300, 0, 1), TRect(INT32_MIN, 92, INT32_MIN + 10, 100));
+  EXPECT_EQ(FitRectAligned(TRect(INT32_MAX - 10, 0, INT32_MAX, 100), 400, 300, 1, 0),
+            TRect(INT32_MAX - 10, 0, INT32_MAX, 8));
+  EXPECT_EQ(FitRectAligned(TRect(INT32_MIN, 0, INT32_MIN + 10, 100), 400, 300, 0, 1),
+            TRect(INT32_MIN, 92, INT32_MIN + 10, 100));
 }
 
 TEST(FitRectTest, SameAspectGivesTheBox) {
@@ -168,7 +170,7 @@ TEST(FileNameTest, NameWithoutExtension) {
 }
 
 TEST(ExtensionTablesTest, ContentsAndOrder) {
-  const QStringList lower = {".jpg", ".jpeg", ".tif", ".gif", ".pcx", ".bmp", ".ico", ".cur",
+  const QStringList lower = {".jpg", ".jpeg", ".tif", ".gif", ".pcx", ".bmp", ".ico",  ".cur",
                              ".png", ".dcm",  ".wmf", ".emf", ".tga", ".pxm", ".wbmp", ".jp2",
                              ".j2k", ".dcx",  ".crw", ".psd", ".iev", ".lyr", ".all"};
   EXPECT_EQ(ImageExtensions(), lower);
@@ -293,7 +295,8 @@ TEST(ResolveStoredPathTest, Steps) {
       {"/old/place/a.jpg", show + "/", show + "/a.jpg"},
       // 4. an old templates folder
       {root + "/Program/Templates/Wedding/1.jpg", show + "/", root + "/Program/TemplatesNew/1. Static/Wedding/1.jpg"},
-      {root + "\\Program\\templates\\Wedding\\1.jpg", show + "/", root + "/Program/TemplatesNew/1. Static/Wedding/1.jpg"},
+      {root + "\\Program\\templates\\Wedding\\1.jpg", show + "/",
+       root + "/Program/TemplatesNew/1. Static/Wedding/1.jpg"},
       // 5. nothing found: unchanged, separators and all
       {"D:\\Photos\\none.jpg", show + "/", "D:\\Photos\\none.jpg"},
       {root + "\\Program\\Templates\\Wedding\\2.jpg", show + "/", root + "\\Program\\Templates\\Wedding\\2.jpg"},
@@ -332,8 +335,7 @@ TEST(FindFilesByExtTest, FindsFilesAndNeverFollowsFolderLinks) {
   FindFilesByExt(root + QStringLiteral("/"), deep, ImageExtensions(), true);
   EXPECT_EQ(deep.size(), 6);
   EXPECT_EQ(AsSet(deep), (QSet<QString>{root + "/a.jpg", root + "/.hidden.png", root + "/filelink.jpg",
-                                        root + "/sub/c.JPG", root + "/sub/deeper/d.gif",
-                                        root + "/folder.jpg/e.png"}));
+                                        root + "/sub/c.JPG", root + "/sub/deeper/d.gif", root + "/folder.jpg/e.png"}));
 }
 
 TEST(FindFilesByExtTest, EmptyOrMissingFolderAddsNothing) {
@@ -359,9 +361,13 @@ TEST(StreamStringTest, WritesCountThenUtf16LE) {
   WriteStreamString(b, QString::fromUtf8("Aб"));
   WriteStreamString(b, QString());
   WriteStreamString(b, QString::fromUtf8("\U0001F600"));  // a surrogate pair counts two units
-  EXPECT_EQ(bytes, QByteArray::fromHex("02000000" "4100" "3104"
+  EXPECT_EQ(bytes, QByteArray::fromHex("02000000"
+                                       "4100"
+                                       "3104"
                                        "00000000"
-                                       "02000000" "3dd8" "00de"));
+                                       "02000000"
+                                       "3dd8"
+                                       "00de"));
   b.seek(0);
   QString s = QStringLiteral("old");
   ASSERT_TRUE(ReadStreamString(b, s));
@@ -457,8 +463,8 @@ TEST(GetTempFolderTest, PrivateFolderOfThisProcess) {
   EXPECT_TRUE(t.startsWith(SystemTempFolder()));
   EXPECT_TRUE(QFileInfo(t).isDir());
   EXPECT_EQ(t, ProcessTempFolder());
-  EXPECT_EQ(QFileInfo(t).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup |
-                                          QFileDevice::WriteGroup),
+  EXPECT_EQ(QFileInfo(t).permissions() &
+                (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
             QFileDevice::Permissions());
 }
 

@@ -100,13 +100,12 @@ TEST_P(LanguageIniEncoding, ReadsCyrillicTextAndStructure) {
   EXPECT_EQ(ini->Sections(), (QStringList{QStringLiteral("Captions"), QStringLiteral("Other")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, LanguageIniEncoding,
-    testing::Values(EncodingCase{"Utf16LEWithBom", EncodeUtf16LEWithBom(kSample)},
-                    EncodingCase{"Utf8WithBom", EncodeUtf8WithBom(kSample)},
-                    EncodingCase{"Utf8WithoutBom", kSample.toUtf8()},
-                    EncodingCase{"Windows1251WithoutBom", EncodeCodePage(kSample, 1251)}),
-    [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Encodings, LanguageIniEncoding,
+                         testing::Values(EncodingCase{"Utf16LEWithBom", EncodeUtf16LEWithBom(kSample)},
+                                         EncodingCase{"Utf8WithBom", EncodeUtf8WithBom(kSample)},
+                                         EncodingCase{"Utf8WithoutBom", kSample.toUtf8()},
+                                         EncodingCase{"Windows1251WithoutBom", EncodeCodePage(kSample, 1251)}),
+                         [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
 
 TEST(LanguageIni, Windows1251FileIsNotValidUtf8AndStillReadsRight) {
   const QByteArray bytes = EncodeCodePage(kSample, 1251);
@@ -123,7 +122,8 @@ TEST(LanguageIni, FollowsTheFileFormat) {
   EXPECT_EQ(ini->ReadString(QStringLiteral("cAPTIONS"), QStringLiteral("spaced key"), QString()),
             QStringLiteral("spaced value"));
   // Values are taken as written: no comma splitting, quotes or escapes.
-  EXPECT_EQ(ini->ReadString(caps, QStringLiteral("Commas"), QString()), QStringLiteral("a, b, \"quoted\", c:\\path\\n"));
+  EXPECT_EQ(ini->ReadString(caps, QStringLiteral("Commas"), QString()),
+            QStringLiteral("a, b, \"quoted\", c:\\path\\n"));
   // The first of duplicate keys wins, also over a repeated section.
   EXPECT_EQ(ini->ReadString(caps, QStringLiteral("DUP"), QString()), QStringLiteral("first"));
   EXPECT_EQ(ini->ReadString(caps, QStringLiteral("Later"), QString()), QStringLiteral("from the repeated section"));
@@ -131,11 +131,12 @@ TEST(LanguageIni, FollowsTheFileFormat) {
   EXPECT_TRUE(ini->ValueExists(caps, QStringLiteral("Empty")));
   EXPECT_EQ(ini->ReadString(caps, QStringLiteral("Empty"), QStringLiteral("default")), QString());
   // Comments and lines without "=" give no keys.
-  EXPECT_EQ(ini->Keys(caps), (QStringList{QStringLiteral("CAPTION_CLOSE"), QStringLiteral("Spaced Key"),
-                                          QStringLiteral("Commas"), QStringLiteral("Dup"), QStringLiteral("Empty"),
-                                          QStringLiteral("Later")}));
+  EXPECT_EQ(ini->Keys(caps),
+            (QStringList{QStringLiteral("CAPTION_CLOSE"), QStringLiteral("Spaced Key"), QStringLiteral("Commas"),
+                         QStringLiteral("Dup"), QStringLiteral("Empty"), QStringLiteral("Later")}));
   EXPECT_EQ(ini->ReadString(caps, QStringLiteral("; an indented comment"), QStringLiteral("-")), QStringLiteral("-"));
-  EXPECT_EQ(ini->ReadString(QStringLiteral("Missing"), QStringLiteral("Key"), QStringLiteral("d")), QStringLiteral("d"));
+  EXPECT_EQ(ini->ReadString(QStringLiteral("Missing"), QStringLiteral("Key"), QStringLiteral("d")),
+            QStringLiteral("d"));
   EXPECT_FALSE(ini->SectionExists(QStringLiteral("Missing")));
 }
 
@@ -185,8 +186,9 @@ TEST_F(LocalizationTest, ReadLangStringWithoutFileReturnsDefaultUnchanged) {
 }
 
 TEST_F(LocalizationTest, ReadLangStringBarsTrimAndDefaults) {
-  LoadLanguage(QStringLiteral("[S]\r\nOne=first|second\r\nTwo=first||second\r\nEnd=text|\r\nEmpty=\r\nBar=|\r\n"
-                              "Phrase=Varnett Slideshow Studio\r\n"));
+  LoadLanguage(
+      QStringLiteral("[S]\r\nOne=first|second\r\nTwo=first||second\r\nEnd=text|\r\nEmpty=\r\nBar=|\r\n"
+                     "Phrase=Varnett Slideshow Studio\r\n"));
   const QString s = QStringLiteral("S");
   EXPECT_EQ(ReadLangString(s, QStringLiteral("one"), {}), QStringLiteral("first") + kCrLf + QStringLiteral("second"));
   EXPECT_EQ(ReadLangString(s, QStringLiteral("Two"), {}),
@@ -388,8 +390,9 @@ TEST_F(TranslateFormTest, VersionSectionUsesKeysOfTheWindowsName) {
   settings.setObjectName(QStringLiteral("SettingsForm"));
   auto* button = new QPushButton(QStringLiteral("Стандартные"), &settings);
   button->setObjectName(QStringLiteral("Button1"));
-  LoadLanguage(QStringLiteral("[SettingsForm]\r\nSettingsForm.Caption=Project settings\r\n"
-                              "[VERSION425]\r\nSettingsForm.Button1.Caption=Defaults\r\n"));
+  LoadLanguage(
+      QStringLiteral("[SettingsForm]\r\nSettingsForm.Caption=Project settings\r\n"
+                     "[VERSION425]\r\nSettingsForm.Button1.Caption=Defaults\r\n"));
   TranslateForm(&settings, QStringLiteral("VERSION425"));
   EXPECT_EQ(button->text(), QStringLiteral("Defaults"));
   EXPECT_EQ(settings.windowTitle(), QString());  // the own section was not applied
@@ -409,9 +412,10 @@ TEST_F(TranslateFormTest, FramesAndOtherWindowsKeepTheirOwnComponents) {
   auto* dialogLabel = new QLabel(QStringLiteral("Диалог"), dialog);
   dialogLabel->setObjectName(QStringLiteral("Label3"));
 
-  LoadLanguage(QStringLiteral("[TestForm]\r\nTestForm.Label2.Caption=x\r\nTestForm.Label3.Caption=y\r\n"
-                              "TestForm.Dialog.Caption=Dialog title\r\n"
-                              "[VERSION425]\r\nFrameStart.Label2.Caption=Frame label\r\n"));
+  LoadLanguage(
+      QStringLiteral("[TestForm]\r\nTestForm.Label2.Caption=x\r\nTestForm.Label3.Caption=y\r\n"
+                     "TestForm.Dialog.Caption=Dialog title\r\n"
+                     "[VERSION425]\r\nFrameStart.Label2.Caption=Frame label\r\n"));
   TranslateForm(&f.form, QString());
   EXPECT_EQ(frameLabel->text(), QStringLiteral("Рамка"));
   EXPECT_EQ(dialogLabel->text(), QStringLiteral("Диалог"));
@@ -436,17 +440,18 @@ TEST_F(TranslateFormTest, CustomControlsGetTheirPublishedStringProperties) {
   strip->setObjectName(QStringLiteral("StoryBoard"));
   auto* link = new QCommandLinkButton(QStringLiteral("Мастер"), QStringLiteral("описание"), &form);
   link->setObjectName(QStringLiteral("ButtonWizard"));
-  LoadLanguage(QStringLiteral("[MainForm]\r\n"
-                              "MainForm.StoryBoard.Caption2=second caption\r\n"
-                              "MainForm.StoryBoard.HintAddFrame=Add a slide\r\n"
-                              "MainForm.StoryBoard.HintDuration=Slide duration\r\n"
-                              "MainForm.StoryBoard.HintEffectDuration=Transition duration\r\n"
-                              "MainForm.StoryBoard.HintMusic=Music|track\r\n"
-                              "MainForm.StoryBoard.HintStarButton=Effects\r\n"
-                              "MainForm.StoryBoard.HintTextButton=Captions\r\n"
-                              "MainForm.StoryBoard.Hint=not writable\r\n"
-                              "MainForm.ButtonWizard.Caption=Wizard\r\n"
-                              "MainForm.ButtonWizard.CommandLinkHint=Make a show step by step\r\n"));
+  LoadLanguage(
+      QStringLiteral("[MainForm]\r\n"
+                     "MainForm.StoryBoard.Caption2=second caption\r\n"
+                     "MainForm.StoryBoard.HintAddFrame=Add a slide\r\n"
+                     "MainForm.StoryBoard.HintDuration=Slide duration\r\n"
+                     "MainForm.StoryBoard.HintEffectDuration=Transition duration\r\n"
+                     "MainForm.StoryBoard.HintMusic=Music|track\r\n"
+                     "MainForm.StoryBoard.HintStarButton=Effects\r\n"
+                     "MainForm.StoryBoard.HintTextButton=Captions\r\n"
+                     "MainForm.StoryBoard.Hint=not writable\r\n"
+                     "MainForm.ButtonWizard.Caption=Wizard\r\n"
+                     "MainForm.ButtonWizard.CommandLinkHint=Make a show step by step\r\n"));
   TranslateForm(&form, QString());
   EXPECT_EQ(strip->Caption2, QStringLiteral("second caption"));
   EXPECT_EQ(strip->HintAddFrame, QStringLiteral("Add a slide"));
@@ -486,9 +491,10 @@ TEST_F(TranslateFormTest, LocalizeFormAppliesSectionsInOrder) {
   a->setObjectName(QStringLiteral("A"));
   auto* b = new QLabel(&editor);
   b->setObjectName(QStringLiteral("B"));
-  LoadLanguage(QStringLiteral("[EditSlideForm]\r\nEditSlideForm.A.Caption=own\r\nEditSlideForm.B.Caption=own\r\n"
-                              "[VERSION300]\r\nEditSlideForm.A.Caption=300\r\n"
-                              "[VERSION515]\r\nEditSlideForm.A.Caption=515\r\n"));
+  LoadLanguage(
+      QStringLiteral("[EditSlideForm]\r\nEditSlideForm.A.Caption=own\r\nEditSlideForm.B.Caption=own\r\n"
+                     "[VERSION300]\r\nEditSlideForm.A.Caption=300\r\n"
+                     "[VERSION515]\r\nEditSlideForm.A.Caption=515\r\n"));
   LocalizeForm(&editor, QStringLiteral("TEditSlideForm"));
   EXPECT_EQ(a->text(), QStringLiteral("515"));
   EXPECT_EQ(b->text(), QStringLiteral("own"));

@@ -71,7 +71,10 @@ TEST(PictureLoaderTest, MissingFileLeavesTheBitmapAndItsDrawModeAlone) {
 }
 
 TEST(PictureLoaderTest, UnreadableContentKeepsPixelsButSetsBlendMode) {
-  struct Case { const char* Name; QByteArray Bytes; };
+  struct Case {
+    const char* Name;
+    QByteArray Bytes;
+  };
   QByteArray truncated = imageio::EncodeJpeg(Quadrants(64, 64), 90);
   truncated.truncate(truncated.size() / 2);
   QByteArray pngHeaderOnly = imageio::EncodePng(Solid(4, 4, kRed)).left(40);
@@ -139,11 +142,14 @@ TEST(PictureLoaderTest, AlphaIsKeptAndOpaquePicturesComeOutOpaque) {
 
 TEST(PictureLoaderTest, ExifOrientationTurnsThePictureUpright) {
   // Expected corner colours (TL, TR, BL, BR) of the upright picture for each orientation.
-  struct Case { int Orientation; TColor32 TL, TR, BL, BR; };
+  struct Case {
+    int Orientation;
+    TColor32 TL, TR, BL, BR;
+  };
   const Case cases[] = {
-      {1, kRed, kGreen, kBlue, kWhite},   {2, kGreen, kRed, kWhite, kBlue}, {3, kWhite, kBlue, kGreen, kRed},
-      {4, kBlue, kWhite, kRed, kGreen},   {5, kRed, kBlue, kGreen, kWhite}, {6, kBlue, kRed, kWhite, kGreen},
-      {7, kWhite, kGreen, kBlue, kRed},   {8, kGreen, kWhite, kRed, kBlue},
+      {1, kRed, kGreen, kBlue, kWhite}, {2, kGreen, kRed, kWhite, kBlue}, {3, kWhite, kBlue, kGreen, kRed},
+      {4, kBlue, kWhite, kRed, kGreen}, {5, kRed, kBlue, kGreen, kWhite}, {6, kBlue, kRed, kWhite, kGreen},
+      {7, kWhite, kGreen, kBlue, kRed}, {8, kGreen, kWhite, kRed, kBlue},
   };
   for (const Case& c : cases) {
     imageio::TExifFields exif;
@@ -169,11 +175,13 @@ TEST(PictureLoaderTest, ExifOrientationTurnsThePictureUpright) {
 
 TEST(PictureLoaderTest, TargetSizePicksTheSmallestReducedScaleThatCoversIt) {
   const QString path = WriteJpeg("big.jpg", Quadrants(1600, 1200), nullptr, 80);
-  struct Case { int TW, TH, W, H; };
+  struct Case {
+    int TW, TH, W, H;
+  };
   const Case cases[] = {
-      {0, 0, 1600, 1200},     {400, 300, 400, 300},  {401, 300, 600, 450}, {500, 300, 600, 450},
-      {800, 800, 1200, 900},  {100, 50, 200, 150},   {4096, 4096, 1600, 1200}, {1600, 0, 1600, 1200},
-      {-5, 300, 1600, 1200},
+      {0, 0, 1600, 1200},       {400, 300, 400, 300},  {401, 300, 600, 450},
+      {500, 300, 600, 450},     {800, 800, 1200, 900}, {100, 50, 200, 150},
+      {4096, 4096, 1600, 1200}, {1600, 0, 1600, 1200}, {-5, 300, 1600, 1200},
   };
   for (const Case& c : cases) {
     TBitmap32 b;
@@ -199,11 +207,14 @@ TEST(PictureLoaderTest, TargetSizePicksTheSmallestReducedScaleThatCoversIt) {
 TEST(PictureLoaderTest, EveryOrientationWithAReducedScaleArrivesUprightAtTheCoveringSize) {
   // Stored 800 x 400 (quadrants); the target 200 x 400 is for the upright picture. Turned ones
   // (5 to 8) are 400 x 800 upright, so 1/2 covers 200 x 400; the others need 1/1 for the height.
-  struct Case { int Orientation; TColor32 TL, TR, BL, BR; };
+  struct Case {
+    int Orientation;
+    TColor32 TL, TR, BL, BR;
+  };
   const Case cases[] = {
-      {1, kRed, kGreen, kBlue, kWhite},   {2, kGreen, kRed, kWhite, kBlue}, {3, kWhite, kBlue, kGreen, kRed},
-      {4, kBlue, kWhite, kRed, kGreen},   {5, kRed, kBlue, kGreen, kWhite}, {6, kBlue, kRed, kWhite, kGreen},
-      {7, kWhite, kGreen, kBlue, kRed},   {8, kGreen, kWhite, kRed, kBlue},
+      {1, kRed, kGreen, kBlue, kWhite}, {2, kGreen, kRed, kWhite, kBlue}, {3, kWhite, kBlue, kGreen, kRed},
+      {4, kBlue, kWhite, kRed, kGreen}, {5, kRed, kBlue, kGreen, kWhite}, {6, kBlue, kRed, kWhite, kGreen},
+      {7, kWhite, kGreen, kBlue, kRed}, {8, kGreen, kWhite, kRed, kBlue},
   };
   for (const Case& c : cases) {
     imageio::TExifFields exif;
@@ -212,7 +223,8 @@ TEST(PictureLoaderTest, EveryOrientationWithAReducedScaleArrivesUprightAtTheCove
     for (bool twin : {false, true}) {
       TBitmap32 b;
       TIEBitmap ie;
-      const QString r = twin ? LoadPictureToIEBitmap(&ie, path, false, 200, 400) : LoadPictureToBitmap32(&b, path, nullptr, 200, 400);
+      const QString r =
+          twin ? LoadPictureToIEBitmap(&ie, path, false, 200, 400) : LoadPictureToBitmap32(&b, path, nullptr, 200, 400);
       ASSERT_EQ(r, "") << c.Orientation;
       auto px = [&](int x, int y) { return twin ? ie.Pixel(x, y) : b.Pixel(x, y); };
       const int w = twin ? ie.Width() : b.Width(), h = twin ? ie.Height() : b.Height();
@@ -340,7 +352,7 @@ TEST(PictureLoaderTest, GrayBitmapIsFullSizeWhateverAnEarlierLoadAsked) {
   EXPECT_EQ(gray.height(), 600);
   EXPECT_NEAR(gray.constScanLine(100)[100], (255 * 61) >> 8, 6);   // red
   EXPECT_NEAR(gray.constScanLine(100)[500], (255 * 174) >> 8, 6);  // green
-  EXPECT_NEAR(gray.constScanLine(500)[700], 255, 3);              // white
+  EXPECT_NEAR(gray.constScanLine(500)[700], 255, 3);               // white
 
   QImage kept(2, 2, QImage::Format_Grayscale8);
   kept.fill(7);
@@ -409,18 +421,59 @@ TEST(PictureLoaderTest, ConversionsToAndFromTheTwinsBitmap) {
 TEST(PictureLoaderTest, MetafilesAreDrawnAtTheTargetSize) {
   // A placeable WMF of 400 x 300 logical units (1440 per inch): the left half filled red.
   QByteArray wmf;
-  auto w16 = [&](int v) { wmf.append(char(v & 0xFF)); wmf.append(char((v >> 8) & 0xFF)); };
-  auto w32 = [&](uint32_t v) { w16(int(v & 0xFFFF)); w16(int(v >> 16)); };
-  w32(0x9AC6CDD7u); w16(0); w16(0); w16(0); w16(400); w16(300); w16(1440); w32(0); w16(0);
-  w16(1); w16(9); w16(0x0300); w32(0); w16(2); w32(8); w16(0);
-  w32(7); w16(0x02FC); w16(0); w32(0x000000FF); w16(0);           // CREATEBRUSHINDIRECT solid red
-  w32(4); w16(0x012D); w16(0);                                     // SELECTOBJECT 0
-  w32(8); w16(0x02FA); w16(5); w16(0); w16(0); w32(0);             // CREATEPENINDIRECT null pen
-  w32(4); w16(0x012D); w16(1);
-  w32(7); w16(0x041B); w16(300); w16(200); w16(0); w16(0);         // RECTANGLE left half
-  w32(3); w16(0);                                                  // EOF
+  auto w16 = [&](int v) {
+    wmf.append(char(v & 0xFF));
+    wmf.append(char((v >> 8) & 0xFF));
+  };
+  auto w32 = [&](uint32_t v) {
+    w16(int(v & 0xFFFF));
+    w16(int(v >> 16));
+  };
+  w32(0x9AC6CDD7u);
+  w16(0);
+  w16(0);
+  w16(0);
+  w16(400);
+  w16(300);
+  w16(1440);
+  w32(0);
+  w16(0);
+  w16(1);
+  w16(9);
+  w16(0x0300);
+  w32(0);
+  w16(2);
+  w32(8);
+  w16(0);
+  w32(7);
+  w16(0x02FC);
+  w16(0);
+  w32(0x000000FF);
+  w16(0);  // CREATEBRUSHINDIRECT solid red
+  w32(4);
+  w16(0x012D);
+  w16(0);  // SELECTOBJECT 0
+  w32(8);
+  w16(0x02FA);
+  w16(5);
+  w16(0);
+  w16(0);
+  w32(0);  // CREATEPENINDIRECT null pen
+  w32(4);
+  w16(0x012D);
+  w16(1);
+  w32(7);
+  w16(0x041B);
+  w16(300);
+  w16(200);
+  w16(0);
+  w16(0);  // RECTANGLE left half
+  w32(3);
+  w16(0);  // EOF
   const QString path = testenv::WriteFile("art.wmf", wmf);
-  struct Case { int TW, TH, W, H; };
+  struct Case {
+    int TW, TH, W, H;
+  };
   for (const Case c : {Case{800, 600, 800, 600}, Case{600, 800, 1067, 800}, Case{0, 0, 27, 20}}) {
     TBitmap32 b;
     TIOParamsVals params;
@@ -438,25 +491,42 @@ TEST(PictureLoaderTest, HostileHeadersAreRefusedWithoutGiantAllocations) {
   QByteArray jpeg = imageio::EncodeJpeg(Solid(16, 16, kRed), 90);
   const int sof = jpeg.indexOf("\xFF\xC0");
   ASSERT_GT(sof, 0);
-  jpeg[sof + 5] = char(0x3E); jpeg[sof + 6] = char(0x80);  // height 16000
-  jpeg[sof + 7] = char(0x3E); jpeg[sof + 8] = char(0x80);  // width 16000
+  jpeg[sof + 5] = char(0x3E);
+  jpeg[sof + 6] = char(0x80);  // height 16000
+  jpeg[sof + 7] = char(0x3E);
+  jpeg[sof + 8] = char(0x80);  // width 16000
   QByteArray png = imageio::EncodePng(Solid(16, 16, kRed));
-  png[16] = 0; png[17] = 0; png[18] = char(0x40); png[19] = 0;  // width 16384
-  png[20] = 0; png[21] = 0; png[22] = char(0x40); png[23] = 0;  // height 16384 (CRC now wrong too)
+  png[16] = 0;
+  png[17] = 0;
+  png[18] = char(0x40);
+  png[19] = 0;  // width 16384
+  png[20] = 0;
+  png[21] = 0;
+  png[22] = char(0x40);
+  png[23] = 0;  // height 16384 (CRC now wrong too)
   QByteArray pcx(128, '\0');
-  pcx[0] = 0x0A; pcx[1] = 5; pcx[2] = 1; pcx[3] = 8;
-  pcx[8] = char(0xFF); pcx[9] = 0x3F; pcx[10] = char(0xFF); pcx[11] = 0x3F;  // 16384 x 16384
-  pcx[65] = 3; pcx[66] = 0; pcx[67] = 0x40;
+  pcx[0] = 0x0A;
+  pcx[1] = 5;
+  pcx[2] = 1;
+  pcx[3] = 8;
+  pcx[8] = char(0xFF);
+  pcx[9] = 0x3F;
+  pcx[10] = char(0xFF);
+  pcx[11] = 0x3F;  // 16384 x 16384
+  pcx[65] = 3;
+  pcx[66] = 0;
+  pcx[67] = 0x40;
   pcx.append(QByteArray(64, char(0xFF)));
   QByteArray psd("8BPS\x00\x01\0\0\0\0\0\0\x00\x03\x00\x00\x40\x00\x00\x00\x40\x00\x00\x08\x00\x03", 26);
   psd.append(QByteArray(12, '\0'));
   psd.append("\x00\x00", 2);
   psd.append(QByteArray(100, '\0'));
-  for (const auto& [name, bytes] : {std::pair<const char*, QByteArray>{"lie.jpg", jpeg}, {"lie.png", png},
-                                    {"lie.pcx", pcx}, {"lie.psd", psd}}) {
+  for (const auto& [name, bytes] :
+       {std::pair<const char*, QByteArray>{"lie.jpg", jpeg}, {"lie.png", png}, {"lie.pcx", pcx}, {"lie.psd", psd}}) {
     TBitmap32 b = Solid(2, 2, kGreen);
     EXPECT_EQ(LoadPictureToBitmap32(&b, testenv::WriteFile(name, bytes)),
-              "Invalid image format for LoadPictureToBitmap32") << name;
+              "Invalid image format for LoadPictureToBitmap32")
+        << name;
     EXPECT_EQ(b.Pixel(1, 1), kGreen) << name;
   }
 }

@@ -129,7 +129,7 @@ TEST_F(ProjectFileTest, BooleanTextForms) {
     bool fromFalse;  // result with default false
     bool fromTrue;   // result with default true
   } cases[] = {
-      {"1", true, true},     {"-1", true, true},   {"TRUE", true, true},   {"true", true, true},
+      {"1", true, true},     {"-1", true, true},   {"TRUE", true, true},    {"true", true, true},
       {"2,5", true, true},   {"0", false, false},  {"false", false, false}, {"FaLsE", false, false},
       {"0.0", false, false}, {"yes", false, true}, {"", false, true},
   };
@@ -194,8 +194,7 @@ TEST_F(ProjectFileTest, AddElementXMLWithoutParentMakesANewRoot) {
   TElementDocXML* newRoot = pf.AddElementXML(QStringLiteral("Other"), nullptr);
   EXPECT_EQ(pf.GetRoot(), newRoot);
   EXPECT_EQ(newRoot->Count(), 0);
-  EXPECT_EQ(pf.SimploXML().AsString(),
-            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Other></Other>"));
+  EXPECT_EQ(pf.SimploXML().AsString(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Other></Other>"));
 }
 
 TEST_F(ProjectFileTest, DateTimeWrittenWithoutPaddingReadAsDate) {
@@ -209,13 +208,13 @@ TEST_F(ProjectFileTest, DateTimeWrittenWithoutPaddingReadAsDate) {
     const char* text;
     QDateTime expected;
   } cases[] = {
-      {"31.2.2012 1:2:3", def},                                     // no 31 February
-      {"ab", def},                                                  // two characters
-      {"15.11.1999", QDateTime(QDate(1999, 11, 15), QTime(0, 0))},  // no time part
+      {"31.2.2012 1:2:3", def},                                        // no 31 February
+      {"ab", def},                                                     // two characters
+      {"15.11.1999", QDateTime(QDate(1999, 11, 15), QTime(0, 0))},     // no time part
       {"x.4.2013 0:0:0", QDateTime(QDate(2013, 4, 10), QTime(0, 0))},  // day keeps the default's
       {"25.12", QDateTime(QDate(2000, 12, 25), QTime(0, 0))},          // year keeps the default's
       {"1.1.0 0:0:0", def},                                            // year 0 is no date
-      {"garbage text", QDateTime(QDate(2000, 1, 10), QTime(0, 0))},  // fields keep the default's date
+      {"garbage text", QDateTime(QDate(2000, 1, 10), QTime(0, 0))},    // fields keep the default's date
       {".3.2012 1:2:3", def},  // the leading "." is part of the day: ".3", "2012" is no month
       {"7.3.2012 extra.9.1999", QDateTime(QDate(2012, 3, 7), QTime(0, 0))},  // after the blank: ignored
       {"1.2.2003.4 5", QDateTime(QDate(2003, 2, 1), QTime(0, 0))},           // a fourth field is ignored

@@ -98,8 +98,8 @@ TEST(RegistrySettings, ALanguageStoredAsTextLeavesTheSystemLanguage) {
 
 TEST(RegistrySettings, LocaleToPrimaryLanguageId) {
   const std::pair<QLocale::Language, uint16_t> cases[] = {
-      {QLocale::English, 9}, {QLocale::French, 12}, {QLocale::German, 7}, {QLocale::Italian, 16},
-      {QLocale::Polish, 21}, {QLocale::Russian, 25}, {QLocale::Spanish, 10}, {QLocale::Czech, 5},
+      {QLocale::English, 9},   {QLocale::French, 12},      {QLocale::German, 7},   {QLocale::Italian, 16},
+      {QLocale::Polish, 21},   {QLocale::Russian, 25},     {QLocale::Spanish, 10}, {QLocale::Czech, 5},
       {QLocale::Japanese, 17}, {QLocale::Ukrainian, 0x22}, {QLocale::C, 9}};
   for (const auto& [language, id] : cases) EXPECT_EQ(PrimaryLangIdOfLocale(QLocale(language)), id) << int(language);
   EXPECT_EQ(UserDefaultPrimaryLangId(), PrimaryLangIdOfLocale(QLocale::system()));

@@ -55,10 +55,10 @@ TEST_F(TextsTest, TableHasEveryTextOnceInItsSection) {
   EXPECT_EQ(keys.size(), 147);
   EXPECT_EQ(targets.size(), 147);
   const QList<QPair<QString, int>> expected{
-      {QStringLiteral("SHELL"), 4},         {QStringLiteral("Captions"), 33},     {QStringLiteral("AboutForm"), 1},
-      {QStringLiteral("VERSION235"), 2},    {QStringLiteral("VERSION300"), 17},   {QStringLiteral("EditSlideForm"), 1},
-      {QStringLiteral("SettingsForm"), 1},  {QStringLiteral("Messages"), 45},     {QStringLiteral("VERSION271"), 1},
-      {QStringLiteral("VERSION300"), 4},    {QStringLiteral("VERSION425"), 23},   {QStringLiteral("VERSION515"), 15}};
+      {QStringLiteral("SHELL"), 4},        {QStringLiteral("Captions"), 33},   {QStringLiteral("AboutForm"), 1},
+      {QStringLiteral("VERSION235"), 2},   {QStringLiteral("VERSION300"), 17}, {QStringLiteral("EditSlideForm"), 1},
+      {QStringLiteral("SettingsForm"), 1}, {QStringLiteral("Messages"), 45},   {QStringLiteral("VERSION271"), 1},
+      {QStringLiteral("VERSION300"), 4},   {QStringLiteral("VERSION425"), 23}, {QStringLiteral("VERSION515"), 15}};
   EXPECT_EQ(runs, expected);
 }
 
@@ -97,7 +97,8 @@ TEST_F(TextsTest, BuiltInTextsOtherPartsDependOn) {
   EXPECT_EQ(MSG_FILE_INVALIDE_CHAR,
             QStringLiteral("Имя файла не должно содержать следующих знаков: \" \\ | / * ? < > "));
   EXPECT_EQ(MSG_ERR_SLIDE_LOADER, QStringLiteral("Не удается загрузить слайд-шоу, возможно установлены неверные "
-                                                 "параметры.") + kCrLf + QStringLiteral("Содержимое сообщения:"));
+                                                 "параметры.") +
+                                      kCrLf + QStringLiteral("Содержимое сообщения:"));
   EXPECT_EQ(MSG_NOT_DIR_TEMP, QStringLiteral("Не удается создать папку для заставки."));
   EXPECT_EQ(MSG_NOT_THUMB_TEMP, QStringLiteral("Не удается создать папку для заставки..."));
   EXPECT_EQ(CAPTION_IMG_FILTER,
@@ -163,7 +164,8 @@ TEST_F(TextsTest, PresentFileReplacesTextsAndMissingKeysKeepTheirValues) {
   EXPECT_EQ(MSG_FILE_INVALIDE_CHAR, QStringLiteral("Имя файла не должно содержать следующих знаков: \" \\ ") + kCrLf +
                                         QStringLiteral(" / * ? < >"));
   EXPECT_EQ(MSG_ERR_SLIDE_LOADER, QStringLiteral("Не удается загрузить слайд-шоу, возможно установлены неверные "
-                                                 "параметры.") + kCrLf + QStringLiteral("Содержимое сообщения:"));
+                                                 "параметры.") +
+                                      kCrLf + QStringLiteral("Содержимое сообщения:"));
 }
 
 TEST_F(TextsTest, SwitchingLanguagesKeepsThePreviousTextForMissingKeys) {
@@ -175,7 +177,7 @@ TEST_F(TextsTest, SwitchingLanguagesKeepsThePreviousTextForMissingKeys) {
   ReloadLanguage(4);
   EXPECT_EQ(MSG_ERROR_READ, QStringLiteral("Błąd odczytu."));
   EXPECT_EQ(MSG_FILE_NOT_FOUND, QStringLiteral("File not found!"));  // not the built-in Russian
-  ReloadLanguage(1);  // missing: nothing loaded, texts as they are
+  ReloadLanguage(1);                                                 // missing: nothing loaded, texts as they are
   EXPECT_EQ(LanguageIni, nullptr);
   EXPECT_EQ(MSG_ERROR_READ, QStringLiteral("Błąd odczytu."));
   EXPECT_EQ(MSG_FILE_NOT_FOUND, QStringLiteral("File not found!"));
@@ -258,9 +260,10 @@ TEST_F(TextsTest, ShippedEnglishFileTranslatesEveryText) {
   for (const QString& caption : MacroCaptions) EXPECT_FALSE(caption.contains(cyrillic)) << caption.toStdString();
   EXPECT_EQ(MSG_FILE_NOT_FOUND, QStringLiteral("The file was not found or cannot be opened!"));
   EXPECT_EQ(CAPTION_STATUS_SLIDE, QStringLiteral("Slide: %d of %d"));
-  EXPECT_EQ(MSG_INF_CLEAR_APP_OK, QStringLiteral("Quillory settings have been reset. Press OK to restart the program."));
-  EXPECT_EQ(MSG_ERR_SLIDE_LOADER,
-            QStringLiteral("Cannot load the slideshow; the settings may be wrong.") + kCrLf + QStringLiteral("Message text:"));
+  EXPECT_EQ(MSG_INF_CLEAR_APP_OK,
+            QStringLiteral("Quillory settings have been reset. Press OK to restart the program."));
+  EXPECT_EQ(MSG_ERR_SLIDE_LOADER, QStringLiteral("Cannot load the slideshow; the settings may be wrong.") + kCrLf +
+                                      QStringLiteral("Message text:"));
 }
 
 // Shared folders -----------------------------------------------------------------------------------

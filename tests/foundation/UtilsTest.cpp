@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
 #include <cmath>
 #include <limits>
-#include <unistd.h>
 
 #include "foundation/Utils.h"
 #include "platform/core/AppPaths.h"
@@ -26,9 +26,19 @@ TEST(StrToFloatAnySeparatorTest, BothSeparators) {
     const char* s;
     float expected;
   };
-  for (const Case c : {Case{"1.5", 1.5f}, {"1,5", 1.5f}, {"-0,25", -0.25f}, {"  2.75 ", 2.75f}, {"3", 3.0f},
-                       {"1e3", 1000.0f}, {"abc", 7.0f}, {"", 7.0f}, {"1.5x", 7.0f}, {"1,000.5", 7.0f},
-                       {"nan", 7.0f}, {"inf", 7.0f}, {"1e100", 7.0f}})
+  for (const Case c : {Case{"1.5", 1.5f},
+                       {"1,5", 1.5f},
+                       {"-0,25", -0.25f},
+                       {"  2.75 ", 2.75f},
+                       {"3", 3.0f},
+                       {"1e3", 1000.0f},
+                       {"abc", 7.0f},
+                       {"", 7.0f},
+                       {"1.5x", 7.0f},
+                       {"1,000.5", 7.0f},
+                       {"nan", 7.0f},
+                       {"inf", 7.0f},
+                       {"1e100", 7.0f}})
     EXPECT_EQ(StrToFloatAnySeparator(QString::fromLatin1(c.s), 7.0f), c.expected) << c.s;
 }
 
@@ -62,8 +72,11 @@ TEST(PathTest, DirWithoutDrive) {
     const char* in;
     const char* out;
   };
-  for (const Case c : {Case{"C:\\dir\\sub\\file.txt", "dir/sub/"}, {"dir/sub/file.txt", "dir/sub"},
-                       {"file.txt", ""}, {"C:\\file.txt", ""}, {"/home/a:b/file", "/home/a:b"},
+  for (const Case c : {Case{"C:\\dir\\sub\\file.txt", "dir/sub/"},
+                       {"dir/sub/file.txt", "dir/sub"},
+                       {"file.txt", ""},
+                       {"C:\\file.txt", ""},
+                       {"/home/a:b/file", "/home/a:b"},
                        {"D:/x/y", "x/"}})
     EXPECT_EQ(ExtractDirWithoutDrive(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
@@ -105,9 +118,7 @@ TEST(CreateTest, FolderPath) {
   EXPECT_FALSE(CreateFolderPath(T("file/sub")));
 }
 
-TEST(DeleteFolderTreeTest, MissingFolderIsTrue) {
-  EXPECT_TRUE(DeleteFolderTree(T("missing"), false, false, true));
-}
+TEST(DeleteFolderTreeTest, MissingFolderIsTrue) { EXPECT_TRUE(DeleteFolderTree(T("missing"), false, false, true)); }
 
 TEST(DeleteFolderTreeTest, ContentsAndRoot) {
   testenv::WriteFile(QStringLiteral("d/a.txt"), "1");
@@ -154,7 +165,7 @@ TEST(DeleteFolderTreeTest, AnyFailedEntryMakesItFalse) {
   for (int i = 0; i < 20; ++i) testenv::WriteFile(QStringLiteral("d/f%1.txt").arg(i), "1");
   ASSERT_TRUE(QFile::setPermissions(T("d/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
   EXPECT_FALSE(DeleteFolderTree(T("d"), false, false, true));
-  EXPECT_TRUE(IsDir(T("d")));                          // the root stays after a failure
+  EXPECT_TRUE(IsDir(T("d")));  // the root stays after a failure
   EXPECT_TRUE(QFileInfo(T("d/locked/inside.txt")).isFile());
   EXPECT_EQ(QDir(T("d")).entryList(QDir::Files).size(), 0);  // the others went all the same
 
@@ -178,7 +189,8 @@ TEST(UniqueNameTest, Folders) {
   QDir().mkpath(base + QStringLiteral("/Show"));
   QDir().mkpath(base + QStringLiteral("/Show_0"));
   EXPECT_EQ(GetUniqueFolderName(base + QStringLiteral("/"), QStringLiteral("Show")), base + QStringLiteral("/Show_1/"));
-  EXPECT_EQ(GetUniqueFolderName(base + QStringLiteral("\\"), QStringLiteral("Show")), base + QStringLiteral("/Show_1/"));
+  EXPECT_EQ(GetUniqueFolderName(base + QStringLiteral("\\"), QStringLiteral("Show")),
+            base + QStringLiteral("/Show_1/"));
   testenv::WriteFile(QStringLiteral("Show_1"), "a file takes the name too");
   EXPECT_EQ(GetUniqueFolderName(base, QStringLiteral("Show")), base + QStringLiteral("/Show_2/"));
 }
@@ -245,7 +257,7 @@ TEST(AngleTest, AngleBetween) {
   EXPECT_FLOAT_EQ(AngleBetween(FloatPoint(1, 0), o, FloatPoint(1, 0)), 0);
   EXPECT_FLOAT_EQ(AngleBetween(FloatPoint(1, 0), o, FloatPoint(-3, 0)), 180);
   EXPECT_FLOAT_EQ(AngleBetween(FloatPoint(6, 5), FloatPoint(5, 5), FloatPoint(5, 7)), 270);  // off the origin
-  EXPECT_FLOAT_EQ(AngleBetween(o, o, FloatPoint(1, 1)), 90);  // a zero ray: c is 0
+  EXPECT_FLOAT_EQ(AngleBetween(o, o, FloatPoint(1, 1)), 90);                                 // a zero ray: c is 0
 }
 
 TEST(AngleTest, NormalizeAngle) {
@@ -268,9 +280,12 @@ TEST(PointInQuadTest, InsideOutsideAndEdges) {
     TFloatPoint p;
     bool inside;
   };
-  for (const Case c : {Case{FloatPoint(7, 3), true}, {FloatPoint(3, 7), true},
+  for (const Case c : {Case{FloatPoint(7, 3), true},
+                       {FloatPoint(3, 7), true},
                        {FloatPoint(5, 5), false},  // on the shared diagonal Q1 Q3
-                       {FloatPoint(5, 0), false}, {FloatPoint(0, 0), false}, {FloatPoint(11, 5), false},
+                       {FloatPoint(5, 0), false},
+                       {FloatPoint(0, 0), false},
+                       {FloatPoint(11, 5), false},
                        {FloatPoint(-1, -1), false}})
     EXPECT_EQ(PointInQuad(q1, q2, q3, q4, c.p), c.inside) << c.p.X << "," << c.p.Y;
   // The same square given the other way round.

@@ -54,9 +54,8 @@ TEST(XmlTest, WritesCompactMarkupTextBeforeChildren) {
   TElementDocXML* b = root->AddElement(QStringLiteral("B"));
   b->SetText(QStringLiteral("t"));
   b->AddElement(QStringLiteral("C"))->SetText(QStringLiteral("c"));
-  EXPECT_EQ(xml.AsString(),
-            kDecl + QStringLiteral("<Root>top<A>x&lt;y&gt;z & \"q\" 'a'\t\r\nend</A><Empty></Empty>"
-                                   "<B>t<C>c</C></B></Root>"));
+  EXPECT_EQ(xml.AsString(), kDecl + QStringLiteral("<Root>top<A>x&lt;y&gt;z & \"q\" 'a'\t\r\nend</A><Empty></Empty>"
+                                                   "<B>t<C>c</C></B></Root>"));
   EXPECT_EQ(kDecl.size(), 39);
 }
 
@@ -88,9 +87,9 @@ TEST(XmlTest, EntitiesOfTheDialect) {
   } cases[] = {
       {u"a<b", u"a&lt;b", u"a<b"},
       {u"a>b", u"a&gt;b", u"a>b"},
-      {u"&lt;", u"&lt;", u"<"},          // already an entity: written unchanged, read as "<"
-      {u"&amp;", u"&amp;", u"&amp;"},    // never decoded
-      {u"R&D", u"R&D", u"R&D"},          // bare ampersand
+      {u"&lt;", u"&lt;", u"<"},        // already an entity: written unchanged, read as "<"
+      {u"&amp;", u"&amp;", u"&amp;"},  // never decoded
+      {u"R&D", u"R&D", u"R&D"},        // bare ampersand
       {u"&#60;Settings&#62;", u"&#60;Settings&#62;", u"&#60;Settings&#62;"},
       {u"&gt&lt;;", u"&gt&lt;;", u"&gt<;"},
   };
@@ -98,7 +97,8 @@ TEST(XmlTest, EntitiesOfTheDialect) {
     TSimploXML xml;
     xml.CreateRoot(QStringLiteral("R"))->SetText(QString::fromUtf16(c.text));
     const QString written = xml.AsString();
-    EXPECT_EQ(written, kDecl + QStringLiteral("<R>") + QString::fromUtf16(c.written) + QStringLiteral("</R>")) << written.toStdString();
+    EXPECT_EQ(written, kDecl + QStringLiteral("<R>") + QString::fromUtf16(c.written) + QStringLiteral("</R>"))
+        << written.toStdString();
     TSimploXML back;
     ASSERT_TRUE(back.LoadFromString(written));
     EXPECT_EQ(back.Root()->Text(), QString::fromUtf16(c.readBack));
@@ -150,7 +150,9 @@ TEST(XmlTest, TreeBuilderCases) {
       // A closing tag "/" ends the hidden document element: nothing is read.
       {u"</><R>1</R>", u"(none)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Parse(QString::fromUtf16(c.input)), QString::fromUtf16(c.tree)) << QString::fromUtf16(c.input).toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(Parse(QString::fromUtf16(c.input)), QString::fromUtf16(c.tree))
+        << QString::fromUtf16(c.input).toStdString();
 }
 
 TEST(XmlTest, InputWithoutTagIsEmptyDocumentEmptyInputFails) {
@@ -227,8 +229,7 @@ TEST(XmlTest, SaveAsFileWritesUtf16LEWithBomAndCrLf) {
   ASSERT_TRUE(xml.SaveAsFile(path));
   const QByteArray bytes = testenv::ReadFile(path);
   const QByteArray expected =
-      QByteArray("\xFF\xFE", 2) +
-      Utf16LE(kDecl + QStringLiteral("<R><T>a\r\nb\r\nc\r\nd</T></R>\r\n"));
+      QByteArray("\xFF\xFE", 2) + Utf16LE(kDecl + QStringLiteral("<R><T>a\r\nb\r\nc\r\nd</T></R>\r\n"));
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(bytes.left(4), QByteArray("\xFF\xFE<\0", 4));
   EXPECT_EQ(bytes.right(4), QByteArray("\r\0\n\0", 4));
@@ -276,10 +277,8 @@ TEST(XmlTest, LoadFromFileAcceptsEveryByteOrderMark) {
     const char* label;
     QByteArray bytes;
   } cases[] = {
-      {"utf16le", EncodeUtf16LEWithBom(doc)},
-      {"utf16be", be},
-      {"utf8bom", EncodeUtf8WithBom(doc)},
-      {"utf8", doc.toUtf8()},
+      {"utf16le", EncodeUtf16LEWithBom(doc)},  {"utf16be", be},
+      {"utf8bom", EncodeUtf8WithBom(doc)},     {"utf8", doc.toUtf8()},
       {"ansi1251", EncodeCodePage(doc, 1251)},
   };
   for (const Case& c : cases) {

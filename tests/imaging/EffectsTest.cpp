@@ -24,8 +24,10 @@ class ProgramFolderAt {
     setenv("VARNETT_DATA", folder.toLocal8Bit().constData(), 1);
   }
   ~ProgramFolderAt() {
-    if (FOld) setenv("VARNETT_DATA", FOld->toLocal8Bit().constData(), 1);
-    else unsetenv("VARNETT_DATA");
+    if (FOld)
+      setenv("VARNETT_DATA", FOld->toLocal8Bit().constData(), 1);
+    else
+      unsetenv("VARNETT_DATA");
   }
 
  private:
@@ -55,7 +57,8 @@ TBitmap32 Filled(int w, int h, TColor32 c) {
 TBitmap32 Pattern(int w, int h) {
   TBitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, Color32(uint8_t(x * 7 + y), uint8_t(x * 3 + y * 5), uint8_t(200 - y), 255));
+    for (int x = 0; x < w; ++x)
+      b.SetPixel(x, y, Color32(uint8_t(x * 7 + y), uint8_t(x * 3 + y * 5), uint8_t(200 - y), 255));
   return b;
 }
 
@@ -89,15 +92,18 @@ const char* const kGreyOnly =
     "&#60;?xml version=\"1.0\" encoding=\"UTF-16\"?&#62;"
     "&#60;Settings&#62;&#60;Effects&#62;"
     "&#60;TAutoLevelsEffect&#62;&#60;E&#62;0&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;/TAutoLevelsEffect&#62;"
-    "&#60;TBCSEffect&#62;&#60;E&#62;0&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;B&#62;0&#60;/B&#62;&#60;C&#62;0&#60;/C&#62;"
+    "&#60;TBCSEffect&#62;&#60;E&#62;0&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;B&#62;0&#60;/B&#62;&#60;C&#62;0&#60;/"
+    "C&#62;"
     "&#60;S&#62;0&#60;/S&#62;&#60;A&#62;0&#60;/A&#62;&#60;/TBCSEffect&#62;"
-    "&#60;THSLEffect&#62;&#60;E&#62;0&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;H&#62;0&#60;/H&#62;&#60;S&#62;0&#60;/S&#62;"
+    "&#60;THSLEffect&#62;&#60;E&#62;0&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;H&#62;0&#60;/H&#62;&#60;S&#62;0&#60;/"
+    "S&#62;"
     "&#60;L&#62;0&#60;/L&#62;&#60;/THSLEffect&#62;"
     "&#60;TMosaicEffect&#62;&#60;E&#62;0&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;C&#62;1000&#60;/C&#62;"
     "&#60;L&#62;10&#60;/L&#62;&#60;T&#62;2&#60;/T&#62;&#60;/TMosaicEffect&#62;"
     "&#60;TVignetteEffect&#62;&#60;E&#62;0&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;Op&#62;255&#60;/Op&#62;"
     "&#60;Sc&#62;100&#60;/Sc&#62;&#60;F&#62;0&#60;/F&#62;&#60;/TVignetteEffect&#62;"
-    "&#60;TOldPhotoEffect&#62;&#60;E&#62;0&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;F&#62;0&#60;/F&#62;&#60;/TOldPhotoEffect&#62;"
+    "&#60;TOldPhotoEffect&#62;&#60;E&#62;0&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;F&#62;0&#60;/F&#62;&#60;/"
+    "TOldPhotoEffect&#62;"
     "&#60;TGrayScaleEffect&#62;&#60;E&#62;-1&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;/TGrayScaleEffect&#62;"
     "&#60;TNegativeEffect&#62;&#60;E&#62;0&#60;/E&#62;&#60;D&#62;0&#60;/D&#62;&#60;/TNegativeEffect&#62;"
     "&#60;/Effects&#62;&#60;/Settings&#62;";
@@ -112,9 +118,9 @@ TEST(EffectsManager, NewManagerDefaults) {
     const char* name;
     bool enabled;
   } expected[] = {
-      {"TAutoLevelsEffect", "Авто-уровни", false},  {"TBCSEffect", "BCSHEffect", true},
-      {"THSLEffect", "Цветовой тон", false},        {"TMosaicEffect", "MosaicEffect", true},
-      {"TVignetteEffect", "Виньетирование", false}, {"TOldPhotoEffect", "Старое кино", false},
+      {"TAutoLevelsEffect", "Авто-уровни", false},   {"TBCSEffect", "BCSHEffect", true},
+      {"THSLEffect", "Цветовой тон", false},         {"TMosaicEffect", "MosaicEffect", true},
+      {"TVignetteEffect", "Виньетирование", false},  {"TOldPhotoEffect", "Старое кино", false},
       {"TGrayScaleEffect", "Оттенки серого", false}, {"TNegativeEffect", "Негатив", false},
   };
   for (int i = 0; i < 8; ++i) {
@@ -196,9 +202,11 @@ TEST(EffectsString, RoundTripOfTheGreyscaleString) {
   const QString prog = testenv::TestDir() + QStringLiteral("/prog/");
   QString expected = QString::fromUtf8(kGreyOnly);
   expected.replace(QStringLiteral("&#60;F&#62;0&#60;/F&#62;&#60;/TVignetteEffect"),
-                   QStringLiteral("&#60;F&#62;") + prog + QStringLiteral("Resources/Vignette/0.jpg&#60;/F&#62;&#60;/TVignetteEffect"));
+                   QStringLiteral("&#60;F&#62;") + prog +
+                       QStringLiteral("Resources/Vignette/0.jpg&#60;/F&#62;&#60;/TVignetteEffect"));
   expected.replace(QStringLiteral("&#60;F&#62;0&#60;/F&#62;&#60;/TOldPhotoEffect"),
-                   QStringLiteral("&#60;F&#62;") + prog + QStringLiteral("Resources/OldPhoto/0.jpg&#60;/F&#62;&#60;/TOldPhotoEffect"));
+                   QStringLiteral("&#60;F&#62;") + prog +
+                       QStringLiteral("Resources/OldPhoto/0.jpg&#60;/F&#62;&#60;/TOldPhotoEffect"));
   EXPECT_EQ(m.SaveToString(), expected);
   // A second round changes nothing more.
   TEffectsManager again;
@@ -259,9 +267,10 @@ TEST(EffectsString, EveryValueSurvivesARoundTrip) {
   EXPECT_EQ(n.Layers().XMLData, m.Layers().XMLData);
   EXPECT_EQ(n.IsActive(), TActiveEffects({aeLayers, aeEffects}));
   // The overlay element stands last inside "Effects", its two levels carried.
-  EXPECT_TRUE(s.endsWith(Esc(QStringLiteral("<TNegativeEffect><E>-1</E><D>0</D></TNegativeEffect>"
-                                            "<TVideoWaterMarksAndTexts><Layer0>a<Type>2</Type><Text>Hi &amp; bye</Text>"
-                                            "</Layer0><Count>1</Count></TVideoWaterMarksAndTexts></Effects></Settings>"))))
+  EXPECT_TRUE(
+      s.endsWith(Esc(QStringLiteral("<TNegativeEffect><E>-1</E><D>0</D></TNegativeEffect>"
+                                    "<TVideoWaterMarksAndTexts><Layer0>a<Type>2</Type><Text>Hi &amp; bye</Text>"
+                                    "</Layer0><Count>1</Count></TVideoWaterMarksAndTexts></Effects></Settings>"))))
       << s.toStdString();
 }
 
@@ -292,8 +301,9 @@ TEST(EffectsString, MissingElementsAndKeysLoadTheDefaults) {
   TEffectsManager m;
   // Mosaic without "T" (and with an unreadable "L"), vignette without its element at all, a
   // key in other letter case, a state outside the three known ones.
-  m.LoadFromString(Esc(QStringLiteral("<Settings><Effects><TMosaicEffect><e>-1</e><D>7</D><C>300</C><L>x</L>"
-                                      "</TMosaicEffect><THSLEffect><E>True</E><h>33</h></THSLEffect></Effects></Settings>")));
+  m.LoadFromString(
+      Esc(QStringLiteral("<Settings><Effects><TMosaicEffect><e>-1</e><D>7</D><C>300</C><L>x</L>"
+                         "</TMosaicEffect><THSLEffect><E>True</E><h>33</h></THSLEffect></Effects></Settings>")));
   const auto* mosaic = Get<TMosaicEffect>(m);
   EXPECT_TRUE(mosaic->Enabled);
   EXPECT_EQ(mosaic->Data, esNoDynamic);
@@ -349,8 +359,8 @@ TEST(EffectsString, MosaicValuesAreKeptInsideThePanelRanges) {
     int count;
     int width;
   } cases[] = {
-      {"100000000", "1000000", 4000, 70}, {"-5", "-3", 20, 0},   {"21", "0", 21, 0},
-      {"4000", "70", 4000, 70},           {"99999999999999", "99999999999", 4000, 70},
+      {"100000000", "1000000", 4000, 70},          {"-5", "-3", 20, 0}, {"21", "0", 21, 0}, {"4000", "70", 4000, 70},
+      {"99999999999999", "99999999999", 4000, 70},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.c);
@@ -363,8 +373,9 @@ TEST(EffectsString, MosaicValuesAreKeptInsideThePanelRanges) {
   }
   // The largest count on a small picture paints in good time and leaves it opaque.
   TEffectsManager m;
-  m.LoadFromString(Esc(QStringLiteral(
-      "<Settings><Effects><TMosaicEffect><E>-1</E><C>2000000000</C><L>2000000000</L><T>2</T></TMosaicEffect></Effects></Settings>")));
+  m.LoadFromString(
+      Esc(QStringLiteral("<Settings><Effects><TMosaicEffect><E>-1</E><C>2000000000</C><L>2000000000</L><T>2</T></"
+                         "TMosaicEffect></Effects></Settings>")));
   TBitmap32 b = Pattern(64, 48);
   EXPECT_TRUE(m.OnPaint(b, {}, false));
   EXPECT_EQ(b.Pixel(10, 10).A(), 255);
@@ -374,14 +385,15 @@ TEST(MosaicEffect, SeamWidthFormula) {
   const struct {
     int w, h, lineWidth, expected;
   } cases[] = {
-      {1600, 1200, 10, 4},  // 3.5: halves to even
-      {1600, 1200, 70, 24}, // 24.5
-      {600, 400, 20, 2},    // 2.5
-      {600, 400, 30, 4},    // 3.75
-      {800, 600, 10, 2},    // 1.75
+      {1600, 1200, 10, 4},   // 3.5: halves to even
+      {1600, 1200, 70, 24},  // 24.5
+      {600, 400, 20, 2},     // 2.5
+      {600, 400, 30, 4},     // 3.75
+      {800, 600, 10, 2},     // 1.75
       {800, 600, 0, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(TMosaicEffect::SeamWidth(c.w, c.h, c.lineWidth), c.expected) << c.w << " " << c.lineWidth;
+  for (const auto& c : cases)
+    EXPECT_EQ(TMosaicEffect::SeamWidth(c.w, c.h, c.lineWidth), c.expected) << c.w << " " << c.lineWidth;
 }
 
 // Number of maximal runs of `colour` along a row or a column.
@@ -539,7 +551,8 @@ TEST(EffectsPaint, EffectRectLimitsThePaintingAndStays) {
   EXPECT_EQ(b.ClipRect, TRect(2, 1, 6, 4));
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(b.Pixel(x, y), TRect(2, 1, 6, 4).Contains(x, y) ? Color32(245, 235, 225, 255) : Color32(10, 20, 30, 255));
+      EXPECT_EQ(b.Pixel(x, y),
+                TRect(2, 1, 6, 4).Contains(x, y) ? Color32(245, 235, 225, 255) : Color32(10, 20, 30, 255));
   // A rectangle reaching past the bitmap is cut to it.
   m.SetEffectRect(TRect(5, 3, 50, 40));
   TBitmap32 c = Filled(8, 6, Color32(10, 20, 30, 255));
@@ -598,7 +611,8 @@ TEST(BCSEffect, AutomaticValuesRaiseTheTableNotTheStoredValues) {
   EXPECT_FALSE(SamePixels(painted, Pattern(16, 8)));
 
   const QString s = m.SaveToString();
-  EXPECT_TRUE(s.contains(Esc(QStringLiteral("<TBCSEffect><E>-1</E><D>0</D><B>0</B><C>0</C><S>0</S><A>-1</A></TBCSEffect>"))));
+  EXPECT_TRUE(
+      s.contains(Esc(QStringLiteral("<TBCSEffect><E>-1</E><D>0</D><B>0</B><C>0</C><S>0</S><A>-1</A></TBCSEffect>"))));
   TEffectsManager n;
   n.LoadFromString(s);
   EXPECT_EQ(Get<TBCSEffect>(n)->Values(), TBCSValues{});
@@ -726,7 +740,8 @@ TEST(MaskFile, ShippedMasksLoadAtAnySize) {
   const ProgramFolderAt folder(RepoData());
   for (int n = 0; n < 3; ++n) {
     TEffectsManager m;  // the one-character name is expanded on load
-    m.LoadFromString(Esc(QStringLiteral("<S><Effects><TVignetteEffect><F>%1</F></TVignetteEffect></Effects></S>").arg(n)));
+    m.LoadFromString(
+        Esc(QStringLiteral("<S><Effects><TVignetteEffect><F>%1</F></TVignetteEffect></Effects></S>").arg(n)));
     auto* vig = Get<TVignetteEffect>(m);
     ASSERT_TRUE(m.Prepare({160, 120}));
     ASSERT_EQ(vig->Mask.Width(), 160) << n;

@@ -27,7 +27,8 @@ QByteArray RenamedFont(const QString& family) {
 }
 
 bool IsSortedIgnoringCase(const QStringList& l) {
-  return std::is_sorted(l.begin(), l.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  return std::is_sorted(l.begin(), l.end(),
+                        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 }
 
 class FontManagerTest : public testing::Test {
@@ -56,8 +57,7 @@ TEST_F(FontManagerTest, RegistersTheProgramFontsForThisProcessOnly) {
     QStringList priv = m.PrivateFamilies();
     priv.sort();
     EXPECT_EQ(priv, (QStringList{QStringLiteral("VarnettTtfA"), QStringLiteral("VarnettUppC")}));
-    for (const char* f : {"VarnettTtfA", "VarnettUppC"})
-      EXPECT_TRUE(m.AllFonts().contains(QLatin1String(f))) << f;
+    for (const char* f : {"VarnettTtfA", "VarnettUppC"}) EXPECT_TRUE(m.AllFonts().contains(QLatin1String(f))) << f;
     // Only ".ttf" files count: an OpenType file (here a TrueType font under another name) and
     // other files are ignored.
     EXPECT_FALSE(m.AllFonts().contains(QStringLiteral("VarnettOtfB")));

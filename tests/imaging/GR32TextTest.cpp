@@ -10,8 +10,8 @@
 #include "imaging/GR32Text.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/TextOutliner.h"
-#include "tests/support/TestEnv.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TestEnv.h"
 
 using fixtures::InkBounds;
 
@@ -370,7 +370,8 @@ TEST(GR32Text, GradientFillSpansTheBuffer) {
   const auto ink = InkBounds(buf);
   ASSERT_TRUE(ink.has_value());
   const int x = (ink->Left + ink->Right) / 2;
-  for (int y : {ink->Top + 10, (ink->Top + ink->Bottom) / 2, ink->Bottom - 10}) EXPECT_EQ(buf.Pixel(x, y), tile.Pixel(x, y)) << y;
+  for (int y : {ink->Top + 10, (ink->Top + ink->Bottom) / 2, ink->Bottom - 10})
+    EXPECT_EQ(buf.Pixel(x, y), tile.Pixel(x, y)) << y;
   EXPECT_NE(buf.Pixel(x, ink->Top + 10), buf.Pixel(x, ink->Bottom - 10));
 }
 
@@ -386,7 +387,7 @@ TEST(GR32Text, TextureTileKeepsThePictureAspect) {
   t.SetFontHeight(480);
   t.SetFillMode(tfmTexture);
   t.SetFillTextureName(file);
-  EXPECT_EQ(t.FillTexture().Width(), 200);  // loaded by the setter
+  EXPECT_EQ(t.FillTexture().Width(), 200);    // loaded by the setter
   t.SetText(QStringLiteral("\u2588\u2588"));  // full blocks: solid ink
   TBitmap32 wide(1000, 500);
   t.Draw(wide, FloatRect(0, 0, 1000, 500));

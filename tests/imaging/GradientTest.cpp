@@ -68,7 +68,7 @@ TEST(Gradient, ShiftAndRotation) {
   EXPECT_EQ(t[153], clBlack32);
   EXPECT_EQ(t[255], clWhite32);
   EXPECT_EQ(t[76], Color32(129, 129, 129));  // 255 - 255*76/153 = 255 - 126
-  g.SetRotation(-40);  // m = 102: End at 0, Start at 102, End at 255
+  g.SetRotation(-40);                        // m = 102: End at 0, Start at 102, End at 255
   t = g.ColorTable();
   EXPECT_EQ(t[0], clBlack32);
   EXPECT_EQ(t[102], clWhite32);
@@ -82,28 +82,28 @@ struct StyleCase {
 };
 
 const StyleCase kStyles[] = {
-    {gsRadialC, 362, 362, 180, 180, 0},   {gsRadialC, 362, 362, 181, 181, 0},
-    {gsRadialC, 362, 362, 0, 0, 255},     {gsRadialC, 362, 362, 361, 361, 255},
-    {gsRadialC, 362, 362, 180, 0, 180},   {gsRadialC, 362, 362, 181, 180, 0},
-    {gsRadialC, 362, 362, 180, 181, 0},   {gsRadialC, 362, 362, 0, 361, 255},
-    {gsRadialC, 362, 362, 361, 0, 255},   {gsRadialT, 362, 181, 180, 0, 0},
-    {gsRadialT, 362, 181, 0, 180, 255},   {gsRadialB, 362, 181, 181, 180, 0},
-    {gsRadialL, 181, 362, 0, 181, 0},     {gsRadialR, 181, 362, 180, 180, 0},
-    {gsRadialTL, 181, 181, 3, 4, 5},      {gsRadialTR, 181, 181, 180, 0, 0},
-    {gsRadialBL, 181, 181, 0, 180, 0},    {gsRadialBR, 181, 181, 0, 0, 255},
-    {gsLinearH, 256, 1, 77, 0, 77},       {gsLinearV, 1, 256, 0, 99, 99},
-    {gsReflectedH, 1, 512, 0, 255, 0},    {gsReflectedH, 1, 512, 0, 256, 0},
-    {gsReflectedH, 1, 512, 0, 0, 255},    {gsReflectedH, 1, 512, 0, 511, 255},
-    {gsReflectedV, 512, 1, 300, 0, 44},   {gsDiagonalLF, 128, 129, 127, 128, 255},
-    {gsDiagonalLB, 128, 129, 127, 0, 0},  {gsDiagonalRF, 256, 256, 10, 20, 225},
+    {gsRadialC, 362, 362, 180, 180, 0},     {gsRadialC, 362, 362, 181, 181, 0},
+    {gsRadialC, 362, 362, 0, 0, 255},       {gsRadialC, 362, 362, 361, 361, 255},
+    {gsRadialC, 362, 362, 180, 0, 180},     {gsRadialC, 362, 362, 181, 180, 0},
+    {gsRadialC, 362, 362, 180, 181, 0},     {gsRadialC, 362, 362, 0, 361, 255},
+    {gsRadialC, 362, 362, 361, 0, 255},     {gsRadialT, 362, 181, 180, 0, 0},
+    {gsRadialT, 362, 181, 0, 180, 255},     {gsRadialB, 362, 181, 181, 180, 0},
+    {gsRadialL, 181, 362, 0, 181, 0},       {gsRadialR, 181, 362, 180, 180, 0},
+    {gsRadialTL, 181, 181, 3, 4, 5},        {gsRadialTR, 181, 181, 180, 0, 0},
+    {gsRadialBL, 181, 181, 0, 180, 0},      {gsRadialBR, 181, 181, 0, 0, 255},
+    {gsLinearH, 256, 1, 77, 0, 77},         {gsLinearV, 1, 256, 0, 99, 99},
+    {gsReflectedH, 1, 512, 0, 255, 0},      {gsReflectedH, 1, 512, 0, 256, 0},
+    {gsReflectedH, 1, 512, 0, 0, 255},      {gsReflectedH, 1, 512, 0, 511, 255},
+    {gsReflectedV, 512, 1, 300, 0, 44},     {gsDiagonalLF, 128, 129, 127, 128, 255},
+    {gsDiagonalLB, 128, 129, 127, 0, 0},    {gsDiagonalRF, 256, 256, 10, 20, 225},
     {gsDiagonalRF, 256, 256, 200, 100, 45}, {gsDiagonalRB, 256, 256, 10, 200, 190},
-    {gsArrowL, 129, 256, 0, 0, 255},      {gsArrowL, 129, 256, 128, 200, 72},
-    {gsArrowR, 129, 256, 128, 0, 255},    {gsArrowR, 129, 256, 0, 128, 0},
-    {gsArrowU, 256, 129, 0, 0, 255},      {gsArrowU, 256, 129, 200, 10, 190},
-    {gsArrowD, 256, 129, 0, 128, 255},    {gsArrowD, 256, 129, 255, 128, 255},
-    {gsDiamond, 256, 256, 0, 0, 255},     {gsDiamond, 256, 256, 255, 255, 255},
-    {gsDiamond, 256, 256, 127, 127, 1},   {gsDiamond, 256, 256, 200, 100, 100},
-    {gsButterfly, 256, 256, 0, 0, 128},   {gsButterfly, 256, 256, 255, 0, 128},
+    {gsArrowL, 129, 256, 0, 0, 255},        {gsArrowL, 129, 256, 128, 200, 72},
+    {gsArrowR, 129, 256, 128, 0, 255},      {gsArrowR, 129, 256, 0, 128, 0},
+    {gsArrowU, 256, 129, 0, 0, 255},        {gsArrowU, 256, 129, 200, 10, 190},
+    {gsArrowD, 256, 129, 0, 128, 255},      {gsArrowD, 256, 129, 255, 128, 255},
+    {gsDiamond, 256, 256, 0, 0, 255},       {gsDiamond, 256, 256, 255, 255, 255},
+    {gsDiamond, 256, 256, 127, 127, 1},     {gsDiamond, 256, 256, 200, 100, 100},
+    {gsButterfly, 256, 256, 0, 0, 128},     {gsButterfly, 256, 256, 255, 0, 128},
     {gsButterfly, 256, 256, 127, 128, 127}, {gsButterfly, 256, 256, 128, 255, 255},
 };
 
@@ -185,18 +185,17 @@ TEST(Gradient, TableArithmeticTruncatesTowardZeroAndRoundsMulDivAwayFromZero) {
     size_t entry;
     uint8_t value;  // red channel of Color1 (R 10) to Color2 (R 0), so d is negative
   } cases[] = {
-      {0, 0, 128, 5},     // 10 + (-10 * 128) / 255 = 10 - 5 (not 10 - 6)
-      {0, 0, 255, 0},
-      {0, 33, 85, 6},     // g = MulDiv(255, 33, 100) = 84, n = 171: 10 - 850 / 171 = 10 - 4
-      {0, 33, 171, 0},    // End at entry n
-      {0, 33, 200, 4},    // 10 + (-10 * 55) / 84 = 10 - 6
-      {0, -33, 0, 0},     // m = 84: End at 0
-      {0, -33, 42, 5},    // 0 + 10 * 42 / 84
-      {0, -33, 84, 10},   // Start at m
-      {0, -33, 200, 3},   // 0 + 10 * 55 / 171
-      {-50, 0, 255, 5},   // End += MulDiv(-10, -50, 100) = 5
-      {-45, 0, 255, 5},   // MulDiv(-10, -45, 100) = 4.5, away from zero: 5
-      {45, 0, 0, 5},      // Start += MulDiv(-10, 45, 100) = -4.5 -> -5
+      {0, 0, 128, 5},                    // 10 + (-10 * 128) / 255 = 10 - 5 (not 10 - 6)
+      {0, 0, 255, 0},   {0, 33, 85, 6},  // g = MulDiv(255, 33, 100) = 84, n = 171: 10 - 850 / 171 = 10 - 4
+      {0, 33, 171, 0},                   // End at entry n
+      {0, 33, 200, 4},                   // 10 + (-10 * 55) / 84 = 10 - 6
+      {0, -33, 0, 0},                    // m = 84: End at 0
+      {0, -33, 42, 5},                   // 0 + 10 * 42 / 84
+      {0, -33, 84, 10},                  // Start at m
+      {0, -33, 200, 3},                  // 0 + 10 * 55 / 171
+      {-50, 0, 255, 5},                  // End += MulDiv(-10, -50, 100) = 5
+      {-45, 0, 255, 5},                  // MulDiv(-10, -45, 100) = 4.5, away from zero: 5
+      {45, 0, 0, 5},                     // Start += MulDiv(-10, 45, 100) = -4.5 -> -5
   };
   for (const auto& c : cases) {
     TGR32_Gradient g;

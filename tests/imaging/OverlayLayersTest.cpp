@@ -13,8 +13,8 @@
 #include "platform/core/Math.h"
 #include "platform/gfx/Affine.h"
 #include "platform/gfx/Draw.h"
-#include "tests/support/TestEnv.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TestEnv.h"
 
 using fixtures::InkBounds;
 
@@ -196,10 +196,30 @@ TEST(TextLayer, SavesFractionsOfTheCanvasInOrder) {
   l.SaveToFile(pf, root, QStringLiteral("Layer0"), TPoint{1000, 500});
   const TElementDocXML* e = pf.GetElementXML(QStringLiteral("Layer0"), root);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(ChildNames(e), QStringList({"Type", "W", "H", "L", "T", "R", "B", "Text", "FontName", "FontH", "FontStyle",
-                                        "CoreHAlign", "CoreVAlign", "ShadowEnable", "FillMode", "FillSolid",
-                                        "FillGradientCount", "FillGradientColor1", "FillGradientColor2",
-                                        "ContureEnable", "ContureLength", "ContureColor", "CoreAngle", "Alpha"}));
+  EXPECT_EQ(ChildNames(e), QStringList({"Type",
+                                        "W",
+                                        "H",
+                                        "L",
+                                        "T",
+                                        "R",
+                                        "B",
+                                        "Text",
+                                        "FontName",
+                                        "FontH",
+                                        "FontStyle",
+                                        "CoreHAlign",
+                                        "CoreVAlign",
+                                        "ShadowEnable",
+                                        "FillMode",
+                                        "FillSolid",
+                                        "FillGradientCount",
+                                        "FillGradientColor1",
+                                        "FillGradientColor2",
+                                        "ContureEnable",
+                                        "ContureLength",
+                                        "ContureColor",
+                                        "CoreAngle",
+                                        "Alpha"}));
   // No container file: the texture reference is not written.
   EXPECT_EQ(ChildText(e, "Type"), QStringLiteral("2"));
   EXPECT_EQ(ChildText(e, "W"), QStringLiteral("0.2"));
@@ -308,7 +328,8 @@ TEST(TextLayer, TextureTravelsInsideAContainerFile) {
     ASSERT_TRUE(pf.OpenFile(false));
     TElementDocXML* root = pf.AddElementXML(QStringLiteral("Layers"), nullptr);
     a.SaveToFile(pf, root, QStringLiteral("Layer0"), TPoint{100, 100});
-    EXPECT_NE(ChildText(pf.GetElementXML(QStringLiteral("Layer0"), root), "FillTextureName"), QStringLiteral("<missing>"));
+    EXPECT_NE(ChildText(pf.GetElementXML(QStringLiteral("Layer0"), root), "FillTextureName"),
+              QStringLiteral("<missing>"));
     ASSERT_TRUE(pf.FlushXML());
     pf.CloseFile();
   }
@@ -420,7 +441,7 @@ TEST(ImageLayer, CropRulesAtTheEdges) {
 
 struct CropCase {
   TFloatRect crop;
-  int width, height;  // of the cropped source
+  int width, height;               // of the cropped source
   std::optional<TColor32> colour;  // every pixel, when one colour
 };
 
@@ -463,26 +484,33 @@ TEST_P(ImageLayerCrop, CutsTheCropOutOfThePicture) {
   EXPECT_NEAR(l.Location().Width(), c.width, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, ImageLayerCrop,
-    testing::Values(CropCase{FloatRect(0, 0, 1, 1), 200, 100, std::nullopt},
-                    CropCase{FloatRect(0.5f, 0, 1, 1), 100, 100, clBlue32},
-                    CropCase{FloatRect(0, 0, 0.5f, 1), 100, 100, clRed32},
-                    // Over the left edge: pulled in to (0, 0, 0.25, 1), 50 x 100 of red.
-                    CropCase{FloatRect(-0.25f, 0, 0.25f, 1), 50, 100, clRed32},
-                    // Over the right, top and bottom edges: (0.75, 0, 1, 1), blue.
-                    CropCase{FloatRect(0.75f, -1, 1.5f, 2), 50, 100, clBlue32},
-                    // Beyond every edge: the whole picture, uncut.
-                    CropCase{FloatRect(-1, -1, 2, 2), 200, 100, std::nullopt},
-                    // Right of its left edge nothing is left: no cut at all, and no failure.
-                    CropCase{FloatRect(0.8f, 0, 0.2f, 1), 200, 100, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Edges, ImageLayerCrop,
+                         testing::Values(CropCase{FloatRect(0, 0, 1, 1), 200, 100, std::nullopt},
+                                         CropCase{FloatRect(0.5f, 0, 1, 1), 100, 100, clBlue32},
+                                         CropCase{FloatRect(0, 0, 0.5f, 1), 100, 100, clRed32},
+                                         // Over the left edge: pulled in to (0, 0, 0.25, 1), 50 x 100 of red.
+                                         CropCase{FloatRect(-0.25f, 0, 0.25f, 1), 50, 100, clRed32},
+                                         // Over the right, top and bottom edges: (0.75, 0, 1, 1), blue.
+                                         CropCase{FloatRect(0.75f, -1, 1.5f, 2), 50, 100, clBlue32},
+                                         // Beyond every edge: the whole picture, uncut.
+                                         CropCase{FloatRect(-1, -1, 2, 2), 200, 100, std::nullopt},
+                                         // Right of its left edge nothing is left: no cut at all, and no failure.
+                                         CropCase{FloatRect(0.8f, 0, 0.2f, 1), 200, 100, std::nullopt}));
 
 TEST(ImageLayer, MissingFileShowsABlackSquareStretchedToItsLocation) {
   TProjectFile pf;
   TElementDocXML* root = LayerElement(pf, QStringLiteral("Layer0"),
-                                      {{"Type", "3"}, {"W", "0.1"}, {"H", "0.1"}, {"L", "0.1"}, {"T", "0.1"},
-                                       {"R", "0.2"}, {"B", "0.2"}, {"FileName", "/nowhere/missing.jpg"},
-                                       {"OldW", "100"}, {"OldH", "100"}, {"OldOriginalW", "100"},
+                                      {{"Type", "3"},
+                                       {"W", "0.1"},
+                                       {"H", "0.1"},
+                                       {"L", "0.1"},
+                                       {"T", "0.1"},
+                                       {"R", "0.2"},
+                                       {"B", "0.2"},
+                                       {"FileName", "/nowhere/missing.jpg"},
+                                       {"OldW", "100"},
+                                       {"OldH", "100"},
+                                       {"OldOriginalW", "100"},
                                        {"OldOriginalH", "100"}});
   TImageLayer l;
   l.LoadFromFile(pf, root, QStringLiteral("Layer0"), TPoint{1000, 1000});
@@ -591,10 +619,10 @@ TEST(ImageLayer, EffectsOfTheRebuild) {
   const TBitmap32& b = l.Bitmap();
   EXPECT_EQ(b.Width(), 120);
   EXPECT_EQ(b.Height(), 120);
-  EXPECT_EQ(b.Pixel(5, 60), clRed32);  // the contour margin
+  EXPECT_EQ(b.Pixel(5, 60), clRed32);                  // the contour margin
   EXPECT_EQ(b.Pixel(30, 60), Color32(100, 100, 100));  // white mask: kept
-  EXPECT_EQ(b.Pixel(90, 60).A(), 0);  // black mask: transparent
-  EXPECT_EQ(b.MasterAlpha, 77);  // restored after the rebuild
+  EXPECT_EQ(b.Pixel(90, 60).A(), 0);                   // black mask: transparent
+  EXPECT_EQ(b.MasterAlpha, 77);                        // restored after the rebuild
 
   // Kept between repaints at the same shown size: a moved layer does not reload.
   QFile::remove(pic);
@@ -627,12 +655,42 @@ TEST(ImageLayer, SaveAndLoadRoundTrip) {
   a.SaveToFile(pf, root, QStringLiteral("Layer1"), TPoint{800, 600});
   const TElementDocXML* e = pf.GetElementXML(QStringLiteral("Layer1"), root);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(ChildNames(e),
-            QStringList({"Type", "OldCanvasX", "OldCanvasY", "W", "H", "L", "T", "R", "B", "FileName", "MaskFileName",
-                         "BorderFileName", "MaskEnabled", "ShadowEnabled", "BorderEnabled", "BorderSize",
-                         "ContureEnabled", "ContureColor", "ContureSize", "AutoCrop", "Angle", "Sx", "Sy", "OldW", "OldH",
-                         "OldOriginalW", "OldOriginalH", "MasterAlpha", "Brightness", "Contrast", "Saturation",
-                         "CropL", "CropT", "CropR", "CropB", "IsClipart"}));
+  EXPECT_EQ(ChildNames(e), QStringList({"Type",
+                                        "OldCanvasX",
+                                        "OldCanvasY",
+                                        "W",
+                                        "H",
+                                        "L",
+                                        "T",
+                                        "R",
+                                        "B",
+                                        "FileName",
+                                        "MaskFileName",
+                                        "BorderFileName",
+                                        "MaskEnabled",
+                                        "ShadowEnabled",
+                                        "BorderEnabled",
+                                        "BorderSize",
+                                        "ContureEnabled",
+                                        "ContureColor",
+                                        "ContureSize",
+                                        "AutoCrop",
+                                        "Angle",
+                                        "Sx",
+                                        "Sy",
+                                        "OldW",
+                                        "OldH",
+                                        "OldOriginalW",
+                                        "OldOriginalH",
+                                        "MasterAlpha",
+                                        "Brightness",
+                                        "Contrast",
+                                        "Saturation",
+                                        "CropL",
+                                        "CropT",
+                                        "CropR",
+                                        "CropB",
+                                        "IsClipart"}));
   EXPECT_EQ(ChildText(e, "Type"), QStringLiteral("3"));
   EXPECT_EQ(ChildText(e, "OldCanvasX"), QStringLiteral("800"));
   EXPECT_EQ(ChildText(e, "FileName"), pic);
@@ -669,10 +727,17 @@ TEST(ImageLayer, SaveAndLoadRoundTrip) {
 TEST(ImageLayer, ScaleFollowsTheCanvasWidth) {
   // Saved on a canvas 1000 wide with Sx 0.5; loaded on one 500 wide.
   TProjectFile pf;
-  TElementDocXML* root =
-      LayerElement(pf, QStringLiteral("Layer0"),
-                   {{"Type", "3"}, {"OldCanvasX", "1000"}, {"OldCanvasY", "1000"}, {"W", "0"}, {"H", "0"},
-                    {"Sx", "0.5"}, {"Sy", "0.5"}, {"OldW", "0"}, {"OldH", "0"}, {"FileName", "/nowhere.png"}});
+  TElementDocXML* root = LayerElement(pf, QStringLiteral("Layer0"),
+                                      {{"Type", "3"},
+                                       {"OldCanvasX", "1000"},
+                                       {"OldCanvasY", "1000"},
+                                       {"W", "0"},
+                                       {"H", "0"},
+                                       {"Sx", "0.5"},
+                                       {"Sy", "0.5"},
+                                       {"OldW", "0"},
+                                       {"OldH", "0"},
+                                       {"FileName", "/nowhere.png"}});
   TImageLayer l;
   l.LoadFromFile(pf, root, QStringLiteral("Layer0"), TPoint{500, 1000});
   EXPECT_DOUBLE_EQ(l.Sx, 0.25);
@@ -683,12 +748,22 @@ TEST(OverlayLayers, HostileValuesAreRefusedCleanly) {
   TProjectFile pf;
   TElementDocXML* root = pf.AddElementXML(QStringLiteral("Layers"), nullptr);
   TElementDocXML* img = pf.AddElementXML(QStringLiteral("Layer0"), root);
-  for (const auto& [k, v] : {std::pair{"Type", "3"}, {"W", "1e9"}, {"H", "1e9"}, {"MasterAlpha", "-40"},
-                             {"OldCanvasX", "0"}, {"Sx", "1e300"}, {"L", "nan"}, {"R", "1e300"}})
+  for (const auto& [k, v] : {std::pair{"Type", "3"},
+                             {"W", "1e9"},
+                             {"H", "1e9"},
+                             {"MasterAlpha", "-40"},
+                             {"OldCanvasX", "0"},
+                             {"Sx", "1e300"},
+                             {"L", "nan"},
+                             {"R", "1e300"}})
     pf.WriteString(img, QString::fromLatin1(k), QString::fromLatin1(v));
   TElementDocXML* txt = pf.AddElementXML(QStringLiteral("Layer1"), root);
-  for (const auto& [k, v] : {std::pair{"Type", "2"}, {"Text", "x"}, {"FontH", "1e12"}, {"Alpha", "-1"},
-                             {"CoreAngle", "inf"}, {"B", "-1e300"}})
+  for (const auto& [k, v] : {std::pair{"Type", "2"},
+                             {"Text", "x"},
+                             {"FontH", "1e12"},
+                             {"Alpha", "-1"},
+                             {"CoreAngle", "inf"},
+                             {"B", "-1e300"}})
     pf.WriteString(txt, QString::fromLatin1(k), QString::fromLatin1(v));
   TElementDocXML* alpha = pf.AddElementXML(QStringLiteral("Layer2"), root);
   for (const auto& [k, v] : {std::pair{"Type", "3"}, {"MasterAlpha", "99999"}})
@@ -814,8 +889,9 @@ TEST(OverlayLayers, EffectsStringCarryingOverlaysRoundTripsAndDraws) {
   EXPECT_EQ(out.Pixel(205, 190), clWhite32);
   EXPECT_EQ(out.Pixel(395, 295), clWhite32);
   // White letters somewhere in the text's place.
-  const TFloatRect tl = back.Layers().Layers()->Layers().Items(1) ?
-      dynamic_cast<TPositionedLayer*>(back.Layers().Layers()->Layers().Items(1))->Location() : TFloatRect{};
+  const TFloatRect tl = back.Layers().Layers()->Layers().Items(1)
+                            ? dynamic_cast<TPositionedLayer*>(back.Layers().Layers()->Layers().Items(1))->Location()
+                            : TFloatRect{};
   EXPECT_NEAR(tl.Right, text->Location().Right + 10, 1e-3);
 
   // Painting for output draws the overlay after the effects.

@@ -19,7 +19,10 @@ std::vector<int> SetRowsAtColumn(const TBinaryMask& m, int x) {
 }  // namespace
 
 TEST(BinaryMaskTest, ThickLineRunsFollowTheWidth) {
-  struct Case { int width; std::vector<int> rows; };
+  struct Case {
+    int width;
+    std::vector<int> rows;
+  };
   for (const Case& c : {Case{0, {5}}, Case{1, {5}}, Case{2, {5, 6}}, Case{3, {4, 5, 6}}, Case{4, {4, 5, 6, 7}}}) {
     TBinaryMask m;
     m.ChangeResolution(12, 12, false);

@@ -22,9 +22,9 @@ TColor32 After(TColor32 c, void (*f)(TBitmap32&)) {
 
 TEST(PixelFilters, LumaWeights) {
   EXPECT_EQ(Luma(clWhite32), 255u);
-  EXPECT_EQ(Luma(clRed32), 60u);     // 255*61 >> 8
-  EXPECT_EQ(Luma(clLime32), 173u);   // 255*174 >> 8
-  EXPECT_EQ(Luma(clBlue32), 20u);    // 255*21 >> 8
+  EXPECT_EQ(Luma(clRed32), 60u);    // 255*61 >> 8
+  EXPECT_EQ(Luma(clLime32), 173u);  // 255*174 >> 8
+  EXPECT_EQ(Luma(clBlue32), 20u);   // 255*21 >> 8
 }
 
 TEST(PixelFilters, BlendPixelCases) {
@@ -59,7 +59,7 @@ TEST(PixelFilters, BlendByMaskAndAlphaFromMask) {
   TBitmap32 m(2, 2);
   m.Clear(clWhite32);
   m.SetPixel(0, 0, clBlack32);
-  BlendByMask(b, m, clRed32, true);  // black mask = full colour, white = untouched
+  BlendByMask(b, m, clRed32, true);     // black mask = full colour, white = untouched
   EXPECT_EQ(b.Pixel(0, 0), clWhite32);  // outside the clip
   EXPECT_EQ(b.Pixel(1, 0), clRed32);    // mask (0, 0) lands on the clip origin
   EXPECT_EQ(b.Pixel(2, 0), clWhite32);
@@ -134,7 +134,7 @@ TEST(PixelFilters, AdjustHSLCases) {
   EXPECT_LE(std::abs(desat.R() - desat.G()), 2);
   EXPECT_LE(std::abs(desat.G() - desat.B()), 2);
   EXPECT_EQ(Hsl(Color32(100, 100, 100), 0, 0, 255), Color32(254, 254, 254));  // 100 + (155*255 >> 8)
-  EXPECT_EQ(Hsl(Color32(100, 100, 100), 0, 0, -1000), Color32(1, 1, 1));     // clamped to -255
+  EXPECT_EQ(Hsl(Color32(100, 100, 100), 0, 0, -1000), Color32(1, 1, 1));      // clamped to -255
 }
 
 TEST(PixelFilters, AdjustHSLRoundTripStaysClose) {
@@ -171,7 +171,7 @@ TEST(PixelFilters, BCSLutTables) {
   TBCSCorrectLut c;
   BuildBCSLut(c, 0, 50, 0);  // k = 1/cos(pi/4) = sqrt(2)
   EXPECT_EQ(c.CLut[170], 170);
-  EXPECT_EQ(c.CLut[100], 71);   // Round(-70*1.41421 + 170) = Round(71.0)
+  EXPECT_EQ(c.CLut[100], 71);  // Round(-70*1.41421 + 170) = Round(71.0)
   EXPECT_EQ(c.CLut[0], 0);
   EXPECT_EQ(c.CLut[255], 255);
   BuildBCSLut(c, 0, 250, 0);  // held at 99
@@ -260,13 +260,13 @@ TEST(PixelFilters, AdjustHSLSectorsAndSaturationCurve) {
     int h, s, l;
     TColor32 out;
   } cases[] = {
-      {Color32(150, 100, 100), 0, 255, 0, Color32(220, 29, 29)},    // S = 727: v = 51 + 144 = 195
+      {Color32(150, 100, 100), 0, 255, 0, Color32(220, 29, 29)},     // S = 727: v = 51 + 144 = 195
       {Color32(150, 100, 100), 0, -128, 0, Color32(137, 112, 112)},  // v = 51 - 25 = 26
       {Color32(250, 200, 200), 0, 0, 0, Color32(249, 201, 201)},     // first sector divides by 255
       {Color32(250, 200, 200), 60, 0, 0, Color32(249, 248, 200)},    // the others shift by 8
       {Color32(250, 200, 200), 120, 0, 0, Color32(200, 248, 201)},
-      {Color32(250, 200, 200), -60, 0, 0, Color32(248, 200, 249)},   // n = -60 wraps to 300
-      {Color32(100, 100, 100), 0, 0, -100, Color32(61, 61, 61)},     // 100 - (100*100 >> 8)
+      {Color32(250, 200, 200), -60, 0, 0, Color32(248, 200, 249)},  // n = -60 wraps to 300
+      {Color32(100, 100, 100), 0, 0, -100, Color32(61, 61, 61)},    // 100 - (100*100 >> 8)
   };
   for (const auto& c : cases)
     EXPECT_EQ(Hsl(c.in, c.h, c.s, c.l), c.out) << std::hex << c.in.argb << std::dec << " " << c.h << " " << c.s;
@@ -284,9 +284,10 @@ TEST(PixelFilters, BCSLutMatchesColourAdjustmentInsideItsRange) {
   // The colour adjustment of the bitmap utilities follows the same formulas for contrast 0..99.
   TBitmap32 src(64, 64);
   for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) src.SetPixel(x, y, Color32(uint8_t(x * 4), uint8_t(y * 4), uint8_t((x * y) & 0xFF), 200));
-  const int values[][3] = {{0, 0, 0}, {30, 0, 0}, {-40, 0, 0}, {0, 60, 0}, {0, 99, 0}, {0, 0, 70},
-                           {0, 0, -70}, {20, 35, -10}, {-100, 10, 100}, {100, 80, -100}};
+    for (int x = 0; x < 64; ++x)
+      src.SetPixel(x, y, Color32(uint8_t(x * 4), uint8_t(y * 4), uint8_t((x * y) & 0xFF), 200));
+  const int values[][3] = {{0, 0, 0},  {30, 0, 0},  {-40, 0, 0},   {0, 60, 0},      {0, 99, 0},
+                           {0, 0, 70}, {0, 0, -70}, {20, 35, -10}, {-100, 10, 100}, {100, 80, -100}};
   for (const auto& v : values) {
     TBitmap32 a = src, b = src;
     TBCSCorrectLut lut;
@@ -305,13 +306,10 @@ TEST(PixelFilters, AutoLevelsClipCountAndMaps) {
     float percent;
     int in, out;
   } cases[] = {
-      {4, 3, 2},      // c = Round(2.5) = 2: lo 2, hi 97, (3 - 2) * 255 / 95
-      {4, 50, 128},   // 48 * 255 / 95 = 128.8
-      {4, 97, 255},
-      {4, 2, 0},
-      {10, 50, 128},  // c = 6: lo 6, hi 93, 44 * 255 / 87 = 128.96
-      {10, 7, 2},
-      {10, 99, 255},  // above hi: clamped
+      {4, 3, 2},                                   // c = Round(2.5) = 2: lo 2, hi 97, (3 - 2) * 255 / 95
+      {4, 50, 128},                                // 48 * 255 / 95 = 128.8
+      {4, 97, 255}, {4, 2, 0},     {10, 50, 128},  // c = 6: lo 6, hi 93, 44 * 255 / 87 = 128.96
+      {10, 7, 2},   {10, 99, 255},                 // above hi: clamped
   };
   for (const auto& c : cases) {
     TBitmap32 b(100, 1);

@@ -66,7 +66,7 @@ TEST(RvBitmapLayer, MissingMarkerLeavesItEmptyAndShowsOnlyTheFrame) {
   TBitmap32 buffer = Solid(100, 100, kGrey);
   layer.Paint(buffer, ViewMapping());
   EXPECT_EQ(buffer.Pixel(20, 20), clWhite32);  // the frame starts white
-  EXPECT_EQ(buffer.Pixel(60, 50), kGrey);  // no marker beyond the corner
+  EXPECT_EQ(buffer.Pixel(60, 50), kGrey);      // no marker beyond the corner
 }
 
 TEST(RvBitmapLayer, SelectingSwitchesTheCursorAndRepaintsOnlyOnAChange) {
@@ -100,9 +100,9 @@ TEST(RvBitmapLayer, AngleTakesEffectOnlyAtRepaint) {
 // A 200 x 100 picture with one marked pixel in each corner.
 TBitmap32 CornerMarked() {
   TBitmap32 b = Solid(200, 100, kGrey);
-  b.SetPixel(0, 0, kRed);  // top-left
+  b.SetPixel(0, 0, kRed);      // top-left
   b.SetPixel(199, 0, kGreen);  // top-right
-  b.SetPixel(0, 99, kBlue);  // bottom-left
+  b.SetPixel(0, 99, kBlue);    // bottom-left
   return b;
 }
 
@@ -173,10 +173,10 @@ TEST(RvBitmapLayer, RepaintAtAnOddAngleGrowsToTheTurnedBoundsAndKeepsMasterAlpha
   // 100 * sqrt(2) = 141.4 around the centre 50: from -20.7 to 120.7, whole pixels -21 .. 121.
   ASSERT_EQ(layer.Bitmap().Width(), 142);
   ASSERT_EQ(layer.Bitmap().Height(), 142);
-  EXPECT_EQ(layer.Bitmap().Pixel(71, 71), kRed);  // not faded by the master alpha
+  EXPECT_EQ(layer.Bitmap().Pixel(71, 71), kRed);    // not faded by the master alpha
   EXPECT_EQ(layer.Bitmap().Pixel(71, 2).A(), 255);  // the top corner of the diamond
-  EXPECT_EQ(layer.Bitmap().Pixel(2, 2).A(), 0);  // outside the turned square
-  EXPECT_EQ(layer.Bitmap().MasterAlpha, 128);  // still applied when painting
+  EXPECT_EQ(layer.Bitmap().Pixel(2, 2).A(), 0);     // outside the turned square
+  EXPECT_EQ(layer.Bitmap().MasterAlpha, 128);       // still applied when painting
   EXPECT_EQ(layer.Location(), FloatRect(-21, -21, 121, 121));
 }
 
@@ -355,13 +355,13 @@ TEST(RvRubberbandLayer, CropModeShadesOutsideOnceAndUsesSquareHandles) {
   const TColor32 shaded(0xFF888888);
   EXPECT_EQ(buffer.Pixel(5, 5), shaded);  // above
   EXPECT_EQ(buffer.Pixel(95, 10), shaded);
-  EXPECT_EQ(buffer.Pixel(5, 30), shaded);  // left
-  EXPECT_EQ(buffer.Pixel(70, 30), shaded);  // right
-  EXPECT_EQ(buffer.Pixel(5, 90), shaded);  // below
-  EXPECT_EQ(buffer.Pixel(50, 51), shaded);  // R.Bottom is outside
+  EXPECT_EQ(buffer.Pixel(5, 30), shaded);      // left
+  EXPECT_EQ(buffer.Pixel(70, 30), shaded);     // right
+  EXPECT_EQ(buffer.Pixel(5, 90), shaded);      // below
+  EXPECT_EQ(buffer.Pixel(50, 51), shaded);     // R.Bottom is outside
   EXPECT_EQ(buffer.Pixel(40, 35), clWhite32);  // inside untouched
   EXPECT_EQ(buffer.Pixel(17, 17), clBlack32);  // square handle
-  EXPECT_NE(buffer.Pixel(21, 21), kRed);  // no marker pictures
+  EXPECT_NE(buffer.Pixel(21, 21), kRed);       // no marker pictures
 }
 
 // Layers for the pass-through tests: the child (index 0) at (20,20)-(80,80) whose top-left
@@ -424,8 +424,8 @@ TEST(RvRubberbandLayer, CropModePassesClicksInsideToAnyLowerLayer) {
   t.band->CropMode = true;
   EXPECT_FALSE(t.band->HitTest(60, 60));  // the other caption
   EXPECT_FALSE(t.band->HitTest(60, 30));  // the child itself
-  EXPECT_TRUE(t.band->HitTest(30, 30));  // nothing below is hit there
-  EXPECT_TRUE(t.band->HitTest(79, 79));  // handles stay the band's
+  EXPECT_TRUE(t.band->HitTest(30, 30));   // nothing below is hit there
+  EXPECT_TRUE(t.band->HitTest(79, 79));   // handles stay the band's
 
   TLayerCollection alone;
   auto* band = alone.Add<TRvRubberbandLayer>();

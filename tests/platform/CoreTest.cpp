@@ -12,9 +12,20 @@
 #include "tests/support/TestEnv.h"
 
 TEST(RoundTest, HalvesGoToEvenAndBadValuesSaturate) {
-  struct Case { double in; int32_t out; };
-  for (const Case c : {Case{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {12.5, 12}, {-16.67, -17},
-                       {1e300, INT32_MAX}, {-1e300, INT32_MIN}, {std::nan(""), 0}})
+  struct Case {
+    double in;
+    int32_t out;
+  };
+  for (const Case c : {Case{0.5, 0},
+                       {1.5, 2},
+                       {2.5, 2},
+                       {-0.5, 0},
+                       {-1.5, -2},
+                       {12.5, 12},
+                       {-16.67, -17},
+                       {1e300, INT32_MAX},
+                       {-1e300, INT32_MIN},
+                       {std::nan(""), 0}})
     EXPECT_EQ(Round(c.in), c.out) << c.in;
   EXPECT_EQ(Trunc(-2.7), -2);
   EXPECT_EQ(Trunc(2.7), 2);

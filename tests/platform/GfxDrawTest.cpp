@@ -29,9 +29,9 @@ TEST(GfxBitmap, Rotate90TurnsClockwise) {
   b.Rotate90();
   ASSERT_EQ(b.Width(), 2);
   ASSERT_EQ(b.Height(), 3);
-  EXPECT_EQ(b.Pixel(1, 0), topLeft);      // top-left goes to top-right
-  EXPECT_EQ(b.Pixel(1, 2), topRight);     // top-right goes to bottom-right
-  EXPECT_EQ(b.Pixel(0, 0), bottomLeft);   // bottom-left goes to top-left
+  EXPECT_EQ(b.Pixel(1, 0), topLeft);     // top-left goes to top-right
+  EXPECT_EQ(b.Pixel(1, 2), topRight);    // top-right goes to bottom-right
+  EXPECT_EQ(b.Pixel(0, 0), bottomLeft);  // bottom-left goes to top-left
   b.Rotate270();
   EXPECT_EQ(b.Pixel(0, 0), topLeft);
   EXPECT_EQ(b.Pixel(2, 0), topRight);
@@ -105,10 +105,10 @@ TEST(GfxShadow, GrowsCanvasAndLaysShadowUnder) {
   SoftShadow(b, 3, 4, 4, clBlack32, 100, true);
   ASSERT_EQ(b.Width(), 10 + 6 + 4);
   ASSERT_EQ(b.Height(), 20);
-  EXPECT_EQ(b.Pixel(3, 3), clRed32);     // the picture, moved by the radius
+  EXPECT_EQ(b.Pixel(3, 3), clRed32);  // the picture, moved by the radius
   EXPECT_EQ(b.Pixel(12, 12), clRed32);
-  EXPECT_LT(b.Pixel(0, 0).A(), 10);      // far from the shadow: only the blur's faint tail
-  const TColor32 s = b.Pixel(15, 15);    // under the offset picture, outside the picture
+  EXPECT_LT(b.Pixel(0, 0).A(), 10);    // far from the shadow: only the blur's faint tail
+  const TColor32 s = b.Pixel(15, 15);  // under the offset picture, outside the picture
   EXPECT_GT(s.A(), 128);
   EXPECT_EQ(s.R(), 0);
   EXPECT_LT(b.Pixel(19, 19).A(), s.A());  // softer towards the rim

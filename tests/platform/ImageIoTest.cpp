@@ -20,7 +20,8 @@ namespace {
 
 TDecodeResult Decode(const QByteArray& bytes, const QString& ext, TBitmap32& out, TIOParamsVals& p,
                      const TDecodeOptions& o = {}) {
-  return imageio::DecodePicture(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), ext, o, out, p);
+  return imageio::DecodePicture(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), ext, o, out,
+                                p);
 }
 
 // A small picture with distinct pixels, so that every position is checked.
@@ -40,10 +41,22 @@ QByteArray QtEncode(const QImage& img, const char* fmt) {
   return w.write(img) ? out : QByteArray();
 }
 
-void Le16(QByteArray& b, int v) { b.append(char(v & 0xFF)); b.append(char((v >> 8) & 0xFF)); }
-void Le32(QByteArray& b, uint32_t v) { Le16(b, int(v & 0xFFFF)); Le16(b, int(v >> 16)); }
-void Be16(QByteArray& b, int v) { b.append(char((v >> 8) & 0xFF)); b.append(char(v & 0xFF)); }
-void Be32(QByteArray& b, uint32_t v) { Be16(b, int(v >> 16)); Be16(b, int(v & 0xFFFF)); }
+void Le16(QByteArray& b, int v) {
+  b.append(char(v & 0xFF));
+  b.append(char((v >> 8) & 0xFF));
+}
+void Le32(QByteArray& b, uint32_t v) {
+  Le16(b, int(v & 0xFFFF));
+  Le16(b, int(v >> 16));
+}
+void Be16(QByteArray& b, int v) {
+  b.append(char((v >> 8) & 0xFF));
+  b.append(char(v & 0xFF));
+}
+void Be32(QByteArray& b, uint32_t v) {
+  Be16(b, int(v >> 16));
+  Be16(b, int(v & 0xFFFF));
+}
 
 QByteArray RleRow(const QByteArray& raw) {
   QByteArray out;
@@ -66,11 +79,17 @@ QByteArray MakePcx(const QImage& img, int planes) {
   const int w = img.width(), h = img.height();
   const int bpl = (w + 1) & ~1;
   QByteArray b(128, '\0');
-  b[0] = 0x0A; b[1] = 5; b[2] = 1; b[3] = 8;
-  b[8] = char((w - 1) & 0xFF); b[9] = char((w - 1) >> 8);
-  b[10] = char((h - 1) & 0xFF); b[11] = char((h - 1) >> 8);
+  b[0] = 0x0A;
+  b[1] = 5;
+  b[2] = 1;
+  b[3] = 8;
+  b[8] = char((w - 1) & 0xFF);
+  b[9] = char((w - 1) >> 8);
+  b[10] = char((h - 1) & 0xFF);
+  b[11] = char((h - 1) >> 8);
   b[65] = char(planes);
-  b[66] = char(bpl & 0xFF); b[67] = char(bpl >> 8);
+  b[66] = char(bpl & 0xFF);
+  b[67] = char(bpl >> 8);
   for (int y = 0; y < h; ++y) {
     QByteArray raw;
     for (int pl = 0; pl < planes; ++pl) {
@@ -83,7 +102,11 @@ QByteArray MakePcx(const QImage& img, int planes) {
   }
   if (planes == 1) {
     b.append(char(0x0C));
-    for (int i = 0; i < 256; ++i) { b.append(char(i)); b.append(char(255 - i)); b.append(char(i / 2)); }
+    for (int i = 0; i < 256; ++i) {
+      b.append(char(i));
+      b.append(char(255 - i));
+      b.append(char(i / 2));
+    }
   }
   return b;
 }
@@ -97,17 +120,30 @@ QByteArray MakeGif(const QImage& img) {
     for (int x = 0; x < img.width(); ++x) {
       const QRgb c = img.pixel(x, y) | 0xFF000000u;
       auto it = std::find(palette.begin(), palette.end(), c);
-      if (it == palette.end()) { palette.push_back(c); it = palette.end() - 1; }
+      if (it == palette.end()) {
+        palette.push_back(c);
+        it = palette.end() - 1;
+      }
       index.push_back(int(it - palette.begin()));
     }
   QByteArray b("GIF89a");
-  Le16(b, img.width()); Le16(b, img.height());
-  b.append(char(0xF7)); b.append('\0'); b.append('\0');
+  Le16(b, img.width());
+  Le16(b, img.height());
+  b.append(char(0xF7));
+  b.append('\0');
+  b.append('\0');
   for (int i = 0; i < 256; ++i) {
     const QRgb c = i < int(palette.size()) ? palette[size_t(i)] : 0;
-    b.append(char(qRed(c))); b.append(char(qGreen(c))); b.append(char(qBlue(c)));
+    b.append(char(qRed(c)));
+    b.append(char(qGreen(c)));
+    b.append(char(qBlue(c)));
   }
-  b.append(','); Le16(b, 0); Le16(b, 0); Le16(b, img.width()); Le16(b, img.height()); b.append('\0');
+  b.append(',');
+  Le16(b, 0);
+  Le16(b, 0);
+  Le16(b, img.width());
+  Le16(b, img.height());
+  b.append('\0');
   b.append(char(8));
   QByteArray data;
   uint32_t acc = 0;
@@ -115,7 +151,11 @@ QByteArray MakeGif(const QImage& img) {
   auto code = [&](int c) {
     acc |= uint32_t(c) << bits;
     bits += 9;
-    while (bits >= 8) { data.append(char(acc & 0xFF)); acc >>= 8; bits -= 8; }
+    while (bits >= 8) {
+      data.append(char(acc & 0xFF));
+      acc >>= 8;
+      bits -= 8;
+    }
   };
   code(256);
   for (size_t i = 0; i < index.size(); ++i) {
@@ -137,7 +177,7 @@ QByteArray MakeGif(const QImage& img) {
 }  // namespace
 
 QByteArray TestEncodeCmykJpeg(const QByteArray& cmyk, int w, int h);  // ImageIoCmykTest.cpp
-QByteArray TestEncodeProgressiveJpeg(int w, int h);                    // ImageIoCmykTest.cpp
+QByteArray TestEncodeProgressiveJpeg(int w, int h);                   // ImageIoCmykTest.cpp
 
 namespace {
 
@@ -150,12 +190,29 @@ TDecodeResult DecodeExact(const QByteArray& bytes, const QString& ext, TBitmap32
 // An EMF header (88 bytes) for a 100 x 100 px picture at 96 dpi, with Handles object slots.
 QByteArray EmfHeader(int handles) {
   QByteArray e;
-  Le32(e, 1); Le32(e, 88);
-  Le32(e, 0); Le32(e, 0); Le32(e, 99); Le32(e, 99);
-  Le32(e, 0); Le32(e, 0); Le32(e, 2646); Le32(e, 2646);
-  e.append(" EMF", 4); Le32(e, 0x10000); Le32(e, 0); Le32(e, 0); Le16(e, handles); Le16(e, 0);
-  Le32(e, 0); Le32(e, 0); Le32(e, 0);
-  Le32(e, 1000); Le32(e, 1000); Le32(e, 265); Le32(e, 265);
+  Le32(e, 1);
+  Le32(e, 88);
+  Le32(e, 0);
+  Le32(e, 0);
+  Le32(e, 99);
+  Le32(e, 99);
+  Le32(e, 0);
+  Le32(e, 0);
+  Le32(e, 2646);
+  Le32(e, 2646);
+  e.append(" EMF", 4);
+  Le32(e, 0x10000);
+  Le32(e, 0);
+  Le32(e, 0);
+  Le16(e, handles);
+  Le16(e, 0);
+  Le32(e, 0);
+  Le32(e, 0);
+  Le32(e, 0);
+  Le32(e, 1000);
+  Le32(e, 1000);
+  Le32(e, 265);
+  Le32(e, 265);
   return e;
 }
 
@@ -163,15 +220,35 @@ QByteArray EmfHeader(int handles) {
 // components, COD (5 levels, reversible), QCD (no quantisation), then one empty tile.
 QByteArray J2kHeader(uint32_t w, uint32_t h, int components) {
   QByteArray b("\xFF\x4F\xFF\x51", 4);
-  Be16(b, 38 + 3 * components); Be16(b, 0);
-  Be32(b, w); Be32(b, h); Be32(b, 0); Be32(b, 0); Be32(b, w); Be32(b, h); Be32(b, 0); Be32(b, 0);
+  Be16(b, 38 + 3 * components);
+  Be16(b, 0);
+  Be32(b, w);
+  Be32(b, h);
+  Be32(b, 0);
+  Be32(b, 0);
+  Be32(b, w);
+  Be32(b, h);
+  Be32(b, 0);
+  Be32(b, 0);
   Be16(b, components);
   for (int i = 0; i < components; ++i) b.append("\x07\x01\x01", 3);
-  b.append("\xFF\x52", 2); Be16(b, 12); b.append('\0'); b.append('\0'); Be16(b, 1); b.append('\0');
+  b.append("\xFF\x52", 2);
+  Be16(b, 12);
+  b.append('\0');
+  b.append('\0');
+  Be16(b, 1);
+  b.append('\0');
   b.append("\x05\x04\x04\x00\x01", 5);
-  b.append("\xFF\x5C", 2); Be16(b, 19); b.append(char(0x40));
+  b.append("\xFF\x5C", 2);
+  Be16(b, 19);
+  b.append(char(0x40));
   for (int i = 0; i < 16; ++i) b.append(char(0x40));
-  b.append("\xFF\x90", 2); Be16(b, 10); Be16(b, 0); Be32(b, 0); b.append('\0'); b.append('\1');
+  b.append("\xFF\x90", 2);
+  Be16(b, 10);
+  Be16(b, 0);
+  Be32(b, 0);
+  b.append('\0');
+  b.append('\1');
   b.append("\xFF\x93", 2);
   b.append(QByteArray(32, '\0'));
   b.append("\xFF\xD9", 2);
@@ -183,51 +260,113 @@ QByteArray J2kHeader(uint32_t w, uint32_t h, int components) {
 TEST(ImageIoTest, HostileHeadersAndRecordsAreReadSafelyOrRefused) {
   // Photoshop bitmap mode (1 bit per pixel) that claims a transparency channel: 9 x 2, raw.
   QByteArray psd("8BPS", 4);
-  Be16(psd, 1); psd.append(QByteArray(6, '\0')); Be16(psd, 2); Be32(psd, 2); Be32(psd, 9); Be16(psd, 1); Be16(psd, 0);
-  Be32(psd, 0); Be32(psd, 0);
-  Be32(psd, 6); Be32(psd, 2); Be16(psd, 0xFFFF);
+  Be16(psd, 1);
+  psd.append(QByteArray(6, '\0'));
+  Be16(psd, 2);
+  Be32(psd, 2);
+  Be32(psd, 9);
+  Be16(psd, 1);
+  Be16(psd, 0);
+  Be32(psd, 0);
+  Be32(psd, 0);
+  Be32(psd, 6);
+  Be32(psd, 2);
+  Be16(psd, 0xFFFF);
   Be16(psd, 0);
   psd.append("\x80\x00\x00\x80", 4);  // plane 0: pixel (0,0) and (8,1) black
   psd.append("\xFF\xFF\xFF\xFF", 4);  // the claimed alpha plane
 
   // A Windows metafile that ends inside a short font record (6 parameter words).
   QByteArray wmf;
-  Le16(wmf, 1); Le16(wmf, 9); Le16(wmf, 0x0300); Le32(wmf, 9 + 8 + 3); Le16(wmf, 1); Le32(wmf, 9); Le16(wmf, 0);
-  Le32(wmf, 5); Le16(wmf, 0x020C); Le16(wmf, 100); Le16(wmf, 100);   // SETWINDOWEXT 100 x 100
-  Le32(wmf, 3 + 6); Le16(wmf, 0x02FB);                                 // CREATEFONTINDIRECT, cut short
+  Le16(wmf, 1);
+  Le16(wmf, 9);
+  Le16(wmf, 0x0300);
+  Le32(wmf, 9 + 8 + 3);
+  Le16(wmf, 1);
+  Le32(wmf, 9);
+  Le16(wmf, 0);
+  Le32(wmf, 5);
+  Le16(wmf, 0x020C);
+  Le16(wmf, 100);
+  Le16(wmf, 100);  // SETWINDOWEXT 100 x 100
+  Le32(wmf, 3 + 6);
+  Le16(wmf, 0x02FB);  // CREATEFONTINDIRECT, cut short
   for (int i = 0; i < 6; ++i) Le16(wmf, i == 0 ? 0x7FFF : 0);
 
   // An enhanced metafile with extreme values: a font of height INT_MIN, a NaN world transform,
   // a restore of INT_MIN states, and text drawn with all of it.
   QByteArray emf = EmfHeader(2);
   QByteArray font;
-  Le32(font, 1); Le32(font, uint32_t(INT32_MIN)); Le32(font, 0); Le32(font, 0); Le32(font, 0); Le32(font, 400);
+  Le32(font, 1);
+  Le32(font, uint32_t(INT32_MIN));
+  Le32(font, 0);
+  Le32(font, 0);
+  Le32(font, 0);
+  Le32(font, 400);
   font.append(QByteArray(8, '\0'));
   for (QChar c : QString("Arial").leftJustified(32, QChar(0))) Le16(font, c.unicode());
-  Le32(emf, 82); Le32(emf, uint32_t(8 + font.size())); emf.append(font);            // EXTCREATEFONTINDIRECTW
-  Le32(emf, 37); Le32(emf, 12); Le32(emf, 1);                                        // SELECTOBJECT 1
-  Le32(emf, 33); Le32(emf, 8);                                                       // SAVEDC
-  Le32(emf, 35); Le32(emf, 32);                                                      // SETWORLDTRANSFORM NaN
+  Le32(emf, 82);
+  Le32(emf, uint32_t(8 + font.size()));
+  emf.append(font);  // EXTCREATEFONTINDIRECTW
+  Le32(emf, 37);
+  Le32(emf, 12);
+  Le32(emf, 1);  // SELECTOBJECT 1
+  Le32(emf, 33);
+  Le32(emf, 8);  // SAVEDC
+  Le32(emf, 35);
+  Le32(emf, 32);  // SETWORLDTRANSFORM NaN
   for (int i = 0; i < 6; ++i) Le32(emf, 0x7FC00000u);
   QByteArray text;
-  Le32(text, 0); Le32(text, 0); Le32(text, 99); Le32(text, 99); Le32(text, 1);
-  Le32(text, 0); Le32(text, 0);                                                      // scales (floats)
-  Le32(text, 10); Le32(text, 10); Le32(text, 1); Le32(text, 76); Le32(text, 0);      // EMRTEXT: at, count, offset
-  Le32(text, 0); Le32(text, 0); Le32(text, 0); Le32(text, 0); Le32(text, 0);
-  Le16(text, 'A'); Le16(text, 0);
-  Le32(emf, 84); Le32(emf, uint32_t(8 + text.size())); emf.append(text);            // EXTTEXTOUTW "A"
-  Le32(emf, 34); Le32(emf, 12); Le32(emf, uint32_t(INT32_MIN));                      // RESTOREDC
-  Le32(emf, 14); Le32(emf, 20); Le32(emf, 0); Le32(emf, 16); Le32(emf, 20);          // EOF
+  Le32(text, 0);
+  Le32(text, 0);
+  Le32(text, 99);
+  Le32(text, 99);
+  Le32(text, 1);
+  Le32(text, 0);
+  Le32(text, 0);  // scales (floats)
+  Le32(text, 10);
+  Le32(text, 10);
+  Le32(text, 1);
+  Le32(text, 76);
+  Le32(text, 0);  // EMRTEXT: at, count, offset
+  Le32(text, 0);
+  Le32(text, 0);
+  Le32(text, 0);
+  Le32(text, 0);
+  Le32(text, 0);
+  Le16(text, 'A');
+  Le16(text, 0);
+  Le32(emf, 84);
+  Le32(emf, uint32_t(8 + text.size()));
+  emf.append(text);  // EXTTEXTOUTW "A"
+  Le32(emf, 34);
+  Le32(emf, 12);
+  Le32(emf, uint32_t(INT32_MIN));  // RESTOREDC
+  Le32(emf, 14);
+  Le32(emf, 20);
+  Le32(emf, 0);
+  Le32(emf, 16);
+  Le32(emf, 20);  // EOF
 
   // DICOM whose frame count is not a number and whose slope overflows the 16-bit values.
   QByteArray dcm(128, '\0');
   dcm.append("DICM");
   auto elem = [&](int group, int el, const char* vr, const QByteArray& value) {
-    Le16(dcm, group); Le16(dcm, el); dcm.append(vr, 2);
-    if (QByteArray(vr) == "OW") { Le16(dcm, 0); Le32(dcm, uint32_t(value.size())); } else Le16(dcm, int(value.size()));
+    Le16(dcm, group);
+    Le16(dcm, el);
+    dcm.append(vr, 2);
+    if (QByteArray(vr) == "OW") {
+      Le16(dcm, 0);
+      Le32(dcm, uint32_t(value.size()));
+    } else
+      Le16(dcm, int(value.size()));
     dcm.append(value);
   };
-  auto us = [](int v) { QByteArray x; Le16(x, v); return x; };
+  auto us = [](int v) {
+    QByteArray x;
+    Le16(x, v);
+    return x;
+  };
   elem(0x0002, 0x0010, "UI", QByteArray("1.2.840.10008.1.2.1\0", 20));
   elem(0x0028, 0x0002, "US", us(1));
   elem(0x0028, 0x0008, "IS", "x ");
@@ -253,7 +392,13 @@ TEST(ImageIoTest, HostileHeadersAndRecordsAreReadSafelyOrRefused) {
   for (int i = 0; i < 1000; ++i) scans.append(scan);
   scans.append("\xFF\xD9", 2);
 
-  struct Case { const char* Name; QByteArray Bytes; const char* Ext; TDecodeStatus Status; int W, H; };
+  struct Case {
+    const char* Name;
+    QByteArray Bytes;
+    const char* Ext;
+    TDecodeStatus Status;
+    int W, H;
+  };
   const Case cases[] = {
       {"psd bitmap with alpha", psd, "psd", TDecodeStatus::dsOk, 9, 2},
       {"wmf short font record", wmf, "wmf", TDecodeStatus::dsOk, 100, 100},
@@ -288,7 +433,8 @@ TEST(ImageIoTest, HostileHeadersAndRecordsAreReadSafelyOrRefused) {
   for (const Case& c : cases) {
     for (int i = 0; i < 80; ++i) {
       QByteArray broken = c.Bytes;
-      if (i % 3 == 0) broken.truncate(qsizetype(rng() % broken.size()));
+      if (i % 3 == 0)
+        broken.truncate(qsizetype(rng() % broken.size()));
       else
         for (int k = 0; k < 1 + i % 4; ++k) broken[qsizetype(rng() % broken.size())] = char(rng());
       TBitmap32 d;
@@ -302,7 +448,10 @@ TEST(ImageIoTest, HostileHeadersAndRecordsAreReadSafelyOrRefused) {
 }
 
 TEST(ImageIoTest, ContentIsSniffed) {
-  struct Case { QByteArray Head; TPictureFormat F; };
+  struct Case {
+    QByteArray Head;
+    TPictureFormat F;
+  };
   const Case cases[] = {
       {QByteArray("\xFF\xD8\xFF\xE0", 4), TPictureFormat::pfJpeg},
       {QByteArray("\x89PNG\r\n\x1A\n", 8), TPictureFormat::pfPng},
@@ -324,28 +473,35 @@ TEST(ImageIoTest, ContentIsSniffed) {
 }
 
 TEST(ImageIoTest, EveryExtensionOfThePictureListHasAReader) {
-  const char* exts[] = {".jpg", ".jpeg", ".tif", ".gif", ".pcx", ".bmp", ".ico", ".cur", ".png", ".dcm", ".wmf",
-                        ".emf", ".tga", ".pxm", ".wbmp", ".jp2", ".j2k", ".dcx", ".crw", ".psd"};
+  const char* exts[] = {".jpg", ".jpeg", ".tif", ".gif", ".pcx",  ".bmp", ".ico", ".cur", ".png", ".dcm",
+                        ".wmf", ".emf",  ".tga", ".pxm", ".wbmp", ".jp2", ".j2k", ".dcx", ".crw", ".psd"};
   for (const char* e : exts) EXPECT_NE(imageio::FormatFromExtension(e), TPictureFormat::pfUnknown) << e;
-  for (const char* e : {".iev", ".LYR", "all"}) EXPECT_EQ(imageio::FormatFromExtension(e), TPictureFormat::pfOwnLibrary);
+  for (const char* e : {".iev", ".LYR", "all"})
+    EXPECT_EQ(imageio::FormatFromExtension(e), TPictureFormat::pfOwnLibrary);
 }
 
 TEST(ImageIoTest, QtFormatsDecodeExactly) {
   // Qt's TIFF writer stores premultiplied colours: translucent pixels may move by a step.
-  struct Case { const char* Writer; const char* Ext; bool Alpha; bool Exact; };
+  struct Case {
+    const char* Writer;
+    const char* Ext;
+    bool Alpha;
+    bool Exact;
+  };
   const Case cases[] = {
-      {"bmp", "bmp", false, true}, {"tiff", "tif", true, false}, {"tga", "tga", true, true}, {"ppm", "pxm", false, true},
-      {"gif", "gif", false, true}, {"ico", "ico", true, false},
+      {"bmp", "bmp", false, true}, {"tiff", "tif", true, false}, {"tga", "tga", true, true},
+      {"ppm", "pxm", false, true}, {"gif", "gif", false, true},  {"ico", "ico", true, false},
   };
   for (const Case& c : cases) {
     const QImage img = Pattern(6, 5, c.Alpha);
     TBitmap32 asBitmap;
     asBitmap.FromQImage(img);
     QString tga = testenv::TestDir() + "/p.tga";
-    const QByteArray bytes = std::string(c.Writer) == "gif"   ? MakeGif(img)
-                             : std::string(c.Writer) == "tga" ? (imageio::EncodePictureFile(asBitmap, tga, 90)
-                                                                     ? testenv::ReadFile(tga) : QByteArray())
-                                                              : QtEncode(img, c.Writer);
+    const QByteArray bytes =
+        std::string(c.Writer) == "gif" ? MakeGif(img)
+        : std::string(c.Writer) == "tga"
+            ? (imageio::EncodePictureFile(asBitmap, tga, 90) ? testenv::ReadFile(tga) : QByteArray())
+            : QtEncode(img, c.Writer);
     if (bytes.isEmpty()) {
       ADD_FAILURE() << "Qt cannot write " << c.Writer;
       continue;
@@ -364,7 +520,8 @@ TEST(ImageIoTest, QtFormatsDecodeExactly) {
         } else {
           ASSERT_EQ(got.A(), want.A()) << c.Writer;
           ASSERT_LE(std::abs(got.R() - want.R()) + std::abs(got.G() - want.G()) + std::abs(got.B() - want.B()),
-                    3 * 255 / std::max<int>(1, want.A()) + 3) << c.Writer << " " << x << "," << y;
+                    3 * 255 / std::max<int>(1, want.A()) + 3)
+              << c.Writer << " " << x << "," << y;
         }
       }
   }
@@ -421,21 +578,32 @@ TEST(ImageIoTest, PcxAndDcxDecodeExactly) {
 
 TEST(ImageIoTest, PsdMergedPictureIsRead) {
   // 3 x 2 RGB with transparency (negative layer count), raw and PackBits.
-  const uint8_t px[4][6] = {{10, 20, 30, 40, 50, 60}, {1, 2, 3, 4, 5, 6}, {200, 201, 202, 203, 204, 205},
-                            {255, 128, 0, 255, 64, 32}};
+  const uint8_t px[4][6] = {
+      {10, 20, 30, 40, 50, 60}, {1, 2, 3, 4, 5, 6}, {200, 201, 202, 203, 204, 205}, {255, 128, 0, 255, 64, 32}};
   for (int compression : {0, 1}) {
     QByteArray b("8BPS", 4);
-    Be16(b, 1); b.append(QByteArray(6, '\0')); Be16(b, 4); Be32(b, 2); Be32(b, 3); Be16(b, 8); Be16(b, 3);
-    Be32(b, 0);                                  // colour mode data
-    Be32(b, 0);                                  // image resources
-    Be32(b, 6); Be32(b, 2); Be16(b, 0xFFFF);     // layer info: count -1
+    Be16(b, 1);
+    b.append(QByteArray(6, '\0'));
+    Be16(b, 4);
+    Be32(b, 2);
+    Be32(b, 3);
+    Be16(b, 8);
+    Be16(b, 3);
+    Be32(b, 0);  // colour mode data
+    Be32(b, 0);  // image resources
+    Be32(b, 6);
+    Be32(b, 2);
+    Be16(b, 0xFFFF);  // layer info: count -1
     Be16(b, compression);
     if (compression == 0) {
       for (const auto& ch : px) b.append(reinterpret_cast<const char*>(ch), 6);
     } else {
-      for (int i = 0; i < 8; ++i) Be16(b, 4);    // each row: literal run of 3
+      for (int i = 0; i < 8; ++i) Be16(b, 4);  // each row: literal run of 3
       for (const auto& ch : px)
-        for (int row = 0; row < 2; ++row) { b.append(char(2)); b.append(reinterpret_cast<const char*>(ch + row * 3), 3); }
+        for (int row = 0; row < 2; ++row) {
+          b.append(char(2));
+          b.append(reinterpret_cast<const char*>(ch + row * 3), 3);
+        }
     }
     TBitmap32 bmp;
     TIOParamsVals p;
@@ -454,12 +622,22 @@ TEST(ImageIoTest, UncompressedDicomIsWindowed) {
   QByteArray b(128, '\0');
   b.append("DICM");
   auto elem = [&](int group, int el, const char* vr, const QByteArray& value) {
-    Le16(b, group); Le16(b, el); b.append(vr, 2);
+    Le16(b, group);
+    Le16(b, el);
+    b.append(vr, 2);
     const bool longForm = QByteArray(vr) == "OB" || QByteArray(vr) == "OW";
-    if (longForm) { Le16(b, 0); Le32(b, uint32_t(value.size())); } else Le16(b, int(value.size()));
+    if (longForm) {
+      Le16(b, 0);
+      Le32(b, uint32_t(value.size()));
+    } else
+      Le16(b, int(value.size()));
     b.append(value);
   };
-  auto us = [](int v) { QByteArray x; Le16(x, v); return x; };
+  auto us = [](int v) {
+    QByteArray x;
+    Le16(x, v);
+    return x;
+  };
   elem(0x0002, 0x0010, "UI", QByteArray("1.2.840.10008.1.2.1\0", 20));
   elem(0x0028, 0x0002, "US", us(1));
   elem(0x0028, 0x0004, "CS", "MONOCHROME2 ");
@@ -476,9 +654,9 @@ TEST(ImageIoTest, UncompressedDicomIsWindowed) {
   ASSERT_TRUE(Decode(b, "dcm", bmp, p).Ok());
   ASSERT_EQ(bmp.Width(), 3);
   ASSERT_EQ(bmp.Height(), 2);
-  EXPECT_EQ(bmp.Pixel(0, 0), Color32(0, 0, 0));        // the data's own range: 0..4095
+  EXPECT_EQ(bmp.Pixel(0, 0), Color32(0, 0, 0));  // the data's own range: 0..4095
   EXPECT_EQ(bmp.Pixel(2, 1), Color32(255, 255, 255));
-  EXPECT_EQ(bmp.Pixel(2, 0).R(), 125);                  // 2000 / 4095
+  EXPECT_EQ(bmp.Pixel(2, 0).R(), 125);  // 2000 / 4095
   EXPECT_EQ(p.FileType, "DICOM");
   EXPECT_EQ(Decode(b.left(b.size() - 4), "dcm", bmp, p).Status, TDecodeStatus::dsInvalidFormat);
 }
@@ -486,7 +664,8 @@ TEST(ImageIoTest, UncompressedDicomIsWindowed) {
 TEST(ImageIoTest, Jpeg2000IsLosslessAndReducesForATarget) {
   TBitmap32 src(64, 48);
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x) src.SetPixel(x, y, Color32(uint8_t(x * 4), uint8_t(y * 5), uint8_t(x ^ y), uint8_t(255 - x)));
+    for (int x = 0; x < 64; ++x)
+      src.SetPixel(x, y, Color32(uint8_t(x * 4), uint8_t(y * 5), uint8_t(x ^ y), uint8_t(255 - x)));
   for (bool stream : {false, true}) {
     const QByteArray bytes = imageio::EncodeJpeg2000(src, stream);
     ASSERT_FALSE(bytes.isEmpty());
@@ -516,8 +695,10 @@ TEST(ImageIoTest, CmykJpegIsConvertedToRgb) {
   for (int i = 0; i < 16 * 16; ++i) {
     const bool left = i % 16 < 8;
     // Left half red (no cyan ink, full magenta and yellow), right half black ink only.
-    if (left) cmyk.append("\xFF\x00\x00\xFF", 4);
-    else cmyk.append("\xFF\xFF\xFF\x00", 4);
+    if (left)
+      cmyk.append("\xFF\x00\x00\xFF", 4);
+    else
+      cmyk.append("\xFF\xFF\xFF\x00", 4);
   }
   const QByteArray jpeg = TestEncodeCmykJpeg(cmyk, 16, 16);
   ASSERT_FALSE(jpeg.isEmpty());
@@ -535,19 +716,54 @@ TEST(ImageIoTest, EnhancedMetafileIsPlayedWithAlpha) {
   QByteArray e;
   // Header: bounds 0,0-99,49; frame 0,0-2646,1323 (0.01 mm, 100 x 50 px at 96 dpi); device 1000 x 1000 px
   // = 264.6 x 264.6 mm.
-  Le32(e, 1); Le32(e, 88);
-  Le32(e, 0); Le32(e, 0); Le32(e, 99); Le32(e, 49);
-  Le32(e, 0); Le32(e, 0); Le32(e, 2646); Le32(e, 1323);
-  e.append(" EMF", 4); Le32(e, 0x10000); Le32(e, 0); Le32(e, 4); Le16(e, 3); Le16(e, 0);
-  Le32(e, 0); Le32(e, 0); Le32(e, 0);
-  Le32(e, 1000); Le32(e, 1000); Le32(e, 265); Le32(e, 265);
+  Le32(e, 1);
+  Le32(e, 88);
+  Le32(e, 0);
+  Le32(e, 0);
+  Le32(e, 99);
+  Le32(e, 49);
+  Le32(e, 0);
+  Le32(e, 0);
+  Le32(e, 2646);
+  Le32(e, 1323);
+  e.append(" EMF", 4);
+  Le32(e, 0x10000);
+  Le32(e, 0);
+  Le32(e, 4);
+  Le16(e, 3);
+  Le16(e, 0);
+  Le32(e, 0);
+  Le32(e, 0);
+  Le32(e, 0);
+  Le32(e, 1000);
+  Le32(e, 1000);
+  Le32(e, 265);
+  Le32(e, 265);
   e.truncate(88);
   while (e.size() < 88) e.append('\0');
-  Le32(e, 39); Le32(e, 24); Le32(e, 1); Le32(e, 0); Le32(e, 0x0000FF00); Le32(e, 0);  // CREATEBRUSHINDIRECT green
-  Le32(e, 37); Le32(e, 12); Le32(e, 1);                                                // SELECTOBJECT 1
-  Le32(e, 37); Le32(e, 12); Le32(e, 0x80000008u);                                      // NULL_PEN
-  Le32(e, 43); Le32(e, 24); Le32(e, 0); Le32(e, 0); Le32(e, 50); Le32(e, 50);         // RECTANGLE
-  Le32(e, 14); Le32(e, 20); Le32(e, 0); Le32(e, 16); Le32(e, 20);                      // EOF
+  Le32(e, 39);
+  Le32(e, 24);
+  Le32(e, 1);
+  Le32(e, 0);
+  Le32(e, 0x0000FF00);
+  Le32(e, 0);  // CREATEBRUSHINDIRECT green
+  Le32(e, 37);
+  Le32(e, 12);
+  Le32(e, 1);  // SELECTOBJECT 1
+  Le32(e, 37);
+  Le32(e, 12);
+  Le32(e, 0x80000008u);  // NULL_PEN
+  Le32(e, 43);
+  Le32(e, 24);
+  Le32(e, 0);
+  Le32(e, 0);
+  Le32(e, 50);
+  Le32(e, 50);  // RECTANGLE
+  Le32(e, 14);
+  Le32(e, 20);
+  Le32(e, 0);
+  Le32(e, 16);
+  Le32(e, 20);  // EOF
   TBitmap32 b;
   TIOParamsVals p;
   TDecodeOptions o;
@@ -598,12 +814,21 @@ TEST(ImageIoTest, DamagedFilesOfEveryFormatNeverCrash) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 24; ++x) src.SetPixel(x, y, Color32(uint8_t(x * 9), uint8_t(y * 13), 77, uint8_t(x * 10)));
   const QImage img = src.View();
-  struct Sample { QByteArray Bytes; const char* Ext; };
+  struct Sample {
+    QByteArray Bytes;
+    const char* Ext;
+  };
   std::vector<Sample> samples = {
-      {imageio::EncodeJpeg(src, 80), "jpg"}, {imageio::EncodePng(src), "png"},
-      {imageio::EncodeJpeg2000(src, false), "jp2"}, {QtEncode(img, "bmp"), "bmp"}, {MakeGif(img.copy(0, 0, 8, 8)), "gif"},
-      {QtEncode(img, "tiff"), "tif"}, {MakeGif(img.copy(0, 0, 8, 8)), "gif"}, {QtEncode(img, "ico"), "ico"},
-      {MakePcx(img, 3), "pcx"}, {MakePcx(img, 1), "pcx"},
+      {imageio::EncodeJpeg(src, 80), "jpg"},
+      {imageio::EncodePng(src), "png"},
+      {imageio::EncodeJpeg2000(src, false), "jp2"},
+      {QtEncode(img, "bmp"), "bmp"},
+      {MakeGif(img.copy(0, 0, 8, 8)), "gif"},
+      {QtEncode(img, "tiff"), "tif"},
+      {MakeGif(img.copy(0, 0, 8, 8)), "gif"},
+      {QtEncode(img, "ico"), "ico"},
+      {MakePcx(img, 3), "pcx"},
+      {MakePcx(img, 1), "pcx"},
   };
   const QString tga = testenv::TestDir() + "/s.tga";
   ASSERT_TRUE(imageio::EncodePictureFile(src, tga, 90));
@@ -616,7 +841,8 @@ TEST(ImageIoTest, DamagedFilesOfEveryFormatNeverCrash) {
     ASSERT_TRUE(Decode(s.Bytes, s.Ext, ok, p).Ok()) << s.Ext;
     for (int i = 0; i < 60; ++i) {
       QByteArray broken = s.Bytes;
-      if (i % 3 == 0) broken.truncate(qsizetype(rng() % broken.size()));
+      if (i % 3 == 0)
+        broken.truncate(qsizetype(rng() % broken.size()));
       else
         for (int k = 0; k < 1 + i % 5; ++k) broken[qsizetype(rng() % broken.size())] = char(rng());
       TBitmap32 b;
@@ -651,21 +877,54 @@ TEST(ImageIoTest, IEBitmapHoldsColourAndOptionalAlpha) {
 TEST(ImageIoTest, MetafileTextIsDrawnInItsColourOnATransparentGround) {
   QByteArray emf = EmfHeader(2);
   QByteArray font;
-  Le32(font, 1); Le32(font, uint32_t(-40)); Le32(font, 0); Le32(font, 0); Le32(font, 0); Le32(font, 700);
+  Le32(font, 1);
+  Le32(font, uint32_t(-40));
+  Le32(font, 0);
+  Le32(font, 0);
+  Le32(font, 0);
+  Le32(font, 700);
   font.append(QByteArray(8, '\0'));
   for (QChar c : QString("Arial").leftJustified(32, QChar(0))) Le16(font, c.unicode());
-  Le32(emf, 82); Le32(emf, uint32_t(8 + font.size())); emf.append(font);  // EXTCREATEFONTINDIRECTW
-  Le32(emf, 37); Le32(emf, 12); Le32(emf, 1);                              // SELECTOBJECT 1
-  Le32(emf, 18); Le32(emf, 12); Le32(emf, 1);                              // SETBKMODE TRANSPARENT
-  Le32(emf, 24); Le32(emf, 12); Le32(emf, 0x000000FF);                     // SETTEXTCOLOR red
+  Le32(emf, 82);
+  Le32(emf, uint32_t(8 + font.size()));
+  emf.append(font);  // EXTCREATEFONTINDIRECTW
+  Le32(emf, 37);
+  Le32(emf, 12);
+  Le32(emf, 1);  // SELECTOBJECT 1
+  Le32(emf, 18);
+  Le32(emf, 12);
+  Le32(emf, 1);  // SETBKMODE TRANSPARENT
+  Le32(emf, 24);
+  Le32(emf, 12);
+  Le32(emf, 0x000000FF);  // SETTEXTCOLOR red
   QByteArray text;
-  Le32(text, 0); Le32(text, 0); Le32(text, 99); Le32(text, 99); Le32(text, 1);
-  Le32(text, 0); Le32(text, 0);
-  Le32(text, 10); Le32(text, 10); Le32(text, 1); Le32(text, 76); Le32(text, 0);
-  Le32(text, 0); Le32(text, 0); Le32(text, 0); Le32(text, 0); Le32(text, 0);
-  Le16(text, 'H'); Le16(text, 0);
-  Le32(emf, 84); Le32(emf, uint32_t(8 + text.size())); emf.append(text);  // EXTTEXTOUTW "H" at 10,10 (top)
-  Le32(emf, 14); Le32(emf, 20); Le32(emf, 0); Le32(emf, 16); Le32(emf, 20);
+  Le32(text, 0);
+  Le32(text, 0);
+  Le32(text, 99);
+  Le32(text, 99);
+  Le32(text, 1);
+  Le32(text, 0);
+  Le32(text, 0);
+  Le32(text, 10);
+  Le32(text, 10);
+  Le32(text, 1);
+  Le32(text, 76);
+  Le32(text, 0);
+  Le32(text, 0);
+  Le32(text, 0);
+  Le32(text, 0);
+  Le32(text, 0);
+  Le32(text, 0);
+  Le16(text, 'H');
+  Le16(text, 0);
+  Le32(emf, 84);
+  Le32(emf, uint32_t(8 + text.size()));
+  emf.append(text);  // EXTTEXTOUTW "H" at 10,10 (top)
+  Le32(emf, 14);
+  Le32(emf, 20);
+  Le32(emf, 0);
+  Le32(emf, 16);
+  Le32(emf, 20);
   TBitmap32 b;
   TIOParamsVals p;
   ASSERT_TRUE(DecodeExact(emf, "emf", b, p).Ok());
@@ -675,9 +934,11 @@ TEST(ImageIoTest, MetafileTextIsDrawnInItsColourOnATransparentGround) {
     for (int x = 0; x < 100; ++x) {
       const TColor32 c = b.Pixel(x, y);
       if (c.A() == 0) continue;
-      if (x >= 8 && x < 60 && y >= 8 && y < 60 && c.R() == 255 && c.G() == 0 && c.B() == 0) ++ink;
-      else if (x < 8 || x >= 60 || y < 8 || y >= 60) ++stray;
+      if (x >= 8 && x < 60 && y >= 8 && y < 60 && c.R() == 255 && c.G() == 0 && c.B() == 0)
+        ++ink;
+      else if (x < 8 || x >= 60 || y < 8 || y >= 60)
+        ++stray;
     }
-  EXPECT_GT(ink, 50);    // a bold 40 px "H" below and right of its top-left reference point
+  EXPECT_GT(ink, 50);  // a bold 40 px "H" below and right of its top-left reference point
   EXPECT_EQ(stray, 0);
 }

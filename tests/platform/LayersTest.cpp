@@ -219,9 +219,9 @@ TEST(Layers, PositionedHitTestUsesTheAdjustedLocationAndVisibility) {
   layers.SetMapping(m);
   auto* l = layers.Add<TPositionedLayer>();
   l->SetLocation(FloatRect(0, 0, 10, 10));
-  EXPECT_TRUE(l->HitTest(5, 5));  // unscaled: location is in buffer units
+  EXPECT_TRUE(l->HitTest(5, 5));    // unscaled: location is in buffer units
   EXPECT_FALSE(l->HitTest(10, 5));  // right edge exclusive
-  l->SetScaled(true);  // now (10, 0)-(30, 20) on the buffer
+  l->SetScaled(true);               // now (10, 0)-(30, 20) on the buffer
   EXPECT_FALSE(l->HitTest(5, 5));
   EXPECT_TRUE(l->HitTest(10, 0));
   EXPECT_TRUE(l->HitTest(29, 19));

@@ -12,7 +12,9 @@
 namespace {
 const QString kKey = QStringLiteral("Software\\Tervane\\Varnett");
 
-QString IniFile() { return QString::fromLocal8Bit(std::getenv("XDG_CONFIG_HOME")) + QStringLiteral("/Tervane/Varnett.ini"); }
+QString IniFile() {
+  return QString::fromLocal8Bit(std::getenv("XDG_CONFIG_HOME")) + QStringLiteral("/Tervane/Varnett.ini");
+}
 }  // namespace
 
 TEST(Registry, ProductKeyIsTheIniFileOfTheConfigHome) {
@@ -28,8 +30,8 @@ TEST(Registry, ProductKeyIsTheIniFileOfTheConfigHome) {
 
 TEST(Registry, KeysOutsideAProductKeyCannotBeOpened) {
   TRegistry reg;
-  for (const char* key : {"Software", "Software\\Tervane", "Other\\Tervane\\Varnett", "Software\\..\\Varnett",
-                          "Software\\Tervane\\a/b"})
+  for (const char* key :
+       {"Software", "Software\\Tervane", "Other\\Tervane\\Varnett", "Software\\..\\Varnett", "Software\\Tervane\\a/b"})
     EXPECT_FALSE(reg.OpenKey(QString::fromLatin1(key), true)) << key;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   EXPECT_FALSE(reg.OpenKey(kKey, true));

@@ -53,7 +53,7 @@ TEST_P(RubberBandZones, DragStateAtPoint) {
 
 constexpr TRBHandles kAll = rhCenter | rhSides | rhCorners | rhFrame;
 constexpr TFloatRect kBig{100, 100, 200, 160};  // zone rectangle (100,100)-(199,159), middle (149,129)
-constexpr TFloatRect kSmall{0, 0, 8, 8};  // zone rectangle (0,0)-(7,7), middle (3,3)
+constexpr TFloatRect kSmall{0, 0, 8, 8};        // zone rectangle (0,0)-(7,7), middle (3,3)
 
 INSTANTIATE_TEST_SUITE_P(
     Zones, RubberBandZones,
@@ -142,24 +142,23 @@ TEST_P(RubberBandDrag, EachHandleMovesItsEdgesAndKeepsTheMinimumSize) {
   EXPECT_GE(band->Location().Height(), 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Handles, RubberBandDrag,
-    testing::Values(DragCase{150, 130, 7, -3, TRBDragState::dsMove, {107, 97, 207, 157}},
-                    DragCase{199, 159, 10, 5, TRBDragState::dsSizeBR, {100, 100, 210, 165}},
-                    DragCase{100, 159, -10, 10, TRBDragState::dsSizeBL, {90, 100, 200, 170}},
-                    DragCase{199, 100, 10, -10, TRBDragState::dsSizeTR, {100, 90, 210, 160}},
-                    DragCase{100, 100, 5, 5, TRBDragState::dsSizeTL, {105, 105, 200, 160}},
-                    DragCase{199, 129, -30, 40, TRBDragState::dsSizeR, {100, 100, 170, 160}},
-                    DragCase{149, 159, 20, -25, TRBDragState::dsSizeB, {100, 100, 200, 135}},
-                    DragCase{100, 129, 30, 9, TRBDragState::dsSizeL, {130, 100, 200, 160}},
-                    DragCase{149, 100, 0, -20, TRBDragState::dsSizeT, {100, 80, 200, 160}},
-                    // Pushed past the opposite edge: the minimum size holds.
-                    DragCase{199, 129, -200, 0, TRBDragState::dsSizeR, {100, 100, 110, 160}},
-                    DragCase{100, 129, 95, 0, TRBDragState::dsSizeL, {190, 100, 200, 160}},
-                    DragCase{149, 159, 0, -100, TRBDragState::dsSizeB, {100, 100, 200, 110}},
-                    DragCase{149, 100, 0, 80, TRBDragState::dsSizeT, {100, 150, 200, 160}},
-                    DragCase{100, 100, 300, 300, TRBDragState::dsSizeTL, {190, 150, 200, 160}},
-                    DragCase{199, 159, -300, -300, TRBDragState::dsSizeBR, {100, 100, 110, 110}}));
+INSTANTIATE_TEST_SUITE_P(Handles, RubberBandDrag,
+                         testing::Values(DragCase{150, 130, 7, -3, TRBDragState::dsMove, {107, 97, 207, 157}},
+                                         DragCase{199, 159, 10, 5, TRBDragState::dsSizeBR, {100, 100, 210, 165}},
+                                         DragCase{100, 159, -10, 10, TRBDragState::dsSizeBL, {90, 100, 200, 170}},
+                                         DragCase{199, 100, 10, -10, TRBDragState::dsSizeTR, {100, 90, 210, 160}},
+                                         DragCase{100, 100, 5, 5, TRBDragState::dsSizeTL, {105, 105, 200, 160}},
+                                         DragCase{199, 129, -30, 40, TRBDragState::dsSizeR, {100, 100, 170, 160}},
+                                         DragCase{149, 159, 20, -25, TRBDragState::dsSizeB, {100, 100, 200, 135}},
+                                         DragCase{100, 129, 30, 9, TRBDragState::dsSizeL, {130, 100, 200, 160}},
+                                         DragCase{149, 100, 0, -20, TRBDragState::dsSizeT, {100, 80, 200, 160}},
+                                         // Pushed past the opposite edge: the minimum size holds.
+                                         DragCase{199, 129, -200, 0, TRBDragState::dsSizeR, {100, 100, 110, 160}},
+                                         DragCase{100, 129, 95, 0, TRBDragState::dsSizeL, {190, 100, 200, 160}},
+                                         DragCase{149, 159, 0, -100, TRBDragState::dsSizeB, {100, 100, 200, 110}},
+                                         DragCase{149, 100, 0, 80, TRBDragState::dsSizeT, {100, 150, 200, 160}},
+                                         DragCase{100, 100, 300, 300, TRBDragState::dsSizeTL, {190, 150, 200, 160}},
+                                         DragCase{199, 159, -300, -300, TRBDragState::dsSizeBR, {100, 100, 110, 110}}));
 
 TEST(RubberBand, ScaledDragConvertsThePointerWayToLocationUnits) {
   TLayerCollection layers;

@@ -57,7 +57,8 @@ QByteArray BuildRenamedFont(const QRawFont& src, const QString& family) {
   const QString full = family;
   QString ps = family;
   ps.remove(u' ');
-  const std::vector<std::pair<int, QString>> records = {{1, family}, {2, QStringLiteral("Regular")}, {4, full}, {6, ps}};
+  const std::vector<std::pair<int, QString>> records = {
+      {1, family}, {2, QStringLiteral("Regular")}, {4, full}, {6, ps}};
   QByteArray strings;
   be16(name, 0);
   be16(name, int(records.size()));
@@ -237,8 +238,8 @@ TEST(TextOutliner, PositiveAnglesTurnCounterClockwise) {
 
 TEST(TextOutliner, AngleIsNormalisedAndSkewClamped) {
   TextOutliner t;
-  const std::pair<int, int> angles[] = {{0, 0}, {90, 90}, {180, 180}, {-180, -180}, {181, -179}, {270, -90},
-                                        {-270, 90}, {360, 0}, {540, 180}, {-725, -5}};
+  const std::pair<int, int> angles[] = {{0, 0},     {90, 90},   {180, 180}, {-180, -180}, {181, -179},
+                                        {270, -90}, {-270, 90}, {360, 0},   {540, 180},   {-725, -5}};
   for (auto [in, out] : angles) {
     t.setAngle(in);
     EXPECT_EQ(t.angle(), out) << in;
@@ -357,8 +358,8 @@ TEST(TextOutliner, DrawAndOutlinePutsTheLineOverTheEdge) {
   const QRectF r = t.outlines(QPointF(10, 100), QStringLiteral("H"), f).bounds();
   const int y = int(r.top()) + 15;
   const int left = int(std::floor(r.left()));
-  EXPECT_EQ(b.Pixel(left - 1, y), clRed32);  // outside half of the line
-  EXPECT_EQ(b.Pixel(left + 1, y), clRed32);  // inside half
+  EXPECT_EQ(b.Pixel(left - 1, y), clRed32);   // outside half of the line
+  EXPECT_EQ(b.Pixel(left + 1, y), clRed32);   // inside half
   EXPECT_EQ(b.Pixel(left + 4, y), clBlue32);  // the fill in the middle of the stem
   EXPECT_EQ(b.Pixel(left - 4, y).A(), 0);
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -18,8 +18,7 @@ TEST(UiFlagsTest, WindowsValues) {
   EXPECT_EQ(MB_OKCANCEL | MB_ICONWARNING, 0x31);
   EXPECT_EQ(MB_RETRYCANCEL | MB_ICONERROR, 0x15);
   EXPECT_EQ(MB_YESNOCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON3, 0x243);
-  EXPECT_EQ(IDOK + IDCANCEL * 10 + IDABORT * 100 + IDRETRY * 1000 + IDIGNORE * 10000 + IDYES * 100000 +
-                IDNO * 1000000,
+  EXPECT_EQ(IDOK + IDCANCEL * 10 + IDABORT * 100 + IDRETRY * 1000 + IDIGNORE * 10000 + IDYES * 100000 + IDNO * 1000000,
             7654321);
 }
 
@@ -94,8 +93,8 @@ TEST(UiServiceTest, ScriptedAnswersAndRecords) {
   EXPECT_EQ(ui.ActiveWindowCaption(), QStringLiteral("Varnett"));  // not recorded by default
   EXPECT_TRUE(ui.OpenDocument(QStringLiteral("https://x/")));
   ui.ShellResult = false;
-  EXPECT_FALSE(ui.StartProgram(QStringLiteral("/p"), {QStringLiteral("a b"), QStringLiteral("\"c\"")},
-                               QStringLiteral("/w")));
+  EXPECT_FALSE(
+      ui.StartProgram(QStringLiteral("/p"), {QStringLiteral("a b"), QStringLiteral("\"c\"")}, QStringLiteral("/w")));
   EXPECT_FALSE(ui.RevealInFileManager(QStringLiteral("/r")));
   EXPECT_FALSE(ui.EditDocument(QStringLiteral("/e")));
   EXPECT_FALSE(ui.ShowFileProperties(QStringLiteral("/s")));
@@ -137,9 +136,11 @@ TEST(WidgetUiServiceTest, FlagMapping) {
     int flags;
     QMessageBox::Icon icon;
   };
-  for (const IconCase c : {IconCase{MB_OK, QMessageBox::NoIcon}, {MB_ICONERROR, QMessageBox::Critical},
+  for (const IconCase c : {IconCase{MB_OK, QMessageBox::NoIcon},
+                           {MB_ICONERROR, QMessageBox::Critical},
                            {MB_ICONQUESTION | MB_YESNO, QMessageBox::Question},
-                           {MB_ICONWARNING, QMessageBox::Warning}, {MB_ICONINFORMATION, QMessageBox::Information}})
+                           {MB_ICONWARNING, QMessageBox::Warning},
+                           {MB_ICONINFORMATION, QMessageBox::Information}})
     EXPECT_EQ(MessageBoxIconForFlags(c.flags), c.icon) << c.flags;
   for (int id = IDOK; id <= IDNO; ++id) EXPECT_EQ(IdForStandardButton(StandardButtonForId(id)), id);
   EXPECT_EQ(StandardButtonForId(99), QMessageBox::NoButton);

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace testenv {
 namespace {
