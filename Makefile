@@ -26,8 +26,7 @@ build-debug: deps $(DEBUG_DIR)/build.ninja
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 
 run: build-release
-	@if [ -x $(RELEASE_DIR)/bin/varnett ]; then $(RELEASE_DIR)/bin/varnett $(ARGS); \
-	else echo "The program itself is not built yet: the libraries and their tests are."; fi
+	$(RELEASE_DIR)/bin/varnett $(ARGS)
 
 # Every test runs twice: under the sanitizers, and optimised as the program ships (some faults
 # show only in one of the two).

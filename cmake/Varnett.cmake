@@ -1,22 +1,40 @@
-# varnett_library(<target> DIRS <folders...> [DEPS <targets...>])
-# One library per layout folder; its sources are every .cpp below DIRS, so adding a file
-# needs no edit here. A folder with no sources yet becomes an interface library.
+# varnett_library(<target> DIRS <folders...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# One library per module; its sources are every .cpp below DIRS, so adding a file needs no edit
+# here. A sub-folder with a CMakeLists.txt of its own is another module and is left to it. A
+# module with no sources yet becomes an interface library. DEPS are what its headers need
+# (PUBLIC); PRIVATE_DEPS only its sources (third-party libraries its headers do not name).
 function(varnett_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(srcs)
   foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    get_filename_component(root ${dir} ABSOLUTE)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h)
+    file(GLOB_RECURSE modules CONFIGURE_DEPENDS ${root}/*/CMakeLists.txt)
+    foreach(m IN LISTS modules)
+      get_filename_component(mdir ${m} DIRECTORY)
+      list(FILTER found EXCLUDE REGEX "^${mdir}/")
+    endforeach()
     list(APPEND srcs ${found})
   endforeach()
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    target_compile_options(${name} PRIVATE ${VARNETT_WARNINGS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   endif()
   set_property(GLOBAL APPEND PROPERTY VARNETT_LIBRARIES ${name})
+endfunction()
+
+# varnett_program(<target> SOURCES <files...> DEPS <targets...>): an executable of ours.
+function(varnett_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${VARNETT_WARNINGS})
+  add_dependencies(${name} varnett_data)
 endfunction()
