@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <vector>
+
 #include "imaging/GradientStyle.h"
+#include "platform/gfx/Resample.h"
 
 namespace {
 
@@ -14,10 +17,10 @@ int VerticalFlag(int v) { return v == 1 ? Qt::AlignBottom : v == 2 ? Qt::AlignVC
 int OffsetX(int h, int room) { return h == 0 ? 2 : h == 1 ? room - 2 : room / 2; }
 int OffsetY(int v, int room) { return v == 1 ? room : v == 2 ? room / 2 : 0; }
 
-// The one buffer the gradient rectangles are painted into, reused between calls.
-TBitmap32& GradientBuffer() {
-  static TBitmap32 buffer;
-  return buffer;
+// The one gradient painter the helpers share, vertical linear until the first fill sets it.
+TGR32_Gradient& SharedGradient() {
+  static TGR32_Gradient gradient;  // gsLinearV at creation
+  return gradient;
 }
 
 }  // namespace
@@ -51,10 +54,23 @@ void DrawGraphicAligned(QPainter& Canvas, const TRect& Rect, const TBitmap32* Gr
 
 void FillGradientRect(QPainter& Canvas, const TRect& Rect, TColor ColorBegin, TColor ColorEnd, int Style) {
   if (Rect.IsEmpty()) return;
-  TBitmap32& buffer = GradientBuffer();
-  if (buffer.Width() != Rect.Width() || buffer.Height() != Rect.Height()) {
-    if (!buffer.SetSize(Rect.Width(), Rect.Height())) return;
-  }
-  PaintGradientStyle(buffer, Style, ColorBegin, ColorEnd);
-  Canvas.drawImage(QPoint(Rect.Left, Rect.Top), buffer.View());
+  TGR32_Gradient& gradient = SharedGradient();
+  gradient.SetStyle(GradientPainterStyle(Style));
+  gradient.SetColor1(Color32FromColor(ColorBegin));
+  gradient.SetColor2(Color32FromColor(ColorEnd));
+  gradient.Draw();
+  const TBitmap32& pattern = gradient.Bitmap();
+  if (pattern.Empty()) return;
+  // The pattern stretched nearest-neighbour as the painter stretches it, into a buffer kept
+  // between calls (every pixel is written, so it is not cleared first).
+  static std::vector<TColor32> buffer;
+  const int32_t w = Rect.Width(), h = Rect.Height();
+  if (!TBitmap32::SizeAllowed(w, h)) return;
+  buffer.resize(size_t(w) * size_t(h));
+  ResampleRect(pattern, pattern.BoundsRect(), w, h, TRect(0, 0, w, h), buffer.data(), size_t(w),
+               TResamplerType::rtNearest);
+  // Opaque pixels: the same memory read as RGB32 is exact and takes Qt's plain copy path
+  // instead of a conversion from straight alpha.
+  const QImage opaque(reinterpret_cast<const uchar*>(buffer.data()), w, h, qsizetype(w) * 4, QImage::Format_RGB32);
+  Canvas.drawImage(QPoint(Rect.Left, Rect.Top), opaque);
 }

@@ -9,6 +9,7 @@
 #include "controls/ExPopupList.h"
 #include "controls/FontsBox.h"
 #include "controls/RVShape.h"
+#include "imaging/GradientStyle.h"
 #include "tests/controls/ControlTestSupport.h"
 
 namespace {
@@ -386,6 +387,13 @@ TEST(CanvasHelpers, FillGradientRectStyles) {
     EXPECT_EQ(d.pixel(9, 9), 0u);
   }
   EXPECT_EQ(fill(0), fill(17));
+  // Pixel for pixel what the gradient rule paints, for every style.
+  for (int style = 0; style < kGradientStyleValues; ++style) {
+    TBitmap32 expected(64, 64);
+    PaintGradientStyle(expected, style, red, blue);
+    const QImage got = fill(style).copy(10, 10, 64, 64);
+    EXPECT_EQ(got, expected.View()) << style;
+  }
   QImage none = Canvas(20, 20);
   {
     QPainter p(&none);
