@@ -78,41 +78,13 @@ void TPosbar::SetPosition(int64_t v) {
   update();
 }
 
-void TPosbar::SetBackColor(TColor v) {
-  if (v == FBackColor) return;
-  FBackColor = v;
-  update();
-}
-void TPosbar::SetForeColor(TColor v) {
-  if (v == FForeColor) return;
-  FForeColor = v;
-  update();
-}
-void TPosbar::SetBorderColor(TColor v) {
-  if (v == FBorderColor) return;
-  FBorderColor = v;
-  update();
-}
-void TPosbar::SetCutMode(bool v) {
-  if (v == FCutMode) return;
-  FCutMode = v;
-  update();
-}
-void TPosbar::SetBarVisible(bool v) {
-  if (v == FBarVisible) return;
-  FBarVisible = v;
-  update();
-}
-void TPosbar::SetVerticalOrientation(bool v) {
-  if (v == FVertical) return;
-  FVertical = v;
-  update();
-}
-void TPosbar::SetStyle(TPosBarStyle v) {
-  if (v == FStyle) return;
-  FStyle = v;
-  update();
-}
+void TPosbar::SetBackColor(TColor v) { SetProperty(FBackColor, v); }
+void TPosbar::SetForeColor(TColor v) { SetProperty(FForeColor, v); }
+void TPosbar::SetBorderColor(TColor v) { SetProperty(FBorderColor, v); }
+void TPosbar::SetCutMode(bool v) { SetProperty(FCutMode, v); }
+void TPosbar::SetBarVisible(bool v) { SetProperty(FBarVisible, v); }
+void TPosbar::SetVerticalOrientation(bool v) { SetProperty(FVertical, v); }
+void TPosbar::SetStyle(TPosBarStyle v) { SetProperty(FStyle, v); }
 
 void TPosbar::SetSize(int32_t v) {
   if (v == FSize) return;
