@@ -19,6 +19,10 @@ void TRVShape::SetBrush(const TShapeBrush& v) {
   FBrush = v;
   update();
 }
+void TRVShape::SetBrushColor(TColor v) {
+  FBrush.Color = v;
+  update();
+}
 void TRVShape::SetInactivePen(TColor v) {
   FInactivePen = v;
   update();

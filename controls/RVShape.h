@@ -28,6 +28,9 @@ class TRVShape : public TGraphicControl {
   void SetPen(const TShapePen& v);
   const TShapeBrush& Brush() const { return FBrush; }
   void SetBrush(const TShapeBrush& v);
+  // The swatch's colour, shown while enabled.
+  TColor BrushColor() const { return FBrush.Color; }
+  void SetBrushColor(TColor v);
   // The colours a disabled shape draws with, in the same figure and styles.
   TColor InactivePen() const { return FInactivePen; }
   void SetInactivePen(TColor v);

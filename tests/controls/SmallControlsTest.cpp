@@ -39,6 +39,10 @@ TEST(RVShape, DisabledUsesTheInactiveColoursInTheSameFigure) {
 
   shape.setEnabled(true);
   EXPECT_EQ(Shot(host.get()).pixel(32, 32), 0xFFFF0000u);
+  shape.SetBrushColor(clLime);
+  EXPECT_EQ(shape.BrushColor(), clLime);
+  EXPECT_EQ(Shot(host.get()).pixel(32, 32), 0xFF00FF00u);
+  shape.SetBrushColor(clRed);
 
   // The default inactive brush is the palette's button face.
   shape.SetInactiveBrush(clBtnFace);
