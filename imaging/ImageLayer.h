@@ -7,8 +7,10 @@
 
 #include <QString>
 
+#include "foundation/FieldTable.h"
 #include "foundation/ProjectFile.h"
 #include "foundation/Xml.h"
+#include "imaging/OverlayValues.h"
 #include "imaging/RvBitmapLayer.h"
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
@@ -80,6 +82,8 @@ class TImageLayer : public TRvBitmapLayer {
   // Reads the child TagName of Root (missing values take their defaults) and repaints.
   void LoadFromFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
   void SaveToFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
+  // The saved fields, in their stored order; copying takes all but the place and sizes.
+  static const TFieldTable<TImageLayer, overlay::TCanvas>& Fields();
 
   bool ChangeFileName = false;  // the file name changed since the last rebuild
   TBitmap32 MaskBitmap;

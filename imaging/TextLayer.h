@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include "foundation/FieldTable.h"
 #include "foundation/ProjectFile.h"
 #include "foundation/Xml.h"
 #include "imaging/GR32Text.h"
+#include "imaging/OverlayValues.h"
 #include "imaging/RvBitmapLayer.h"
 #include "platform/core/Types.h"
 
@@ -34,6 +36,9 @@ class TTextLayer : public TRvBitmapLayer {
   void LoadFromFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
   // Writes one element TagName under Root.
   void SaveToFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
+  // The saved fields, in their stored order; copying takes the text, its settings and the
+  // master alpha.
+  static const TFieldTable<TTextLayer, overlay::TCanvas>& Fields();
 
   TGR32_Text Text;       // the renderer and its settings
   QString OriginalText;  // the text as entered, given to the renderer at each repaint
