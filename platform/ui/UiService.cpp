@@ -37,10 +37,20 @@ QUrl UrlForTarget(const QString& target) {
   return QUrl::fromLocalFile(path);
 }
 
+namespace {
+QString& ProductNameStore() {
+  static QString name;  // a function's own static: set during other files' static start-up
+  return name;
+}
+}  // namespace
+
+void SetUiProductName(const QString& name) { ProductNameStore() = name; }
+const QString& UiProductName() { return ProductNameStore(); }
+
 // Headless default --------------------------------------------------------------------------
 
 int THeadlessUiService::MessageBox(const QString&, const QString&, int flags) { return MessageBoxDefaultButton(flags); }
-QString THeadlessUiService::ActiveWindowCaption() { return QString::fromLatin1(kUiProductName); }
+QString THeadlessUiService::ActiveWindowCaption() { return UiProductName(); }
 QString THeadlessUiService::BrowseForFolder(const QString&) { return {}; }
 bool THeadlessUiService::OpenDocument(const QString&) { return false; }
 bool THeadlessUiService::EditDocument(const QString&) { return false; }

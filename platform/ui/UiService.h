@@ -51,8 +51,10 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// The caption used when no window is active (before the main window exists).
-inline constexpr const char* kUiProductName = "Varnett";
+// The caption used when no window is active (before the main window exists): the product
+// name. The layers above supply it (the interface texts keep it current); empty until then.
+void SetUiProductName(const QString& name);
+const QString& UiProductName();
 
 // The buttons a flag combination shows, as result ids in their order on screen
 // (MB_YESNOCANCEL gives IDYES, IDNO, IDCANCEL). An unknown button code shows OK alone.
@@ -70,7 +72,7 @@ class IUiService {
 
   // A modal message box owned by the active window; returns the IDxxx of the button pressed.
   virtual int MessageBox(const QString& text, const QString& caption, int flags) = 0;
-  // The caption of the active window; kUiProductName when none is active.
+  // The caption of the active window; UiProductName() when none is active.
   virtual QString ActiveWindowCaption() = 0;
   // The folder picker; the chosen folder, or empty when cancelled.
   virtual QString BrowseForFolder(const QString& caption) = 0;
@@ -148,7 +150,7 @@ class TScriptedUiService : public IUiService {
   std::deque<int> MessageAnswers;
   std::deque<QString> FolderAnswers;
   bool ShellResult = true;
-  QString ActiveCaption = QString::fromLatin1(kUiProductName);
+  QString ActiveCaption = UiProductName();
   bool RecordCaptionQueries = false;
   std::vector<TUiCall> Calls;
 

@@ -11,6 +11,7 @@
 #include "foundation/Localization.h"
 #include "foundation/RegistrySettings.h"
 #include "platform/core/TextCodec.h"
+#include "platform/ui/UiService.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -108,11 +109,15 @@ TEST_F(TextsTest, BuiltInTextsOtherPartsDependOn) {
 
 TEST_F(TextsTest, ProductStringsAndAddresses) {
   EXPECT_EQ(ProductName, QStringLiteral("Varnett"));
+  // The caption shown while no window is active follows the product name.
+  EXPECT_EQ(UiProductName(), QStringLiteral("Varnett"));
   EXPECT_EQ(ProgramVersion, QStringLiteral("2.15"));
   EXPECT_EQ(WizardTemplateName, QStringLiteral("Wizard"));
   EXPECT_TRUE(WebSiteAddress.endsWith(u'/'));
   WebSiteAddress = QStringLiteral("https://site.example.org/");
   ReloadLanguage(0);
+  EXPECT_EQ(UiProductName(), ProductName);
+  EXPECT_NE(UiProductName(), QStringLiteral("Varnett"));
   EXPECT_EQ(HomePageAddress, QStringLiteral("https://site.example.org/"));
   EXPECT_EQ(UpdateFileAddress, QStringLiteral("https://site.example.org/updates_unicode.txt"));
   EXPECT_EQ(SupportPageAddress, QStringLiteral("https://site.example.org/support.php"));
