@@ -2,7 +2,8 @@
 // Every user-interface side effect of the program (message boxes, the folder picker, opening
 // documents and web addresses, starting programs) goes through one injectable service. The
 // widget half installs the real one; without it a headless default answers, and tests install
-// TScriptedUiService to script the answers and read back exactly what was asked.
+// a scripted one (tests/support/ScriptedUiService.h) to script the answers and read back
+// exactly what was asked.
 //
 // Message-box flags and results use the Windows values, because callers combine and compare
 // them as numbers (MB_YESNO | MB_ICONQUESTION, result == IDYES).
@@ -11,7 +12,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <deque>
 #include <vector>
 
 // Buttons (low 4 bits).
@@ -117,63 +117,4 @@ class TUiServiceScope {
 
  private:
   IUiService* FPrevious;
-};
-
-enum class TUiCallKind {
-  MessageBox,
-  ActiveWindowCaption,
-  BrowseForFolder,
-  OpenDocument,
-  EditDocument,
-  ShowFileProperties,
-  RevealInFileManager,
-  StartProgram,
-};
-
-// One request made of the service, with its exact arguments.
-struct TUiCall {
-  TUiCallKind Kind = TUiCallKind::MessageBox;
-  QString Text;      // message text, folder-picker caption, document, or program
-  QString Caption;   // message-box caption
-  int Flags = 0;     // message-box flags
-  QStringList Args;  // program arguments
-  QString Folder;    // program working folder
-  int Result = 0;    // what was answered (button id; 1/0 for the others)
-};
-
-// The test double: answers from queues and records every call. Message boxes take the next
-// queued answer, or their default button when the queue is empty; the folder picker takes the
-// next queued folder, or cancels. Shell requests answer ShellResult. ActiveWindowCaption is
-// recorded only when RecordCaptionQueries is set, so Calls reads as what the user saw.
-class TScriptedUiService : public IUiService {
- public:
-  std::deque<int> MessageAnswers;
-  std::deque<QString> FolderAnswers;
-  bool ShellResult = true;
-  QString ActiveCaption = UiProductName();
-  bool RecordCaptionQueries = false;
-  std::vector<TUiCall> Calls;
-
-  void QueueAnswer(int id) { MessageAnswers.push_back(id); }
-  void QueueFolder(const QString& folder) { FolderAnswers.push_back(folder); }
-
-  // The recorded calls of one kind, in order.
-  std::vector<TUiCall> CallsOf(TUiCallKind kind) const;
-  // The message boxes shown, in order.
-  std::vector<TUiCall> Messages() const { return CallsOf(TUiCallKind::MessageBox); }
-  // The last call recorded; a default TUiCall when none was.
-  TUiCall LastCall() const { return Calls.empty() ? TUiCall{} : Calls.back(); }
-  void Clear() { Calls.clear(); }
-
-  int MessageBox(const QString& text, const QString& caption, int flags) override;
-  QString ActiveWindowCaption() override;
-  QString BrowseForFolder(const QString& caption) override;
-  bool OpenDocument(const QString& target) override;
-  bool EditDocument(const QString& path) override;
-  bool ShowFileProperties(const QString& path) override;
-  bool RevealInFileManager(const QString& path) override;
-  bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
-
- private:
-  bool Shell(TUiCallKind kind, const QString& text);
 };

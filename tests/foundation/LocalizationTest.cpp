@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QAction>
 #include <QComboBox>
 #include <QCommandLinkButton>
@@ -53,15 +55,13 @@ class LocalizationTest : public testing::Test {
     RestoreBuiltInTexts();
     programFolder = testenv::TestDir() + QStringLiteral("/program");
     QDir().mkpath(programFolder + QStringLiteral("/Lang"));
-    qputenv("VARNETT_DATA", programFolder.toLocal8Bit());
+    FProgramFolder.emplace(programFolder);
   }
-  void TearDown() override {
-    RestoreBuiltInTexts();
-    qunsetenv("VARNETT_DATA");
-  }
+  void TearDown() override { RestoreBuiltInTexts(); }
   // Installs Text as the current language file (UTF-16LE with a byte-order mark).
   void LoadLanguage(const QString& text) { LanguageIni = TLanguageIni::FromBytes(EncodeUtf16LEWithBom(text)); }
 
+  std::optional<testenv::ProgramFolderAt> FProgramFolder;
   QString programFolder;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QMap>
 #include <QRegularExpression>
@@ -25,15 +27,13 @@ class TextsTest : public testing::Test {
     RestoreBuiltInTexts();
     programFolder = testenv::TestDir() + QStringLiteral("/program");
     QDir().mkpath(programFolder + QStringLiteral("/Lang"));
-    qputenv("VARNETT_DATA", programFolder.toLocal8Bit());
+    FProgramFolder.emplace(programFolder);
   }
-  void TearDown() override {
-    RestoreBuiltInTexts();
-    qunsetenv("VARNETT_DATA");
-  }
+  void TearDown() override { RestoreBuiltInTexts(); }
   void WriteLanguage(const QString& fileName, const QString& text) {
     testenv::WriteFile(QStringLiteral("program/Lang/") + fileName, EncodeUtf16LEWithBom(text));
   }
+  std::optional<testenv::ProgramFolderAt> FProgramFolder;
   QString programFolder;
 };
 
@@ -256,7 +256,7 @@ TEST_F(TextsTest, ShippedEnglishFileHasExactlyTheTableKeys) {
 }
 
 TEST_F(TextsTest, ShippedEnglishFileTranslatesEveryText) {
-  qputenv("VARNETT_DATA", (testenv::SourceDir() + QStringLiteral("/data")).toLocal8Bit());
+  FProgramFolder.emplace(testenv::SourceDir() + QStringLiteral("/data"));
   ReloadLanguage(0);
   ASSERT_NE(LanguageIni, nullptr);
   static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));

@@ -20,13 +20,13 @@ using fixtures::InkBounds;
 
 namespace {
 
+using fixtures::Solid;
+
 constexpr TColor32 kPicture(0xFF20A040);
 
 QString SavePicture(const QString& name, int w, int h, TColor32 c) {
-  TBitmap32 b(w, h);
-  b.Clear(c);
   const QString path = testenv::TestDir() + QStringLiteral("/") + name;
-  EXPECT_TRUE(SaveBitmap32ToFile(b, path));
+  EXPECT_TRUE(SaveBitmap32ToFile(Solid(w, h, c), path));
   return path;
 }
 

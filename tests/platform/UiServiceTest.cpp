@@ -10,6 +10,7 @@
 
 #include "platform/ui/UiService.h"
 #include "platform/widgets/WidgetUiService.h"
+#include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
 TEST(UiFlagsTest, WindowsValues) {
