@@ -302,7 +302,15 @@ const TFieldTable<TImageLayer, TCanvas>& TImageLayer::Fields() {
               },
               [](L& l, TProjectFile& pf, const TElementDocXML* e, const QString& t, TCanvas& c) {
                 const double h = ReadFinite(pf, e, t, 0.1) * c.Size.Y;
-                c.SizeAllowed = l.Bitmap().SetSize(Round(c.BitmapWidth), Round(h));
+                const int32_t bw = Round(c.BitmapWidth), bh = Round(h);
+                // Checked against the set's budget before anything is allocated.
+                if (TBitmap32::SizeAllowed(bw, bh) && !overlay::Fits(c.PixelBudget, int64_t(bw) * bh)) {
+                  c.OverBudget = true;
+                  c.SizeAllowed = false;
+                  l.Bitmap().Delete();
+                  return;
+                }
+                c.SizeAllowed = l.Bitmap().SetSize(bw, bh);
               })
           .With([](auto& t) { overlay::AddPlace(t); })
           .Field("FileName", &L::FFileName, QString())
@@ -341,11 +349,42 @@ void TImageLayer::SaveToFile(TProjectFile& pf, TElementDocXML* Root, const QStri
   Fields().Save(*this, pf, pf.AddElementXML(TagName, Root), canvas);
 }
 
-void TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize) {
-  const TElementDocXML none;
-  const TElementDocXML* found = pf.GetElementXML(TagName, Root);
-  TCanvas canvas;
-  canvas.Size = CanvasSize;
-  Fields().Load(*this, pf, found ? found : &none, canvas);
-  if (canvas.SizeAllowed) RepaintBitmap();
+int64_t TImageLayer::HeldPixels() const {
+  return overlay::Pixels(Bitmap()) + overlay::Pixels(FSourceBitmap) + overlay::Pixels(MaskBitmap) +
+         overlay::Pixels(BorderBitmap);
+}
+
+bool TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize,
+                               int64_t* PixelBudget) {
+  const auto load = [&] {
+    const TElementDocXML none;
+    const TElementDocXML* found = pf.GetElementXML(TagName, Root);
+    TCanvas canvas;
+    canvas.Size = CanvasSize;
+    canvas.PixelBudget = PixelBudget;
+    Fields().Load(*this, pf, found ? found : &none, canvas);
+    if (canvas.OverBudget) return false;
+    // The rebuild loads the picture at the shown size: refused before it when that alone
+    // would not fit.
+    const TFloatRect loc = Location();
+    const int64_t shown = std::abs(int64_t(Round(loc.Width()))) * std::abs(int64_t(Round(loc.Height())));
+    if (PixelBudget && !overlay::Fits(PixelBudget, HeldPixels() + shown)) return false;
+    if (canvas.SizeAllowed) RepaintBitmap();
+    if (!overlay::Fits(PixelBudget, HeldPixels())) return false;
+    if (PixelBudget) *PixelBudget -= HeldPixels();
+    return true;
+  };
+  bool loaded = false;
+  try {
+    loaded = load();
+  } catch (const std::exception&) {
+    // Out of memory (a broken or hostile file): refused like a layer over the budget.
+  }
+  if (!loaded) {
+    Bitmap().Delete();
+    FSourceBitmap.Delete();
+    MaskBitmap.Delete();
+    BorderBitmap.Delete();
+  }
+  return loaded;
 }

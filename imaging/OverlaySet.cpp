@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imaging/ImageLayer.h"
+#include "imaging/OverlayValues.h"
 #include "imaging/TextLayer.h"
 #include "platform/gfx/Transfer.h"
 
@@ -76,39 +77,60 @@ void TVideoWaterMarksAndTexts::CopyLayersFrom(TLayerCollection& Layers, const TB
   if (count > 0) XMLData = pf.SimploXML().AsString();
 }
 
-void TVideoWaterMarksAndTexts::PasteLayersTo(TLayerCollection& Layers, const TBitmap32& Bitmap) const {
-  if (XMLData.isEmpty()) return;
-  TProjectFile pf;
-  if (!pf.SimploXML().LoadFromString(XMLData)) return;
-  TElementDocXML* root = pf.GetRoot();
-  if (!root) return;
-  const TPoint canvas{Bitmap.Width(), Bitmap.Height()};
-  // A stored count larger than the elements present (a broken or hostile text) is bounded by
-  // them, so it cannot keep the loop going for billions of look-ups.
-  const int64_t count = std::min<int64_t>(pf.ReadInteger(root, QStringLiteral("Count"), 0), root->Count());
-  for (int64_t i = 0; i < count; ++i) {
-    const QString tag = QStringLiteral("Layer") + QString::number(i);
-    TElementDocXML* element = pf.GetElementXML(tag, root);
-    if (!element) continue;
-    switch (pf.ReadInteger(element, QStringLiteral("Type"), -1)) {
-      case kTextLayerType:
-        Layers.Add<TTextLayer>()->LoadFromFile(pf, root, tag, canvas);
-        break;
-      case kImageLayerType:
-        Layers.Add<TImageLayer>()->LoadFromFile(pf, root, tag, canvas);
-        break;
-      default:
-        break;
+bool TVideoWaterMarksAndTexts::PasteLayersTo(TLayerCollection& Layers, const TBitmap32& Bitmap) const {
+  if (XMLData.isEmpty()) return true;
+  TCustomLayer* loading = nullptr;  // the layer being read, taken out again when it is refused
+  try {
+    TProjectFile pf;
+    if (!pf.SimploXML().LoadFromString(XMLData)) return false;
+    TElementDocXML* root = pf.GetRoot();
+    if (!root) return false;
+    const TPoint canvas{Bitmap.Width(), Bitmap.Height()};
+    int64_t budget = overlay::LayerPixelBudget(canvas);
+    // A stored count larger than the elements present (a broken or hostile text) is bounded by
+    // them, so it cannot keep the loop going for billions of look-ups.
+    const int64_t count = std::min<int64_t>(pf.ReadInteger(root, QStringLiteral("Count"), 0), root->Count());
+    for (int64_t i = 0; i < count; ++i) {
+      const QString tag = QStringLiteral("Layer") + QString::number(i);
+      TElementDocXML* element = pf.GetElementXML(tag, root);
+      if (!element) continue;
+      bool loaded = true;
+      switch (pf.ReadInteger(element, QStringLiteral("Type"), -1)) {
+        case kTextLayerType: {
+          auto* layer = Layers.Add<TTextLayer>();
+          loading = layer;
+          loaded = layer->LoadFromFile(pf, root, tag, canvas, &budget);
+          break;
+        }
+        case kImageLayerType: {
+          auto* layer = Layers.Add<TImageLayer>();
+          loading = layer;
+          loaded = layer->LoadFromFile(pf, root, tag, canvas, &budget);
+          break;
+        }
+        default:
+          break;
+      }
+      if (!loaded) {
+        Layers.Remove(loading);
+        return false;
+      }
+      loading = nullptr;
     }
+    return true;
+  } catch (const std::exception&) {
+    // Out of memory outside a layer's own load: the layer being made goes, the rest is refused.
+    if (loading) Layers.Remove(loading);
+    return false;
   }
 }
 
-void TVideoWaterMarksAndTexts::CreateLayers(TPoint ImageSize, TPoint OffsetXY) {
+bool TVideoWaterMarksAndTexts::CreateLayers(TPoint ImageSize, TPoint OffsetXY) {
   FLayers.reset();
   auto view = std::make_unique<TLayerImage32>();
   // A size beyond the bitmap cap leaves the view's bitmap empty (a canvas of no size).
   view->Bitmap().SetSize(ImageSize.X, ImageSize.Y);
-  PasteLayersTo(*view);
+  const bool pasted = PasteLayersTo(*view);
   TLayerCollection& layers = view->Layers();
   for (int i = 0; i < layers.Count(); ++i)
     if (auto* layer = dynamic_cast<TPositionedLayer*>(layers.Items(i))) {
@@ -117,6 +139,7 @@ void TVideoWaterMarksAndTexts::CreateLayers(TPoint ImageSize, TPoint OffsetXY) {
       layer->SetLocation(FloatRect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy));
     }
   FLayers = std::move(view);
+  return pasted;
 }
 
 void TVideoWaterMarksAndTexts::DrawLayersTo(TBitmap32& Bitmap32) const {

@@ -41,20 +41,24 @@ class TVideoWaterMarksAndTexts {
   // with the bitmap's size as the canvas; XMLData stays empty when there is none.
   void CopyLayersFrom(TLayerCollection& Layers, const TBitmap32& Bitmap);
   // Makes a new text or image layer in the collection for every saved layer of XMLData, loaded
-  // with the bitmap's size as the canvas. Other types and missing elements are skipped.
-  void PasteLayersTo(TLayerCollection& Layers, const TBitmap32& Bitmap) const;
+  // with the bitmap's size as the canvas. Other types and missing elements are skipped. The
+  // layers together hold at most overlay::LayerPixelBudget of the canvas: the first layer
+  // that would take more, and every one after it, is refused (not added), as is everything
+  // when memory runs out. False when anything was refused or XMLData is not a layers text.
+  bool PasteLayersTo(TLayerCollection& Layers, const TBitmap32& Bitmap) const;
   // The same for any view with Bitmap() and Layers() (TLayerImage32, the editors' view).
   template <class TImage32>
   void CopyLayersFrom(TImage32& Image32) {
     CopyLayersFrom(Image32.Layers(), Image32.Bitmap());
   }
   template <class TImage32>
-  void PasteLayersTo(TImage32& Image32) const {
-    PasteLayersTo(Image32.Layers(), Image32.Bitmap());
+  bool PasteLayersTo(TImage32& Image32) const {
+    return PasteLayersTo(Image32.Layers(), Image32.Bitmap());
   }
   // Replaces the own layer view by a new one whose bitmap has ImageSize, pastes the layers into
-  // it and moves every positioned layer by OffsetXY.
-  void CreateLayers(TPoint ImageSize, TPoint OffsetXY);
+  // it and moves every positioned layer by OffsetXY. False when layers were refused (see
+  // PasteLayersTo); the view holds those that were read.
+  bool CreateLayers(TPoint ImageSize, TPoint OffsetXY);
   // Draws every bitmap layer of the own view onto Bitmap32, its bitmap's clip rectangle
   // stretched onto its location rounded to whole pixels. Nothing without a view.
   void DrawLayersTo(TBitmap32& Bitmap32) const;

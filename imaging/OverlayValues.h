@@ -20,6 +20,21 @@ namespace overlay {
 // A canvas side that can divide: anything below 1 counts as 1.
 inline double CanvasSide(int32_t v) { return v >= 1 ? double(v) : 1.0; }
 
+// The pixels the layers of one set may hold together on a canvas: sixteen canvases, a canvas
+// counted as at least four megapixels. Real sets (a few watermarks and captions, each at most
+// the canvas) stay far below it; a broken or hostile set of layers stops there instead of
+// taking gigabytes.
+inline int64_t LayerPixelBudget(TPoint canvas) {
+  const int64_t area = int64_t(std::max(canvas.X, 0)) * int64_t(std::max(canvas.Y, 0));
+  return 16 * std::max<int64_t>(area, 4'000'000);
+}
+
+// The pixels a bitmap holds.
+inline int64_t Pixels(const TBitmap32& b) { return int64_t(b.Width()) * b.Height(); }
+
+// Whether n more pixels fit what is left of a budget (none given: no bound).
+inline bool Fits(const int64_t* budget, int64_t n) { return !budget || n <= *budget; }
+
 // The context of one layer's save or load.
 struct TCanvas {
   TPoint Size;  // the canvas the layer is saved on or loaded onto
@@ -28,6 +43,10 @@ struct TCanvas {
   double OldWidth = 1, OldHeight = 1;
   double BitmapWidth = 0;
   bool SizeAllowed = true;
+  // Loading: what is left of the set's pixel budget (none: no bound), and whether the layer
+  // asked for more.
+  int64_t* PixelBudget = nullptr;
+  bool OverBudget = false;
 };
 
 // A stored double that is not a finite number takes the default, so no value from a file

@@ -25,9 +25,7 @@ TTextLayer::TTextLayer() {
   Text.SetFillSolid(TColor32(0xFFFFFFFF));
 }
 
-void TTextLayer::RepaintText() {
-  TBitmap32& bmp = Bitmap();
-  const bool wasEmpty = bmp.Empty();
+TTextLayer::TPlacement TTextLayer::Placement() {
   Text.SetText(OriginalText);
 
   float w0, h0, w1, h1;
@@ -43,7 +41,6 @@ void TTextLayer::RepaintText() {
     const TRect b = t.GetTransformedBoundsInt(FloatRect(0, 0, w1, h1));
     w1 = float(b.Width());
     h1 = float(b.Height());
-    bmp.SetSize(Round(w1), Round(h1));
     const float l = (w1 - w0) / 2, tp = (h1 - h0) / 2;
     rect = FloatRect(l, tp, l + w0, tp + h0);
     // At a quarter turn the contour's extra width lies along the other axis.
@@ -52,10 +49,17 @@ void TTextLayer::RepaintText() {
     if (angle == -90) mx = dW / 2, my = -dH / 2;
     rect = FloatRect(rect.Left + mx, rect.Top + my, rect.Right + mx, rect.Bottom + my);
   } else {
-    bmp.SetSize(Round(w1), Round(h1));
     rect = FloatRect(0, 0, w0, h0);
   }
-  Text.Draw(bmp, rect);
+  return {Round(w1), Round(h1), rect};
+}
+
+void TTextLayer::RepaintText() {
+  TBitmap32& bmp = Bitmap();
+  const bool wasEmpty = bmp.Empty();
+  const TPlacement placement = Placement();
+  bmp.SetSize(placement.W, placement.H);
+  Text.Draw(bmp, placement.Rect);
   bmp.DrawMode = TDrawMode::dmBlend;
 
   const TFloatRect old = Location();
@@ -159,12 +163,37 @@ void TTextLayer::SaveToFile(TProjectFile& pf, TElementDocXML* Root, const QStrin
   Fields().Save(*this, pf, pf.AddElementXML(TagName, Root), canvas);
 }
 
-void TTextLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize) {
-  // A missing element reads as one without values (every default), never as another element.
-  const TElementDocXML none;
-  const TElementDocXML* found = pf.GetElementXML(TagName, Root);
-  TCanvas canvas;
-  canvas.Size = CanvasSize;
-  Fields().Load(*this, pf, found ? found : &none, canvas);
-  RepaintText();
+int64_t TTextLayer::HeldPixels() const { return overlay::Pixels(Bitmap()) + overlay::Pixels(Text.FillTexture()); }
+
+bool TTextLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize,
+                              int64_t* PixelBudget) {
+  const auto load = [&] {
+    // A missing element reads as one without values (every default), never as another element.
+    const TElementDocXML none;
+    const TElementDocXML* found = pf.GetElementXML(TagName, Root);
+    TCanvas canvas;
+    canvas.Size = CanvasSize;
+    Fields().Load(*this, pf, found ? found : &none, canvas);
+    if (PixelBudget) {
+      // Measured before anything is drawn: a text that would not fit is never rendered.
+      const TPlacement p = Placement();
+      const int64_t needed = int64_t(std::max(p.W, 0)) * std::max(p.H, 0) + overlay::Pixels(Text.FillTexture());
+      if (!overlay::Fits(PixelBudget, needed)) return false;
+    }
+    RepaintText();
+    if (!overlay::Fits(PixelBudget, HeldPixels())) return false;
+    if (PixelBudget) *PixelBudget -= HeldPixels();
+    return true;
+  };
+  bool loaded = false;
+  try {
+    loaded = load();
+  } catch (const std::exception&) {
+    // Out of memory (a broken or hostile file): refused like a layer over the budget.
+  }
+  if (!loaded) {
+    Bitmap().Delete();
+    Text.FillTexture().Delete();
+  }
+  return loaded;
 }
