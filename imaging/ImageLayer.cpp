@@ -370,21 +370,12 @@ bool TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QSt
     const int64_t shown = std::abs(int64_t(Round(loc.Width()))) * std::abs(int64_t(Round(loc.Height())));
     if (PixelBudget && !overlay::Fits(PixelBudget, HeldPixels() + shown)) return false;
     if (canvas.SizeAllowed) RepaintBitmap();
-    if (!overlay::Fits(PixelBudget, HeldPixels())) return false;
-    if (PixelBudget) *PixelBudget -= HeldPixels();
-    return true;
+    return overlay::Take(PixelBudget, HeldPixels());
   };
-  bool loaded = false;
-  try {
-    loaded = load();
-  } catch (const std::exception&) {
-    // Out of memory (a broken or hostile file): refused like a layer over the budget.
-  }
-  if (!loaded) {
+  return overlay::LoadOrRefuse(load, [this] {
     Bitmap().Delete();
     FSourceBitmap.Delete();
     MaskBitmap.Delete();
     BorderBitmap.Delete();
-  }
-  return loaded;
+  });
 }

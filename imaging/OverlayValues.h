@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 
 #include "foundation/FieldTable.h"
 #include "foundation/ProjectFile.h"
@@ -34,6 +35,27 @@ inline int64_t Pixels(const TBitmap32& b) { return int64_t(b.Width()) * b.Height
 
 // Whether n more pixels fit what is left of a budget (none given: no bound).
 inline bool Fits(const int64_t* budget, int64_t n) { return !budget || n <= *budget; }
+
+// Takes n pixels from a budget; false (nothing taken) when they do not fit.
+inline bool Take(int64_t* budget, int64_t n) {
+  if (!Fits(budget, n)) return false;
+  if (budget) *budget -= n;
+  return true;
+}
+
+// Runs one layer's load. Running out of memory (a broken or hostile file) refuses the layer
+// like one over the budget: nothing is thrown, and Clear frees what the layer holds.
+template <class Load, class Clear>
+bool LoadOrRefuse(Load load, Clear clear) {
+  bool loaded = false;
+  try {
+    loaded = load();
+  } catch (const std::exception&) {
+    loaded = false;
+  }
+  if (!loaded) clear();
+  return loaded;
+}
 
 // The context of one layer's save or load.
 struct TCanvas {

@@ -181,19 +181,10 @@ bool TTextLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QStr
       if (!overlay::Fits(PixelBudget, needed)) return false;
     }
     RepaintText();
-    if (!overlay::Fits(PixelBudget, HeldPixels())) return false;
-    if (PixelBudget) *PixelBudget -= HeldPixels();
-    return true;
+    return overlay::Take(PixelBudget, HeldPixels());
   };
-  bool loaded = false;
-  try {
-    loaded = load();
-  } catch (const std::exception&) {
-    // Out of memory (a broken or hostile file): refused like a layer over the budget.
-  }
-  if (!loaded) {
+  return overlay::LoadOrRefuse(load, [this] {
     Bitmap().Delete();
     Text.FillTexture().Delete();
-  }
-  return loaded;
+  });
 }
