@@ -496,3 +496,14 @@ TEST(SdlEngineTest, StreamsNeedInitialisedOutput) {
 }
 
 }  // namespace
+
+TEST(AudioDecoderTest, FramesCountAtTheRateAskedFor) {
+  const QString file = WriteSineWav("rate.wav", 1.0, 22050);
+  for (const auto& [asked, rate] : {std::pair{48000, 48000}, {22050, 22050}, {0, 44100}}) {
+    SCOPED_TRACE(asked);
+    TAudioDecoder d;
+    ASSERT_EQ(d.Open(file, asked), AudioError::Ok);
+    EXPECT_EQ(d.SampleRate(), rate);  // the output rate, whatever the file's own
+    EXPECT_EQ(d.LengthFrames(), rate);
+  }
+}

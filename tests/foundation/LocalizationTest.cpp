@@ -430,7 +430,12 @@ TEST_F(TranslateFormTest, TreeColumnsAreAList) {
   EXPECT_TRUE(SetStringListItem(f.tree, QStringLiteral("Columns"), 1, QStringLiteral("Location")));
   EXPECT_FALSE(SetStringListItem(f.tree, QStringLiteral("Columns"), 2, QStringLiteral("none")));
   EXPECT_EQ(f.tree->headerItem()->text(1), QStringLiteral("Location"));
+  EXPECT_EQ(StringListItem(f.tree, QStringLiteral("Columns"), 1), QStringLiteral("Location"));
+  EXPECT_EQ(StringListItem(f.tree, QStringLiteral("Columns"), 0), f.tree->headerItem()->text(0));
+  EXPECT_EQ(StringListItem(f.tree, QStringLiteral("Columns"), 2), QString());  // out of range
+  EXPECT_EQ(StringListItem(f.tree, QStringLiteral("Columns"), -1), QString());
   EXPECT_EQ(StringListCount(f.label, QStringLiteral("Items")), -1);
+  EXPECT_EQ(StringListItem(f.label, QStringLiteral("Items"), 0), QString());
 }
 
 TEST_F(TranslateFormTest, CustomControlsGetTheirPublishedStringProperties) {
