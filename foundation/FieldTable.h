@@ -36,7 +36,13 @@
 //
 // The context (Ctx, optional) is a value the owner makes for one save or load and every codec
 // sees: the canvas a place is stored in proportion to, a value read earlier. Without one the
-// table works on TNoFieldContext.
+// table works on TNoFieldContext; a table with one names it for the fields:: codecs too
+// (fields::Int32In<TCanvas>(0, 255)).
+//
+// A table is built once (a function's static) and shared: a default is a fixed value, so a
+// default that depends on the running program (a path under the program folder) is worked
+// out by the field's codec when it reads. Tags are found as TProjectFile's readers find
+// them, ignoring the case of A to Z.
 
 #include <QDateTime>
 #include <QString>
