@@ -344,9 +344,7 @@ const TFieldTable<TImageLayer, TCanvas>& TImageLayer::Fields() {
 }
 
 void TImageLayer::SaveToFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize) {
-  TCanvas canvas;
-  canvas.Size = CanvasSize;
-  Fields().Save(*this, pf, pf.AddElementXML(TagName, Root), canvas);
+  Fields().Save(*this, pf, pf.AddElementXML(TagName, Root), TCanvas{.Size = CanvasSize});
 }
 
 int64_t TImageLayer::HeldPixels() const {
@@ -357,12 +355,8 @@ int64_t TImageLayer::HeldPixels() const {
 bool TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize,
                                int64_t* PixelBudget) {
   const auto load = [&] {
-    const TElementDocXML none;
-    const TElementDocXML* found = pf.GetElementXML(TagName, Root);
-    TCanvas canvas;
-    canvas.Size = CanvasSize;
-    canvas.PixelBudget = PixelBudget;
-    Fields().Load(*this, pf, found ? found : &none, canvas);
+    TCanvas canvas{.Size = CanvasSize, .PixelBudget = PixelBudget};
+    overlay::LoadElement(Fields(), *this, pf, Root, TagName, canvas);
     if (canvas.OverBudget) return false;
     // The rebuild loads the picture at the shown size: refused before it when that alone
     // would not fit.

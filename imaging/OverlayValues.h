@@ -71,6 +71,16 @@ struct TCanvas {
   bool OverBudget = false;
 };
 
+// Reads the child Tag of Root through the layer's table. A missing element reads as one
+// without values (every default), never as another element.
+template <class L>
+void LoadElement(const TFieldTable<L, TCanvas>& table, L& layer, TProjectFile& pf, TElementDocXML* root,
+                 const QString& tag, TCanvas& canvas) {
+  const TElementDocXML none;
+  const TElementDocXML* found = pf.GetElementXML(tag, root);
+  table.Load(layer, pf, found ? found : &none, canvas);
+}
+
 // A stored double that is not a finite number takes the default, so no value from a file
 // becomes an infinite place or size.
 inline double ReadFinite(const TProjectFile& pf, const TElementDocXML* e, const QString& tag, double def) {

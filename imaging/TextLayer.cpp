@@ -158,9 +158,7 @@ void TTextLayer::CopyFrom(TRvBitmapLayer* layer, bool noRepaint) {
 }
 
 void TTextLayer::SaveToFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize) {
-  TCanvas canvas;
-  canvas.Size = CanvasSize;
-  Fields().Save(*this, pf, pf.AddElementXML(TagName, Root), canvas);
+  Fields().Save(*this, pf, pf.AddElementXML(TagName, Root), TCanvas{.Size = CanvasSize});
 }
 
 int64_t TTextLayer::HeldPixels() const { return overlay::Pixels(Bitmap()) + overlay::Pixels(Text.FillTexture()); }
@@ -168,12 +166,8 @@ int64_t TTextLayer::HeldPixels() const { return overlay::Pixels(Bitmap()) + over
 bool TTextLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize,
                               int64_t* PixelBudget) {
   const auto load = [&] {
-    // A missing element reads as one without values (every default), never as another element.
-    const TElementDocXML none;
-    const TElementDocXML* found = pf.GetElementXML(TagName, Root);
-    TCanvas canvas;
-    canvas.Size = CanvasSize;
-    Fields().Load(*this, pf, found ? found : &none, canvas);
+    TCanvas canvas{.Size = CanvasSize};
+    overlay::LoadElement(Fields(), *this, pf, Root, TagName, canvas);
     if (PixelBudget) {
       // Measured before anything is drawn: a text that would not fit is never rendered.
       const TPlacement p = Placement();
