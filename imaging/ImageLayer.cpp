@@ -358,12 +358,14 @@ bool TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QSt
     TCanvas canvas{.Size = CanvasSize, .PixelBudget = PixelBudget};
     overlay::LoadElement(Fields(), *this, pf, Root, TagName, canvas);
     if (canvas.OverBudget) return false;
-    // The rebuild loads the picture at the shown size: refused before it when that alone
-    // would not fit.
+    if (!canvas.SizeAllowed) return overlay::Take(PixelBudget, HeldPixels());  // not built
+    // The rebuild loads the picture at the shown size (none beyond the bitmap cap): refused
+    // before it when that would not fit.
     const TFloatRect loc = Location();
-    const int64_t shown = std::abs(int64_t(Round(loc.Width()))) * std::abs(int64_t(Round(loc.Height())));
-    if (PixelBudget && !overlay::Fits(PixelBudget, HeldPixels() + shown)) return false;
-    if (canvas.SizeAllowed) RepaintBitmap();
+    const int64_t lw = std::abs(int64_t(Round(loc.Width()))), lh = std::abs(int64_t(Round(loc.Height())));
+    const int64_t shown = TBitmap32::SizeAllowed(lw, lh) ? lw * lh : 0;
+    if (!overlay::Fits(PixelBudget, HeldPixels() + shown)) return false;
+    RepaintBitmap();
     return overlay::Take(PixelBudget, HeldPixels());
   };
   return overlay::LoadOrRefuse(load, [this] {
