@@ -3,7 +3,9 @@
 #include <QStringList>
 
 #include <cmath>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "foundation/PictureLoader.h"
 #include "foundation/ProjectFile.h"
@@ -973,4 +975,23 @@ TEST(OverlayLayers, ASetOfLayersStopsAtItsPixelBudget) {
   small.Bitmap().SetSize(1920, 1080);
   EXPECT_TRUE(set.PasteLayersTo(small));
   EXPECT_EQ(small.Layers().Count(), 10);
+}
+
+TEST(OverlayLayers, RunningOutOfMemoryInALoadRefusesTheLayer) {
+  int cleared = 0;
+  EXPECT_FALSE(overlay::LoadOrRefuse([]() -> bool { throw std::bad_alloc(); }, [&] { ++cleared; }));
+  EXPECT_EQ(cleared, 1);
+  EXPECT_FALSE(overlay::LoadOrRefuse([]() -> bool { throw std::length_error("vector"); }, [&] { ++cleared; }));
+  EXPECT_EQ(cleared, 2);
+  EXPECT_FALSE(overlay::LoadOrRefuse([] { return false; }, [&] { ++cleared; }));
+  EXPECT_EQ(cleared, 3);
+  EXPECT_TRUE(overlay::LoadOrRefuse([] { return true; }, [&] { ++cleared; }));
+  EXPECT_EQ(cleared, 3);
+
+  // Taking from a budget: all or nothing.
+  int64_t budget = 10;
+  EXPECT_TRUE(overlay::Take(&budget, 4));
+  EXPECT_FALSE(overlay::Take(&budget, 7));
+  EXPECT_EQ(budget, 6);
+  EXPECT_TRUE(overlay::Take(nullptr, int64_t(1) << 40));  // no budget: no bound
 }
