@@ -20,7 +20,9 @@ extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; 
 // Caches the system libraries keep for the whole process; not ours to free.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\n"
-         "leak:libdbus\nleak:libglib\nleak:libSDL2\nleak:libpulse\nleak:libasound\n";
+         "leak:libdbus\nleak:libglib\nleak:libSDL2\nleak:libpulse\nleak:libasound\n"
+         // Mesa's drivers keep their compiler and screen state for the process.
+         "leak:libEGL_mesa\nleak:libGLX_mesa\nleak:swrast_dri\nleak:kms_swrast_dri\nleak:libglapi\nleak:libLLVM\n";
 }
 
 namespace {
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   testing::InitGoogleTest(&argc, argv);
   testenv::BeginTest();  // the application object itself starts in an isolated home too
+  // As the program does: Qt's contexts share with the global one, so the animator's can too.
+  TestApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   TestApplication app(argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new IsolationListener);
   const int rc = RUN_ALL_TESTS();
