@@ -13,6 +13,7 @@ namespace {
 constexpr float kAlmostOne = 0.99999994f;  // the largest float below 1: a threshold of 1 never shows
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kSoftEdgePerLevel = 8;
+constexpr int kMaxBlurRadius = 127;  // keeps the blur's fixed-point division exact enough
 
 // ---- the looks: one line per kind and per Style or Direction value used ----
 
@@ -328,22 +329,23 @@ void CrossFade(const TBitmap32& from, const TBitmap32& to, double progress, TBit
   ForEachPixel(out, [&](int x, int y) { return Mix(from.Pixel(x, y), to.Pixel(x, y), weight); });
 }
 
-// Box blur of radius r (edges clamped): columns first, then rows. Both passes split the rows
-// over the cores and run over the bytes of a row, so the inner loops stay simple and vectorise.
-void BoxBlur(const TBitmap32& src, int r, TBitmap32& dst) {
+// Box blur of radius r (edges clamped): columns first, then rows, the rows split over the cores
+// in both passes. The column pass runs over the bytes of whole rows, so it vectorises.
+void BoxBlur(const TBitmap32& src, int r, TBitmap32& dst, TBitmap32& tmp) {
   const int w = src.Width(), h = src.Height();
+  r = std::min(r, kMaxBlurRadius);
   if (r <= 0 || w == 0 || h == 0) {
     dst = src;
     return;
   }
   dst.SetSize(w, h);
   const uint32_t n = uint32_t(2 * r + 1);
-  // x / n as (x * scale) >> 16 in 32 bits (x is at most 255 x n; off by one at worst), which the
-  // compiler can vectorise.
+  // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257, and
+  // without overflow in 32 bits.
   const uint32_t scale = ((1u << 16) + n - 1) / n;
   const size_t bytes = size_t(w) * 4;
   auto rowBytes = [](const TBitmap32& b, int y) { return reinterpret_cast<const uint8_t*>(b.ScanLine(y)); };
-  TBitmap32 tmp(w, h);
+  tmp.SetSize(w, h);
   ParallelRows(
       h, int64_t(w) * 64,
       [&](int y0, int y1) {
@@ -352,31 +354,105 @@ void BoxBlur(const TBitmap32& src, int r, TBitmap32& dst) {
           const uint8_t* s = rowBytes(src, std::clamp(i, 0, h - 1));
           for (size_t k = 0; k < bytes; ++k) sum[k] += s[k];
         }
+        // Locals and restrict: the byte stores could otherwise alias the captured values.
+        uint32_t* __restrict q = sum.data();
+        const uint32_t sc = scale;
+        const size_t count = bytes;
         for (int y = y0; y < y1; ++y) {
-          uint8_t* d = reinterpret_cast<uint8_t*>(tmp.ScanLine(y));
-          for (size_t k = 0; k < bytes; ++k) d[k] = uint8_t(std::min(255u, (sum[k] * scale) >> 16));
-          const uint8_t* out = rowBytes(src, std::clamp(y - r, 0, h - 1));
-          const uint8_t* in = rowBytes(src, std::clamp(y + r + 1, 0, h - 1));
-          for (size_t k = 0; k < bytes; ++k) sum[k] += uint32_t(in[k]) - uint32_t(out[k]);
+          uint8_t* __restrict d = reinterpret_cast<uint8_t*>(tmp.ScanLine(y));
+          for (size_t k = 0; k < count; ++k) d[k] = uint8_t((q[k] * sc) >> 16);
+          const uint8_t* __restrict out = rowBytes(src, std::clamp(y - r, 0, h - 1));
+          const uint8_t* __restrict in = rowBytes(src, std::clamp(y + r + 1, 0, h - 1));
+          for (size_t k = 0; k < count; ++k) q[k] = q[k] + in[k] - out[k];
         }
       },
       64);
   ParallelRows(
-      h, int64_t(w) * 16,
+      h, int64_t(w) * 64,
       [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-          const uint8_t* s = rowBytes(tmp, y);
-          uint8_t* d = reinterpret_cast<uint8_t*>(dst.ScanLine(y));
-          uint32_t sum[4] = {0, 0, 0, 0};
-          for (int i = -r; i <= r; ++i) {
-            const uint8_t* p = s + size_t(std::clamp(i, 0, w - 1)) * 4;
-            for (int c = 0; c < 4; ++c) sum[c] += p[c];
-          }
+          const TColor32* s = tmp.ScanLine(y);
+          TColor32* d = dst.ScanLine(y);
+          uint32_t b = 0, g = 0, rr = 0, a = 0;
+          auto add = [&](TColor32 c) {
+            b += c.B();
+            g += c.G();
+            rr += c.R();
+            a += c.A();
+          };
+          auto sub = [&](TColor32 c) {
+            b -= c.B();
+            g -= c.G();
+            rr -= c.R();
+            a -= c.A();
+          };
+          for (int i = -r; i <= r; ++i) add(s[std::clamp(i, 0, w - 1)]);
           for (int x = 0; x < w; ++x) {
-            for (int c = 0; c < 4; ++c) d[size_t(x) * 4 + size_t(c)] = uint8_t(std::min(255u, (sum[c] * scale) >> 16));
-            const uint8_t* out = s + size_t(std::clamp(x - r, 0, w - 1)) * 4;
-            const uint8_t* in = s + size_t(std::clamp(x + r + 1, 0, w - 1)) * 4;
-            for (int c = 0; c < 4; ++c) sum[c] += uint32_t(in[c]) - uint32_t(out[c]);
+            d[x] = TColor32((((a * scale) >> 16) << 24) | (((rr * scale) >> 16) << 16) | (((g * scale) >> 16) << 8) |
+                            ((b * scale) >> 16));
+            sub(s[x - r < 0 ? 0 : x - r]);
+            add(s[x + r + 1 >= w ? w - 1 : x + r + 1]);
+          }
+        }
+      },
+      64);
+}
+
+// A blur of radius r; wide ones run at half the size (2 x 2 averages, blurred with half the
+// radius, enlarged again with the fixed weights 1/4 and 3/4 of a bilinear doubling), which looks
+// the same and costs about a quarter.
+// Working pictures kept between frames: a frame-sized allocation freed each frame costs more in
+// page faults than the blur itself.
+struct TBlurScratch {
+  TBitmap32 Tmp, Small, Blurred;
+};
+
+void Blur(const TBitmap32& src, int r, TBitmap32& dst, TBlurScratch& scratch) {
+  constexpr int kHalfSizeFrom = 4;
+  const int w = src.Width(), h = src.Height();
+  if (r < kHalfSizeFrom || w < 4 || h < 4) {
+    BoxBlur(src, r, dst, scratch.Tmp);
+    return;
+  }
+  const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+  TBitmap32& small = scratch.Small;
+  TBitmap32& blurred = scratch.Blurred;
+  small.SetSize(hw, hh);
+  ParallelRows(
+      hh, int64_t(hw) * 32,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const uint8_t* a = reinterpret_cast<const uint8_t*>(src.ScanLine(2 * y));
+          const uint8_t* b = reinterpret_cast<const uint8_t*>(src.ScanLine(std::min(h - 1, 2 * y + 1)));
+          uint8_t* d = reinterpret_cast<uint8_t*>(small.ScanLine(y));
+          for (int x = 0; x < hw; ++x) {
+            const size_t l = size_t(2 * x) * 4, rr = size_t(std::min(w - 1, 2 * x + 1)) * 4;
+            for (int c = 0; c < 4; ++c)
+              d[size_t(x) * 4 + size_t(c)] = uint8_t((a[l + c] + a[rr + c] + b[l + c] + b[rr + c] + 2) >> 2);
+          }
+        }
+      },
+      64);
+  BoxBlur(small, r / 2, blurred, scratch.Tmp);
+  dst.SetSize(w, h);
+  ParallelRows(
+      h, int64_t(w) * 32,
+      [&](int y0, int y1) {
+        std::vector<uint16_t> column(size_t(hw) * 4);
+        for (int y = y0; y < y1; ++y) {
+          // Output row y lies between small rows near and far with weights 3:1; columns likewise.
+          const int i = y / 2;
+          const int far = std::clamp(y % 2 ? i + 1 : i - 1, 0, hh - 1);
+          const uint8_t* __restrict rn = reinterpret_cast<const uint8_t*>(blurred.ScanLine(i));
+          const uint8_t* __restrict rf = reinterpret_cast<const uint8_t*>(blurred.ScanLine(far));
+          uint16_t* __restrict v = column.data();
+          const size_t count = size_t(hw) * 4;
+          for (size_t k = 0; k < count; ++k) v[k] = uint16_t(3 * rn[k] + rf[k]);
+          uint8_t* __restrict d = reinterpret_cast<uint8_t*>(dst.ScanLine(y));
+          for (int x = 0; x < w; ++x) {
+            const int j = x / 2;
+            const size_t cn = size_t(j) * 4, cf = size_t(std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1)) * 4;
+            for (int c = 0; c < 4; ++c) d[size_t(x) * 4 + size_t(c)] = uint8_t((3u * v[cn + c] + v[cf + c] + 8) >> 4);
           }
         }
       },
@@ -460,9 +536,11 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
       return;
     }
     case TLookShape::lkBlur: {
-      TBitmap32 a, b;
-      BoxBlur(from, Round(double(p.Radius) * progress), a);
-      BoxBlur(to, Round(double(p.Radius) * (1 - progress)), b);
+      // Per calling thread, so the renderer stays re-entrant.
+      thread_local TBitmap32 a, b;
+      thread_local TBlurScratch scratch;
+      Blur(from, Round(double(p.Radius) * progress), a, scratch);
+      Blur(to, Round(double(p.Radius) * (1 - progress)), b, scratch);
       CrossFade(a, b, progress, out);
       return;
     }
