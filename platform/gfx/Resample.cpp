@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/gfx/ParallelRows.h"
 
 namespace {
 
@@ -105,35 +104,6 @@ inline uint8_t ToByte(float v) {
   if (!(v > 0)) return 0;
   if (v >= 255) return 255;
   return uint8_t(Round(v));
-}
-
-// Runs fn(rowFrom, rowTo) over [0, rows) on a few threads when the work is large.
-template <typename Fn>
-void ParallelRows(int32_t rows, int64_t workPerRow, Fn fn) {
-  const int64_t total = int64_t(rows) * workPerRow;
-  // Asked once: the C library reads the system's processor list on every call.
-  static const unsigned cores = std::thread::hardware_concurrency();
-  int32_t threads = int32_t(std::min<unsigned>(std::max(1u, cores), 8u));
-  threads = int32_t(std::min<int64_t>(threads, std::max<int64_t>(1, total / (1 << 18))));
-  threads = std::min(threads, rows);
-  if (threads <= 1) {
-    fn(0, rows);
-    return;
-  }
-  std::vector<std::thread> pool;
-  pool.reserve(size_t(threads - 1));
-  const int32_t chunk = (rows + threads - 1) / threads;
-  for (int32_t t = 1; t < threads; ++t) {
-    const int32_t a = t * chunk, b = std::min(rows, a + chunk);
-    if (a >= b) continue;
-    try {
-      pool.emplace_back(fn, a, b);
-    } catch (const std::system_error&) {
-      fn(a, b);  // no thread to be had: this one does the chunk itself
-    }
-  }
-  fn(0, std::min(rows, chunk));
-  for (auto& th : pool) th.join();
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   testing::InitGoogleTest(&argc, argv);
   testenv::BeginTest();  // the application object itself starts in an isolated home too
+  // As the program does: Qt's contexts share with the global one, so the animator's can too.
+  TestApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   TestApplication app(argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new IsolationListener);
   const int rc = RUN_ALL_TESTS();

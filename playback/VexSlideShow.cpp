@@ -1,0 +1,509 @@
+// OpenGL's own headers with prototypes first: Qt's would otherwise declare GL without them.
+#include "platform/gl/Gl.h"
+// clang-format off
+#include "playback/VexSlideShow.h"
+// clang-format on
+
+#include <QOpenGLContext>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/core/Math.h"
+#include "platform/gfx/Resample.h"
+#include "platform/gfx/Transfer.h"
+#include "platform/gl/GlContext.h"
+
+namespace {
+
+constexpr int kMaxTextureSide = 4096;
+constexpr int kMargin = 8;  // transparent border that keeps edges clean under linear filtering
+constexpr int kRenderIntervalMs = 10;
+
+void DrainGlErrors() {
+  for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {}
+}
+
+bool HasGlExtension(const char* name) {
+  const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!all) return false;
+  const size_t n = std::strlen(name);
+  for (const char* p = std::strstr(all, name); p; p = std::strstr(p + n, name))
+    if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  return false;
+}
+
+bool UsesMipmaps(TVexSlideShowTextureFilter f) { return f != tfNearest && f != tfLinear && f != tfAnisotropy; }
+
+}  // namespace
+
+// ---- free routines ----
+
+TFloatPoint FitSizeF(TFloatPoint size, TFloatPoint box, int mode) {
+  if (size.X <= 0 || size.Y <= 0 || box.X <= 0 || box.Y <= 0 || mode < 0 || mode > 3) return size;
+  switch (mode) {
+    case 0:  // inside the box, aspect kept: match the side that binds
+      if (size.X / size.Y <= box.X / box.Y) return {size.X * box.Y / size.Y, box.Y};
+      return {box.X, size.Y * box.X / size.X};
+    case 1:  // the smallest rectangle of the box's aspect holding size
+      if (size.X / size.Y <= box.X / box.Y) return {size.Y * box.X / box.Y, size.Y};
+      return {size.X, size.X * box.Y / box.X};
+    case 2:
+      return {size.X, size.X * box.Y / box.X};
+    default:
+      return {size.Y * box.X / box.Y, size.Y};
+  }
+}
+
+TPoint FitSize(TPoint size, TPoint box, int mode) {
+  const TFloatPoint f = FitSizeF({float(size.X), float(size.Y)}, {float(box.X), float(box.Y)}, mode);
+  return {Round(f.X), Round(f.Y)};
+}
+
+int NextPowerOfTwo(int n, int maxValue) {
+  int p = 2;
+  while (p < n && p < maxValue) p *= 2;
+  return std::min(p, maxValue);
+}
+
+TVexSlideShowColor MakeSlideShowColor(int r, int g, int b, int a) {
+  return {float(r) / 255, float(g) / 255, float(b) / 255, float(a) / 255};
+}
+
+TVexSlideShowVector3 MakeVector3(float x, float y, float z) { return {x, y, z}; }
+
+// ---- textures ----
+
+TVexSlideShowTexture::TVexSlideShowTexture(int id, TVexSlideShowTextureFilter filter) {
+  if (id < 0) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    mId = name;
+  } else {
+    mId = unsigned(id);
+  }
+  glBindTexture(GL_TEXTURE_2D, mId);
+  SetFilter(filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+TVexSlideShowTexture::~TVexSlideShowTexture() {
+  if (mId != 0) {
+    const GLuint name = mId;
+    glDeleteTextures(1, &name);
+  }
+}
+
+void TVexSlideShowTexture::SetFilter(TVexSlideShowTextureFilter mode) {
+  GLint mag = GL_LINEAR, min = GL_LINEAR;
+  switch (mode) {
+    case tfNearest:
+      mag = GL_NEAREST;
+      min = GL_NEAREST;
+      break;
+    case tfNearestMipmap:
+      mag = GL_NEAREST;
+      min = GL_NEAREST_MIPMAP_NEAREST;
+      break;
+    case tfLinear:
+    case tfAnisotropy:
+      break;
+    case tfLinearMipmap:
+    case tfAnisotropyMipmap:
+      min = GL_LINEAR_MIPMAP_LINEAR;
+      break;
+  }
+  if ((mode == tfAnisotropy || mode == tfAnisotropyMipmap) && HasGlExtension("GL_EXT_texture_filter_anisotropic")) {
+    GLfloat most = 1;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, most);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+  mFilters = mode;
+}
+
+bool TVexSlideShowTexture::Upload(const TBitmap32& work) {
+  DrainGlErrors();
+  glBindTexture(GL_TEXTURE_2D, mId);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, work.Width(), work.Height(), 0, GL_BGRA, GL_UNSIGNED_BYTE, work.Bits());
+  if (glGetError() != GL_NO_ERROR) return false;
+  if (UsesMipmaps(mFilters)) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    if (glGetError() != GL_NO_ERROR) return false;
+  }
+  return true;
+}
+
+bool TVexSlideShowTexture::SetBitmap(const TBitmap32& bitmap) {
+  GLint implementationMax = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &implementationMax);
+  const int m = std::min(int(implementationMax), kMaxTextureSide);
+  if (m < 2 * kMargin + 2) return false;  // no context, or nothing worth uploading into
+  int w = bitmap.Width(), h = bitmap.Height();
+  const bool tooLarge = m < std::max(bitmap.Width(), bitmap.Height()) + 2 * kMargin;
+  for (;;) {
+    bool done = false;
+    try {
+      const int bigW = NextPowerOfTwo(w + 2 * kMargin, m), bigH = NextPowerOfTwo(h + 2 * kMargin, m);
+      TBitmap32 work;
+      if (!work.SetSize(bigW, bigH)) throw std::bad_alloc();
+      if (tooLarge) {
+        const TPoint fit = FitSize({w, h}, {bigW - 2 * kMargin, bigH - 2 * kMargin}, 0);
+        w = fit.X;
+        h = fit.Y;
+      }
+      if (!bitmap.Empty() && w > 0 && h > 0) {
+        if (w == bitmap.Width() && h == bitmap.Height())
+          CopyRect(bitmap, bitmap.BoundsRect(), work, kMargin, kMargin);
+        else
+          ResampleRect(bitmap, bitmap.BoundsRect(), w, h, TRect(0, 0, w, h), work.ScanLine(kMargin) + kMargin,
+                       size_t(bigW), bitmap.Resampler);
+      }
+      mSize = {w, h};
+      mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
+      done = Upload(work);
+    } catch (const std::bad_alloc&) {
+      done = false;
+    }
+    if (done) return true;
+    if (w > 256 && h > 256) {
+      w /= 2;
+      h /= 2;
+      continue;
+    }
+    return false;
+  }
+}
+
+TVexSlideShowTexture* TVexSlideShowTextures::Add() { return Add(tfLinearMipmap); }
+
+TVexSlideShowTexture* TVexSlideShowTextures::Add(TVexSlideShowTextureFilter mode) {
+  FItems.push_back(std::make_unique<TVexSlideShowTexture>(-1, mode));
+  return FItems.back().get();
+}
+
+bool TVexSlideShowTextures::Add(int count) {
+  for (int i = 0; i < count; ++i)
+    if (Add()->Id() == 0) return false;
+  return true;
+}
+
+// ---- layers ----
+
+TFloatRect TVexSlideShowLayer::LocationAt(int frame) const {
+  const float f = float(frame), a = float(FrameStart), b = float(FrameEnd);
+  auto side = [&](int32_t s, int32_t e) { return mEasingLocation.CallValue(f, a, b, float(s), float(e)); };
+  return {side(LocationStart.Left, LocationEnd.Left), side(LocationStart.Top, LocationEnd.Top),
+          side(LocationStart.Right, LocationEnd.Right), side(LocationStart.Bottom, LocationEnd.Bottom)};
+}
+
+TVexSlideShowVector3 TVexSlideShowLayer::AngleAt(int frame) const {
+  const float f = float(frame), a = float(FrameStart), b = float(FrameEnd);
+  return {mEasingAngle.CallValue(f, a, b, AngleStart.X, AngleEnd.X),
+          mEasingAngle.CallValue(f, a, b, AngleStart.Y, AngleEnd.Y),
+          mEasingAngle.CallValue(f, a, b, AngleStart.Z, AngleEnd.Z)};
+}
+
+float TVexSlideShowLayer::OpacityAt(int frame) const {
+  return mEasingOpacity.CallValue(float(frame), float(FrameStart), float(FrameEnd), OpacityStart, OpacityEnd);
+}
+
+void TVexSlideShowLayer::Draw(TVexSlideShow&, int frame) {
+  const TFloatRect r = LocationAt(frame);
+  const TVexSlideShowVector3 angle = AngleAt(frame);
+  const float opacity = OpacityAt(frame);
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const float hw = (r.Right - r.Left) / 2, hh = (r.Bottom - r.Top) / 2;
+  // Window rows count downwards, OpenGL's upwards.
+  const float cx = r.Left + hw, cy = float(viewport[3] - viewport[1]) - (r.Top + hh);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(cx, cy, 0);
+  glRotatef(angle.X, 1, 0, 0);
+  glRotatef(angle.Y, 0, 1, 0);
+  glRotatef(angle.Z, 0, 0, 1);
+  const TFloatRect t = Texture ? Texture->Rect() : TFloatRect{};
+  if (Texture) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, Texture->Id());
+  }
+  glColor4f(1, 1, 1, opacity);
+  glBegin(GL_QUADS);
+  glTexCoord2f(t.Left, t.Bottom);
+  glVertex2f(-hw, -hh);
+  glTexCoord2f(t.Right, t.Bottom);
+  glVertex2f(hw, -hh);
+  glTexCoord2f(t.Right, t.Top);
+  glVertex2f(hw, hh);
+  glTexCoord2f(t.Left, t.Top);
+  glVertex2f(-hw, hh);
+  glEnd();
+  if (Texture) glDisable(GL_TEXTURE_2D);
+  glPopMatrix();
+}
+
+TVexSlideShowLayer* TVexSlideShowLayers::Add() {
+  FItems.push_back(std::make_unique<TVexSlideShowLayer>());
+  return FItems.back().get();
+}
+
+bool TVexSlideShowLayers::Add(int count) {
+  for (int i = 0; i < count; ++i) Add();
+  return true;
+}
+
+void TVexSlideShowLayers::Draw(TVexSlideShow& context, int frame) {
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(viewport[0], viewport[2], viewport[1], viewport[3], -1, 100);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  for (auto& layer : FItems) layer->Draw(context, frame);
+}
+
+// ---- the animator ----
+
+TVexSlideShow::TVexSlideShow(IClock& clock) : mClock(clock) {
+  mTimerRender.setTimerType(Qt::PreciseTimer);
+  mTimerParams.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&mTimerRender, &QTimer::timeout, [this] { RenderTimerProc(*this); });
+  QObject::connect(&mTimerParams, &QTimer::timeout, [this] { FrameTimerProc(*this); });
+}
+
+TVexSlideShow::~TVexSlideShow() {
+  Stop();
+  Release();
+}
+
+bool TVexSlideShow::Init() {
+  Release();
+  mContext = CreateGlContext();
+  if (!mContext || !mContext->Valid() || !mContext->MakeCurrent()) {
+    mContext.reset();
+    return false;
+  }
+  DrainGlErrors();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glClearColor(mClearColor.R, mClearColor.G, mClearColor.B, mClearColor.A);
+  if (mScreenViewport.Right > 0 && mScreenViewport.Bottom > 0) SetViewport(mScreenViewport);
+  return true;
+}
+
+void TVexSlideShow::Release() {
+  EndPrint();
+  if (!mContext) return;
+  mContext->MakeCurrent();
+  // Texture names die with the context: the scene goes with it.
+  mLayers.Clear();
+  mTextures.Clear();
+  FreeScreenBuffer();
+  mContext->DoneCurrent();
+  mContext.reset();
+}
+
+bool TVexSlideShow::MakeCurrent() { return mContext && mContext->MakeCurrent(); }
+
+bool TVexSlideShow::UnionWithHandle(const QOpenGLContext* handle) const {
+  if (!mContext) return false;
+  return mContext->SharesWith(handle ? handle : QOpenGLContext::globalShareContext());
+}
+
+void TVexSlideShow::ClearBuffer(bool color, bool depth, bool stencil, bool accum) {
+  GLbitfield bits = 0;
+  if (color) bits |= GL_COLOR_BUFFER_BIT;
+  if (depth) bits |= GL_DEPTH_BUFFER_BIT;
+  if (stencil) bits |= GL_STENCIL_BUFFER_BIT;
+  if (accum) bits |= GL_ACCUM_BUFFER_BIT;
+  glClear(bits);
+}
+
+void TVexSlideShow::FreeScreenBuffer() {
+  if (mScreenFbo) {
+    const GLuint fbo = mScreenFbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+  }
+  if (mScreenTexture) {
+    const GLuint tex = mScreenTexture;
+    glDeleteTextures(1, &tex);
+  }
+  mScreenFbo = mScreenTexture = 0;
+  mScreenSize = {};
+}
+
+bool TVexSlideShow::EnsureScreenBuffer(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    FreeScreenBuffer();
+    return false;
+  }
+  if (mScreenFbo && mScreenSize == TPoint{width, height}) return true;
+  FreeScreenBuffer();
+  DrainGlErrors();
+  GLuint tex = 0, fbo = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  mScreenFbo = fbo;
+  mScreenTexture = tex;
+  mScreenSize = {width, height};
+  if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    FreeScreenBuffer();
+    return false;
+  }
+  return true;
+}
+
+void TVexSlideShow::ReadBack(TBitmap32& bitmap, int width, int height) const {
+  if (!bitmap.SetSize(width, height) || bitmap.Empty()) return;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  // BGRA bytes are the bitmap's own layout; OpenGL's rows run bottom-up.
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bitmap.Bits());
+  bitmap.FlipVert();
+}
+
+void TVexSlideShow::DrawFrameTo(int frame, TBitmap32* readBack) {
+  if (MakeCurrent()) {
+    const TRect& v = mScreenViewport;
+    if (EnsureScreenBuffer(v.Left + v.Right, v.Top + v.Bottom)) {
+      glBindFramebuffer(GL_FRAMEBUFFER, mScreenFbo);
+      glViewport(v.Left, v.Top, v.Right, v.Bottom);
+      ClearBuffer(true, false, false, true);
+      mLayers.Draw(*this, frame);
+      glFlush();
+      if (readBack) ReadBack(*readBack, mScreenSize.X, mScreenSize.Y);
+    }
+  }
+  if (frame > mFrameCount) {
+    if (OnFinishAnimate) OnFinishAnimate();
+    Stop();
+  }
+}
+
+bool TVexSlideShow::BeginPrint(TPoint size) {
+  EndPrint();
+  if (size.X <= 0 || size.Y <= 0 || !MakeCurrent()) return false;
+  DrainGlErrors();
+  GLuint fbo = 0, color = 0;
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.X, size.Y);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  mBuffer = fbo;
+  mBufferColor = color;
+  if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    mScreenRect = mScreenViewport;
+    EndPrint();
+    return false;
+  }
+  mScreenRect = mScreenViewport;
+  mBufferSize = size;
+  glViewport(0, 0, size.X, size.Y);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  return true;
+}
+
+void TVexSlideShow::PrintFrame32(TBitmap32& bitmap, int frame, const TRect& scissor) {
+  if (!mBuffer || !MakeCurrent()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, mBuffer);
+  glViewport(0, 0, mBufferSize.X, mBufferSize.Y);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(scissor.Left, scissor.Top, scissor.Width(), scissor.Height());
+  mLayers.Draw(*this, frame);
+  glFinish();
+  glDisable(GL_SCISSOR_TEST);
+  ReadBack(bitmap, mBufferSize.X, mBufferSize.Y);
+}
+
+void TVexSlideShow::PrintFrame(QImage& bitmap, int frame, const TRect& scissor) {
+  if (!mBuffer || bitmap.format() != QImage::Format_RGB888) return;
+  TBitmap32 frame32;
+  PrintFrame32(frame32, frame, scissor);
+  if (frame32.Empty()) return;
+  bitmap = QImage(frame32.Width(), frame32.Height(), QImage::Format_RGB888);
+  for (int y = 0; y < frame32.Height(); ++y) {
+    const TColor32* src = frame32.ScanLine(y);
+    uchar* dst = bitmap.scanLine(y);
+    for (int x = 0; x < frame32.Width(); ++x) {
+      dst[3 * x] = src[x].R();
+      dst[3 * x + 1] = src[x].G();
+      dst[3 * x + 2] = src[x].B();
+    }
+  }
+}
+
+void TVexSlideShow::EndPrint() {
+  if (!mBuffer && !mBufferColor) return;
+  if (MakeCurrent()) {
+    const GLuint fbo = mBuffer, color = mBufferColor;
+    glBindFramebuffer(GL_FRAMEBUFFER, mScreenFbo);
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteRenderbuffers(1, &color);
+    const TRect& v = mScreenRect;
+    glViewport(v.Left, v.Top, v.Right, v.Bottom);
+  }
+  mBuffer = mBufferColor = 0;
+  mBufferSize = {};
+}
+
+void TVexSlideShow::Play(float fps) {
+  mFPS = fps;
+  mCurrentFrame = 0;
+  mTimerRender.stop();
+  mTimerParams.stop();
+  mFramePeriodMs = std::max(1, fps > 0 ? Trunc(1000.0 / double(fps)) : 1000);
+  mPlayStartMs = mClock.NowMs();
+  mTimerRender.start(kRenderIntervalMs);
+  mTimerParams.start(mFramePeriodMs);
+  mPlayning = true;
+}
+
+void TVexSlideShow::Stop() {
+  mTimerRender.stop();
+  mTimerParams.stop();
+  mPlayning = false;
+}
+
+TVexSlideShowColor TVexSlideShow::ClearColor() const { return mClearColor; }
+
+void TVexSlideShow::SetClearColor(const TVexSlideShowColor& c) {
+  mClearColor = c;
+  if (MakeCurrent()) glClearColor(c.R, c.G, c.B, c.A);
+}
+
+TRect TVexSlideShow::Viewport() const { return mBuffer ? TRect(0, 0, mBufferSize.X, mBufferSize.Y) : mScreenViewport; }
+
+void TVexSlideShow::SetViewport(const TRect& r) {
+  mScreenViewport = r;
+  if (!MakeCurrent()) return;
+  if (EnsureScreenBuffer(r.Left + r.Right, r.Top + r.Bottom)) glBindFramebuffer(GL_FRAMEBUFFER, mScreenFbo);
+  if (!mBuffer) glViewport(r.Left, r.Top, r.Right, r.Bottom);
+}
+
+void RenderTimerProc(TVexSlideShow& show) {
+  if (show.OnRender) show.OnRender();
+}
+
+void FrameTimerProc(TVexSlideShow& show) {
+  const int64_t elapsed = show.mClock.NowMs() - show.mPlayStartMs;
+  show.mCurrentFrame = int(std::max<int64_t>(0, elapsed) / show.mFramePeriodMs);
+}

@@ -1,0 +1,233 @@
+#pragma once
+// The OpenGL layer animator: a scene of textured quads, each moving, turning and fading between
+// a start and an end state over a range of frames along its easing curves. It renders on a
+// context of its own (platform/gl) into framebuffer objects: a screen one of the viewport's size,
+// which a widget sharing the context shows as a texture, and a print one for frames read back
+// into bitmaps at any size. Every call that touches OpenGL needs the animator's context current
+// (MakeCurrent); DrawFrameTo and the print calls make it current themselves.
+
+#include <QImage>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Types.h"
+#include "platform/gfx/Bitmap32.h"
+#include "playback/VexEasing.h"
+
+class QOpenGLContext;
+class TGlContext;
+class TVexSlideShow;
+
+struct TVexSlideShowColor {
+  float R = 0, G = 0, B = 0, A = 0;
+  friend bool operator==(const TVexSlideShowColor&, const TVexSlideShowColor&) = default;
+};
+
+// Angles in degrees about the x, y and z axes.
+struct TVexSlideShowVector3 {
+  float X = 0, Y = 0, Z = 0;
+  friend bool operator==(const TVexSlideShowVector3&, const TVexSlideShowVector3&) = default;
+};
+
+// One pixel as read back.
+struct TColorBGRA {
+  uint8_t B = 0, G = 0, R = 0, A = 0;
+};
+
+enum TVexSlideShowTextureFilter {
+  tfNearest,
+  tfNearestMipmap,
+  tfLinear,
+  tfLinearMipmap,
+  tfAnisotropy,
+  tfAnisotropyMipmap,
+};
+
+TFloatPoint FitSizeF(TFloatPoint size, TFloatPoint box, int mode);
+TPoint FitSize(TPoint size, TPoint box, int mode);
+int NextPowerOfTwo(int n, int maxValue);
+TVexSlideShowColor MakeSlideShowColor(int r, int g, int b, int a);
+TVexSlideShowVector3 MakeVector3(float x, float y, float z);
+
+class TVexSlideShowTexture {
+ public:
+  // A negative Id makes a new texture name. The texture is bound, its filter set and both wraps
+  // clamped to the edge.
+  explicit TVexSlideShowTexture(int id = -1, TVexSlideShowTextureFilter filter = tfLinearMipmap);
+  ~TVexSlideShowTexture();
+  TVexSlideShowTexture(const TVexSlideShowTexture&) = delete;
+  TVexSlideShowTexture& operator=(const TVexSlideShowTexture&) = delete;
+
+  // Uploads the picture padded to powers of two with an 8-pixel transparent margin (at most
+  // 4096 a side, halved while the card refuses it). False when even a side of 256 fails.
+  bool SetBitmap(const TBitmap32& bitmap);
+  // Applies the filter to the texture bound at the time.
+  void SetFilter(TVexSlideShowTextureFilter mode);
+
+  int Id() const { return mId; }
+  TPoint Size() const { return mSize; }
+  TFloatRect Rect() const { return mRect; }
+  TVexSlideShowTextureFilter Filters() const { return mFilters; }
+
+ private:
+  bool Upload(const TBitmap32& work);
+
+  unsigned mId = 0;
+  TPoint mSize;
+  TFloatRect mRect;
+  TVexSlideShowTextureFilter mFilters = tfLinearMipmap;
+};
+
+class TVexSlideShowTextures {
+ public:
+  TVexSlideShowTexture* Add();
+  TVexSlideShowTexture* Add(TVexSlideShowTextureFilter mode);
+  bool Add(int count);
+  void Clear() { FItems.clear(); }
+  int Count() const { return int(FItems.size()); }
+  TVexSlideShowTexture* operator[](int i) const { return i >= 0 && i < Count() ? FItems[size_t(i)].get() : nullptr; }
+
+ private:
+  std::vector<std::unique_ptr<TVexSlideShowTexture>> FItems;
+};
+
+class TVexSlideShowLayer {
+ public:
+  virtual ~TVexSlideShowLayer() = default;
+  virtual void Draw(TVexSlideShow& context, int frame);
+
+  TVexSlideShowTexture* Texture = nullptr;  // not owned
+  int FrameStart = 0, FrameEnd = 100;
+  TRect LocationStart{400, 0, 800, 300}, LocationEnd{800, 0, 1200, 300};
+  TVexSlideShowVector3 AngleStart, AngleEnd;
+  float OpacityStart = 1, OpacityEnd = 1;
+
+  TVexEasing& EasingLocation() { return mEasingLocation; }
+  TVexEasing& EasingAngle() { return mEasingAngle; }
+  TVexEasing& EasingOpacity() { return mEasingOpacity; }
+
+  // The eased state at a frame, as Draw uses it.
+  TFloatRect LocationAt(int frame) const;
+  TVexSlideShowVector3 AngleAt(int frame) const;
+  float OpacityAt(int frame) const;
+
+ private:
+  TVexEasing mEasingLocation, mEasingAngle, mEasingOpacity;
+};
+
+class TVexSlideShowLayers {
+ public:
+  virtual ~TVexSlideShowLayers() = default;
+  TVexSlideShowLayer* Add();
+  bool Add(int count);
+  virtual void Clear() { FItems.clear(); }
+  // Orthographic projection over the viewport (y upwards), then every layer, index 0 first.
+  virtual void Draw(TVexSlideShow& context, int frame);
+  int Count() const { return int(FItems.size()); }
+  TVexSlideShowLayer* operator[](int i) const { return i >= 0 && i < Count() ? FItems[size_t(i)].get() : nullptr; }
+
+ private:
+  std::vector<std::unique_ptr<TVexSlideShowLayer>> FItems;
+};
+
+class TVexSlideShow {
+ public:
+  explicit TVexSlideShow(IClock& clock = SystemClock());
+  ~TVexSlideShow();
+  TVexSlideShow(const TVexSlideShow&) = delete;
+  TVexSlideShow& operator=(const TVexSlideShow&) = delete;
+
+  // Takes a context from the GL context factory; false when none can be made (the caller plays
+  // without OpenGL). Blending is set to source alpha over.
+  bool Init();
+  void Release();
+  bool MakeCurrent();
+  // Whether the context shares texture names with the given Qt context (Qt's global share
+  // context when none is given): true for the Qt context, false for EGL.
+  bool UnionWithHandle(const QOpenGLContext* handle = nullptr) const;
+  bool Initialized() const { return mContext != nullptr; }
+  TGlContext* Context() const { return mContext.get(); }
+
+  void ClearBuffer(bool color, bool depth, bool stencil, bool accum);
+
+  // Renders into the screen framebuffer (in place of swapping buffers); the frame is read back
+  // into readBack only when one is given (headless, or the control's own frame). A frame past
+  // FrameCount fires OnFinishAnimate and stops.
+  void DrawFrameTo(int frame, TBitmap32* readBack = nullptr);
+  void DrawFrame(int frame) { DrawFrameTo(frame); }
+  void DrawFrame() { DrawFrameTo(CurrentFrame()); }
+  void NextFrame(int count) { mCurrentFrame += count; }
+
+  // The screen framebuffer's colour texture, for a widget that shares the context; 0 when none.
+  unsigned ScreenTexture() const { return mScreenTexture; }
+
+  bool BeginPrint(TPoint size);
+  // Into a 24-bit picture (QImage::Format_RGB888); anything else is left alone.
+  void PrintFrame(QImage& bitmap, int frame, const TRect& scissor);
+  void PrintFrame32(TBitmap32& bitmap, int frame, const TRect& scissor);
+  void EndPrint();
+  bool Printing() const { return mBuffer != 0; }
+  TPoint BufferSize() const { return mBufferSize; }
+
+  // A 10 ms render timer (asks for a repaint through OnRender) and a trunc(1000 / FPS) frame
+  // timer; frames count from Play by the clock, so a late tick never slows the motion.
+  void Play(float fps);
+  void Stop();
+
+  TVexSlideShowColor ClearColor() const;
+  void SetClearColor(const TVexSlideShowColor& c);
+  // (x, y, width, height) in Left, Top, Right, Bottom.
+  TRect Viewport() const;
+  void SetViewport(const TRect& r);
+
+  TVexSlideShowTextures& Textures() { return mTextures; }
+  TVexSlideShowLayers& Layers() { return mLayers; }
+  float FPS() const { return mFPS; }
+  int CurrentFrame() const { return mCurrentFrame; }
+  void SetCurrentFrame(int frame) { mCurrentFrame = frame; }
+  int FrameCount() const { return mFrameCount; }
+  void SetFrameCount(int count) { mFrameCount = count; }
+  bool Playing() const { return mPlayning; }
+  int FrameTimerInterval() const { return mTimerParams.isActive() ? mTimerParams.interval() : 0; }
+  int RenderTimerInterval() const { return mTimerRender.isActive() ? mTimerRender.interval() : 0; }
+
+  std::function<void()> OnFinishAnimate;
+  // Asked every 10 ms while playing: the control repaints (it is the window's invalidation).
+  std::function<void()> OnRender;
+
+  // The timers' work, callable directly.
+  friend void RenderTimerProc(TVexSlideShow& show);
+  friend void FrameTimerProc(TVexSlideShow& show);
+
+ private:
+  bool EnsureScreenBuffer(int width, int height);
+  void FreeScreenBuffer();
+  void ReadBack(TBitmap32& bitmap, int width, int height) const;
+
+  IClock& mClock;
+  std::unique_ptr<TGlContext> mContext;
+  TRect mScreenViewport;  // (x, y, w, h) of the screen framebuffer
+  TRect mScreenRect;      // the viewport saved while printing
+  unsigned mScreenFbo = 0, mScreenTexture = 0;
+  TPoint mScreenSize;
+  unsigned mBuffer = 0, mBufferColor = 0;  // the print framebuffer and its colour storage
+  TPoint mBufferSize;
+  TVexSlideShowColor mClearColor;
+  TVexSlideShowTextures mTextures;
+  TVexSlideShowLayers mLayers;
+  float mFPS = 0;
+  int mCurrentFrame = 0;
+  int mFrameCount = 1000;
+  bool mPlayning = false;
+  int64_t mPlayStartMs = 0;
+  int mFramePeriodMs = 16;
+  QTimer mTimerRender, mTimerParams;
+};
+
+void RenderTimerProc(TVexSlideShow& show);
+void FrameTimerProc(TVexSlideShow& show);

@@ -1,0 +1,758 @@
+#include "playback/transitions/TransitionRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/gfx/ParallelRows.h"
+
+namespace {
+
+constexpr float kAlmostOne = 0.99999994f;  // the largest float below 1: a threshold of 1 never shows
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr int kSoftEdgePerLevel = 8;
+constexpr int kMaxBlurRadius = 127;  // keeps the blur's fixed-point division exact enough
+
+// ---- the looks: one line per kind and per Style or Direction value used ----
+
+enum class TLookShape {
+  lkBlend,         // cross-fade
+  lkBlocks,        // blocks swap row by row (Puzzle: in a shuffled order)
+  lkBlur,          // the old picture blurs away while the new one sharpens
+  lkPixelate,      // blocks grow to BoxSize on the old picture, switch, shrink on the new
+  lkMask,          // the grey mask decides the order (dark first)
+  lkAlong,         // a straight edge moving along the direction
+  lkIris,          // a circle opening from the centre
+  lkIrisIn,        // a circle closing from the edges
+  lkTwoIrises,     // two circles opening side by side
+  lkDiagonal,      // an edge from the top-left corner
+  lkDiagonalBack,  // an edge from the top-right corner
+  lkFuse,          // cells switch in a pseudo-random order
+  lkRows,          // rows wiped alternately from the left and the right
+  lkColumns,       // columns wiped alternately from the top and the bottom
+  lkClock,         // a clock hand sweeping clockwise from twelve
+  lkClockBack,     // the same counter-clockwise
+  lkCornerSweep,   // a hand sweeping about the top-left corner
+  lkFan,           // two hands opening from twelve, meeting at six
+  lkPush,          // the new picture pushes the old one out
+  lkSlide,         // the new picture slides over the old one (ElasticSrc squeezes the old)
+  lkRoll,          // the old picture rolls up towards the far side, uncovering the new one
+  lkPage,          // the old picture is turned away like a page, its back shaded
+  lkWaterfall,     // the new picture pours in, column by column
+  lkDrip,          // the old picture drips away, column by column
+};
+
+struct TLook {
+  TTransitionKind Kind;
+  int Key;  // Style for style-driven kinds, the direction for direction-driven ones
+  TLookShape Shape;
+  int Cell;  // fuse: the cell size
+};
+
+using K = TTransitionKind;
+// The first line of a kind is its default (Style 1, or the default direction).
+constexpr TLook kLooks[] = {
+    {K::tkBlend, 0, TLookShape::lkBlend, 0},
+    {K::tkBlock, 0, TLookShape::lkBlocks, 0},
+    {K::tkBlur, 0, TLookShape::lkBlur, 0},
+    {K::tkCircle, 1, TLookShape::lkIris, 0},
+    {K::tkCircle, 2, TLookShape::lkIrisIn, 0},
+    {K::tkCircle, 3, TLookShape::lkTwoIrises, 0},
+    {K::tkDiagonal, 1, TLookShape::lkDiagonal, 0},
+    {K::tkDiagonal, 2, TLookShape::lkDiagonalBack, 0},
+    {K::tkDrip, tedDown, TLookShape::lkDrip, 0},
+    {K::tkDrip, tedUp, TLookShape::lkDrip, 0},
+    {K::tkDrip, tedLeft, TLookShape::lkDrip, 0},
+    {K::tkDrip, tedRight, TLookShape::lkDrip, 0},
+    {K::tkFuse, 1, TLookShape::lkFuse, 2},
+    {K::tkFuse, 2, TLookShape::lkFuse, 8},
+    {K::tkFuse, 6, TLookShape::lkFuse, 24},
+    {K::tkInterlaced, 1, TLookShape::lkRows, 0},
+    {K::tkInterlaced, 2, TLookShape::lkColumns, 0},
+    {K::tkPage, tedLeft, TLookShape::lkPage, 0},
+    {K::tkPage, tedRight, TLookShape::lkPage, 0},
+    {K::tkPage, tedUp, TLookShape::lkPage, 0},
+    {K::tkPage, tedDown, TLookShape::lkPage, 0},
+    {K::tkPixelate, 0, TLookShape::lkPixelate, 0},
+    {K::tkPush, tedDown, TLookShape::lkPush, 0},
+    {K::tkPush, tedUp, TLookShape::lkPush, 0},
+    {K::tkPush, tedLeft, TLookShape::lkPush, 0},
+    {K::tkPush, tedRight, TLookShape::lkPush, 0},
+    {K::tkRadial, 1, TLookShape::lkClock, 0},
+    {K::tkRadial, 2, TLookShape::lkClockBack, 0},
+    {K::tkRadial, 3, TLookShape::lkCornerSweep, 0},
+    {K::tkRadial, 4, TLookShape::lkFan, 0},
+    {K::tkRoll, tedDown, TLookShape::lkRoll, 0},
+    {K::tkRoll, tedLeft, TLookShape::lkRoll, 0},
+    {K::tkRoll, tedUp, TLookShape::lkRoll, 0},
+    {K::tkRoll, tedRight, TLookShape::lkRoll, 0},
+    {K::tkSlide, tedDown, TLookShape::lkSlide, 0},
+    {K::tkSlide, tedUp, TLookShape::lkSlide, 0},
+    {K::tkSlide, tedLeft, TLookShape::lkSlide, 0},
+    {K::tkSlide, tedRight, TLookShape::lkSlide, 0},
+    {K::tkWaterfall, tedDown, TLookShape::lkWaterfall, 0},
+    {K::tkWaterfall, tedLeft, TLookShape::lkWaterfall, 0},
+    {K::tkWaterfall, tedRight, TLookShape::lkWaterfall, 0},
+    {K::tkWaterfall, tedUp, TLookShape::lkWaterfall, 0},
+    {K::tkWipe, tedRight, TLookShape::lkAlong, 0},
+    {K::tkWipe, tedLeft, TLookShape::lkAlong, 0},
+    {K::tkWipe, tedDown, TLookShape::lkAlong, 0},
+    {K::tkWipe, tedUp, TLookShape::lkAlong, 0},
+    {K::tkBmpMask, 0, TLookShape::lkMask, 0},
+};
+
+bool DirectionKeyed(TTransitionKind k) {
+  return k == K::tkDrip || k == K::tkPage || k == K::tkPush || k == K::tkRoll || k == K::tkSlide ||
+         k == K::tkWaterfall || k == K::tkWipe;
+}
+
+uint32_t Hash(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+TTEEffectDirection Opposite(TTEEffectDirection d) {
+  switch (d) {
+    case tedRight:
+      return tedLeft;
+    case tedLeft:
+      return tedRight;
+    case tedDown:
+      return tedUp;
+    case tedUp:
+      return tedDown;
+    default:
+      return d;
+  }
+}
+
+// The settings of one pass, taken from the entry.
+struct TPass {
+  const TLook* Look = nullptr;
+  TTEEffectDirection Direction = tedRight;  // resolved: never default or random
+  int SmoothingLevel = 0;
+  bool Puzzle = false, ElasticSrc = false, Reversed = false;
+  int Radius = 0, BoxSize = 1, BlockWidth = 1, BlockHeight = 1;
+  uint32_t Seed = 1;
+  const QImage* Mask = nullptr;
+};
+
+TPass PassOf(const TTransition& e, TTransitionKind kind, bool reversed) {
+  TPass p;
+  const TLook* first = nullptr;
+  for (const TLook& l : kLooks) {
+    if (l.Kind != kind) continue;
+    if (!first) first = &l;
+    if (!DirectionKeyed(kind) && l.Key == e.Style) p.Look = &l;
+  }
+  TTEEffectDirection d = e.Direction;
+  if (d == tedRandom) {
+    static constexpr TTEEffectDirection kAll[] = {tedDown, tedUp, tedLeft, tedRight};
+    d = kAll[Hash(e.Seed) % 4];
+  }
+  if (d == tedDefault) d = first ? TTEEffectDirection(first->Key) : tedRight;
+  if (DirectionKeyed(kind)) {
+    if (reversed) d = Opposite(d);
+    for (const TLook& l : kLooks)
+      if (l.Kind == kind && l.Key == d) p.Look = &l;
+  }
+  if (!p.Look) p.Look = first;
+  p.Direction = DirectionKeyed(kind) ? d : tedRight;
+  p.Reversed = reversed;
+  p.SmoothingLevel = std::max(0, e.SmoothingLevel);
+  p.Puzzle = e.Puzzle;
+  p.ElasticSrc = e.ElasticSrc;
+  p.Radius = std::max(0, e.Radius);
+  p.BoxSize = std::max(1, e.BoxSize);
+  p.Seed = e.Seed;
+  if (auto* b = dynamic_cast<const TBlockTransition*>(&e)) {
+    // A block size below 1 (a surface under 24 pixels wide) counts as 1.
+    p.BlockWidth = std::max(1, b->BlockWidth);
+    p.BlockHeight = std::max(1, b->BlockHeight);
+  }
+  if (auto* m = dynamic_cast<const TBmpMaskTransition*>(&e)) p.Mask = m->Mask.isNull() ? nullptr : &m->Mask;
+  return p;
+}
+
+// ---- pixel helpers ----
+
+// a weighted towards b by w / 256 (rounded), all four channels; w = 0 gives a, 256 gives b exactly.
+inline TColor32 Mix(TColor32 a, TColor32 b, uint32_t w) {
+  if (w == 0) return a;
+  if (w >= 256) return b;
+  const uint32_t iw = 256 - w;
+  // Per 16-bit lane: at most 255 x 256 + 128, so the lanes never carry into each other.
+  const uint32_t rb = ((((a.argb & 0x00FF00FFu) * iw) + ((b.argb & 0x00FF00FFu) * w) + 0x00800080u) >> 8) & 0x00FF00FFu;
+  const uint32_t ag =
+      ((((a.argb >> 8) & 0x00FF00FFu) * iw) + (((b.argb >> 8) & 0x00FF00FFu) * w) + 0x00800080u) & 0xFF00FF00u;
+  return TColor32(rb | ag);
+}
+
+// The weight of the new picture for a pixel whose threshold is r (0..1) at progress t, with a soft
+// edge of `band` (a share of the reveal's length); 0 at t = 0 and 256 at t = 1 for every r < 1.
+inline uint32_t RevealWeight(float r, float t, float band) {
+  r = std::clamp(r, 0.0f, kAlmostOne);
+  if (band <= 0) return r < t ? 256u : 0u;
+  const float w = (t * (1 + band) - r) / band;
+  if (w <= 0) return 0;
+  if (w >= 1) return 256;
+  return uint32_t(std::nearbyint(w * 256));
+}
+
+float Band(const TPass& p, float lengthPx) {
+  return lengthPx > 0 ? float(kSoftEdgePerLevel * p.SmoothingLevel) / lengthPx : 0;
+}
+
+// Runs pixel(x, y) -> colour over the whole output, rows split over the cores.
+template <typename Pixel>
+void ForEachPixel(TBitmap32& out, Pixel pixel) {
+  const int w = out.Width();
+  // Weighted as a few dozen operations a pixel, so a full frame uses every core.
+  ParallelRows(
+      out.Height(), int64_t(w) * 32,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          TColor32* row = out.ScanLine(y);
+          for (int x = 0; x < w; ++x) row[x] = pixel(x, y);
+        }
+      },
+      64);
+}
+
+template <typename Threshold>
+void Reveal(const TBitmap32& from, const TBitmap32& to, float t, float band, bool reversed, TBitmap32& out,
+            Threshold threshold) {
+  ForEachPixel(out, [&](int x, int y) {
+    float r = threshold(x, y);
+    if (reversed) r = kAlmostOne - std::clamp(r, 0.0f, kAlmostOne);
+    return Mix(from.Pixel(x, y), to.Pixel(x, y), RevealWeight(r, t, band));
+  });
+}
+
+// The coordinate along a direction of motion: u runs from where the motion starts (0) to L - 1,
+// v across it.
+struct TAxis {
+  TTEEffectDirection Dir;
+  int W, H;
+  bool Horizontal() const { return Dir == tedRight || Dir == tedLeft; }
+  int Length() const { return Horizontal() ? W : H; }
+  int Across() const { return Horizontal() ? H : W; }
+  int U(int x, int y) const {
+    switch (Dir) {
+      case tedLeft:
+        return W - 1 - x;
+      case tedDown:
+        return y;
+      case tedUp:
+        return H - 1 - y;
+      default:
+        return x;
+    }
+  }
+  int V(int x, int y) const { return Horizontal() ? y : x; }
+  TColor32 At(const TBitmap32& b, int u, int v) const {
+    switch (Dir) {
+      case tedLeft:
+        return b.Pixel(W - 1 - u, v);
+      case tedDown:
+        return b.Pixel(v, u);
+      case tedUp:
+        return b.Pixel(v, H - 1 - u);
+      default:
+        return b.Pixel(u, v);
+    }
+  }
+};
+
+inline TColor32 Shade(TColor32 c) {
+  return Color32(uint8_t(c.R() * 154 >> 8), uint8_t(c.G() * 154 >> 8), uint8_t(c.B() * 154 >> 8), c.A());
+}
+
+// The progress of one column (a band across the motion) when the columns start one after the
+// other in a pseudo-random order: 0 at t = 0 and 1 at t = 1 for every column.
+float ColumnProgress(int column, uint32_t seed, float t) {
+  constexpr float kStagger = 0.4f;
+  const float delay = float(Hash(uint32_t(column) * 2654435761u ^ seed) & 0xFFFF) / 65535.0f;
+  return std::clamp(t * (1 + kStagger) - delay * kStagger, 0.0f, 1.0f);
+}
+
+void Move(const TPass& p, const TBitmap32& from, const TBitmap32& to, float t, TBitmap32& out) {
+  const TAxis a{p.Direction, out.Width(), out.Height()};
+  const int len = a.Length();
+  const int off = std::clamp(Round(double(t) * len), 0, len);
+  const TLookShape shape = p.Look->Shape;
+  const bool squeezeOld = shape == TLookShape::lkRoll || (shape == TLookShape::lkSlide && p.ElasticSrc);
+  const int columnWidth = shape == TLookShape::lkDrip ? 4 : 8;
+  // Column fronts of the waterfall and the drip, worked out once per frame.
+  std::vector<int> fronts;
+  if (shape == TLookShape::lkWaterfall || shape == TLookShape::lkDrip) {
+    fronts.resize(size_t(a.Across() / columnWidth + 1));
+    for (size_t c = 0; c < fronts.size(); ++c)
+      fronts[c] = std::clamp(Round(double(ColumnProgress(int(c), p.Seed, t)) * len), 0, len);
+  }
+  ForEachPixel(out, [&](int x, int y) {
+    const int u = a.U(x, y), v = a.V(x, y);
+    switch (shape) {
+      case TLookShape::lkPush:
+        return u < off ? a.At(to, u + len - off, v) : a.At(from, u - off, v);
+      case TLookShape::lkSlide:
+      case TLookShape::lkRoll: {
+        if (u < off) return shape == TLookShape::lkRoll ? a.At(to, u, v) : a.At(to, u + len - off, v);
+        const int64_t ou = squeezeOld ? int64_t(u - off) * len / (len - off) : u;
+        return a.At(from, int(ou), v);
+      }
+      case TLookShape::lkPage:
+        // The fold moves along u; the turned part of the page lies beyond it, back side up.
+        if (u < off) return a.At(to, u, v);
+        if (u < 2 * off) return Shade(a.At(from, 2 * off - 1 - u, v));
+        return a.At(from, u, v);
+      case TLookShape::lkWaterfall: {
+        const int f = fronts[size_t(v / columnWidth)];
+        return u < f ? a.At(to, u + len - f, v) : a.At(from, u, v);
+      }
+      default: {  // drip
+        const int f = fronts[size_t(v / columnWidth)];
+        return u < f ? a.At(to, u, v) : a.At(from, u - f, v);
+      }
+    }
+  });
+}
+
+void CrossFade(const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
+  const uint32_t weight = uint32_t(std::clamp(Round(progress * 256), 0, 256));
+  ForEachPixel(out, [&](int x, int y) { return Mix(from.Pixel(x, y), to.Pixel(x, y), weight); });
+}
+
+// Box blur of radius r (edges clamped): columns first, then rows, the rows split over the cores
+// in both passes. The column pass runs over the bytes of whole rows, so it vectorises.
+void BoxBlur(const TBitmap32& src, int r, TBitmap32& dst, TBitmap32& tmp) {
+  const int w = src.Width(), h = src.Height();
+  r = std::min(r, kMaxBlurRadius);
+  if (r <= 0 || w == 0 || h == 0) {
+    dst = src;
+    return;
+  }
+  dst.SetSize(w, h);
+  const uint32_t n = uint32_t(2 * r + 1);
+  // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257, and
+  // without overflow in 32 bits.
+  const uint32_t scale = ((1u << 16) + n - 1) / n;
+  const size_t bytes = size_t(w) * 4;
+  auto rowBytes = [](const TBitmap32& b, int y) { return reinterpret_cast<const uint8_t*>(b.ScanLine(y)); };
+  tmp.SetSize(w, h);
+  ParallelRows(
+      h, int64_t(w) * 64,
+      [&](int y0, int y1) {
+        std::vector<uint32_t> sum(bytes, 0);
+        for (int i = y0 - r; i <= y0 + r; ++i) {
+          const uint8_t* s = rowBytes(src, std::clamp(i, 0, h - 1));
+          for (size_t k = 0; k < bytes; ++k) sum[k] += s[k];
+        }
+        // Locals and restrict: the byte stores could otherwise alias the captured values.
+        uint32_t* __restrict q = sum.data();
+        const uint32_t sc = scale;
+        const size_t count = bytes;
+        for (int y = y0; y < y1; ++y) {
+          uint8_t* __restrict d = reinterpret_cast<uint8_t*>(tmp.ScanLine(y));
+          for (size_t k = 0; k < count; ++k) d[k] = uint8_t((q[k] * sc) >> 16);
+          const uint8_t* __restrict out = rowBytes(src, std::clamp(y - r, 0, h - 1));
+          const uint8_t* __restrict in = rowBytes(src, std::clamp(y + r + 1, 0, h - 1));
+          for (size_t k = 0; k < count; ++k) q[k] = q[k] + in[k] - out[k];
+        }
+      },
+      64);
+  ParallelRows(
+      h, int64_t(w) * 64,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const TColor32* s = tmp.ScanLine(y);
+          TColor32* d = dst.ScanLine(y);
+          uint32_t b = 0, g = 0, rr = 0, a = 0;
+          auto add = [&](TColor32 c) {
+            b += c.B();
+            g += c.G();
+            rr += c.R();
+            a += c.A();
+          };
+          auto sub = [&](TColor32 c) {
+            b -= c.B();
+            g -= c.G();
+            rr -= c.R();
+            a -= c.A();
+          };
+          for (int i = -r; i <= r; ++i) add(s[std::clamp(i, 0, w - 1)]);
+          for (int x = 0; x < w; ++x) {
+            d[x] = TColor32((((a * scale) >> 16) << 24) | (((rr * scale) >> 16) << 16) | (((g * scale) >> 16) << 8) |
+                            ((b * scale) >> 16));
+            sub(s[x - r < 0 ? 0 : x - r]);
+            add(s[x + r + 1 >= w ? w - 1 : x + r + 1]);
+          }
+        }
+      },
+      64);
+}
+
+// A blur of radius r; wide ones run at half the size (2 x 2 averages, blurred with half the
+// radius, enlarged again with the fixed weights 1/4 and 3/4 of a bilinear doubling), which looks
+// the same and costs about a quarter.
+// Working pictures kept between frames: a frame-sized allocation freed each frame costs more in
+// page faults than the blur itself.
+struct TBlurScratch {
+  TBitmap32 Tmp, Small, Blurred;
+};
+
+void Blur(const TBitmap32& src, int r, TBitmap32& dst, TBlurScratch& scratch) {
+  constexpr int kHalfSizeFrom = 4;
+  const int w = src.Width(), h = src.Height();
+  if (r < kHalfSizeFrom || w < 4 || h < 4) {
+    BoxBlur(src, r, dst, scratch.Tmp);
+    return;
+  }
+  const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+  TBitmap32& small = scratch.Small;
+  TBitmap32& blurred = scratch.Blurred;
+  small.SetSize(hw, hh);
+  ParallelRows(
+      hh, int64_t(hw) * 32,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const uint8_t* a = reinterpret_cast<const uint8_t*>(src.ScanLine(2 * y));
+          const uint8_t* b = reinterpret_cast<const uint8_t*>(src.ScanLine(std::min(h - 1, 2 * y + 1)));
+          uint8_t* d = reinterpret_cast<uint8_t*>(small.ScanLine(y));
+          for (int x = 0; x < hw; ++x) {
+            const size_t l = size_t(2 * x) * 4, rr = size_t(std::min(w - 1, 2 * x + 1)) * 4;
+            for (int c = 0; c < 4; ++c)
+              d[size_t(x) * 4 + size_t(c)] = uint8_t((a[l + c] + a[rr + c] + b[l + c] + b[rr + c] + 2) >> 2);
+          }
+        }
+      },
+      64);
+  BoxBlur(small, r / 2, blurred, scratch.Tmp);
+  dst.SetSize(w, h);
+  ParallelRows(
+      h, int64_t(w) * 32,
+      [&](int y0, int y1) {
+        std::vector<uint16_t> column(size_t(hw) * 4);
+        for (int y = y0; y < y1; ++y) {
+          // Output row y lies between small rows near and far with weights 3:1; columns likewise.
+          const int i = y / 2;
+          const int far = std::clamp(y % 2 ? i + 1 : i - 1, 0, hh - 1);
+          const uint8_t* __restrict rn = reinterpret_cast<const uint8_t*>(blurred.ScanLine(i));
+          const uint8_t* __restrict rf = reinterpret_cast<const uint8_t*>(blurred.ScanLine(far));
+          uint16_t* __restrict v = column.data();
+          const size_t count = size_t(hw) * 4;
+          for (size_t k = 0; k < count; ++k) v[k] = uint16_t(3 * rn[k] + rf[k]);
+          uint8_t* __restrict d = reinterpret_cast<uint8_t*>(dst.ScanLine(y));
+          for (int x = 0; x < w; ++x) {
+            const int j = x / 2;
+            const size_t cn = size_t(j) * 4, cf = size_t(std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1)) * 4;
+            for (int c = 0; c < 4; ++c) d[size_t(x) * 4 + size_t(c)] = uint8_t((3u * v[cn + c] + v[cf + c] + 8) >> 4);
+          }
+        }
+      },
+      64);
+}
+
+// Blocks of s x s on the grid from the top-left corner, each the mean of its pixels.
+void Pixelate(const TBitmap32& src, int s, TBitmap32& out) {
+  const int w = src.Width(), h = src.Height();
+  if (s <= 1) {
+    out = src;
+    return;
+  }
+  const int rows = (h + s - 1) / s;
+  ParallelRows(
+      rows, int64_t(w) * s,
+      [&](int r0, int r1) {
+        for (int br = r0; br < r1; ++br) {
+          const int y0 = br * s, y1 = std::min(h, y0 + s);
+          for (int x0 = 0; x0 < w; x0 += s) {
+            const int x1 = std::min(w, x0 + s);
+            uint64_t sum[4] = {0, 0, 0, 0};
+            for (int y = y0; y < y1; ++y) {
+              const TColor32* p = src.ScanLine(y);
+              for (int x = x0; x < x1; ++x) {
+                sum[0] += p[x].B();
+                sum[1] += p[x].G();
+                sum[2] += p[x].R();
+                sum[3] += p[x].A();
+              }
+            }
+            const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
+            const TColor32 c =
+                Color32(uint8_t(sum[2] / n), uint8_t(sum[1] / n), uint8_t(sum[0] / n), uint8_t(sum[3] / n));
+            for (int y = y0; y < y1; ++y) std::fill(out.ScanLine(y) + x0, out.ScanLine(y) + x1, c);
+          }
+        }
+      },
+      64);
+}
+
+void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
+  const int w = from.Width(), h = from.Height();
+  if (to.Width() != w || to.Height() != h || !out.SetSize(w, h)) {
+    out = from;
+    return;
+  }
+  if (!(progress > 0)) {
+    out = from;
+    return;
+  }
+  if (progress >= 1) {
+    out = to;
+    return;
+  }
+  const float t = float(progress);
+  const float cx = float(w) / 2, cy = float(h) / 2;
+  const float diag = std::hypot(cx, cy);
+  switch (p.Look->Shape) {
+    case TLookShape::lkBlend:
+      CrossFade(from, to, progress, out);
+      return;
+    case TLookShape::lkBlocks: {
+      const int bw = p.BlockWidth, bh = p.BlockHeight;
+      const int cols = (w + bw - 1) / bw, rows = (h + bh - 1) / bh;
+      const int64_t count = int64_t(cols) * rows;
+      std::vector<uint32_t> rank;
+      if (p.Puzzle) {
+        rank.resize(size_t(count));
+        for (int64_t i = 0; i < count; ++i) rank[size_t(i)] = uint32_t(i);
+        uint32_t state = p.Seed;
+        for (int64_t i = count - 1; i > 0; --i) {
+          state = Hash(state + 0x9E3779B9u);
+          std::swap(rank[size_t(i)], rank[size_t(state % uint32_t(i + 1))]);
+        }
+      }
+      Reveal(from, to, t, 0, p.Reversed, out, [&](int x, int y) {
+        const int64_t k = int64_t(y / bh) * cols + x / bw;
+        return float(double(p.Puzzle ? rank[size_t(k)] : k) / double(count));
+      });
+      return;
+    }
+    case TLookShape::lkBlur: {
+      // Per calling thread, so the renderer stays re-entrant.
+      thread_local TBitmap32 a, b;
+      thread_local TBlurScratch scratch;
+      Blur(from, Round(double(p.Radius) * progress), a, scratch);
+      Blur(to, Round(double(p.Radius) * (1 - progress)), b, scratch);
+      CrossFade(a, b, progress, out);
+      return;
+    }
+    case TLookShape::lkPixelate: {
+      // Up to the middle the old picture coarsens to BoxSize, then the new one sharpens from it.
+      const bool second = progress >= 0.5;
+      const double phase = second ? (1 - progress) * 2 : progress * 2;
+      Pixelate(second ? to : from, 1 + Round((p.BoxSize - 1) * phase), out);
+      return;
+    }
+    case TLookShape::lkMask: {
+      if (!p.Mask) {
+        CrossFade(from, to, progress, out);
+        return;
+      }
+      const QImage grey =
+          (p.Mask->size() == QSize(w, h) ? *p.Mask
+                                         : p.Mask->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+              .convertToFormat(QImage::Format_Grayscale8);
+      const float band = float(std::max(1, kSoftEdgePerLevel * p.SmoothingLevel));
+      ForEachPixel(out, [&](int x, int y) {
+        float g = grey.constScanLine(y)[x];
+        if (p.Reversed) g = 255 - g;
+        const float wgt = std::clamp((t * (255 + band) - g) / band, 0.0f, 1.0f);
+        return Mix(from.Pixel(x, y), to.Pixel(x, y), uint32_t(std::nearbyint(wgt * 256)));
+      });
+      return;
+    }
+    case TLookShape::lkAlong: {
+      const TAxis a{p.Direction, w, h};
+      const float len = float(a.Length());
+      Reveal(from, to, t, Band(p, len), false, out, [&](int x, int y) { return float(a.U(x, y)) / len; });
+      return;
+    }
+    case TLookShape::lkIris:
+    case TLookShape::lkIrisIn:
+      Reveal(from, to, t, Band(p, diag), p.Reversed, out, [&](int x, int y) {
+        const float r = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy) / diag;
+        return p.Look->Shape == TLookShape::lkIris ? r : kAlmostOne - std::min(r, kAlmostOne);
+      });
+      return;
+    case TLookShape::lkTwoIrises: {
+      const float reach = std::hypot(cx / 2, cy);
+      Reveal(from, to, t, Band(p, reach), p.Reversed, out, [&](int x, int y) {
+        const float px = float(x) + 0.5f, py = float(y) + 0.5f - cy;
+        return std::min(std::hypot(px - cx / 2, py), std::hypot(px - 1.5f * cx, py)) / reach;
+      });
+      return;
+    }
+    case TLookShape::lkDiagonal:
+    case TLookShape::lkDiagonalBack: {
+      const float len = float(w + h);
+      const bool back = p.Look->Shape == TLookShape::lkDiagonalBack;
+      Reveal(from, to, t, Band(p, len), p.Reversed, out,
+             [&](int x, int y) { return float((back ? w - 1 - x : x) + y) / len; });
+      return;
+    }
+    case TLookShape::lkFuse: {
+      const int cell = p.Look->Cell, cols = (w + cell - 1) / cell;
+      Reveal(from, to, t, 0, p.Reversed, out, [&](int x, int y) {
+        const uint32_t k = uint32_t((y / cell) * cols + x / cell);
+        return float(Hash(k ^ (p.Seed * 0x9E3779B9u)) >> 8) / float(1 << 24);
+      });
+      return;
+    }
+    case TLookShape::lkRows:
+      Reveal(from, to, t, Band(p, float(w)), p.Reversed, out,
+             [&](int x, int y) { return float(y % 2 ? w - 1 - x : x) / float(w); });
+      return;
+    case TLookShape::lkColumns:
+      Reveal(from, to, t, Band(p, float(h)), p.Reversed, out,
+             [&](int x, int y) { return float(x % 2 ? h - 1 - y : y) / float(h); });
+      return;
+    case TLookShape::lkClock:
+    case TLookShape::lkClockBack:
+    case TLookShape::lkFan: {
+      const TLookShape shape = p.Look->Shape;
+      Reveal(from, to, t, Band(p, float(w + h)), p.Reversed, out, [&](int x, int y) {
+        // Clockwise on screen from twelve o'clock (y grows downwards).
+        const float a = std::atan2(float(x) + 0.5f - cx, cy - float(y) - 0.5f);
+        if (shape == TLookShape::lkFan) return std::fabs(a) / kPi;
+        const float turn = (a < 0 ? a + 2 * kPi : a) / (2 * kPi);
+        return shape == TLookShape::lkClock ? turn : kAlmostOne - std::min(turn, kAlmostOne);
+      });
+      return;
+    }
+    case TLookShape::lkCornerSweep:
+      Reveal(from, to, t, Band(p, float(w + h)), p.Reversed, out,
+             [&](int x, int y) { return std::atan2(float(y) + 0.5f, float(x) + 0.5f) / (kPi / 2); });
+      return;
+    default:
+      Move(p, from, to, t, out);
+      return;
+  }
+}
+
+template <TTransitionKind kind>
+void RenderKind(const TTransition& e, const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
+  RenderPass(PassOf(e, kind, false), from, to, progress, out);
+}
+
+}  // namespace
+
+void RenderBlend(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkBlend>(e, f, t, p, o);
+}
+void RenderBlock(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkBlock>(e, f, t, p, o);
+}
+void RenderBlur(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkBlur>(e, f, t, p, o);
+}
+void RenderCircle(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkCircle>(e, f, t, p, o);
+}
+void RenderDiagonal(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkDiagonal>(e, f, t, p, o);
+}
+void RenderDrip(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkDrip>(e, f, t, p, o);
+}
+void RenderFuse(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkFuse>(e, f, t, p, o);
+}
+void RenderInterlaced(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkInterlaced>(e, f, t, p, o);
+}
+void RenderPage(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkPage>(e, f, t, p, o);
+}
+void RenderPixelate(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkPixelate>(e, f, t, p, o);
+}
+void RenderPush(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkPush>(e, f, t, p, o);
+}
+void RenderRadial(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkRadial>(e, f, t, p, o);
+}
+void RenderRoll(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkRoll>(e, f, t, p, o);
+}
+void RenderSlide(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkSlide>(e, f, t, p, o);
+}
+void RenderWaterfall(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkWaterfall>(e, f, t, p, o);
+}
+void RenderWipe(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkWipe>(e, f, t, p, o);
+}
+void RenderBmpMask(const TTransition& e, const TBitmap32& f, const TBitmap32& t, double p, TBitmap32& o) {
+  RenderKind<K::tkBmpMask>(e, f, t, p, o);
+}
+
+TTransitionRenderer RendererFor(TTransitionKind kind) {
+  switch (kind) {
+    case K::tkBlend:
+      return RenderBlend;
+    case K::tkBlock:
+      return RenderBlock;
+    case K::tkBlur:
+      return RenderBlur;
+    case K::tkCircle:
+      return RenderCircle;
+    case K::tkDiagonal:
+      return RenderDiagonal;
+    case K::tkDrip:
+      return RenderDrip;
+    case K::tkFuse:
+      return RenderFuse;
+    case K::tkInterlaced:
+      return RenderInterlaced;
+    case K::tkPage:
+      return RenderPage;
+    case K::tkPixelate:
+      return RenderPixelate;
+    case K::tkPush:
+      return RenderPush;
+    case K::tkRadial:
+      return RenderRadial;
+    case K::tkRoll:
+      return RenderRoll;
+    case K::tkSlide:
+      return RenderSlide;
+    case K::tkWaterfall:
+      return RenderWaterfall;
+    case K::tkWipe:
+      return RenderWipe;
+    case K::tkBmpMask:
+      return RenderBmpMask;
+    case K::tkFlickerFree:
+      break;
+  }
+  return nullptr;
+}
+
+void RenderTransition(const TTransition& entry, const TBitmap32& from, const TBitmap32& to, double progress,
+                      TBitmap32& out) {
+  if (entry.Kind() == K::tkFlickerFree) {
+    out = progress >= 1 ? to : from;
+    return;
+  }
+  if (entry.Passes() == 1) {
+    RenderPass(PassOf(entry, entry.Kind(), false), from, to, progress, out);
+    return;
+  }
+  // Two passes meet in the second-pass colour: old to it, then it to new, direction reversed.
+  TBitmap32 solid(from.Width(), from.Height());
+  solid.Clear(Color32FromColor(entry.Pass2Options.UseSolidColor ? entry.Pass2Options.SolidColor : clBlack));
+  if (progress < 0.5)
+    RenderPass(PassOf(entry, entry.Kind(), false), from, solid, progress * 2, out);
+  else
+    RenderPass(PassOf(entry, entry.Kind(), true), solid, to, progress * 2 - 1, out);
+}

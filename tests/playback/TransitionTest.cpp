@@ -1,0 +1,467 @@
+// The 47 configured transitions, their renderers on small two-colour fixtures, the mask rule and
+// the transition surface on a manual clock.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "platform/widgets/SurfaceWidget.h"
+#include "playback/transitions/Transition.h"
+#include "playback/transitions/TransitionRender.h"
+#include "playback/transitions/TransitionSurface.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+constexpr int kW = 96, kH = 64;
+
+TBitmap32 Solid(TColor32 c, int w = kW, int h = kH) {
+  TBitmap32 b(w, h);
+  b.Clear(c);
+  return b;
+}
+
+// Two pictures with structure everywhere, so a frame that moves or mixes them shows it.
+TBitmap32 Pattern(int seed) {
+  TBitmap32 b(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      b.SetPixel(x, y, Color32(uint8_t(x * 5 + seed * 40), uint8_t(y * 7 + seed * 90), uint8_t((x ^ y) * 3 + seed)));
+  return b;
+}
+
+bool Same(const TBitmap32& a, const TBitmap32& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::equal(a.Bits(), a.Bits() + size_t(a.Width()) * size_t(a.Height()), b.Bits());
+}
+
+// The share of the new (blue) picture in a frame from red to blue.
+double BlueShare(const TBitmap32& b) {
+  double sum = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) sum += b.Pixel(x, y).B();
+  return sum / (255.0 * b.Width() * b.Height());
+}
+
+bool AllOf(const TBitmap32& b, TColor32 c) {
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (b.Pixel(x, y) != c) return false;
+  return true;
+}
+
+std::unique_ptr<TTransitionList> FixtureList() {
+  auto list = CreateStandardTransitionList();
+  // As the player sets them from the surface (width div 24, square).
+  for (int i = 0; i < list->TransitionCount(); ++i)
+    if (auto* b = dynamic_cast<TBlockTransition*>(list->Transitions(i))) b->BlockWidth = b->BlockHeight = kW / 24;
+  return list;
+}
+
+TEST(TransitionList, TheFortySevenEntriesAndTheirSettings) {
+  auto list = CreateStandardTransitionList();
+  ASSERT_EQ(list->TransitionCount(), 47);
+  const char* kinds[47] = {
+      "TBlendTransition",     "TBlockTransition",       "TBlockTransition",      "TBlurTransition",
+      "TCircleTransition",    "TCircleTransition",      "TCircleTransition",     "TCircleTransition",
+      "TDiagonalTransition",  "TDiagonalTransition",    "TDripTransition",       "TFuseTransition",
+      "TFuseTransition",      "TFuseTransition",        "TInterlacedTransition", "TInterlacedTransition",
+      "TPageTransition",      "TPageTransition",        "TPageTransition",       "TPageTransition",
+      "TPixelateTransition",  "TPushTransition",        "TPushTransition",       "TPushTransition",
+      "TPushTransition",      "TRadialTransition",      "TRadialTransition",     "TRadialTransition",
+      "TRadialTransition",    "TRollTransition",        "TRollTransition",       "TRollTransition",
+      "TRollTransition",      "TSlideTransition",       "TSlideTransition",      "TSlideTransition",
+      "TSlideTransition",     "TWaterfallTransition",   "TWaterfallTransition",  "TWaterfallTransition",
+      "TWaterfallTransition", "TWipeTransition",        "TWipeTransition",       "TWipeTransition",
+      "TWipeTransition",      "TFlickerFreeTransition", "TBmpMaskTransition"};
+  for (int i = 0; i < 47; ++i) {
+    const TTransition* t = list->Transitions(i);
+    EXPECT_STREQ(t->ClassName(), kinds[i]) << i;
+    EXPECT_EQ(t->Milliseconds, 1000) << i;
+    EXPECT_EQ(t->PassSetting, psOnePass) << i;
+  }
+  EXPECT_EQ(list->Transitions(-1), nullptr);
+  EXPECT_EQ(list->Transitions(47), nullptr);
+  const auto& blend = *list->Transitions(0);
+  EXPECT_TRUE(blend.Pass2Options.DistributedTime && blend.Pass2Options.Reversed && blend.Pass2Options.UseSolidColor);
+  EXPECT_EQ(blend.Pass2Options.SolidColor, clBlack);
+  EXPECT_FALSE((*list)[1]->Puzzle);
+  EXPECT_TRUE((*list)[2]->Puzzle);
+  EXPECT_EQ((*list)[3]->Radius, 50);
+  const struct {
+    int index, style, smoothing;
+  } styles[] = {{4, 1, 0},  {5, 1, 5},  {6, 2, 5},  {7, 3, 5},  {8, 1, 5},  {9, 2, 5},  {11, 1, 0}, {12, 2, 0},
+                {13, 6, 0}, {14, 1, 0}, {15, 2, 2}, {25, 1, 5}, {26, 2, 5}, {27, 3, 5}, {28, 4, 5}, {46, 1, 5}};
+  for (const auto& s : styles) {
+    EXPECT_EQ((*list)[s.index]->Style, s.style) << s.index;
+    EXPECT_EQ((*list)[s.index]->SmoothingLevel, s.smoothing) << s.index;
+  }
+  const struct {
+    int index;
+    TTEEffectDirection direction;
+  } directions[] = {{10, tedRandom},  {16, tedRight}, {17, tedDefault}, {18, tedUp},      {19, tedDown},
+                    {21, tedDefault}, {22, tedUp},    {23, tedLeft},    {24, tedRight},   {29, tedDefault},
+                    {30, tedLeft},    {31, tedUp},    {32, tedRight},   {33, tedDefault}, {34, tedUp},
+                    {35, tedLeft},    {36, tedRight}, {37, tedDefault}, {38, tedLeft},    {39, tedRight},
+                    {40, tedUp},      {41, tedDown},  {42, tedUp},      {43, tedLeft},    {44, tedDefault}};
+  for (const auto& d : directions) EXPECT_EQ((*list)[d.index]->Direction, d.direction) << d.index;
+  EXPECT_EQ((*list)[20]->BoxSize, 50);
+  for (int i = 33; i <= 36; ++i) EXPECT_TRUE((*list)[i]->ElasticSrc) << i;
+  EXPECT_FALSE((*list)[21]->ElasticSrc);
+  EXPECT_TRUE(dynamic_cast<TBmpMaskTransition*>((*list)[46])->Mask.isNull());
+}
+
+TEST(TransitionRender, EveryEntryStartsOldEndsNewAndRepeatsWithItsSeed) {
+  auto list = FixtureList();
+  const TBitmap32 from = Pattern(1), to = Pattern(2);
+  for (int passes = 1; passes <= 2; ++passes)
+    for (int i = 0; i < list->TransitionCount(); ++i) {
+      SCOPED_TRACE(testing::Message() << "entry " << i << " passes " << passes);
+      TTransition& t = *(*list)[i];
+      t.PassSetting = passes == 2 ? psTwoPasses : psOnePass;
+      t.Seed = 7;
+      TBitmap32 out, again;
+      RenderTransition(t, from, to, 0, out);
+      EXPECT_TRUE(Same(out, from));
+      RenderTransition(t, from, to, 1, out);
+      EXPECT_TRUE(Same(out, to));
+      for (double p : {0.3, 0.62}) {
+        RenderTransition(t, from, to, p, out);
+        RenderTransition(t, from, to, p, again);
+        EXPECT_TRUE(Same(out, again)) << p;
+        ASSERT_EQ(out.Width(), kW);
+        ASSERT_EQ(out.Height(), kH);
+        // Mid-run frames are neither picture, except for the plain switch.
+        if (t.Kind() != TTransitionKind::tkFlickerFree) {
+          EXPECT_FALSE(Same(out, from) || Same(out, to)) << p;
+        }
+      }
+    }
+}
+
+TEST(TransitionRender, TheSeedDecidesTheRandomOrders) {
+  auto list = FixtureList();
+  const TBitmap32 from = Pattern(1), to = Pattern(2);
+  for (int i : {2, 11, 12, 13, 37}) {
+    TTransition& t = *(*list)[i];
+    TBitmap32 a, b;
+    t.Seed = 7;
+    RenderTransition(t, from, to, 0.5, a);
+    t.Seed = 8;
+    RenderTransition(t, from, to, 0.5, b);
+    EXPECT_FALSE(Same(a, b)) << i;
+  }
+  // Row by row without Puzzle: the same frame whatever the seed.
+  TTransition& rows = *(*list)[1];
+  TBitmap32 a, b;
+  rows.Seed = 7;
+  RenderTransition(rows, from, to, 0.5, a);
+  rows.Seed = 8;
+  RenderTransition(rows, from, to, 0.5, b);
+  EXPECT_TRUE(Same(a, b));
+}
+
+TEST(TransitionRender, TheNewShareNeverFallsAndTwoPassesGoThroughBlack) {
+  auto list = FixtureList();
+  const TBitmap32 red = Solid(clRed32), blue = Solid(clBlue32);
+  for (int passes = 1; passes <= 2; ++passes)
+    for (int i = 0; i < list->TransitionCount(); ++i) {
+      SCOPED_TRACE(testing::Message() << "entry " << i << " passes " << passes);
+      TTransition& t = *(*list)[i];
+      t.PassSetting = passes == 2 ? psTwoPasses : psOnePass;
+      double last = -1;
+      for (int step = 0; step <= 40; ++step) {
+        TBitmap32 out;
+        RenderTransition(t, red, blue, step / 40.0, out);
+        const double share = BlueShare(out);
+        EXPECT_GE(share, last - 1e-12) << "step " << step;
+        last = share;
+        if (passes == 2 && step == 20 && t.Kind() != TTransitionKind::tkFlickerFree) {
+          EXPECT_TRUE(AllOf(out, clBlack32));
+        }
+        if (passes == 2 && step < 20) {
+          EXPECT_EQ(share, 0);
+        }
+      }
+      EXPECT_EQ(last, 1);
+    }
+}
+
+TEST(TransitionRender, DirectionsMoveTheEdgeTheirWay) {
+  auto list = FixtureList();
+  const TBitmap32 red = Solid(clRed32), blue = Solid(clBlue32);
+  // Half-way through, which corner already shows the new picture.
+  const struct {
+    int index;
+    bool topLeftNew, bottomRightNew;
+  } cases[] = {{41, true, false},   // wipe down: from the top
+               {42, false, true},   // wipe up
+               {43, false, true},   // wipe left: from the right
+               {44, true, false},   // wipe right (default)
+               {21, true, false},   // push down (default): the new picture enters at the top
+               {22, false, true},   // push up
+               {4, false, false}};  // iris from the centre: both corners still old
+  for (const auto& c : cases) {
+    TBitmap32 out;
+    RenderTransition(*(*list)[c.index], red, blue, 0.45, out);
+    EXPECT_EQ(out.Pixel(0, 0) == clBlue32, c.topLeftNew) << c.index;
+    EXPECT_EQ(out.Pixel(kW - 1, kH - 1) == clBlue32, c.bottomRightNew) << c.index;
+  }
+  TBitmap32 iris;
+  RenderTransition(*(*list)[4], red, blue, 0.45, iris);
+  EXPECT_EQ(iris.Pixel(kW / 2, kH / 2), clBlue32);
+  // Pushing moves the old picture: its first row reaches the middle half-way.
+  const TBitmap32 from = Pattern(1), to = Pattern(2);
+  TBitmap32 pushed;
+  RenderTransition(*(*list)[21], from, to, 0.5, pushed);
+  EXPECT_EQ(pushed.Pixel(5, kH / 2), from.Pixel(5, 0));
+  EXPECT_EQ(pushed.Pixel(5, 0), to.Pixel(5, kH / 2));
+}
+
+TEST(TransitionRender, BlocksBelowOnePixelCountAsOne) {
+  TBlockTransition t;
+  t.BlockWidth = 10 / 24;  // a surface narrower than 24 pixels
+  t.BlockHeight = 0;
+  TBitmap32 out;
+  RenderTransition(t, Solid(clRed32, 10, 10), Solid(clBlue32, 10, 10), 0.5, out);
+  // One-pixel blocks swap row by row: exactly the first five rows are new.
+  int blue = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) blue += out.Pixel(x, y) == clBlue32;
+  EXPECT_EQ(blue, 50);
+  EXPECT_EQ(out.Pixel(9, 4), clBlue32);
+  EXPECT_EQ(out.Pixel(0, 5), clRed32);
+}
+
+TEST(TransitionRender, MaskGoesDarkFirstAndAClearedMaskIsTheBlend) {
+  TBmpMaskTransition mask;
+  mask.SmoothingLevel = 0;
+  QImage grey(2, 1, QImage::Format_Grayscale8);
+  grey.scanLine(0)[0] = 0;
+  grey.scanLine(0)[1] = 255;
+  mask.Mask = grey;  // scaled to the surface: left half dark, right half bright
+  const TBitmap32 red = Solid(clRed32, 40, 10), blue = Solid(clBlue32, 40, 10);
+  TBitmap32 out;
+  RenderTransition(mask, red, blue, 0.5, out);
+  EXPECT_EQ(out.Pixel(2, 5), clBlue32);
+  EXPECT_EQ(out.Pixel(37, 5), clRed32);
+  // The weight rule: band max(1, 8 x level); a grey of 0 is fully new once t x (255 + band) >= band.
+  mask.SmoothingLevel = 5;
+  RenderTransition(mask, red, blue, 40.0 / 295.0, out);
+  EXPECT_EQ(out.Pixel(2, 5), clBlue32);
+  RenderTransition(mask, red, blue, 20.0 / 295.0, out);
+  EXPECT_EQ(out.Pixel(2, 5).B(), 128);  // half-way through the soft edge
+  EXPECT_EQ(out.Pixel(37, 5), clRed32);
+
+  TBmpMaskTransition cleared;
+  TBlendTransition blend;
+  const TBitmap32 from = Pattern(1), to = Pattern(2);
+  for (double p : {0.1, 0.5, 0.77}) {
+    TBitmap32 a, b;
+    RenderTransition(cleared, from, to, p, a);
+    RenderTransition(blend, from, to, p, b);
+    EXPECT_TRUE(Same(a, b)) << p;
+  }
+}
+
+TEST(TransitionRender, MaskFilesLoadAsGreyOrStayCleared) {
+  TBmpMaskTransition mask;
+  mask.LoadMask(testenv::TestDir() + "/missing.jpg");
+  EXPECT_TRUE(mask.Mask.isNull());
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 200, 200));
+  const QString file = testenv::TestDir() + "/7.png";
+  ASSERT_TRUE(picture.save(file));
+  mask.LoadMask(file);
+  ASSERT_FALSE(mask.Mask.isNull());
+  EXPECT_EQ(mask.Mask.format(), QImage::Format_Grayscale8);
+  EXPECT_EQ(mask.Mask.size(), QSize(30, 20));
+  // A picture that fails to load clears the mask loaded before.
+  ASSERT_TRUE(testenv::WriteFile("broken.jpg", "not a picture").size() > 0);
+  mask.LoadMask(testenv::TestDir() + "/broken.jpg");
+  EXPECT_TRUE(mask.Mask.isNull());
+}
+
+// ---- the surface ----
+
+struct TSurfaceFixture : testing::Test {
+  TManualClock Clock{1000};
+  TTransitionSurface Surface{Clock};
+  std::unique_ptr<TTransitionList> List = FixtureList();
+  int Ends = 0;
+  void SetUp() override {
+    Surface.SetSize(kW, kH);
+    Surface.SetPicture(Solid(clRed32));
+    for (int i = 0; i < List->TransitionCount(); ++i) (*List)[i]->OnEndTransition = [this](TTransition&) { ++Ends; };
+  }
+  TBitmap32 Current() {
+    TBitmap32 b;
+    Surface.RenderCurrent(b);
+    return b;
+  }
+  void Run(int index) {
+    Surface.PrepareTransition((*List)[index]);
+    Surface.SetPicture(Solid(clBlue32));
+    Surface.ExecuteTransition();
+  }
+};
+
+TEST_F(TSurfaceFixture, OneEndEventAfterTheRunByTheClock) {
+  (*List)[0]->Milliseconds = 400;
+  Run(0);
+  EXPECT_TRUE(Surface.TransitionExecuting());
+  EXPECT_EQ(Ends, 0);
+  EXPECT_TRUE(AllOf(Current(), clRed32));  // the frozen look while no time has passed
+  Clock.Advance(200);
+  EXPECT_DOUBLE_EQ(Surface.Progress(), 0.5);
+  Surface.FrameTick();
+  EXPECT_EQ(Ends, 0);
+  const TBitmap32 mid = Current();
+  EXPECT_EQ(mid.Pixel(3, 3), Color32(128, 0, 128));
+  Clock.Advance(200);
+  Surface.FrameTick();
+  EXPECT_EQ(Ends, 1);
+  EXPECT_FALSE(Surface.TransitionExecuting());
+  Surface.FrameTick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Ends, 1);
+  EXPECT_TRUE(AllOf(Current(), clBlue32));
+  Surface.UnPrepareTransition();
+  Surface.UnPrepareTransition();
+  EXPECT_EQ(Surface.PreparedTransition(), nullptr);
+  EXPECT_TRUE(AllOf(Current(), clBlue32));
+}
+
+TEST_F(TSurfaceFixture, TwoPassesLastTwiceTheTime) {
+  TTransition& t = *(*List)[41];
+  t.Milliseconds = 100;
+  t.PassSetting = psTwoPasses;
+  Run(41);
+  Clock.Advance(100);
+  Surface.FrameTick();
+  EXPECT_TRUE(AllOf(Current(), clBlack32));
+  EXPECT_EQ(Ends, 0);
+  Clock.Advance(100);
+  Surface.FrameTick();
+  EXPECT_EQ(Ends, 1);
+}
+
+TEST_F(TSurfaceFixture, EmptyAndZeroLengthRunsEndAtTheLoopsNextTurn) {
+  for (int index : {45, 3}) {
+    SCOPED_TRACE(index);
+    Ends = 0;
+    int before = 0;
+    (*List)[index]->OnBeforeTransition = [&](TTransition&) { ++before; };
+    if (index == 3) (*List)[index]->Milliseconds = 0;
+    Surface.SetPicture(Solid(clRed32));
+    Run(index);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(Ends, 0);  // never inside ExecuteTransition
+    QElapsedTimer waited;
+    waited.start();
+    while (Ends == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(Ends, 1);
+    EXPECT_TRUE(AllOf(Current(), clBlue32));
+    Surface.UnPrepareTransition();
+  }
+}
+
+TEST_F(TSurfaceFixture, AbortShowsTheNewLookWithoutAnEndEvent) {
+  Run(4);
+  Clock.Advance(300);
+  Surface.AbortTransition();
+  EXPECT_FALSE(Surface.TransitionExecuting());
+  EXPECT_TRUE(AllOf(Current(), clBlue32));
+  Clock.Advance(5000);
+  Surface.FrameTick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Ends, 0);
+  // Unprepared while running: stops, no event either.
+  Run(5);
+  Surface.UnPrepareTransition();
+  Surface.UnPrepareTransition();
+  Clock.Advance(5000);
+  Surface.FrameTick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Ends, 0);
+  EXPECT_FALSE(Surface.TransitionExecuting());
+}
+
+TEST_F(TSurfaceFixture, TheFrameTimerEndsARealRun) {
+  TTransitionSurface live;  // the system clock
+  live.SetSize(8, 8);
+  TBlendTransition blend;
+  blend.Milliseconds = 30;
+  int ends = 0, frames = 0;
+  blend.OnEndTransition = [&](TTransition&) { ++ends; };
+  live.OnFrameChanged = [&] { ++frames; };
+  live.PrepareTransition(&blend);
+  live.SetPicture(Solid(clBlue32, 8, 8));
+  live.ExecuteTransition();
+  EXPECT_EQ(ends, 0);
+  QElapsedTimer waited;
+  waited.start();
+  while (ends == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(ends, 1);
+  EXPECT_GE(frames, 2);
+}
+
+TEST_F(TSurfaceFixture, LookFitsThePictureAndShowsTheLogoWithoutOne) {
+  Surface.SetSize(40, 40);
+  Surface.SetPicture(Solid(SetAlpha(clLime32, 0), 20, 10));  // made opaque
+  TBitmap32 look;
+  Surface.RenderLook(look);
+  EXPECT_EQ(look.Pixel(20, 20), clLime32);
+  EXPECT_EQ(look.Pixel(0, 10), clLime32);
+  EXPECT_EQ(look.Pixel(39, 29), clLime32);
+  EXPECT_EQ(look.Pixel(20, 9), clBlack32);
+  EXPECT_EQ(look.Pixel(20, 30), clBlack32);
+  Surface.ClearPicture();
+  Surface.Color = clWhite;
+  Surface.BackgroundOptions.Picture = Solid(clRed32, 4, 4);
+  Surface.RenderLook(look);
+  EXPECT_EQ(look.Pixel(19, 19), clRed32);  // centred at its own size
+  EXPECT_EQ(look.Pixel(17, 17), clWhite32);
+  EXPECT_EQ(look.Pixel(22, 22), clWhite32);
+}
+
+TEST_F(TSurfaceFixture, RequestsAndMouseEventsReachTheirHandlers) {
+  std::vector<TSurfaceRequest> requests;
+  int clicks = 0, doubles = 0, enters = 0;
+  Surface.OnRequest = [&](TSurfaceRequest r) { requests.push_back(r); };
+  Surface.OnClick = [&] { ++clicks; };
+  Surface.OnDblClick = [&] { ++doubles; };
+  Surface.OnMouseEnter = [&] { ++enters; };
+  Surface.Hide();
+  EXPECT_FALSE(Surface.Visible());
+  Surface.Show();
+  Surface.BringToFront();
+  EXPECT_TRUE(Surface.Visible());
+  EXPECT_EQ(requests, (std::vector<TSurfaceRequest>{TSurfaceRequest::srHide, TSurfaceRequest::srShow,
+                                                    TSurfaceRequest::srBringToFront}));
+  Surface.MouseClick();
+  Surface.MouseDoubleClick();
+  Surface.MouseEnter();
+  EXPECT_EQ(clicks + doubles + enters, 3);
+}
+
+TEST_F(TSurfaceFixture, TheWidgetShowsTheSurfacesLook) {
+  Surface.SetPicture(Pattern(3));
+  TSurfaceWidget widget(&Surface);
+  widget.resize(kW * 2, kH);
+  const QImage shot = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(shot.size(), QSize(kW * 2, kH));
+  EXPECT_EQ(Surface.Width(), kW * 2);
+  TBitmap32 look;
+  Surface.RenderLook(look);
+  int differing = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW * 2; ++x) differing += shot.pixel(x, y) != look.Pixel(x, y).argb;
+  EXPECT_EQ(differing, 0);
+  int changes = 0;
+  Surface.OnFrameChanged = [&] { ++changes; };
+  Surface.SetPicture(Solid(clRed32));
+  EXPECT_EQ(changes, 1);
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The OpenGL layer animator on the headless EGL context: texture padding, layer motion, printed
+// frames (orientation, colour order, blending, rotation), the end of the frames and the timers.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "platform/gl/Gl.h"
+// clang-format off
+#include "playback/VexSlideShow.h"
+// clang-format on
+#include "platform/gl/GlContext.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/GlTest.h"
+
+namespace {
+
+// Puts the default factory back however the test ends.
+struct TFactoryGuard {
+  explicit TFactoryGuard(TGlContextFactory f) : Old(SetGlContextFactory(std::move(f))) {}
+  ~TFactoryGuard() { SetGlContextFactory(Old); }
+  TGlContextFactory Old;
+};
+
+// A w x h bitmap in four quadrants: red top-left, green top-right, blue bottom-left, yellow
+// bottom-right; all opaque.
+TBitmap32 Quadrants(int w, int h) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool right = x >= w / 2, bottom = y >= h / 2;
+      b.SetPixel(x, y, bottom ? (right ? clYellow32 : clBlue32) : (right ? clLime32 : clRed32));
+    }
+  return b;
+}
+
+TBitmap32 Solid(int w, int h, TColor32 c) {
+  TBitmap32 b(w, h);
+  b.Clear(c);
+  return b;
+}
+
+void ExpectPixel(const TBitmap32& b, int x, int y, TColor32 want, int tolerance = 0) {
+  const TColor32 got = b.Pixel(x, y);
+  auto near = [&](int a, int w) { return std::abs(a - w) <= tolerance; };
+  EXPECT_TRUE(near(got.R(), want.R()) && near(got.G(), want.G()) && near(got.B(), want.B()) && near(got.A(), want.A()))
+      << "at (" << x << ", " << y << ") got " << std::hex << got.argb << " want " << want.argb;
+}
+
+// One textured layer standing still at `place`, drawn on an animator printing w x h frames.
+struct TScene {
+  TVexSlideShow Show;
+  TVexSlideShowLayer* Layer = nullptr;
+  bool Make(const TBitmap32& picture, const TRect& place, TVexSlideShowTextureFilter filter = tfNearest) {
+    if (!Show.Init()) return false;
+    TVexSlideShowTexture* t = Show.Textures().Add(filter);
+    if (!t->SetBitmap(picture)) return false;
+    Layer = Show.Layers().Add();
+    Layer->Texture = t;
+    Layer->LocationStart = Layer->LocationEnd = place;
+    return true;
+  }
+  TBitmap32 Print(TPoint size, int frame = 0) {
+    TBitmap32 out;
+    if (Show.BeginPrint(size)) Show.PrintFrame32(out, frame, TRect(0, 0, size.X, size.Y));
+    Show.EndPrint();
+    return out;
+  }
+};
+
+TEST(VexSlideShowRoutines, PowersOfTwoAndFits) {
+  const struct {
+    int n, m, want;
+  } powers[] = {{1, 4096, 2},       {2, 4096, 2},       {3, 4096, 4},       {17, 4096, 32},
+                {1016, 4096, 1024}, {1024, 4096, 1024}, {5000, 4096, 4096}, {300, 256, 256}};
+  for (const auto& p : powers) EXPECT_EQ(NextPowerOfTwo(p.n, p.m), p.want) << p.n;
+
+  const TFloatPoint wide = FitSizeF({400, 400}, {1600, 900}, 1);
+  EXPECT_NEAR(wide.X, 711.111f, 0.001f);
+  EXPECT_FLOAT_EQ(wide.Y, 400);
+  // Mode 0 compares aspects: a tall picture matches the box's height, a wide one its width.
+  EXPECT_EQ(FitSizeF({100, 200}, {400, 300}, 0), (TFloatPoint{150, 300}));
+  EXPECT_EQ(FitSizeF({800, 200}, {400, 300}, 0), (TFloatPoint{400, 100}));
+  EXPECT_EQ(FitSizeF({800, 200}, {400, 300}, 1), (TFloatPoint{800, 600}));
+  EXPECT_EQ(FitSizeF({800, 200}, {400, 300}, 2), (TFloatPoint{800, 600}));
+  EXPECT_EQ(FitSizeF({800, 200}, {400, 300}, 3), (TFloatPoint{266.66667f, 200}));
+  for (int mode : {-1, 4}) EXPECT_EQ(FitSizeF({800, 200}, {400, 300}, mode), (TFloatPoint{800, 200}));
+  EXPECT_EQ(FitSizeF({0, 200}, {400, 300}, 0), (TFloatPoint{0, 200}));
+  EXPECT_EQ(FitSizeF({800, 200}, {400, -3}, 0), (TFloatPoint{800, 200}));
+  EXPECT_EQ(FitSize({5000, 3000}, {4080, 4080}, 0), (TPoint{4080, 2448}));
+  // 400 x 400 into 16:9 is 711.11 wide: rounded to 711.
+  EXPECT_EQ(FitSize({400, 400}, {16, 9}, 1), (TPoint{711, 400}));
+
+  const TVexSlideShowColor c = MakeSlideShowColor(255, 0, 51, 255);
+  EXPECT_EQ(c, (TVexSlideShowColor{1, 0, 0.2f, 1}));
+  EXPECT_EQ(MakeVector3(1, 2, 3), (TVexSlideShowVector3{1, 2, 3}));
+}
+
+TEST(VexSlideShowLayer, DefaultsAndEasingAtChosenFrames) {
+  TVexSlideShowLayer layer;
+  EXPECT_EQ(layer.FrameStart, 0);
+  EXPECT_EQ(layer.FrameEnd, 100);
+  EXPECT_EQ(layer.LocationStart, TRect(400, 0, 800, 300));
+  EXPECT_EQ(layer.LocationEnd, TRect(800, 0, 1200, 300));
+  EXPECT_EQ(layer.EasingLocation().Mode(), em_SineInOut);
+  EXPECT_EQ(layer.LocationAt(0), (TFloatRect{400, 0, 800, 300}));
+  EXPECT_EQ(layer.LocationAt(50), (TFloatRect{600, 0, 1000, 300}));
+  EXPECT_EQ(layer.LocationAt(100), (TFloatRect{800, 0, 1200, 300}));
+  EXPECT_EQ(layer.LocationAt(150), (TFloatRect{800, 0, 1200, 300}));
+  // SineInOut at a quarter: (1 - cos(pi / 4)) / 2 = 0.1464466.
+  EXPECT_NEAR(layer.LocationAt(25).Left, 458.5786f, 1e-3);
+  EXPECT_FLOAT_EQ(layer.OpacityAt(30), 1);
+
+  layer.FrameStart = 10;
+  layer.FrameEnd = 30;
+  layer.OpacityStart = 1;
+  layer.OpacityEnd = 0;
+  layer.EasingOpacity().SetMode(em_Linear);
+  layer.AngleEnd = MakeVector3(0, 0, 90);
+  layer.EasingAngle().SetMode(em_QuadIn);
+  EXPECT_FLOAT_EQ(layer.OpacityAt(5), 1);
+  EXPECT_FLOAT_EQ(layer.OpacityAt(15), 0.75f);
+  EXPECT_FLOAT_EQ(layer.OpacityAt(30), 0);
+  EXPECT_FLOAT_EQ(layer.AngleAt(20).Z, 22.5f);  // 90 x 0.5^2
+  EXPECT_FLOAT_EQ(layer.AngleAt(20).X, 0);
+}
+
+TEST(VexSlideShow, WithoutAContextInitFailsAndNothingIsDrawn) {
+  TFactoryGuard guard([] { return std::unique_ptr<TGlContext>(); });
+  TVexSlideShow show;
+  EXPECT_FALSE(show.Init());
+  EXPECT_FALSE(show.Initialized());
+  EXPECT_FALSE(show.UnionWithHandle());
+  EXPECT_FALSE(show.BeginPrint({10, 10}));
+  TBitmap32 out;
+  show.PrintFrame32(out, 0, TRect(0, 0, 10, 10));
+  EXPECT_TRUE(out.Empty());
+  TBitmap32 frame;
+  show.DrawFrameTo(0, &frame);
+  EXPECT_TRUE(frame.Empty());
+}
+
+TEST(VexSlideShow, TexturesArePaddedToPowersOfTwoWithAMargin) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  TVexSlideShow show;
+  ASSERT_TRUE(show.Init());
+  EXPECT_STREQ(show.Context()->Kind(), "EGL");
+  EXPECT_FALSE(show.UnionWithHandle());
+  const struct {
+    int w, h;
+    TVexSlideShowTextureFilter filter;
+    int texW, texH, sizeW, sizeH;
+  } cases[] = {
+      {1000, 600, tfLinearMipmap, 1024, 1024, 1000, 600},
+      {5000, 3000, tfLinear, 4096, 4096, 4080, 2448},
+      {0, 0, tfNearest, 16, 16, 0, 0},
+      {1, 1, tfNearestMipmap, 32, 32, 1, 1},
+      {240, 16, tfAnisotropyMipmap, 256, 32, 240, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
+    TVexSlideShowTexture* t = show.Textures().Add(c.filter);
+    ASSERT_NE(t->Id(), 0);
+    EXPECT_EQ(t->Filters(), c.filter);
+    ASSERT_TRUE(t->SetBitmap(Solid(c.w, c.h, clWhite32)));
+    EXPECT_EQ(t->Size(), (TPoint{c.sizeW, c.sizeH}));
+    const float tw = float(c.texW), th = float(c.texH);
+    EXPECT_EQ(t->Rect(), (TFloatRect{8 / tw, 8 / th, (c.sizeW + 8) / tw, (c.sizeH + 8) / th}));
+    glBindTexture(GL_TEXTURE_2D, t->Id());
+    GLint w = 0, h = 0, level1 = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
+    EXPECT_EQ(w, c.texW);
+    EXPECT_EQ(h, c.texH);
+    const bool mipmapped = c.filter == tfLinearMipmap || c.filter == tfNearestMipmap || c.filter == tfAnisotropyMipmap;
+    EXPECT_EQ(level1, mipmapped ? c.texW / 2 : 0);
+  }
+  EXPECT_EQ(show.Textures().Count(), 5);
+  EXPECT_TRUE(show.Textures().Add(2));
+  EXPECT_EQ(show.Textures().Count(), 7);
+}
+
+TEST(VexSlideShow, PrintedFramesAreUprightInBgraOrder) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  TScene scene;
+  ASSERT_TRUE(scene.Make(Quadrants(40, 20), TRect(10, 10, 50, 30)));
+  const TBitmap32 frame = scene.Print({100, 60});
+  ASSERT_EQ(frame.Width(), 100);
+  ASSERT_EQ(frame.Height(), 60);
+  ExpectPixel(frame, 15, 12, clRed32);
+  ExpectPixel(frame, 45, 12, clLime32);
+  ExpectPixel(frame, 15, 28, clBlue32);
+  ExpectPixel(frame, 45, 28, clYellow32);
+  ExpectPixel(frame, 5, 5, clTransparent32);  // the clear colour, transparent black by default
+  ExpectPixel(frame, 70, 40, clTransparent32);
+
+  // The screen framebuffer shows the same frame; it is read back only when asked.
+  scene.Show.SetViewport(TRect(0, 0, 100, 60));
+  EXPECT_EQ(scene.Show.Viewport(), TRect(0, 0, 100, 60));
+  EXPECT_NE(scene.Show.ScreenTexture(), 0u);
+  TBitmap32 screen;
+  scene.Show.DrawFrameTo(0, &screen);
+  ASSERT_EQ(screen.Width(), 100);
+  EXPECT_TRUE(std::equal(screen.Bits(), screen.Bits() + 100 * 60, frame.Bits()));
+
+  // Printing is exact at a size other than the screen's, and the screen viewport comes back.
+  const TBitmap32 large = scene.Print({1000, 700});
+  ASSERT_EQ(large.Width(), 1000);
+  ASSERT_EQ(large.Height(), 700);
+  ExpectPixel(large, 11, 11, clRed32);
+  ExpectPixel(large, 49, 29, clYellow32);
+  EXPECT_EQ(scene.Show.Viewport(), TRect(0, 0, 100, 60));
+
+  // A 24-bit print drops alpha; any other format is left alone.
+  ASSERT_TRUE(scene.Show.BeginPrint({100, 60}));
+  QImage rgb(1, 1, QImage::Format_RGB888);
+  scene.Show.PrintFrame(rgb, 0, TRect(0, 0, 100, 60));
+  ASSERT_EQ(rgb.size(), QSize(100, 60));
+  EXPECT_EQ(rgb.pixel(45, 28), qRgb(255, 255, 0));
+  QImage argb(3, 3, QImage::Format_ARGB32);
+  scene.Show.PrintFrame(argb, 0, TRect(0, 0, 100, 60));
+  EXPECT_EQ(argb.size(), QSize(3, 3));
+  scene.Show.EndPrint();
+}
+
+TEST(VexSlideShow, OpacityBlendsColourAndAlphaOverTheClearColour) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  TScene scene;
+  ASSERT_TRUE(scene.Make(Solid(16, 16, clWhite32), TRect(0, 0, 20, 20)));
+  scene.Layer->OpacityStart = scene.Layer->OpacityEnd = 0.5f;
+  // Over transparent black: colour 0.5 x 255, alpha 0.5 x 0.5 x 255 (source-alpha blending).
+  ExpectPixel(scene.Print({20, 20}), 10, 10, Color32(128, 128, 128, 64), 1);
+  scene.Show.SetClearColor(MakeSlideShowColor(0, 0, 0, 255));
+  ExpectPixel(scene.Print({20, 20}), 10, 10, Color32(128, 128, 128, 191), 1);
+  // A layer without a texture is a white quad of its opacity.
+  scene.Layer->Texture = nullptr;
+  scene.Layer->OpacityStart = scene.Layer->OpacityEnd = 1;
+  ExpectPixel(scene.Print({20, 20}), 10, 10, clWhite32);
+}
+
+TEST(VexSlideShow, LayersTurnAboutTheirCentreAndMoveWithTheFrame) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  TBitmap32 halves(40, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) halves.SetPixel(x, y, x < 20 ? clRed32 : clLime32);
+  TScene scene;
+  ASSERT_TRUE(scene.Make(halves, TRect(30, 20, 70, 40)));
+  scene.Layer->AngleStart = scene.Layer->AngleEnd = MakeVector3(0, 0, 90);
+  const TBitmap32 turned = scene.Print({100, 60});
+  // A positive angle turns counter-clockwise on screen: the left (red) half goes down.
+  const auto ink = fixtures::InkBounds(turned);
+  ASSERT_TRUE(ink.has_value());
+  EXPECT_EQ(*ink, TRect(40, 10, 60, 50));
+  ExpectPixel(turned, 50, 45, clRed32);
+  ExpectPixel(turned, 50, 15, clLime32);
+
+  // Unturned, the layer moves from its start to its end place over the frames.
+  scene.Layer->AngleStart = scene.Layer->AngleEnd = MakeVector3(0, 0, 0);
+  scene.Layer->LocationStart = TRect(0, 0, 20, 20);
+  scene.Layer->LocationEnd = TRect(80, 40, 100, 60);
+  scene.Layer->FrameEnd = 10;
+  EXPECT_EQ(fixtures::InkBounds(scene.Print({100, 60}, 0)), TRect(0, 0, 20, 20));
+  EXPECT_EQ(fixtures::InkBounds(scene.Print({100, 60}, 5)), TRect(40, 20, 60, 40));
+  EXPECT_EQ(fixtures::InkBounds(scene.Print({100, 60}, 12)), TRect(80, 40, 100, 60));
+}
+
+TEST(VexSlideShow, DrawingPastTheLastFrameFinishesOnceAndStops) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  TVexSlideShow show;
+  ASSERT_TRUE(show.Init());
+  show.SetViewport(TRect(0, 0, 8, 8));
+  show.SetFrameCount(10);
+  int finished = 0;
+  show.OnFinishAnimate = [&] {
+    ++finished;
+    EXPECT_TRUE(show.Playing());  // the handler runs before the stop
+  };
+  show.Play(60);
+  show.DrawFrameTo(10);
+  EXPECT_EQ(finished, 0);
+  EXPECT_TRUE(show.Playing());
+  show.DrawFrameTo(11);
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(show.Playing());
+  EXPECT_EQ(show.FrameTimerInterval(), 0);
+  EXPECT_EQ(show.RenderTimerInterval(), 0);
+}
+
+TEST(VexSlideShow, PlayCountsFramesFromTheClockAndStopKeepsTheFrame) {
+  TManualClock clock(5000);
+  TVexSlideShow show(clock);
+  EXPECT_EQ(show.FrameCount(), 1000);
+  show.SetCurrentFrame(42);
+  show.Play(60);
+  EXPECT_TRUE(show.Playing());
+  EXPECT_FLOAT_EQ(show.FPS(), 60);
+  EXPECT_EQ(show.CurrentFrame(), 0);
+  EXPECT_EQ(show.FrameTimerInterval(), 16);  // trunc(1000 / 60)
+  EXPECT_EQ(show.RenderTimerInterval(), 10);
+  clock.Advance(100);
+  FrameTimerProc(show);
+  EXPECT_EQ(show.CurrentFrame(), 6);
+  // A late tick catches up instead of counting one frame.
+  clock.Advance(900);
+  FrameTimerProc(show);
+  EXPECT_EQ(show.CurrentFrame(), 62);
+  int renders = 0;
+  show.OnRender = [&] { ++renders; };
+  RenderTimerProc(show);
+  EXPECT_EQ(renders, 1);
+  // The timers do run on the event loop.
+  QElapsedTimer waited;
+  waited.start();
+  while (renders < 3 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_GE(renders, 3);
+  show.Stop();
+  EXPECT_FALSE(show.Playing());
+  EXPECT_EQ(show.FrameTimerInterval(), 0);
+  clock.Advance(1000);
+  EXPECT_EQ(show.CurrentFrame(), 62);
+  show.Play(25);
+  EXPECT_EQ(show.FrameTimerInterval(), 40);
+  EXPECT_EQ(show.CurrentFrame(), 0);
+}
+
+}  // namespace
