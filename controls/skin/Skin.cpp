@@ -65,8 +65,8 @@ void Arrow(QPainter& p, int w, int h, bool right, TLook look) {
   p.drawPath(chevron);
 }
 
-// The balloon's top edge: a wide piece rounded at its outer corner only, so the left and right
-// slices alone cover balloons up to twice their width.
+// The balloon's top edge, rounded at its outer corners: the top panel has left and right slices
+// only, so the wide left one spans the balloon and the narrow right one ends it.
 void BallonTop(QPainter& p, int w, int h, bool left) {
   QPainterPath path;
   path.addRoundedRect(QRectF(left ? 0 : -h, 0, w + h, h * 2.0), h - 2, h - 2);
@@ -152,7 +152,7 @@ const TSkinPicture kPictures[] = {
     {{"ArrowRight2", 20, 40}, [](QPainter& p, int w, int h) { Arrow(p, w, h, true, TLook::Hover); }},
     {{"ArrowRight3", 20, 40}, [](QPainter& p, int w, int h) { Arrow(p, w, h, true, TLook::Down); }},
     {{"BallonTopL", 400, 8}, [](QPainter& p, int w, int h) { BallonTop(p, w, h, true); }},
-    {{"BallonTopR", 400, 8}, [](QPainter& p, int w, int h) { BallonTop(p, w, h, false); }},
+    {{"BallonTopR", 8, 8}, [](QPainter& p, int w, int h) { BallonTop(p, w, h, false); }},
     {{"BallonArrow", 12, 8}, [](QPainter& p, int w, int h) { BallonArrow(p, w, h); }},
     {{"BallonBodyL", 4, 4}, [](QPainter& p, int w, int h) { p.fillRect(QRect(0, 0, w, h), kBallon); }},
     {{"BallonBodyC", 4, 4}, [](QPainter& p, int w, int h) { p.fillRect(QRect(0, 0, w, h), kBallon); }},

@@ -240,7 +240,20 @@ TEST_F(TextsTest, ShippedEnglishFileHasExactlyTheTableKeys) {
 
   for (const TTextEntry& e : InterfaceTextTable())
     EXPECT_TRUE(ini->ValueExists(S(e.Section), S(e.Key))) << "missing " << S(e.Key).toStdString();
+  // A window's own section ("ProgressForm" of TProgressForm) holds texts of that window's
+  // components, each key starting with the window's name.
+  const auto windowSection = [](const QString& section) {
+    const QStringList sections = LanguageSectionsOf(QStringLiteral("T") + section);
+    return sections.contains(QString());
+  };
   for (const QString& section : ini->Sections()) {
+    if (windowSection(section)) {
+      for (const QString& key : ini->Keys(section)) {
+        EXPECT_TRUE(key.startsWith(section + u'.')) << section.toStdString() << "/" << key.toStdString();
+        EXPECT_FALSE(ini->ReadString(section, key, QString()).isEmpty()) << key.toStdString();
+      }
+      continue;
+    }
     ASSERT_TRUE(expected.contains(section.toLower())) << "unexpected section " << section.toStdString();
     for (const QString& key : ini->Keys(section)) {
       EXPECT_TRUE(expected[section.toLower()].contains(key.toLower()))
