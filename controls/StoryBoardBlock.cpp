@@ -846,9 +846,9 @@ void TStoryBoardBlock::MouseMove(TShiftState, int X, int Y) {
   SetMovingMode(TMovingMode::mmFrameFromComponent);
 }
 
-void TStoryBoardBlock::MouseUp(TMouseButton Button, TShiftState Shift, int, int) {
+void TStoryBoardBlock::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (FMouseMode == TStoryBoardMouseMode::sbmMusic || FMouseMode == TStoryBoardMouseMode::sbmMusicAdd) {
-    TracksMouseUp(Button, Shift, FParent->PointerPos().X, FParent->PointerPos().Y);
+    TracksMouseUp(Button, Shift, X, Y);
     return;
   }
   TFrameList& frames = FParent->FrameList();
@@ -895,7 +895,7 @@ void TStoryBoardBlock::SetMovingMode(TMovingMode Mode) {
   else
     FParent->TimerHelper().stop();
   if (!gMovingForm) gMovingForm = new TFormTimeLineMoving(FParent->window());
-  if (Mode == TMovingMode::mmFrameFromComponent || (Mode == TMovingMode::mmNone && gMovingForm->isVisible())) {
+  if (Mode == TMovingMode::mmFrameFromComponent || (Mode == TMovingMode::mmNone && !gMovingForm->isHidden())) {
     if (Mode == TMovingMode::mmFrameFromComponent)
       RenderFrameCell(FMouseIndex, gMovingForm->Image32());
     else

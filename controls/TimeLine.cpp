@@ -25,6 +25,8 @@ TTimeLine::TTimeLine(QWidget* parent, IClock& Clock)
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The menu opens on the right button's release, never on the press.
+  setContextMenuPolicy(Qt::PreventContextMenu);
   QFont f(gfx::ResolveFontFamily(QStringLiteral("Tahoma")));
   f.setPixelSize(12);
   setFont(f);
@@ -345,6 +347,8 @@ void TTimeLine::keyPressEvent(QKeyEvent* event) {
 void TTimeLine::Press(QMouseEvent* event, bool Double) {
   if (!hasFocus()) setFocus(Qt::MouseFocusReason);
   const int x = int(event->position().x()), y = int(event->position().y());
+  FPointer = TPoint{x, y};
+  FPointerGlobal = event->globalPosition().toPoint();
   TShiftState shift = ShiftStateOf(*event);
   if (Double) shift |= ssDouble;
   FPressWasDouble = Double;
@@ -361,7 +365,6 @@ void TTimeLine::Press(QMouseEvent* event, bool Double) {
   }
   FMouseDown = true;
   FBallonHint->HideHint();
-  FBallonHint->Tag = -1;
   if (OnMouseDown) OnMouseDown(this, FMouseButton, shift, x, y);
   InvalidateComponent(true);
 }
@@ -373,6 +376,8 @@ void TTimeLine::mouseDoubleClickEvent(QMouseEvent* event) { Press(event, true); 
 
 void TTimeLine::mouseMoveEvent(QMouseEvent* event) {
   const int x = int(event->position().x()), y = int(event->position().y());
+  FPointer = TPoint{x, y};
+  FPointerGlobal = event->globalPosition().toPoint();
   const TShiftState shift = ShiftStateOf(*event);
   if (FMouseDown && FMouseButton == TMouseButton::mbLeft && FActiveBlock) FActiveBlock->MouseMove(shift, x, y);
   if (!FMouseDown) UpdateCursorHint(x, y);
@@ -381,6 +386,7 @@ void TTimeLine::mouseMoveEvent(QMouseEvent* event) {
 
 void TTimeLine::mouseReleaseEvent(QMouseEvent* event) {
   const int x = int(event->position().x()), y = int(event->position().y());
+  FPointer = TPoint{x, y};
   TShiftState shift = ShiftStateOf(*event);
   if (FPressWasDouble) shift |= ssDouble;
   const TMouseButton button = MouseButtonOf(event->button());
@@ -409,6 +415,7 @@ void TTimeLine::enterEvent(QEnterEvent* event) {
 
 void TTimeLine::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
+  FPointer = TPoint{-1, -1};
   RepaintNow();
 }
 
@@ -541,7 +548,7 @@ void TTimeLine::UpdateCursorHint(int X, int Y) {
 void TTimeLine::ShowCursorHint() {
   if (FBallonHint->Tag == CursorDragTag) return;
   FBallonHint->HideHint();
-  const QPoint pointer = QCursor::pos() + QPoint(0, FHoverCursor == TCursor::crHandPoint ? 38 : 28);
+  const QPoint pointer = FPointerGlobal + QPoint(0, FHoverCursor == TCursor::crHandPoint ? 38 : 28);
   const QString titles[] = {FHintDuration, FHintEffectDuration, FHintStarButton, FHintTextButton, FHintAddFrame};
   if (CursorDragTag >= 1 && CursorDragTag <= 5) {
     FBallonHint->SetTitle(titles[CursorDragTag - 1]);
