@@ -12,6 +12,7 @@
 #include "platform/core/AppPaths.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/Draw.h"
+#include "platform/gfx/Resample.h"
 #include "platform/gfx/TextOutliner.h"
 #include "platform/gfx/Transfer.h"
 
@@ -277,7 +278,9 @@ void TStoryBoardBlock::Paint(int Top, TBitmap32& Buffer) {
   const int o = g.O, halfO = g.O / 2 + 1, glowO = Round(1.5 * g.O);
   const QChar point = QLatin1Char('.');
 
-  PaintBackgroundTiles(Buffer, FBackground, g.C, g.H, g.P);
+  PaintBackgroundTiles(Buffer, FBackground, g.C, g.H, g.P, &FBackgroundTile);
+  // Scaled copies of frames no longer painted are dropped now and then.
+  if (FThumbnails.size() > size_t(4 * (last - first + 1) + 64)) FThumbnails.clear();
 
   auto effectRect = [&](int x) {
     TRect er = StoryBoardFitRect(TRect(x + g.F + g.L, y0, x + g.F + g.L + g.E, y0 + g.Hc), 65, 50, 2, 2);
@@ -318,7 +321,8 @@ void TStoryBoardBlock::Paint(int Top, TBitmap32& Buffer) {
       Draw(FrameSelect, Buffer, x - o, y0 - o);
     }
     const TRect fr(x, y0, x + g.F, y0 + g.Hc - FramePanel.Height());
-    Stretch(frame->Bitmap32(), Buffer, fr);
+    if (!frame->Bitmap32().Empty() && !fr.IsEmpty())
+      Draw(ScaledThumbnail(*frame, fr.Width(), fr.Height()), Buffer, x, y0);
     FrameRect(Buffer, TRect(fr.Left, fr.Top, fr.Right, fr.Bottom + 1), kLineColor);
     Draw(FramePanel, Buffer, x, fr.Bottom);
 
@@ -396,6 +400,19 @@ void TStoryBoardBlock::Paint(int Top, TBitmap32& Buffer) {
 
   LayoutMusicTracks();
   PaintMusicBar(y0 + g.Hc + FParent->StoryboardMusicBorder(), Buffer);
+}
+
+const TBitmap32& TStoryBoardBlock::ScaledThumbnail(const TFrame& Frame, int Width, int Height) {
+  TScaledThumbnail& cached = FThumbnails[&Frame];
+  if (cached.Stamp != Frame.BitmapStamp() || cached.Picture.Width() != Width || cached.Picture.Height() != Height) {
+    const TBitmap32& source = Frame.Bitmap32();
+    cached.Stamp = Frame.BitmapStamp();
+    Resample(source, cached.Picture, Width, Height, source.Resampler);
+    cached.Picture.DrawMode = source.DrawMode;
+    cached.Picture.CombineMode = source.CombineMode;
+    cached.Picture.MasterAlpha = source.MasterAlpha;
+  }
+  return cached.Picture;
 }
 
 void TStoryBoardBlock::RenderFrameCell(int Index, TBitmap32& Target) {

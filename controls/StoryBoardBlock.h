@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "controls/core/StoryboardGeometry.h"
@@ -108,6 +109,8 @@ class TStoryBoardBlock : public TCustomBlock {
   TBitmap32* Picture(const QString& PropertyName);
   const TBitmap32* Picture(const QString& PropertyName) const;
   static const std::vector<QString>& PictureNames();
+  // Called after a skin piece was written: drops what was scaled from it.
+  void PictureChanged() { FBackgroundTile.Delete(); }
 
   bool MusicBarVisible() const { return FMusicBarVisible; }
   void SetMusicBarVisible(bool Value) { FMusicBarVisible = Value; }
@@ -145,6 +148,8 @@ class TStoryBoardBlock : public TCustomBlock {
   void DeselectFrames();
   void SelectRange(int From, int To, int Hit);
   TPoint HoverPoint() const;
+  // The thumbnail scaled to the picture rectangle, kept until it or the size changes.
+  const TBitmap32& ScaledThumbnail(const TFrame& Frame, int Width, int Height);
   void DrawText(TBitmap32& Buffer, const QString& Text, const TRect& R, bool Bold, TColor32 Color);
 
   float FEffectSize = kStoryBoardEffectSize;
@@ -168,4 +173,11 @@ class TStoryBoardBlock : public TCustomBlock {
   bool FMusicBarVisible = true;
   TRect FTrackAddButtonRect{-1, -1, -1, -1};
   TBitmap32 FTrackAdd, FTrackAddMove, FTrackAddDown;
+
+  struct TScaledThumbnail {
+    uint64_t Stamp = 0;
+    TBitmap32 Picture;
+  };
+  TBitmap32 FBackgroundTile;
+  std::unordered_map<const TFrame*, TScaledThumbnail> FThumbnails;
 };

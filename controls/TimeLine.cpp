@@ -133,6 +133,7 @@ void TTimeLine::SetStoryBoardPicture(const QString& Name, const TBitmap32& Pictu
   target->CombineMode = TCombineMode::cmBlend;
   target->MasterAlpha = 255;
   target->Resampler = TResamplerType::rtNearest;
+  block->PictureChanged();
   InvalidateComponent(true);
 }
 

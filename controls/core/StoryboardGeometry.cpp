@@ -117,13 +117,33 @@ void PrepareComposed(TBitmap32& Target, int Width, int Height) {
   Target.Clear(clTransparent32);
 }
 
-void PaintBackgroundTiles(TBitmap32& Buffer, const TBitmap32& Background, int C, int H, int P) {
+void PaintBackgroundTiles(TBitmap32& Buffer, const TBitmap32& Background, int C, int H, int P, TBitmap32* TileCache) {
   if (Buffer.Empty() || Background.Empty()) return;
   const TRect fit = StoryBoardFitRect(TRect(0, 0, C, H), Background.Width(), Background.Height(), 0, 2);
   const int wt = fit.Width(), yb = fit.Bottom;
-  if (wt < 1) return;
-  for (int x = wt * (P / wt) - P; x < C; x += wt)
-    StretchTransfer(Background, Background.BoundsRect(), Buffer, TRect(x, 0, x + wt, yb), TResamplerType::rtNearest);
+  if (wt < 1 || yb < 1) return;
+  if (!TileCache) {
+    for (int x = wt * (P / wt) - P; x < C; x += wt)
+      StretchTransfer(Background, Background.BoundsRect(), Buffer, TRect(x, 0, x + wt, yb), TResamplerType::rtNearest);
+    return;
+  }
+  if (TileCache->Width() != wt || TileCache->Height() != yb) {
+    TileCache->SetSize(wt, yb);
+    TBitmap32 source(Background);
+    source.DrawMode = TDrawMode::dmOpaque;
+    source.MasterAlpha = 255;
+    StretchTransfer(source, source.BoundsRect(), *TileCache, TileCache->BoundsRect(), TResamplerType::rtNearest);
+    bool opaque = true;
+    for (int y = 0; y < yb && opaque; ++y) {
+      const TColor32* row = TileCache->ScanLine(y);
+      for (int x = 0; x < wt && opaque; ++x) opaque = row[x].A() == 255;
+    }
+    // An opaque tile is copied; one with transparency blends as the background would.
+    TileCache->DrawMode = opaque ? TDrawMode::dmOpaque : Background.DrawMode;
+    TileCache->CombineMode = Background.CombineMode;
+    TileCache->MasterAlpha = Background.MasterAlpha;
+  }
+  for (int x = wt * (P / wt) - P; x < C; x += wt) DrawTo(*TileCache, Buffer, x, 0);
 }
 
 QString FormatStoryBoardDuration(int DurationMs, QChar DecimalSeparator) {

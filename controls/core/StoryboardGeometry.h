@@ -69,7 +69,10 @@ void PrepareComposed(TBitmap32& Target, int Width, int Height);
 
 // Tiles the background over (0, 0, C, H) so that it scrolls with the cells: nothing when the
 // background is empty (the buffer keeps what it held).
-void PaintBackgroundTiles(TBitmap32& Buffer, const TBitmap32& Background, int C, int H, int P);
+// With TileCache the background is scaled once into it (rebuilt when the tile size changes or
+// the cache was emptied) and the tiles are plain copies of it.
+void PaintBackgroundTiles(TBitmap32& Buffer, const TBitmap32& Background, int C, int H, int P,
+                          TBitmap32* TileCache = nullptr);
 
 // A duration in ms as the cells show it: seconds in fixed notation with 4 significant digits,
 // 1 decimal when the time is a multiple of 100 ms and 2 otherwise, padded with zeros. Worked on

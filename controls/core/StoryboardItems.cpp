@@ -1,10 +1,18 @@
 #include "controls/core/StoryboardItems.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+uint64_t NextBitmapStamp() {
+  static std::atomic<uint64_t> stamp{0};
+  return ++stamp;
+}
+}  // namespace
 
 // TFrame ----------------------------------------------------------------------------------
 
-TFrame::TFrame(TFrameList* Parent) : FParent(Parent) {}
+TFrame::TFrame(TFrameList* Parent) : FParent(Parent), FBitmapStamp(NextBitmapStamp()) {}
 
 TFrame::~TFrame() = default;
 
@@ -49,6 +57,7 @@ void TFrame::SetEffectIndex(int Value) { FEffectIndex = Value; }
 void TFrame::SetBitmap32(const TBitmap32& Value) {
   FBitmap32.Assign(Value);
   FBitmap32.Resampler = TResamplerType::rtDraft;
+  FBitmapStamp = NextBitmapStamp();
 }
 
 // TFrameList ------------------------------------------------------------------------------
@@ -117,18 +126,21 @@ bool TFrameList::MoveBlock(const std::vector<bool>& Moves, int Gap) {
   if (Moves.size() != FList.size()) return false;
   const int count = Count();
   Gap = std::clamp(Gap, 0, count);
-  const TFrame* named = GetFrame(FParent ? FParent->FrameIndex() : -1);
-  std::vector<std::unique_ptr<TFrame>> block, result;
-  for (int i = 0; i < count; ++i)
-    if (Moves[size_t(i)]) block.push_back(std::move(FList[size_t(i)]));
-  result.reserve(FList.size());
-  for (int i = 0; i <= count; ++i) {
-    if (i == Gap)
-      for (auto& f : block) result.push_back(std::move(f));
-    if (i < count && !Moves[size_t(i)]) result.push_back(std::move(FList[size_t(i)]));
+  const int named = FParent ? FParent->FrameIndex() : -1;
+  // Before the gap the marked frames go to its end, after it to its start: one block at the gap.
+  std::vector<int> order(FList.size());
+  for (int i = 0; i < count; ++i) order[size_t(i)] = i;
+  std::stable_partition(order.begin(), order.begin() + Gap, [&](int i) { return !Moves[size_t(i)]; });
+  std::stable_partition(order.begin() + Gap, order.end(), [&](int i) { return bool(Moves[size_t(i)]); });
+  std::vector<std::unique_ptr<TFrame>> result(FList.size());
+  int namedAt = -1;
+  for (int k = 0; k < count; ++k) {
+    const int from = order[size_t(k)];
+    if (from == named) namedAt = k;
+    result[size_t(k)] = std::move(FList[size_t(from)]);
   }
   FList = std::move(result);
-  if (named) FParent->SetFrameIndex(IndexOf(named));
+  if (namedAt >= 0) FParent->SetFrameIndex(namedAt);
   return true;
 }
 

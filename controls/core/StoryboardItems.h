@@ -63,6 +63,9 @@ class TFrame : public TStoryboardSender {
   const TBitmap32& Bitmap32() const { return FBitmap32; }
   // Copies the thumbnail and gives it the draft resampler the cell painting stretches with.
   void SetBitmap32(const TBitmap32& Value);
+  // Changes with every new thumbnail and is never the same for two thumbnails of the process,
+  // so a painter may keep a scaled copy keyed by it.
+  uint64_t BitmapStamp() const { return FBitmapStamp; }
 
   // Raised with the frame as Sender when the frame becomes selected.
   TStoryboardNotifyEvent OnSelect;
@@ -84,6 +87,7 @@ class TFrame : public TStoryboardSender {
   int FDuration = 4000;
   int FEffectDuration = 2000;
   TBitmap32 FBitmap32;
+  uint64_t FBitmapStamp;
   int FEffectGroup = -1;
   int FEffectIndex = -1;
 };
