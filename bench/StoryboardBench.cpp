@@ -160,15 +160,26 @@ BENCHMARK(BM_StoryboardSkinGenerate)->UseManualTime()->Unit(benchmark::kMillisec
 
 constexpr int kScrollSteps = 200;
 
-void BM_StoryboardScrollRepaint(benchmark::State& state) {
-  auto t = MakeStrip();
-  FillStrip(*t);
-  t->Resize();
+// The strip and the list view, both holding the 1,000 thumbnails.
+struct TPeers {
+  std::unique_ptr<TTimeLine> t = MakeStrip();
   QStandardItemModel model;
-  FillModel(model);
-  auto view = MakeListView(model);
-  view->show();
-  QImage target(1920, 203, QImage::Format_ARGB32_Premultiplied);
+  std::unique_ptr<QListView> view;
+  QImage target{1920, 203, QImage::Format_ARGB32_Premultiplied};
+  TPeers() {
+    FillStrip(*t);
+    t->Resize();
+    FillModel(model);
+    view = MakeListView(model);
+    view->show();
+  }
+};
+
+void BM_StoryboardScrollRepaint(benchmark::State& state) {
+  TPeers peers;
+  auto& t = peers.t;
+  auto& view = peers.view;
+  QImage& target = peers.target;
   const int range = t->ScrollBar()->Max() - t->ScrollBar()->PageSize();
   Compare(
       state,
@@ -198,14 +209,10 @@ void Send(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButton b, Qt::Mo
 constexpr int kMoves = 400;
 
 void BM_StoryboardDrag1000(benchmark::State& state) {
-  auto t = MakeStrip();
-  FillStrip(*t);
-  t->Resize();
-  QStandardItemModel model;
-  FillModel(model);
-  auto view = MakeListView(model);
-  view->show();
-  QImage target(1920, 203, QImage::Format_ARGB32_Premultiplied);
+  TPeers peers;
+  auto& t = peers.t;
+  auto& view = peers.view;
+  QImage& target = peers.target;
   Compare(
       state,
       [&] {

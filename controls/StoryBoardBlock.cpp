@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 
 #include "controls/FormTimeLineMoving.h"
 #include "controls/ImageControls.h"
@@ -56,6 +57,12 @@ void DrawRow(TBitmap32& dst, const TBitmap32& l, const TBitmap32& c, const TBitm
   Stretch(c, dst, TRect(left + l.Width(), top, right - r.Width(), top + h));
   Draw(l, dst, left, top);
   Draw(r, dst, right - r.Width(), top);
+}
+
+// A cell button's picture among its six: off or on, each plain, hovered or pressed.
+const TBitmap32& ButtonPicture(bool on, bool inside, bool clicked, std::array<const TBitmap32*, 6> pictures) {
+  const int look = inside && clicked ? 2 : inside ? 1 : 0;
+  return *pictures[size_t((on ? 3 : 0) + look)];
 }
 
 QColor ToQColor(TColor32 c) { return QColor(c.R(), c.G(), c.B(), c.A()); }
@@ -329,20 +336,16 @@ void TStoryBoardBlock::Paint(int Top, TBitmap32& Buffer) {
     const int sx = std::min(x + FFramePanL.Width() - 12, x + FramePanel.Width() / 2 - FStarOn.Width());
     const int sy = fr.Bottom + (FramePanel.Height() - FStarNormal.Height()) / 2;
     const TRect sr(sx, sy, sx + FStarNormal.Width(), sy + FStarNormal.Height());
-    const bool inStar = InRect(hover, sr);
-    if (frame->StarEnabled)
-      Draw(inStar && FParent->ClickStar() ? FStarOnDown : inStar ? FStarOnMove : FStarOn, Buffer, sx, sy);
-    else
-      Draw(inStar && FParent->ClickStar() ? FStarNormalDown : inStar ? FStarNormalMove : FStarNormal, Buffer, sx, sy);
+    Draw(ButtonPicture(frame->StarEnabled, InRect(hover, sr), FParent->ClickStar(),
+                       {&FStarNormal, &FStarNormalMove, &FStarNormalDown, &FStarOn, &FStarOnMove, &FStarOnDown}),
+         Buffer, sx, sy);
 
     const int tx = sx + FStarNormal.Width() + 1;
     const int ty = fr.Bottom + (FramePanel.Height() - FTextOn.Height()) / 2;
     const TRect tr(tx, ty, tx + FTextOn.Width(), ty + FTextOn.Height());
-    const bool inText = InRect(hover, tr);
-    if (frame->TextEnabled)
-      Draw(inText && FParent->ClickText() ? FTextOnDown : inText ? FTextOnMove : FTextOn, Buffer, tx, ty);
-    else
-      Draw(inText && FParent->ClickText() ? FTextNormalDown : inText ? FTextNormalMove : FTextNormal, Buffer, tx, ty);
+    Draw(ButtonPicture(frame->TextEnabled, InRect(hover, tr), FParent->ClickText(),
+                       {&FTextNormal, &FTextNormalMove, &FTextNormalDown, &FTextOn, &FTextOnMove, &FTextOnDown}),
+         Buffer, tx, ty);
 
     TRect dr(tx + FTextNormal.Width(), fr.Bottom, fr.Right, fr.Bottom + FramePanel.Height());
     dr.Left = std::max(dr.Left, fr.Right - FFramePanR.Width() + 12);

@@ -39,6 +39,22 @@ TStoryBoardGeometry ComputeStoryBoardGeometry(const TStoryBoardLayout& Layout, i
   return g;
 }
 
+namespace {
+
+// Moves Lo .. Hi (keeping its length) to the box's start for 0, its end for 1; others stay.
+void AlignSpan(int& Lo, int& Hi, int BoxLo, int BoxHi, int Align) {
+  const int length = Hi - Lo;
+  if (Align == 0) {
+    Lo = BoxLo;
+    Hi = BoxLo + length;
+  } else if (Align == 1) {
+    Hi = BoxHi;
+    Lo = BoxHi - length;
+  }
+}
+
+}  // namespace
+
 TRect StoryBoardFitRect(const TRect& Box, int W, int H, int HAlign, int VAlign) {
   if (W < 1 || H < 1) return Box;
   const double a = double(W) / double(H);
@@ -56,21 +72,8 @@ TRect StoryBoardFitRect(const TRect& Box, int W, int H, int HAlign, int VAlign) 
     r.Top = Box.Top;
     r.Bottom = Box.Top + int(bh);
   }
-  const int w = r.Width(), h = r.Height();
-  if (HAlign == 0) {
-    r.Left = Box.Left;
-    r.Right = Box.Left + w;
-  } else if (HAlign == 1) {
-    r.Right = Box.Right;
-    r.Left = Box.Right - w;
-  }
-  if (VAlign == 0) {
-    r.Top = Box.Top;
-    r.Bottom = Box.Top + h;
-  } else if (VAlign == 1) {
-    r.Bottom = Box.Bottom;
-    r.Top = Box.Bottom - h;
-  }
+  AlignSpan(r.Left, r.Right, Box.Left, Box.Right, HAlign);
+  AlignSpan(r.Top, r.Bottom, Box.Top, Box.Bottom, VAlign);
   return r;
 }
 

@@ -4,6 +4,13 @@
 #include <atomic>
 
 namespace {
+template <typename T>
+int IndexIn(const std::vector<std::unique_ptr<T>>& list, const T* item) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == item) return int(i);
+  return -1;
+}
+
 uint64_t NextBitmapStamp() {
   static std::atomic<uint64_t> stamp{0};
   return ++stamp;
@@ -71,11 +78,7 @@ TFrame* TFrameList::GetFrame(int Index) const {
   return FList[size_t(Index)].get();
 }
 
-int TFrameList::IndexOf(const TFrame* Frame) const {
-  for (size_t i = 0; i < FList.size(); ++i)
-    if (FList[i].get() == Frame) return int(i);
-  return -1;
-}
+int TFrameList::IndexOf(const TFrame* Frame) const { return IndexIn(FList, Frame); }
 
 int TFrameList::AddEmptyFrame() { return AddFrame(std::make_unique<TFrame>(this)); }
 
@@ -185,11 +188,7 @@ TMusicTrack* TTrackList::GetTrack(int Index) const {
   return FList[size_t(Index)].get();
 }
 
-int TTrackList::IndexOf(const TMusicTrack* Track) const {
-  for (size_t i = 0; i < FList.size(); ++i)
-    if (FList[i].get() == Track) return int(i);
-  return -1;
-}
+int TTrackList::IndexOf(const TMusicTrack* Track) const { return IndexIn(FList, Track); }
 
 void TTrackList::SyncTrackIndex() {
   if (!FParent) return;
