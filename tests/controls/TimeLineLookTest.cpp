@@ -73,4 +73,24 @@ TEST(TimeLineLook, MainWindowStripLaysOutFromTheDefaultSkin) {
   const QByteArray keep = qgetenv("VARNETT_KEEP_SHOTS");
   if (!keep.isEmpty()) t.grab().save(QDir(QString::fromUtf8(keep)).filePath("storyboard.png"));
   EXPECT_EQ(t.CurrentFrames().size(), 4u);
+
+  // More slides than fit: the scroll bar and arrows show; a selected bar and a drag mark.
+  for (int i = 4; i < 12; ++i) {
+    auto f = std::make_unique<TFrame>(&t.FrameList());
+    f->SetBitmap32(Thumb(i));
+    t.AddFrame(std::move(f));
+  }
+  auto second = std::make_unique<TMusicTrack>(&t.TrackList());
+  second->FileName = "/home/user/Music/A very long title of a second song that will not fit.ogg";
+  second->Duration = second->CutEnd = 9000;
+  t.TrackList().AddTrack(std::move(second));
+  t.SelectMusic(1);
+  t.SetScrollPosition(300);
+  t.StartMoving(TMovingMode::mmFrame, TPoint{600, 60});
+  t.PaintBuffer();
+  t.UpdateArrowButtons();
+  EXPECT_FALSE(t.ArrowButton1()->isHidden());
+  EXPECT_FALSE(t.ArrowButton2()->isHidden());
+  if (!keep.isEmpty()) t.grab().save(QDir(QString::fromUtf8(keep)).filePath("storyboard-scrolled.png"));
+  t.StopMoving();
 }
