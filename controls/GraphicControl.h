@@ -49,6 +49,14 @@ class TGraphicControl : public QWidget {
   virtual void MouseLeave();
   virtual void Click();
 
+  // A property write: stores and repaints only a real change.
+  template <typename T>
+  void SetProperty(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    update();
+  }
+
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;

@@ -25,11 +25,7 @@ void TImageButton::SetImage(TBitmap32& field, const TBitmap32& v) {
   update();
 }
 
-void TImageButton::SetDown(bool v) {
-  if (v == FDown) return;
-  FDown = v;
-  update();
-}
+void TImageButton::SetDown(bool v) { SetProperty(FDown, v); }
 
 const TBitmap32& TImageButton::CurrentImage() const {
   const TBitmap32& normal = FDown ? FNormalImage2 : FNormalImage;
@@ -121,16 +117,10 @@ TImageScrollBar::TImageScrollBar(QWidget* parent) : TGraphicControl(parent) {
   setMouseTracking(true);  // the hover look follows every move
 }
 
-void TImageScrollBar::SetIntValue(int32_t& field, int32_t v) {
-  if (field == v) return;
-  field = v;
-  update();
-}
-
-void TImageScrollBar::SetMax(int32_t v) { SetIntValue(FMax, v); }
-void TImageScrollBar::SetPageSize(int32_t v) { SetIntValue(FPageSize, v); }
-void TImageScrollBar::SetLargeChange(int32_t v) { SetIntValue(FLargeChange, v); }
-void TImageScrollBar::SetSmallChange(int32_t v) { SetIntValue(FSmallChange, v); }
+void TImageScrollBar::SetMax(int32_t v) { SetProperty(FMax, v); }
+void TImageScrollBar::SetPageSize(int32_t v) { SetProperty(FPageSize, v); }
+void TImageScrollBar::SetLargeChange(int32_t v) { SetProperty(FLargeChange, v); }
+void TImageScrollBar::SetSmallChange(int32_t v) { SetProperty(FSmallChange, v); }
 
 void TImageScrollBar::SetPosition(int32_t v) {
   v = std::clamp(v, 0, std::max(FMax, 0));

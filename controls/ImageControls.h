@@ -163,7 +163,6 @@ class TImageScrollBar : public TGraphicControl {
 
  private:
   bool PointerOnThumb() const;
-  void SetIntValue(int32_t& field, int32_t v);
 
   int32_t FDx = 0;
   int32_t FThumbX = 0, FThumbW = 0;

@@ -89,14 +89,16 @@ void TProgressForm::FormActivate() {
   FStop = false;
 }
 
+// Only the caller's Show and Hide count: the desktop hiding and showing the dialog with a
+// minimised owner neither ends the operation nor clears a Cancel.
 void TProgressForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  FormActivate();
+  if (!e->spontaneous()) FormActivate();
 }
 
 void TProgressForm::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
-  if (FParentForm) FParentForm->setEnabled(true);
+  if (!e->spontaneous() && FParentForm) FParentForm->setEnabled(true);
 }
 
 void TProgressForm::CancelBtnClick() {
