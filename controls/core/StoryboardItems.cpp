@@ -78,7 +78,14 @@ TFrame* TFrameList::GetFrame(int Index) const {
   return FList[size_t(Index)].get();
 }
 
-int TFrameList::IndexOf(const TFrame* Frame) const { return IndexIn(FList, Frame); }
+int TFrameList::IndexOf(const TFrame* Frame) const {
+  if (!Frame) return -1;
+  const int hint = Frame->FIndexHint;
+  if (hint >= 0 && hint < Count() && FList[size_t(hint)].get() == Frame) return hint;
+  const int index = IndexIn(FList, Frame);
+  if (index >= 0) Frame->FIndexHint = index;
+  return index;
+}
 
 int TFrameList::AddEmptyFrame() { return AddFrame(std::make_unique<TFrame>(this)); }
 

@@ -81,7 +81,11 @@ class TFrame : public TStoryboardSender {
   int IndexInParent() const;
   void RequestRepaint();
 
+  friend class TFrameList;
   TFrameList* FParent;
+  // Where the list last found this frame: selecting a frame needs its index, and a look-up
+  // from the start would make selecting every frame quadratic.
+  mutable int FIndexHint = -1;
   bool FSelect = false;
   bool FSelectEffect = false;
   int FDuration = 4000;
