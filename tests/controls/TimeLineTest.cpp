@@ -11,6 +11,7 @@
 #include "foundation/Localization.h"
 #include "tests/controls/StoryboardContract.h"
 #include "tests/controls/TimeLineFixture.h"
+#include "tests/support/TestEnv.h"
 
 template <>
 struct StoryboardMaker<TTimeLine> {
@@ -154,14 +155,17 @@ TEST(TimeLine, HintTextsAreSetByTheLanguageFile) {
   QWidget form;
   form.setObjectName("MainForm");
   auto* t = new TTimeLine(&form);
-  LanguageIni =
-      TLanguageIni::FromText(QStringLiteral("[MainForm]\r\n"
-                                            "MainForm.TimeLine.HintAddFrame=Add photos\r\n"
-                                            "MainForm.TimeLine.HintStarButton=Effects\r\n"
-                                            "MainForm.TimeLine.HintTextButton=Captions\r\n"
-                                            "MainForm.TimeLine.HintDuration=Slide time\r\n"
-                                            "MainForm.TimeLine.HintEffectDuration=Transition time\r\n"
-                                            "MainForm.TimeLine.HintMusic=Double-click to add music\r\n"));
+  const QString file =
+      testenv::WriteFile("Lang/English.ini", QStringLiteral("[MainForm]\r\n"
+                                                            "MainForm.TimeLine.HintAddFrame=Add photos\r\n"
+                                                            "MainForm.TimeLine.HintStarButton=Effects\r\n"
+                                                            "MainForm.TimeLine.HintTextButton=Captions\r\n"
+                                                            "MainForm.TimeLine.HintDuration=Slide time\r\n"
+                                                            "MainForm.TimeLine.HintEffectDuration=Transition time\r\n"
+                                                            "MainForm.TimeLine.HintMusic=Double-click to add music\r\n")
+                                                 .toUtf8());
+  LanguageIni = TLanguageIni::FromFile(file);
+  ASSERT_NE(LanguageIni, nullptr);
   TranslateForm(&form, QString());
   LanguageIni.reset();
   EXPECT_EQ(t->HintAddFrame(), "Add photos");
