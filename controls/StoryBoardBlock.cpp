@@ -859,10 +859,8 @@ void TStoryBoardBlock::MouseMove(TShiftState, int X, int Y) {
   if (FMovingMode == TMovingMode::mmNone && std::abs(X - FMouseDown.X) < 4 && std::abs(Y - FMouseDown.Y) < 4) return;
   if (FParent->MouseButton() != TMouseButton::mbLeft) return;
   FMovingPos = TPoint{std::clamp(X, 0, FParent->width()), Y};
-  if (gMovingForm && gMovingForm->parentWidget()) {
-    const QPoint at = FParent->mapTo(gMovingForm->parentWidget(), QPoint(X, Y));
-    gMovingForm->move(at.x() - FMovingPoint.X - 4, at.y() - FMovingPoint.Y - 4);
-  }
+  FGhostPointer = TPoint{X, Y};
+  PlaceGhost();
   SetMovingMode(TMovingMode::mmFrameFromComponent);
 }
 
@@ -901,6 +899,14 @@ void TStoryBoardBlock::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
   FMouseMode = TStoryBoardMouseMode::sbmNone;
 }
 
+void TStoryBoardBlock::PlaceGhost() {
+  if (!gMovingForm || !gMovingForm->parentWidget()) return;
+  // In the main window's coordinates, the press point of the cell 4 pixels up and left of the
+  // pointer.
+  const QPoint at = FParent->mapTo(gMovingForm->parentWidget(), QPoint(FGhostPointer.X, FGhostPointer.Y));
+  gMovingForm->move(at.x() - FMovingPoint.X - 4, at.y() - FMovingPoint.Y - 4);
+}
+
 void TStoryBoardBlock::SetMovingMode(TMovingMode Mode) {
   if (Mode == FMovingMode) return;
   // One override cursor for the whole drag, restored when it ends.
@@ -924,6 +930,7 @@ void TStoryBoardBlock::SetMovingMode(TMovingMode Mode) {
     gMovingForm->resize(gMovingForm->Image32().Width(), gMovingForm->Image32().Height());
     gMovingForm->SetParentForm(QApplication::activeWindow());
     if (Mode == TMovingMode::mmFrameFromComponent) {
+      PlaceGhost();  // made just now: it stands under the pointer from the first move
       gMovingForm->show();
       gMovingForm->raise();
     } else {

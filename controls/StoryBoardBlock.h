@@ -148,6 +148,7 @@ class TStoryBoardBlock : public TCustomBlock {
   void DeselectFrames();
   void SelectRange(int From, int To, int Hit);
   TPoint HoverPoint() const;
+  void PlaceGhost();
   // The thumbnail scaled to the picture rectangle, kept until it or the size changes.
   const TBitmap32& ScaledThumbnail(const TFrame& Frame, int Width, int Height);
   void DrawText(TBitmap32& Buffer, const QString& Text, const TRect& R, bool Bold, TColor32 Color);
@@ -161,6 +162,7 @@ class TStoryBoardBlock : public TCustomBlock {
   TMovingMode FMovingMode = TMovingMode::mmNone;
   TPoint FMovingPos;
   TPoint FMovingPoint;
+  TPoint FGhostPointer;  // the pointer of the last drag move, unclamped
   TBitmap32 FFrameL, FFrameC, FFrameR, FFrameSelL, FFrameSelC, FFrameSelR, FFramePanL, FFramePanC, FFramePanR,
       FFrameMoveL, FFrameMoveC, FFrameMoveR;
   TBitmap32 FEffectL, FEffectC, FEffectR, FEffectSelL, FEffectSelC, FEffectSelR, FEffectPanL, FEffectPanC, FEffectPanR,

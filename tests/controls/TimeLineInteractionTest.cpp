@@ -160,6 +160,9 @@ TEST_F(TimeLineInput, FourPixelsStartADragThreeDoNot) {
       ASSERT_NE(ghost, nullptr);
       EXPECT_FALSE(ghost->isHidden());
       EXPECT_EQ(ghost->size(), QSize(118, 111));
+      // The press point of cell 0 is (40, 36) of its picture part: the ghost keeps it under
+      // the pointer, 4 pixels further up and left.
+      EXPECT_EQ(ghost->pos(), QPoint(60 + c.dx - 40 - 4, 60 + c.dy - 36 - 4));
       EXPECT_EQ(ghost->Image32().Pixel(5, 5), TColor32(0xFF1B1B1B));
     }
     mouse::Release(T.get(), 60 + c.dx, 60 + c.dy);
