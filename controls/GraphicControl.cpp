@@ -3,26 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TShiftState ShiftStateOf(const QMouseEvent& e) {
-  TShiftState s = 0;
-  const Qt::KeyboardModifiers m = e.modifiers();
-  if (m & Qt::ShiftModifier) s |= ssShift;
-  if (m & Qt::AltModifier) s |= ssAlt;
-  if (m & Qt::ControlModifier) s |= ssCtrl;
-  const Qt::MouseButtons b = e.buttons();
-  if (b & Qt::LeftButton) s |= ssLeft;
-  if (b & Qt::RightButton) s |= ssRight;
-  if (b & Qt::MiddleButton) s |= ssMiddle;
-  if (e.type() == QEvent::MouseButtonDblClick) s |= ssDouble;
-  return s;
-}
-
-TMouseButton MouseButtonOf(Qt::MouseButton b) {
-  if (b == Qt::RightButton) return TMouseButton::mbRight;
-  if (b == Qt::MiddleButton) return TMouseButton::mbMiddle;
-  return TMouseButton::mbLeft;
-}
-
 void DrawPicture(QPainter& p, const TBitmap32& Picture, int X, int Y) {
   if (Picture.Empty()) return;
   p.drawImage(QPoint(X, Y), Picture.View());

@@ -10,6 +10,7 @@
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
 #include "platform/gfx/Layers.h"
+#include "platform/widgets/MouseState.h"
 
 class QPainter;
 class QMouseEvent;
@@ -19,10 +20,6 @@ using TMouseEvent = std::function<void(QObject* Sender, TMouseButton Button, TSh
 using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, int X, int Y)>;
 // Raised before a control draws its own pictures.
 using TPaintEvent = std::function<void(QPainter& Canvas)>;
-
-// The keys and buttons of a Qt mouse event as a shift state (buttons as held after the event).
-TShiftState ShiftStateOf(const QMouseEvent& e);
-TMouseButton MouseButtonOf(Qt::MouseButton b);
 
 // Draws Picture unscaled at (X, Y); a picture without pixels draws nothing.
 void DrawPicture(QPainter& p, const TBitmap32& Picture, int X, int Y);

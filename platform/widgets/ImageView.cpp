@@ -9,6 +9,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/gfx/Transfer.h"
+#include "platform/widgets/MouseState.h"
 
 Qt::CursorShape CursorShapeFor(TCursor cursor) {
   switch (cursor) {
@@ -167,26 +168,8 @@ void TImgView32::scrollContentsBy(int, int) {
 
 TLayerMouseEvent TImgView32::MakeEvent(const QMouseEvent* event) const {
   TLayerMouseEvent e;
-  switch (event->button()) {
-    case Qt::RightButton:
-      e.Button = TMouseButton::mbRight;
-      break;
-    case Qt::MiddleButton:
-      e.Button = TMouseButton::mbMiddle;
-      break;
-    default:
-      e.Button = TMouseButton::mbLeft;
-      break;
-  }
-  const Qt::KeyboardModifiers mods = event->modifiers();
-  const Qt::MouseButtons buttons = event->buttons();
-  if (mods & Qt::ShiftModifier) e.Shift |= ssShift;
-  if (mods & Qt::AltModifier) e.Shift |= ssAlt;
-  if (mods & Qt::ControlModifier) e.Shift |= ssCtrl;
-  if (buttons & Qt::LeftButton) e.Shift |= ssLeft;
-  if (buttons & Qt::RightButton) e.Shift |= ssRight;
-  if (buttons & Qt::MiddleButton) e.Shift |= ssMiddle;
-  if (event->type() == QEvent::MouseButtonDblClick) e.Shift |= ssDouble;
+  e.Button = MouseButtonOf(event->button());
+  e.Shift = ShiftStateOf(*event);
   const QPointF pos = event->position();
   e.X = int32_t(std::floor(pos.x()));
   e.Y = int32_t(std::floor(pos.y()));
