@@ -1,0 +1,270 @@
+#include "show/SlideObjects.h"
+
+#include <algorithm>
+
+#include "foundation/Helpers.h"
+#include "foundation/PictureLoader.h"
+#include "platform/core/Math.h"
+#include "platform/gfx/Draw.h"
+#include "platform/gfx/Resample.h"
+#include "platform/gfx/Transfer.h"
+#include "show/SlideShow.h"
+
+namespace {
+
+// Pictures for backgrounds and caption textures are read at most this large.
+constexpr int kMaxPictureSide = 4096;
+// The gradient control the background is painted with is this large; its pattern is then
+// stretched over the whole canvas.
+constexpr int kGradientControlSide = 300;
+
+// Loads FileName no larger than kMaxPictureSide a side (a larger picture is reduced with its
+// aspect kept). False when the loader reports an error.
+bool LoadLimitedPicture(TBitmap32& Target, const QString& FileName) {
+  if (!LoadPictureToBitmap32(&Target, FileName, nullptr, kMaxPictureSide, kMaxPictureSide).isEmpty()) return false;
+  if (Target.Width() > kMaxPictureSide || Target.Height() > kMaxPictureSide) {
+    const TRect fit =
+        FitRectAligned(TRect(0, 0, kMaxPictureSide, kMaxPictureSide), Target.Width(), Target.Height(), 0, 0);
+    TBitmap32 reduced;
+    if (!Resample(Target, reduced, std::max(1, fit.Width()), std::max(1, fit.Height()), TResamplerType::rtDraft))
+      return false;
+    Target = std::move(reduced);
+  }
+  return !Target.Empty();
+}
+
+void SetOpaque(TBitmap32& Bitmap) {
+  TColor32* p = Bitmap.Bits();
+  for (size_t i = 0, n = size_t(Bitmap.Width()) * size_t(Bitmap.Height()); i < n; ++i)
+    p[i].argb |= 0xFF000000u;
+}
+
+}  // namespace
+
+// Background -------------------------------------------------------------------------------
+
+void TBackgroundObject::AssignBgnd(const TSlideShow& Show) {
+  FillStyle = Show.FillStyle;
+  FillColor1 = Show.FillColor1;
+  FillColor2 = Show.FillColor2;
+  GradientStyle = Show.GradientStyle;
+  PictureName = Show.PictureName;
+  PictureStyle = Show.PictureStyle;
+}
+
+bool TBackgroundObject::EqualsObj(const TBackgroundObject* Obj) const {
+  if (Obj == nullptr || Obj->FillStyle != FillStyle) return false;
+  switch (FillStyle) {
+    case fsOneColor:
+      return FillColor1 == Obj->FillColor1;
+    case fsTwoColor:
+      return FillColor1 == Obj->FillColor1 && FillColor2 == Obj->FillColor2 && GradientStyle == Obj->GradientStyle;
+    case fsPicture:
+      return PictureName == Obj->PictureName && PictureStyle == Obj->PictureStyle;
+  }
+  return false;
+}
+
+void TBackgroundObject::DrawToBitmap(TBitmap32& Bitmap, int W, int H) const {
+  if (!Bitmap.SetSize(std::max(0, W), std::max(0, H)) || Bitmap.Empty()) return;
+  Bitmap.Clear(clWhite32);
+  if (FillStyle == fsPicture) {
+    Bitmap.Clear(clBlack32);
+    TBitmap32 picture;
+    if (LoadLimitedPicture(picture, PictureName)) {
+      picture.DrawMode = TDrawMode::dmOpaque;
+      picture.MasterAlpha = 255;
+      if (PictureStyle == psTexture) {
+        const int pw = picture.Width(), ph = picture.Height();
+        for (int i = 0; i <= W / pw + 1; ++i)
+          for (int j = 0; j <= H / ph + 1; ++j) DrawTo(picture, Bitmap, i * pw, j * ph);
+      } else {
+        picture.Resampler = TResamplerType::rtLinear;
+        DrawTo(picture, Bitmap, Bitmap.BoundsRect());
+      }
+    }
+  } else if (FillStyle == fsOneColor) {
+    // The gradient control painting one colour into both ends gives that colour everywhere.
+    Bitmap.Clear(Color32FromColor(FillColor1));
+  } else {
+    TBitmap32 control(kGradientControlSide, kGradientControlSide);
+    PaintGradientStyle(control, GradientStyle, FillColor1, FillColor2);
+    control.Resampler = TResamplerType::rtLinear;
+    DrawTo(control, Bitmap, Bitmap.BoundsRect());
+  }
+  SetOpaque(Bitmap);
+}
+
+std::unique_ptr<TBackgroundObject> CreateShowBackground(const TSlideShow& Show) {
+  auto background = std::make_unique<TBackgroundObject>();
+  background->AssignBgnd(Show);
+  return background;
+}
+
+// Effects ----------------------------------------------------------------------------------
+
+void TEffectsObject::Assign(const TEffectsObject* Obj) {
+  if (Obj == nullptr) {
+    IsDefault = true;
+    RotateEnabled = false;
+    RotateValue = 5;
+    RotateDynamic = esPreDynamic;
+    PanZoomEnabled = false;
+    PanValueX = 0;
+    PanValueY = 0;
+    ZoomValue = 10;
+    PanZoomDynamic = esPreDynamic;
+    OpenGLFunction = 0;
+    EffectsValues.clear();
+    Duration = 100;
+    return;
+  }
+  IsDefault = Obj->IsDefault;
+  RotateEnabled = Obj->RotateEnabled;
+  RotateValue = Obj->RotateValue;
+  RotateDynamic = Obj->RotateDynamic;
+  PanZoomEnabled = Obj->PanZoomEnabled;
+  PanValueX = Obj->PanValueX;
+  PanValueY = Obj->PanValueY;
+  ZoomValue = Obj->ZoomValue;
+  PanZoomDynamic = Obj->PanZoomDynamic;
+  OpenGLFunction = Obj->OpenGLFunction;
+  EffectsValues = Obj->EffectsValues;
+  Duration = Obj->Duration;
+}
+
+bool TEffectsObject::EqualsObj(const TEffectsObject* Obj) const {
+  return Obj != nullptr && RotateEnabled == Obj->RotateEnabled && RotateValue == Obj->RotateValue &&
+         RotateDynamic == Obj->RotateDynamic && PanZoomEnabled == Obj->PanZoomEnabled &&
+         PanValueX == Obj->PanValueX && PanValueY == Obj->PanValueY && ZoomValue == Obj->ZoomValue &&
+         PanZoomDynamic == Obj->PanZoomDynamic && OpenGLFunction == Obj->OpenGLFunction &&
+         EffectsValues == Obj->EffectsValues && Duration == Obj->Duration;
+}
+
+std::pair<bool, bool> TEffectsObject::Tests() const {
+  if ((RotateEnabled && RotateValue != 0) || (PanZoomEnabled && (PanValueX != 0 || PanValueY != 0 || ZoomValue != 0)))
+    return {true, true};
+  if (EffectsValues.isEmpty()) return {false, false};
+  bool active = false, openGL = false;
+  try {
+    TEffectsManager manager;
+    manager.LoadFromString(EffectsValues);
+    for (int i = 0; i < manager.EffectsCount(); ++i) {
+      const TImageEffect* effect = manager.GetEffect(i);
+      if (effect == nullptr || !effect->Enabled) continue;
+      active = true;
+      if (effect->Data != esNoDynamic) openGL = true;
+    }
+  } catch (...) {
+    // An unreadable string counts as what was found so far.
+  }
+  return {active, openGL};
+}
+
+bool TEffectsObject::IsOpenGLMode() const { return Tests().second; }
+
+bool TEffectsObject::IsActive() const { return Tests().first; }
+
+// Image ------------------------------------------------------------------------------------
+
+TRect TImageObject::GetLocation(TPoint CanvasSize, TPoint ImageSize) const {
+  const bool noImage = ImageSize.X <= 0 || ImageSize.Y <= 0;
+  if (UserPosition || Stretch) {
+    const TRect box = UserPosition ? TRect(Left, Top, Left + Width, Top + Height)
+                                   : TRect(0, 0, CanvasSize.X, CanvasSize.Y);
+    return noImage ? box : FitRectCentered(box, ImageSize.X, ImageSize.Y);
+  }
+  return FitRectAligned(TRect(0, 0, CanvasSize.X, CanvasSize.Y), ImageSize.X, ImageSize.Y, kAlignCenter,
+                        kAlignCenter);
+}
+
+TRect TImageObject::GetLocation(TPoint CanvasSize, TPoint TargetSize, TPoint ImageSize) const {
+  const TRect r = GetLocation(CanvasSize, ImageSize);
+  const double sx = CanvasSize.X != 0 ? double(TargetSize.X) / CanvasSize.X : 0;
+  const double sy = CanvasSize.Y != 0 ? double(TargetSize.Y) / CanvasSize.Y : 0;
+  return TRect(Round(r.Left * sx), Round(r.Top * sy), Round(r.Right * sx), Round(r.Bottom * sy));
+}
+
+// Text -------------------------------------------------------------------------------------
+
+void TTextObject::Clear() {
+  AutoText = false;
+  Left = Top = Width = Height = 0;
+  Text.clear();
+  FontName = QStringLiteral("Arial");
+  FontBold = FontItalic = FontUnderline = false;
+  AlignHorz = TAlignH::aLeft;
+  TextureName.clear();
+  Color1 = TColor32(0xFFFFFF00u);
+  Color2 = TColor32(0xFF0000FFu);
+  BkgndStyle = TBackground::bgColor;
+  DrawContur = false;
+  ConturWidth = 1.0f;
+  ColorContur = TColor32(0xFFFFFF00u);
+  Shadow = true;
+  Angle = 0;
+}
+
+void TTextObject::LoadFromLayer(const TstrLayer& Layer) {
+  Clear();
+  const TFloatRect& location = Layer.Location();
+  Left = Round(location.Left);
+  Top = Round(location.Top);
+  Width = Round(double(location.Right) - double(location.Left));
+  Height = Layer.FontHeight;
+  Text = Layer.OriginalText;
+  FontName = Layer.FontName;
+  FontBold = Layer.style.Contains(TFontStyle::fsBold);
+  FontItalic = Layer.style.Contains(TFontStyle::fsItalic);
+  FontUnderline = Layer.style.Contains(TFontStyle::fsUnderline);
+  AlignHorz = Layer.AlignHor;
+  DrawContur = Layer.Iscontur;
+  ConturWidth = Layer.cnThick;
+  ColorContur = Layer.CnColor;
+  IndexGradient = Layer.GradIndex;
+  BkgndStyle = Layer.BackGround;
+  if (BkgndStyle == TBackground::bgColor) {
+    Color2 = Layer.BackColor;
+  } else if (BkgndStyle == TBackground::bgGradient && Layer.Gradcolors.size() == 2) {
+    Color1 = Layer.Gradcolors[0];
+    Color2 = Layer.Gradcolors[1];
+  }
+  TextureName = Layer.TextureName;
+  Shadow = Layer.isshadow;
+  Angle = Layer.Angle;
+  AutoText = Layer.Tag == 2;
+}
+
+void TTextObject::SaveToLayer(TstrLayer* Layer) const {
+  if (Layer == nullptr) return;
+  Layer->OriginalText = Text;
+  Layer->CalcText = Text;
+  Layer->AlignHor = AlignHorz;
+  Layer->FontName = FontName;
+  Layer->FontHeight = Height;
+  if (FontBold) Layer->style.Include(TFontStyle::fsBold);
+  if (FontItalic) Layer->style.Include(TFontStyle::fsItalic);
+  if (FontUnderline) Layer->style.Include(TFontStyle::fsUnderline);
+  Layer->Angle = Angle;
+  Layer->BackGround = BkgndStyle;
+  Layer->BackColor = Color2;
+  Layer->TextureName = TextureName;
+  Layer->GradIndex = IndexGradient;
+
+  Layer->texture.Clear(clWhite32);
+  if (!TextureName.isEmpty() && !LoadLimitedPicture(Layer->texture, TextureName)) Layer->texture.Clear(clWhite32);
+
+  Layer->isshadow = Shadow;
+  Layer->Iscontur = DrawContur;
+  Layer->cnThick = ConturWidth;
+  Layer->CnColor = ColorContur;
+
+  Layer->SetScaled(true);
+  Layer->SetCropped(true);
+  Layer->draw();
+  // A caption set up from a text object lies 10 pixels right of and below its stored place.
+  Layer->SetLocation(FloatRect(float(Left + 10), float(Top + 10), float(Left + Layer->w + 10),
+                               float(Top + Layer->h + 10)));
+  if (AutoText) Layer->Tag = 2;
+  Layer->Bitmap().Resampler = TResamplerType::rtLinear;
+}
