@@ -21,15 +21,7 @@ namespace {
 const QString kVignetteFolder = QStringLiteral("Vignette");
 const QString kOldPhotoFolder = QStringLiteral("OldPhoto");
 
-int32_t ClampToInt32(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-int32_t ReadInt32(const TProjectFile& xml, const TElementDocXML* e, const QString& key, int32_t def) {
-  return ClampToInt32(xml.ReadInteger(e, key, def));
-}
-
-int32_t AddSaturated(int32_t a, int32_t b) { return ClampToInt32(int64_t(a) + b); }
+int32_t AddSaturated(int32_t a, int32_t b) { return fields::ClampToInt32(int64_t(a) + b); }
 
 // "<program folder>Resources/<folder>/<name>".
 QString MaskPath(const QString& folder, const QString& name) {
@@ -40,6 +32,16 @@ QString MaskPath(const QString& folder, const QString& name) {
 QString ExpandMaskFile(const QString& value, const QString& folder) {
   if (value.size() == 1) return MaskPath(folder, value + QStringLiteral(".jpg"));
   return value;
+}
+
+// The mask file of a mask effect, its one-character form expanded on reading.
+template <class Ctx>
+TFieldCodec<QString, Ctx> MaskFileCodec(const QString& folder) {
+  return fields::Codec<QString, Ctx>(
+      [folder](TProjectFile& pf, const TElementDocXML* e, const QString& tag, const QString& def) {
+        return ExpandMaskFile(pf.ReadString(e, tag, def), folder);
+      },
+      [](TProjectFile& pf, TElementDocXML* e, const QString& tag, const QString& v) { pf.WriteString(e, tag, v); });
 }
 
 }  // namespace
@@ -72,20 +74,17 @@ void TImageEffect::CopyFrom(const TImageEffect* Effect) {
   if (!Effect) Enabled = false;
 }
 
-TElementDocXML* TImageEffect::SaveHeader(TProjectFile& XML, TElementDocXML* RootElement) const {
-  TElementDocXML* e = XML.AddElementXML(ClassName(), RootElement);
-  XML.WriteBoolean(e, QStringLiteral("E"), Enabled);
-  XML.WriteInteger(e, QStringLiteral("D"), int(Data));
-  return e;
-}
-
-const TElementDocXML* TImageEffect::LoadHeader(const TProjectFile& XML, TElementDocXML* RootElement) {
-  const TElementDocXML* e = RootElement ? XML.GetElementXML(ClassName(), RootElement) : nullptr;
-  Enabled = XML.ReadBoolean(e, QStringLiteral("E"), false);
+const TFieldTable<TImageEffect>& TImageEffect::HeaderFields() {
   // Only the three known states; anything else is read as the default.
-  const int64_t d = XML.ReadInteger(e, QStringLiteral("D"), esNoDynamic);
-  Data = (d >= esNoDynamic && d <= esPostDynamic) ? TEffectState(d) : esNoDynamic;
-  return e;
+  static const TFieldTable<TImageEffect> table =
+      TFieldTable<TImageEffect>()
+          .Field("E", &TImageEffect::Enabled, false)
+          .NotCopied()
+          .Field("D", &TImageEffect::Data, esNoDynamic, fields::Enum<TEffectState>([](int64_t d) {
+                   return (d >= esNoDynamic && d <= esPostDynamic) ? TEffectState(d) : esNoDynamic;
+                 }))
+          .NotCopied();
+  return table;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,18 +92,17 @@ const TElementDocXML* TImageEffect::LoadHeader(const TProjectFile& XML, TElement
 
 TAutoLevelsEffect::TAutoLevelsEffect() { Name = QStringLiteral("Авто-уровни"); }
 
+const TFieldTable<TAutoLevelsEffect>& TAutoLevelsEffect::Fields() {
+  static const TFieldTable<TAutoLevelsEffect> table = TFieldTable<TAutoLevelsEffect>().Include(HeaderFields());
+  return table;
+}
+
 void TAutoLevelsEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
+  TTableEffect::CopyFrom(Effect);
   if (Effect) Enabled = Effect->Enabled;
 }
 
 void TAutoLevelsEffect::OnPaint32(TBitmap32& Bitmap) { AutoLevels(Bitmap, 0.4f); }
-
-void TAutoLevelsEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
-  SaveHeader(XML, RootElement);
-}
-
-void TAutoLevelsEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) { LoadHeader(XML, RootElement); }
 
 TBCSEffect::TBCSEffect() {
   Name = QStringLiteral("BCSHEffect");
@@ -118,12 +116,22 @@ void TBCSEffect::SetValues(const TBCSValues& Values) {
   BuildBCSLut(FLut, Values.Brightness, AddSaturated(Values.Contrast, raise), AddSaturated(Values.Saturation, raise));
 }
 
-void TBCSEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (const auto* src = dynamic_cast<const TBCSEffect*>(Effect)) {
-    SetAutoValues(src->AutoValues());
-    SetValues(src->Values());
-  }
+const TFieldTable<TBCSEffect>& TBCSEffect::Fields() {
+  // The table depends on AutoValues: FieldsChanged rebuilds it once both are in.
+  static const TFieldTable<TBCSEffect> table =
+      TFieldTable<TBCSEffect>()
+          .Include(HeaderFields())
+          .Property(
+              "B", [](const TBCSEffect& e) { return e.FValues.Brightness; },
+              [](TBCSEffect& e, int32_t v) { e.FValues.Brightness = v; }, int32_t(0))
+          .Property(
+              "C", [](const TBCSEffect& e) { return e.FValues.Contrast; },
+              [](TBCSEffect& e, int32_t v) { e.FValues.Contrast = v; }, int32_t(0))
+          .Property(
+              "S", [](const TBCSEffect& e) { return e.FValues.Saturation; },
+              [](TBCSEffect& e, int32_t v) { e.FValues.Saturation = v; }, int32_t(0))
+          .Field("A", &TBCSEffect::FAutoValues, false);
+  return table;
 }
 
 void TBCSEffect::OnPaint32(TBitmap32& Bitmap) {
@@ -131,68 +139,38 @@ void TBCSEffect::OnPaint32(TBitmap32& Bitmap) {
     ApplyBCSLut(Bitmap, FLut);
 }
 
-void TBCSEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
-  TElementDocXML* e = SaveHeader(XML, RootElement);
-  XML.WriteInteger(e, QStringLiteral("B"), FValues.Brightness);
-  XML.WriteInteger(e, QStringLiteral("C"), FValues.Contrast);
-  XML.WriteInteger(e, QStringLiteral("S"), FValues.Saturation);
-  XML.WriteBoolean(e, QStringLiteral("A"), FAutoValues);
-}
-
-void TBCSEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  const TElementDocXML* e = LoadHeader(XML, RootElement);
-  TBCSValues v;
-  v.Brightness = ReadInt32(XML, e, QStringLiteral("B"), 0);
-  v.Contrast = ReadInt32(XML, e, QStringLiteral("C"), 0);
-  v.Saturation = ReadInt32(XML, e, QStringLiteral("S"), 0);
-  // The table depends on AutoValues, so it is set first.
-  SetAutoValues(XML.ReadBoolean(e, QStringLiteral("A"), false));
-  SetValues(v);
-}
-
 THSLEffect::THSLEffect() { Name = QStringLiteral("Цветовой тон"); }
 
-void THSLEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (const auto* src = dynamic_cast<const THSLEffect*>(Effect)) {
-    Hue = src->Hue;
-    Saturation = src->Saturation;
-    Lightness = src->Lightness;
-  }
+const TFieldTable<THSLEffect>& THSLEffect::Fields() {
+  static const TFieldTable<THSLEffect> table = TFieldTable<THSLEffect>()
+                                                   .Include(HeaderFields())
+                                                   .Field("H", &THSLEffect::Hue, int32_t(0))
+                                                   .Field("S", &THSLEffect::Saturation, int32_t(0))
+                                                   .Field("L", &THSLEffect::Lightness, int32_t(0));
+  return table;
 }
 
 void THSLEffect::OnPaint32(TBitmap32& Bitmap) { AdjustHSL(Bitmap, Hue, Saturation, Lightness); }
-
-void THSLEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
-  TElementDocXML* e = SaveHeader(XML, RootElement);
-  XML.WriteInteger(e, QStringLiteral("H"), Hue);
-  XML.WriteInteger(e, QStringLiteral("S"), Saturation);
-  XML.WriteInteger(e, QStringLiteral("L"), Lightness);
-}
-
-void THSLEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  const TElementDocXML* e = LoadHeader(XML, RootElement);
-  Hue = ReadInt32(XML, e, QStringLiteral("H"), 0);
-  Saturation = ReadInt32(XML, e, QStringLiteral("S"), 0);
-  Lightness = ReadInt32(XML, e, QStringLiteral("L"), 0);
-}
 
 TMosaicEffect::TMosaicEffect() {
   Name = QStringLiteral("MosaicEffect");
   Enabled = true;
 }
 
-int32_t TMosaicEffect::SeamWidth(int32_t W, int32_t H, int32_t LineWidth) {
-  return Round((double(W) + double(H)) / 2 * LineWidth / 4000);
+const TFieldTable<TMosaicEffect>& TMosaicEffect::Fields() {
+  // A string is outside input: the cell count and the seam width stay inside what the effects
+  // panel offers, so no stored value can ask for millions of cells or seams wider than cells.
+  static const TFieldTable<TMosaicEffect> table =
+      TFieldTable<TMosaicEffect>()
+          .Include(HeaderFields())
+          .Field("C", &TMosaicEffect::CountElements, int32_t(1000), fields::Int32In(kMinCount, kMaxCount))
+          .Field("L", &TMosaicEffect::LineWidth, int32_t(10), fields::Int32In(kMinLineWidth, kMaxLineWidth))
+          .Field("T", &TMosaicEffect::TypeCell, int32_t(0));
+  return table;
 }
 
-void TMosaicEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (const auto* src = dynamic_cast<const TMosaicEffect*>(Effect)) {
-    TypeCell = src->TypeCell;
-    LineWidth = src->LineWidth;
-    CountElements = src->CountElements;
-  }
+int32_t TMosaicEffect::SeamWidth(int32_t W, int32_t H, int32_t LineWidth) {
+  return Round((double(W) + double(H)) / 2 * LineWidth / 4000);
 }
 
 void TMosaicEffect::OnPaint32(TBitmap32& Bitmap) {
@@ -213,31 +191,16 @@ void TMosaicEffect::OnPaint32(TBitmap32& Bitmap) {
   }
 }
 
-void TMosaicEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
-  TElementDocXML* e = SaveHeader(XML, RootElement);
-  XML.WriteInteger(e, QStringLiteral("C"), CountElements);
-  XML.WriteInteger(e, QStringLiteral("L"), LineWidth);
-  XML.WriteInteger(e, QStringLiteral("T"), TypeCell);
-}
-
-void TMosaicEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  const TElementDocXML* e = LoadHeader(XML, RootElement);
-  // A string is outside input: the cell count and the seam width stay inside what the effects
-  // panel offers, so no stored value can ask for millions of cells or seams wider than cells.
-  CountElements = std::clamp(ReadInt32(XML, e, QStringLiteral("C"), 1000), kMinCount, kMaxCount);
-  LineWidth = std::clamp(ReadInt32(XML, e, QStringLiteral("L"), 10), kMinLineWidth, kMaxLineWidth);
-  TypeCell = ReadInt32(XML, e, QStringLiteral("T"), 0);
-}
-
 TVignetteEffect::TVignetteEffect() { Name = QStringLiteral("Виньетирование"); }
 
-void TVignetteEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (const auto* src = dynamic_cast<const TVignetteEffect*>(Effect)) {
-    MaskFile = src->MaskFile;
-    Opacity = src->Opacity;
-    Scale = src->Scale;
-  }
+const TFieldTable<TVignetteEffect>& TVignetteEffect::Fields() {
+  static const TFieldTable<TVignetteEffect> table =
+      TFieldTable<TVignetteEffect>()
+          .Include(HeaderFields())
+          .Field("Op", &TVignetteEffect::Opacity, int32_t(255))
+          .Field("Sc", &TVignetteEffect::Scale, int32_t(100))
+          .Field("F", &TVignetteEffect::MaskFile, QStringLiteral("0"), MaskFileCodec<TNoFieldContext>(kVignetteFolder));
+  return table;
 }
 
 void TVignetteEffect::Init(TPoint ImageSize) {
@@ -259,26 +222,14 @@ void TVignetteEffect::OnPaint32(TBitmap32& Bitmap) {
   BlendByMask(Bitmap, Mask, Color32(0, 0, 0, uint8_t(std::clamp(Opacity, 0, 255))), true);
 }
 
-void TVignetteEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
-  TElementDocXML* e = SaveHeader(XML, RootElement);
-  XML.WriteInteger(e, QStringLiteral("Op"), Opacity);
-  XML.WriteInteger(e, QStringLiteral("Sc"), Scale);
-  XML.WriteString(e, QStringLiteral("F"), MaskFile);
-}
-
-void TVignetteEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  const TElementDocXML* e = LoadHeader(XML, RootElement);
-  Opacity = ReadInt32(XML, e, QStringLiteral("Op"), 255);
-  Scale = ReadInt32(XML, e, QStringLiteral("Sc"), 100);
-  MaskFile = ExpandMaskFile(XML.ReadString(e, QStringLiteral("F"), MaskPath(kVignetteFolder, QStringLiteral("0.jpg"))),
-                            kVignetteFolder);
-}
-
 TOldPhotoEffect::TOldPhotoEffect() { Name = QStringLiteral("Старое кино"); }
 
-void TOldPhotoEffect::CopyFrom(const TImageEffect* Effect) {
-  TImageEffect::CopyFrom(Effect);
-  if (const auto* src = dynamic_cast<const TOldPhotoEffect*>(Effect)) MaskFile = src->MaskFile;
+const TFieldTable<TOldPhotoEffect>& TOldPhotoEffect::Fields() {
+  static const TFieldTable<TOldPhotoEffect> table =
+      TFieldTable<TOldPhotoEffect>()
+          .Include(HeaderFields())
+          .Field("F", &TOldPhotoEffect::MaskFile, QStringLiteral("0"), MaskFileCodec<TNoFieldContext>(kOldPhotoFolder));
+  return table;
 }
 
 void TOldPhotoEffect::Init(TPoint ImageSize) {
@@ -292,32 +243,23 @@ void TOldPhotoEffect::OnPaint32(TBitmap32& Bitmap) {
   SepiaOrBrightness(Bitmap, 0);
 }
 
-void TOldPhotoEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const {
-  TElementDocXML* e = SaveHeader(XML, RootElement);
-  XML.WriteString(e, QStringLiteral("F"), MaskFile);
-}
-
-void TOldPhotoEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) {
-  const TElementDocXML* e = LoadHeader(XML, RootElement);
-  MaskFile = ExpandMaskFile(XML.ReadString(e, QStringLiteral("F"), MaskPath(kOldPhotoFolder, QStringLiteral("0.jpg"))),
-                            kOldPhotoFolder);
-}
-
 TGrayScaleEffect::TGrayScaleEffect() { Name = QStringLiteral("Оттенки серого"); }
+
+const TFieldTable<TGrayScaleEffect>& TGrayScaleEffect::Fields() {
+  static const TFieldTable<TGrayScaleEffect> table = TFieldTable<TGrayScaleEffect>().Include(HeaderFields());
+  return table;
+}
 
 void TGrayScaleEffect::OnPaint32(TBitmap32& Bitmap) { GrayScale(Bitmap); }
 
-void TGrayScaleEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const { SaveHeader(XML, RootElement); }
-
-void TGrayScaleEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) { LoadHeader(XML, RootElement); }
-
 TNegativeEffect::TNegativeEffect() { Name = QStringLiteral("Негатив"); }
 
+const TFieldTable<TNegativeEffect>& TNegativeEffect::Fields() {
+  static const TFieldTable<TNegativeEffect> table = TFieldTable<TNegativeEffect>().Include(HeaderFields());
+  return table;
+}
+
 void TNegativeEffect::OnPaint32(TBitmap32& Bitmap) { Negative(Bitmap); }
-
-void TNegativeEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const { SaveHeader(XML, RootElement); }
-
-void TNegativeEffect::LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) { LoadHeader(XML, RootElement); }
 
 // ---------------------------------------------------------------------------------------------
 // TVideoWaterMarksAndTexts

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/FieldTable.h"
 #include "foundation/ProjectFile.h"
 #include "foundation/Xml.h"
 #include "imaging/PixelFilters.h"
@@ -81,33 +82,56 @@ class TImageEffect {
   TEffectState Data = esNoDynamic;
 
  protected:
-  // The class element with "E" and "D" written into it.
-  TElementDocXML* SaveHeader(TProjectFile& XML, TElementDocXML* RootElement) const;
-  // Reads "E" and "D" and returns the class element. When it is missing the result is nullptr,
-  // which makes the typed readers look among the document root's children.
-  const TElementDocXML* LoadHeader(const TProjectFile& XML, TElementDocXML* RootElement);
+  // "E" and "D", the first children of every kind's class element. Neither is copied: the
+  // manager copies Enabled itself, and Data stays with the effect.
+  static const TFieldTable<TImageEffect>& HeaderFields();
+  // After the kind's fields were loaded or copied: a kind that keeps state made from its
+  // values rebuilds it.
+  virtual void FieldsChanged() {}
 };
 
-class TAutoLevelsEffect final : public TImageEffect {
+// An effect kind whose saved values are declared once, in Kind::Fields() (the header fields
+// included first). Its class element holds those fields in that order; copying takes the
+// kind's copied fields from another effect of the same kind.
+template <class Kind>
+class TTableEffect : public TImageEffect {
  public:
+  void CopyFrom(const TImageEffect* Effect) override {
+    TImageEffect::CopyFrom(Effect);
+    if (const auto* src = dynamic_cast<const Kind*>(Effect)) {
+      Kind::Fields().Copy(static_cast<Kind&>(*this), *src);
+      FieldsChanged();
+    }
+  }
+  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override {
+    Kind::Fields().Save(static_cast<const Kind&>(*this), XML, XML.AddElementXML(ClassName(), RootElement));
+  }
+  // A missing class element reads as nullptr, which makes the typed readers look among the
+  // document root's children.
+  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override {
+    const TElementDocXML* e = RootElement ? XML.GetElementXML(ClassName(), RootElement) : nullptr;
+    Kind::Fields().Load(static_cast<Kind&>(*this), XML, e);
+    FieldsChanged();
+  }
+};
+
+class TAutoLevelsEffect final : public TTableEffect<TAutoLevelsEffect> {
+ public:
+  static const TFieldTable<TAutoLevelsEffect>& Fields();
   TAutoLevelsEffect();
   QString ClassName() const override { return QStringLiteral("TAutoLevelsEffect"); }
   void CopyFrom(const TImageEffect* Effect) override;
   void Init(TPoint) override {}
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 };
 
-class TBCSEffect final : public TImageEffect {
+class TBCSEffect final : public TTableEffect<TBCSEffect> {
  public:
+  static const TFieldTable<TBCSEffect>& Fields();
   TBCSEffect();
   QString ClassName() const override { return QStringLiteral("TBCSEffect"); }
-  void CopyFrom(const TImageEffect* Effect) override;
   void Init(TPoint) override {}
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   const TBCSValues& Values() const { return FValues; }
   // Stores the values and rebuilds the table; contrast and saturation are raised by 30 in the
@@ -119,39 +143,37 @@ class TBCSEffect final : public TImageEffect {
   const TBCSCorrectLut& Lut() const { return FLut; }
 
  private:
+  void FieldsChanged() override { SetValues(FValues); }
+
   TBCSCorrectLut FLut{};
   TBCSValues FValues;
   bool FAutoValues = false;
 };
 
-class THSLEffect final : public TImageEffect {
+class THSLEffect final : public TTableEffect<THSLEffect> {
  public:
+  static const TFieldTable<THSLEffect>& Fields();
   THSLEffect();
   QString ClassName() const override { return QStringLiteral("THSLEffect"); }
-  void CopyFrom(const TImageEffect* Effect) override;
   void Init(TPoint) override {}
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   int32_t Hue = 0;
   int32_t Saturation = 0;
   int32_t Lightness = 0;
 };
 
-class TMosaicEffect final : public TImageEffect {
+class TMosaicEffect final : public TTableEffect<TMosaicEffect> {
  public:
+  static const TFieldTable<TMosaicEffect>& Fields();
   // The ranges the effects panel offers; values read from a string are kept inside them.
   static constexpr int32_t kMinCount = 20, kMaxCount = 4000;
   static constexpr int32_t kMinLineWidth = 0, kMaxLineWidth = 70;
 
   TMosaicEffect();
   QString ClassName() const override { return QStringLiteral("TMosaicEffect"); }
-  void CopyFrom(const TImageEffect* Effect) override;
   void Init(TPoint) override {}
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   // Seam width in pixels for a picture of W x H: Round((W + H) / 2 * LineWidth / 4000).
   static int32_t SeamWidth(int32_t W, int32_t H, int32_t LineWidth);
@@ -161,15 +183,13 @@ class TMosaicEffect final : public TImageEffect {
   int32_t CountElements = 1000;
 };
 
-class TVignetteEffect final : public TImageEffect {
+class TVignetteEffect final : public TTableEffect<TVignetteEffect> {
  public:
+  static const TFieldTable<TVignetteEffect>& Fields();
   TVignetteEffect();
   QString ClassName() const override { return QStringLiteral("TVignetteEffect"); }
-  void CopyFrom(const TImageEffect* Effect) override;
   void Init(TPoint ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   QString MaskFile = QStringLiteral("0");
   TBitmap32 Mask;
@@ -177,40 +197,34 @@ class TVignetteEffect final : public TImageEffect {
   int32_t Scale = 100;
 };
 
-class TOldPhotoEffect final : public TImageEffect {
+class TOldPhotoEffect final : public TTableEffect<TOldPhotoEffect> {
  public:
+  static const TFieldTable<TOldPhotoEffect>& Fields();
   TOldPhotoEffect();
   QString ClassName() const override { return QStringLiteral("TOldPhotoEffect"); }
-  void CopyFrom(const TImageEffect* Effect) override;
   void Init(TPoint ImageSize) override;
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 
   QString MaskFile = QStringLiteral("0");
   TBitmap32 Mask;
 };
 
-class TGrayScaleEffect final : public TImageEffect {
+class TGrayScaleEffect final : public TTableEffect<TGrayScaleEffect> {
  public:
+  static const TFieldTable<TGrayScaleEffect>& Fields();
   TGrayScaleEffect();
   QString ClassName() const override { return QStringLiteral("TGrayScaleEffect"); }
-  void CopyFrom(const TImageEffect* Effect) override { TImageEffect::CopyFrom(Effect); }
   void Init(TPoint) override {}
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 };
 
-class TNegativeEffect final : public TImageEffect {
+class TNegativeEffect final : public TTableEffect<TNegativeEffect> {
  public:
+  static const TFieldTable<TNegativeEffect>& Fields();
   TNegativeEffect();
   QString ClassName() const override { return QStringLiteral("TNegativeEffect"); }
-  void CopyFrom(const TImageEffect* Effect) override { TImageEffect::CopyFrom(Effect); }
   void Init(TPoint) override {}
   void OnPaint32(TBitmap32& Bitmap) override;
-  void SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) const override;
-  void LoadFromXML(TProjectFile& XML, TElementDocXML* RootElement) override;
 };
 
 // The mask file of the two mask effects: where the picture is read from. A stored path that
