@@ -13,4 +13,6 @@ void Randomize();
 void SetRandSeed(uint32_t Seed);
 
 // The entry at a draw from the table's length.
-inline int RandomEntry(std::span<const int> Table) { return Table.empty() ? -1 : Table[size_t(Random(int(Table.size())))]; }
+inline int RandomEntry(std::span<const int> Table) {
+  return Table.empty() ? -1 : Table[size_t(Random(int(Table.size())))];
+}

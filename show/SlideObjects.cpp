@@ -14,10 +14,6 @@ namespace {
 
 // Pictures for backgrounds and caption textures are read at most this large.
 constexpr int kMaxPictureSide = 4096;
-// The gradient control the background is painted with is this large; its pattern is then
-// stretched over the whole canvas.
-constexpr int kGradientControlSide = 300;
-
 // Loads FileName no larger than kMaxPictureSide a side (a larger picture is reduced with its
 // aspect kept). False when the loader reports an error.
 bool LoadLimitedPicture(TBitmap32& Target, const QString& FileName) {
@@ -35,8 +31,7 @@ bool LoadLimitedPicture(TBitmap32& Target, const QString& FileName) {
 
 void SetOpaque(TBitmap32& Bitmap) {
   TColor32* p = Bitmap.Bits();
-  for (size_t i = 0, n = size_t(Bitmap.Width()) * size_t(Bitmap.Height()); i < n; ++i)
-    p[i].argb |= 0xFF000000u;
+  for (size_t i = 0, n = size_t(Bitmap.Width()) * size_t(Bitmap.Height()); i < n; ++i) p[i].argb |= 0xFF000000u;
 }
 
 }  // namespace
@@ -67,30 +62,30 @@ bool TBackgroundObject::EqualsObj(const TBackgroundObject* Obj) const {
 
 void TBackgroundObject::DrawToBitmap(TBitmap32& Bitmap, int W, int H) const {
   if (!Bitmap.SetSize(std::max(0, W), std::max(0, H)) || Bitmap.Empty()) return;
-  Bitmap.Clear(clWhite32);
-  if (FillStyle == fsPicture) {
-    Bitmap.Clear(clBlack32);
-    TBitmap32 picture;
-    if (LoadLimitedPicture(picture, PictureName)) {
-      picture.DrawMode = TDrawMode::dmOpaque;
-      picture.MasterAlpha = 255;
-      if (PictureStyle == psTexture) {
-        const int pw = picture.Width(), ph = picture.Height();
-        for (int i = 0; i <= W / pw + 1; ++i)
-          for (int j = 0; j <= H / ph + 1; ++j) DrawTo(picture, Bitmap, i * pw, j * ph);
-      } else {
-        picture.Resampler = TResamplerType::rtLinear;
-        DrawTo(picture, Bitmap, Bitmap.BoundsRect());
-      }
-    }
-  } else if (FillStyle == fsOneColor) {
-    // The gradient control painting one colour into both ends gives that colour everywhere.
+  if (FillStyle == fsOneColor) {
+    // The gradient painting one colour into both ends gives that colour everywhere.
     Bitmap.Clear(Color32FromColor(FillColor1));
-  } else {
-    TBitmap32 control(kGradientControlSide, kGradientControlSide);
-    PaintGradientStyle(control, GradientStyle, FillColor1, FillColor2);
-    control.Resampler = TResamplerType::rtLinear;
-    DrawTo(control, Bitmap, Bitmap.BoundsRect());
+    return;
+  }
+  if (FillStyle == fsTwoColor) {
+    // The gradient's pattern stretched straight over the canvas: the same picture as through
+    // the 300 x 300 gradient control, without resampling it twice. It paints opaquely.
+    PaintGradientStyle(Bitmap, GradientStyle, FillColor1, FillColor2);
+    return;
+  }
+  Bitmap.Clear(clBlack32);
+  TBitmap32 picture;
+  if (LoadLimitedPicture(picture, PictureName)) {
+    picture.DrawMode = TDrawMode::dmOpaque;
+    picture.MasterAlpha = 255;
+    if (PictureStyle == psTexture) {
+      const int pw = picture.Width(), ph = picture.Height();
+      for (int i = 0; i <= W / pw + 1; ++i)
+        for (int j = 0; j <= H / ph + 1; ++j) DrawTo(picture, Bitmap, i * pw, j * ph);
+    } else {
+      picture.Resampler = TResamplerType::rtLinear;
+      DrawTo(picture, Bitmap, Bitmap.BoundsRect());
+    }
   }
   SetOpaque(Bitmap);
 }
@@ -103,42 +98,48 @@ std::unique_ptr<TBackgroundObject> CreateShowBackground(const TSlideShow& Show) 
 
 // Effects ----------------------------------------------------------------------------------
 
+const TShowFieldTable<TEffectsObject>& TEffectsObject::Fields() {
+  using namespace showxml;
+  using T = TEffectsObject;
+  static const TShowFieldTable<T> table =
+      TShowFieldTable<T>()
+          .Computed(
+              "Type",
+              [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext&) {
+                WriteElement(e, tag, QString::number(o.ObjectType()));
+              },
+              nullptr)
+          .Field("Def", &T::IsDefault, true, Bool())
+          .NotCopied()  // Assign copies it; EqualsObj ignores it
+          .Field("Fun", &T::OpenGLFunction, 0, Int())
+          .Field("Eff", &T::EffectsValues, QString(), Str())
+          .Field("Dur", &T::Duration, 100, Int())
+          .Field("RotE", &T::RotateEnabled, false, Bool())
+          .Field("Rot", &T::RotateValue, 5, Int())
+          .Field("RotD", &T::RotateDynamic, esPreDynamic, Enum<TEffectState>(3))
+          .Field("PanE", &T::PanZoomEnabled, false, Bool())
+          .Field("PanX", &T::PanValueX, 0, Int())
+          .Field("PanY", &T::PanValueY, 0, Int())
+          .Field("Zoom", &T::ZoomValue, 10, Int())
+          .Field("PanD", &T::PanZoomDynamic, esPreDynamic, Enum<TEffectState>(3));
+  return table;
+}
+
 void TEffectsObject::Assign(const TEffectsObject* Obj) {
   if (Obj == nullptr) {
-    IsDefault = true;
-    RotateEnabled = false;
-    RotateValue = 5;
-    RotateDynamic = esPreDynamic;
-    PanZoomEnabled = false;
-    PanValueX = 0;
-    PanValueY = 0;
-    ZoomValue = 10;
-    PanZoomDynamic = esPreDynamic;
-    OpenGLFunction = 0;
-    EffectsValues.clear();
-    Duration = 100;
+    // The defaults are the table's read defaults: what an element without children reads.
+    static TProjectFile unused;
+    const TElementDocXML empty;
+    TXmlContext context;
+    Fields().Load(*this, unused, &empty, context);
     return;
   }
+  Fields().Copy(*this, *Obj);
   IsDefault = Obj->IsDefault;
-  RotateEnabled = Obj->RotateEnabled;
-  RotateValue = Obj->RotateValue;
-  RotateDynamic = Obj->RotateDynamic;
-  PanZoomEnabled = Obj->PanZoomEnabled;
-  PanValueX = Obj->PanValueX;
-  PanValueY = Obj->PanValueY;
-  ZoomValue = Obj->ZoomValue;
-  PanZoomDynamic = Obj->PanZoomDynamic;
-  OpenGLFunction = Obj->OpenGLFunction;
-  EffectsValues = Obj->EffectsValues;
-  Duration = Obj->Duration;
 }
 
 bool TEffectsObject::EqualsObj(const TEffectsObject* Obj) const {
-  return Obj != nullptr && RotateEnabled == Obj->RotateEnabled && RotateValue == Obj->RotateValue &&
-         RotateDynamic == Obj->RotateDynamic && PanZoomEnabled == Obj->PanZoomEnabled &&
-         PanValueX == Obj->PanValueX && PanValueY == Obj->PanValueY && ZoomValue == Obj->ZoomValue &&
-         PanZoomDynamic == Obj->PanZoomDynamic && OpenGLFunction == Obj->OpenGLFunction &&
-         EffectsValues == Obj->EffectsValues && Duration == Obj->Duration;
+  return Obj != nullptr && Fields().Equal(*this, *Obj);
 }
 
 std::pair<bool, bool> TEffectsObject::Tests() const {
@@ -170,12 +171,11 @@ bool TEffectsObject::IsActive() const { return Tests().first; }
 TRect TImageObject::GetLocation(TPoint CanvasSize, TPoint ImageSize) const {
   const bool noImage = ImageSize.X <= 0 || ImageSize.Y <= 0;
   if (UserPosition || Stretch) {
-    const TRect box = UserPosition ? TRect(Left, Top, Left + Width, Top + Height)
-                                   : TRect(0, 0, CanvasSize.X, CanvasSize.Y);
+    const TRect box =
+        UserPosition ? TRect(Left, Top, Left + Width, Top + Height) : TRect(0, 0, CanvasSize.X, CanvasSize.Y);
     return noImage ? box : FitRectCentered(box, ImageSize.X, ImageSize.Y);
   }
-  return FitRectAligned(TRect(0, 0, CanvasSize.X, CanvasSize.Y), ImageSize.X, ImageSize.Y, kAlignCenter,
-                        kAlignCenter);
+  return FitRectAligned(TRect(0, 0, CanvasSize.X, CanvasSize.Y), ImageSize.X, ImageSize.Y, kAlignCenter, kAlignCenter);
 }
 
 TRect TImageObject::GetLocation(TPoint CanvasSize, TPoint TargetSize, TPoint ImageSize) const {
@@ -263,8 +263,8 @@ void TTextObject::SaveToLayer(TstrLayer* Layer) const {
   Layer->SetCropped(true);
   Layer->draw();
   // A caption set up from a text object lies 10 pixels right of and below its stored place.
-  Layer->SetLocation(FloatRect(float(Left + 10), float(Top + 10), float(Left + Layer->w + 10),
-                               float(Top + Layer->h + 10)));
+  Layer->SetLocation(
+      FloatRect(float(Left + 10), float(Top + 10), float(Left + Layer->w + 10), float(Top + Layer->h + 10)));
   if (AutoText) Layer->Tag = 2;
   Layer->Bitmap().Resampler = TResamplerType::rtLinear;
 }

@@ -13,6 +13,7 @@
 #include "imaging/strLayer.h"
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
+#include "show/ProjectXml.h"
 #include "show/ShowTypes.h"
 
 class TSlideShow;
@@ -73,6 +74,9 @@ class TEffectsObject : public TSlideObject {
   // Whether the photo needs the animated renderer, and whether anything changes it at all.
   bool IsOpenGLMode() const;
   bool IsActive() const;
+
+  // The saved fields ("Type" first), with their read defaults, which are also the defaults.
+  static const TShowFieldTable<TEffectsObject>& Fields();
 
   bool IsDefault = true;
   bool RotateEnabled = false;

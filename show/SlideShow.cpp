@@ -20,8 +20,7 @@ ISlideCompositor*& InstalledCompositor() {
 
 void SetOpaque(TBitmap32& Bitmap) {
   TColor32* p = Bitmap.Bits();
-  for (size_t i = 0, n = size_t(Bitmap.Width()) * size_t(Bitmap.Height()); i < n; ++i)
-    p[i].argb |= 0xFF000000u;
+  for (size_t i = 0, n = size_t(Bitmap.Width()) * size_t(Bitmap.Height()); i < n; ++i) p[i].argb |= 0xFF000000u;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 class TSlideShow;
 class IStoryboard;
 class IProgress;
+class TFrame;
 
 class TSlide {
  public:
@@ -181,6 +182,8 @@ class TSlideShow {
   // The storyboard cell of slide Index follows its transition / its transition time.
   void SyncFrameTransition(int Index);
   void SetFrameEffectDuration(int Index, int Duration);
+  // The storyboard's frame Index; null without a storyboard or out of range.
+  TFrame* FrameAt(int Index) const;
 };
 
 // The process-wide show, the open project for the whole run (made on first use).

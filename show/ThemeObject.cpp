@@ -46,8 +46,7 @@ void TThemeObject::LoadThemeBitmap() {
     TIOParamsVals info, maskInfo;
     const TPoint screen = DisplaySize();
     const QString pictureError = LoadPictureToBitmap32(FBitmap.get(), FileName, &info, screen.X, screen.Y);
-    const QString maskError =
-        LoadPictureToBitmap32(&mask, ThemeMaskFileName(FileName), &maskInfo, screen.X, screen.Y);
+    const QString maskError = LoadPictureToBitmap32(&mask, ThemeMaskFileName(FileName), &maskInfo, screen.X, screen.Y);
     if (!pictureError.isEmpty() || !maskError.isEmpty()) {
       ShowMessageBox(MSG_NOT_LOAD_THEME + "\r\n" + pictureError + "\r\n" + maskError, MB_OK | MB_ICONWARNING);
       FreeBitmap();
@@ -65,8 +64,7 @@ void TThemeObject::LoadThemeBitmap() {
     // picture has its own opacity.
     if (mask.Width() != FBitmap->Width() || mask.Height() != FBitmap->Height()) {
       TBitmap32 sized;
-      if (mask.Empty() ||
-          !Resample(mask, sized, FBitmap->Width(), FBitmap->Height(), TResamplerType::rtDraft)) {
+      if (mask.Empty() || !Resample(mask, sized, FBitmap->Width(), FBitmap->Height(), TResamplerType::rtDraft)) {
         FreeBitmap();
         return;
       }
@@ -101,8 +99,8 @@ void TThemeObject::DrawLayers(const TBitmap32& ViewBitmap, TLayerCollection& Lay
   const int W = ViewBitmap.Width(), H = ViewBitmap.Height();
   if (W <= 0 || H <= 0) return;
   const float sx = float(W) / float(FBitmap->Width()), sy = float(H) / float(FBitmap->Height());
-  const TFloatRect window = FloatRect(FrameLocation.Left * sx, FrameLocation.Top * sy, FrameLocation.Right * sx,
-                                      FrameLocation.Bottom * sy);
+  const TFloatRect window =
+      FloatRect(FrameLocation.Left * sx, FrameLocation.Top * sy, FrameLocation.Right * sx, FrameLocation.Bottom * sy);
 
   TBitmap32 current(W, H);
   CopyRect(ViewBitmap, ViewBitmap.BoundsRect(), current, 0, 0);

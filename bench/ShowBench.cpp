@@ -1,0 +1,98 @@
+// The project model's heavy steps beside their peers in the same run: a two-colour background
+// against the gradient painter at the same size, and loading a theme frame with its mask
+// against two plain picture loads of the same files. Each iteration runs both; the counters
+// give their times and the ratio (ours / peer).
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+#include "foundation/PictureLoader.h"
+#include "imaging/Gradient.h"
+#include "platform/gfx/Draw.h"
+#include "show/SlideObjects.h"
+#include "show/ThemeObject.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class Ours, class Peer>
+void Compare(benchmark::State& state, Ours ours, Peer peer) {
+  double oursSec = 0, peerSec = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    ours();
+    const auto t1 = Clock::now();
+    peer();
+    const auto t2 = Clock::now();
+    oursSec += std::chrono::duration<double>(t1 - t0).count();
+    peerSec += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = double(state.iterations());
+  state.counters["ours_ms"] = oursSec / n * 1000;
+  state.counters["peer_ms"] = peerSec / n * 1000;
+  state.counters["ratio"] = peerSec > 0 ? oursSec / peerSec : 0;
+}
+
+void BM_TwoColourBackground(benchmark::State& state) {
+  TBackgroundObject background;
+  background.FillStyle = fsTwoColor;
+  background.FillColor1 = RGB(20, 40, 160);
+  background.FillColor2 = RGB(250, 240, 200);
+  background.GradientStyle = TGradientStyle::gsRadialC;
+  TBitmap32 ours, peerOut;
+  TGR32_Gradient gradient;
+  gradient.SetColor1(Color32(20, 40, 160));
+  gradient.SetColor2(Color32(200, 240, 250));
+  gradient.SetStyle(gsRadialC);
+  Compare(
+      state,
+      [&] {
+        background.DrawToBitmap(ours, 1600, 1200);
+        benchmark::DoNotOptimize(ours.Bits());
+      },
+      [&] {
+        gradient.Draw(peerOut, TRect(0, 0, 1600, 1200));
+        benchmark::DoNotOptimize(peerOut.Bits());
+      });
+}
+
+void BM_LoadThemeFrame(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString picture = dir.path() + "/Frame.png", mask = dir.path() + "/Frame.mask";
+  {
+    TBitmap32 b(3200, 2400);
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) b.SetPixel(x, y, Color32(uint8_t(x * 7), uint8_t(y * 3), uint8_t(x ^ y)));
+    SaveBitmap32ToFile(b, picture);
+    b.Clear(clWhite32);
+    FillRect(b, TRect(400, 300, 2800, 2100), clBlack32);
+    SaveBitmap32ToFile(b, mask);
+  }
+  dir.setAutoRemove(true);
+  SetDisplaySize(TPoint{1600, 1200});
+  TThemeObject theme;
+  theme.FileName = picture;
+  TBitmap32 a, b;
+  Compare(
+      state,
+      [&] {
+        theme.CreateBitmap();
+        benchmark::DoNotOptimize(theme.Bitmap());
+      },
+      [&] {
+        LoadPictureToBitmap32(&a, picture);
+        LoadPictureToBitmap32(&b, mask);
+        benchmark::DoNotOptimize(a.Bits());
+        benchmark::DoNotOptimize(b.Bits());
+      });
+  SetDisplaySize(std::nullopt);
+}
+
+}  // namespace
+
+BENCHMARK(BM_TwoColourBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadThemeFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
