@@ -1,7 +1,10 @@
 #include "show/ProjectXml.h"
 
+#include <QFile>
 #include "foundation/Helpers.h"
+
 #include "foundation/ProjectFile.h"
+#include "platform/core/AppPaths.h"
 
 namespace {
 
@@ -160,6 +163,40 @@ TFieldCodec<float, TXmlContext> Float() {
   return Make<float>([](const TElementDocXML* e, const QString& tag, float def,
                         TXmlContext&) { return float(ReadFloatElement(e, tag, def)); },
                      [](float v) { return FloatToXmlText(double(v)); });
+}
+
+}  // namespace showxml
+
+TProjectFile& UnusedProjectFile() {
+  static TProjectFile unused;
+  return unused;
+}
+
+namespace showxml {
+
+TFieldCodec<QString, TXmlContext> MediaPath() {
+  TFieldCodec<QString, TXmlContext> codec = Path();
+  codec.Write = [](TProjectFile&, TElementDocXML* e, const QString& tag, const QString& v, const TXmlContext& ctx) {
+    if (ctx.Mode != smxTemplate) {
+      WriteElement(e, tag, v);
+      return;
+    }
+    QString name;
+    try {
+      name = v.mid(LastPathSeparator(v) + 1);
+      if (!v.isEmpty()) {
+        const QString target = WithTrailingSlash(ToInternalSeparators(ctx.Folder)) + name;
+        if (ToInternalSeparators(v) != target) {
+          QFile::remove(target);
+          QFile::copy(ToInternalSeparators(v), target);  // a failed copy is not reported
+        }
+      }
+    } catch (...) {
+      name.clear();
+    }
+    WriteElement(e, tag, name);
+  };
+  return codec;
 }
 
 }  // namespace showxml

@@ -58,3 +58,37 @@ TFieldCodec<E, TXmlContext> Enum(int Count) {
                                const TXmlContext& ctx) { write(pf, e, tag, int32_t(v), ctx); }};
 }
 }  // namespace showxml
+
+// The table walks of the project text. Its codecs never touch the TProjectFile the tables
+// hand around; this one stands in for it.
+TProjectFile& UnusedProjectFile();
+
+template <class T>
+void SaveFields(const TShowFieldTable<T>& Table, const T& Object, TElementDocXML* Element, const QString& Folder,
+                TShowModeXML Mode) {
+  Table.Save(Object, UnusedProjectFile(), Element, TXmlContext{Folder, Mode});
+}
+
+template <class T>
+void LoadFields(const TShowFieldTable<T>& Table, T& Object, const TElementDocXML* Element, const QString& Folder,
+                TShowModeXML Mode) {
+  TXmlContext context{Folder, Mode};
+  Table.Load(Object, UnusedProjectFile(), Element, context);
+}
+
+namespace showxml {
+// "Type" holding the object's kind: written, never read.
+template <class T>
+TShowFieldTable<T> TypeFirst() {
+  return TShowFieldTable<T>().Computed(
+      "Type",
+      [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext&) {
+        WriteElement(e, tag, QString::number(o.ObjectType()));
+      },
+      nullptr);
+}
+// A picture file of a slide object: in template mode copied into the writer's folder under its
+// own name and written by that name alone (an empty text when the copy step fails); read as
+// a resolved path.
+TFieldCodec<QString, TXmlContext> MediaPath();
+}  // namespace showxml

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/SoundParams.h"
 #include "imaging/Effects.h"
 #include "imaging/GradientStyle.h"
 #include "imaging/strLayer.h"
@@ -18,15 +19,6 @@
 
 class TSlideShow;
 
-// A music track's file and the played part (64-bit ms; -1 = unset).
-struct TSoundParams {
-  QString FileName;
-  int64_t Duration = -1;
-  int64_t CutBegin = -1;
-  int64_t CutEnd = -1;
-  friend bool operator==(const TSoundParams&, const TSoundParams&) = default;
-};
-
 class TSlideObject {
  public:
   explicit TSlideObject(int objectType) : FObjectType(objectType) {}
@@ -35,6 +27,12 @@ class TSlideObject {
   TSlideObject& operator=(const TSlideObject&) = delete;
 
   int ObjectType() const { return FObjectType; }
+
+  // The object as the children of XML (the element that stands for it). Folder is the base of
+  // resolved paths when reading and the target of copied files in template mode when writing.
+  // The base versions read and write only "Type".
+  virtual bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode);
+  virtual bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const;
 
  protected:
   int FObjectType;
@@ -53,6 +51,9 @@ class TBackgroundObject : public TSlideObject {
   // Bitmap becomes W x H, opaque, filled as the style says. A picture that cannot be loaded
   // leaves it black.
   void DrawToBitmap(TBitmap32& Bitmap, int W, int H) const;
+  static const TShowFieldTable<TBackgroundObject>& Fields();
+  bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) override;
+  bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const override;
 
   TFillStyle FillStyle = fsOneColor;
   TColor FillColor1;
@@ -77,6 +78,9 @@ class TEffectsObject : public TSlideObject {
 
   // The saved fields ("Type" first), with their read defaults, which are also the defaults.
   static const TShowFieldTable<TEffectsObject>& Fields();
+  // False when no element is given; the reader takes the defaults first.
+  bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) override;
+  bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const override;
 
   bool IsDefault = true;
   bool RotateEnabled = false;
@@ -111,6 +115,10 @@ class TImageObject : public TSlideObject {
     Top = NewBottom;
   }
 
+  static const TShowFieldTable<TImageObject>& Fields();
+  bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) override;
+  bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const override;
+
   TEffectsObject& EffectsObject() { return *FEffectsObject; }
   const TEffectsObject& EffectsObject() const { return *FEffectsObject; }
 
@@ -131,6 +139,10 @@ class TImageObject : public TSlideObject {
 class TSoundObject : public TSlideObject {
  public:
   TSoundObject() : TSlideObject(otSound) {}
+  static const TShowFieldTable<TSoundObject>& Fields();
+  // Reads "Type" as well: a music track whose type is not 3 is dropped by the show.
+  bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) override;
+  bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const override;
   TSoundParams Params;
 };
 
@@ -146,6 +158,9 @@ class TTextObject : public TSlideObject {
   // Sets a caption layer up from this caption, draws it and places it 10 pixels right of and
   // below the stored position. Nothing for no layer.
   void SaveToLayer(TstrLayer* Layer) const;
+  static const TShowFieldTable<TTextObject>& Fields();
+  bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) override;
+  bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const override;
 
   bool AutoText = false;
   int Left = 0;
@@ -174,6 +189,9 @@ class TTextObject : public TSlideObject {
 class TDVDMenuObject : public TSlideObject {
  public:
   TDVDMenuObject() : TSlideObject(otDVDMenu) {}
+  static const TShowFieldTable<TDVDMenuObject>& Fields();
+  bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) override;
+  bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const override;
   int DurationMenu = 0;
   int IndexSlideForChapter = 0;
   QString ImageForChapter;  // never stored

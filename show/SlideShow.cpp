@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/core/IStoryboard.h"
 #include "foundation/CaptionMacros.h"
 #include "foundation/Helpers.h"
 #include "foundation/ProjectFile.h"
@@ -136,7 +137,12 @@ TSlideShow::TSlideShow() {
   ResetAutoTextTemplate(*this);
 }
 
-TSlideShow::~TSlideShow() = default;
+TSlideShow::~TSlideShow() {
+  if (TimeLine != nullptr) {
+    TimeLine->Clear();
+    TimeLine->TrackList().Clear();
+  }
+}
 
 TSlide* TSlideShow::GetSlide(int Index) const {
   return Index >= 0 && Index < CountSlides() ? Slides[size_t(Index)].get() : nullptr;

@@ -4,11 +4,13 @@
 // effects. The storyboard and the progress dialog are borrowed through their widget-free
 // interfaces and are null in temporary shows; every use tests for that.
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/gfx/Bitmap32.h"
@@ -21,6 +23,8 @@ class TSlideShow;
 class IStoryboard;
 class IProgress;
 class TFrame;
+class TMusicTrack;
+class TBassPlayer;
 
 class TSlide {
  public:
@@ -59,6 +63,12 @@ class TSlide {
   // Keeps EffectDelay (and the storyboard cell) in step for "no transition".
   void SetEffectIndex(int Value);
   TTransitionChoice TransitionChoice() const { return {FEffectIndex, EffectMask, Effect2Passes}; }
+
+  // The slide and its objects as the children of XML (a "Slide" element). Objects read are
+  // appended to those the slide holds.
+  static const TShowFieldTable<TSlide>& Fields();
+  bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode);
+  bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const;
 
   TSlideShow* Parent = nullptr;
   std::vector<std::unique_ptr<TSlideObject>> Objects;
@@ -124,6 +134,61 @@ class TSlideShow {
   // of range (a missing one is added then only with IgnoreAutoText).
   void UpdateAutoText(int SlideIndex, bool IgnoreAutoText);
 
+  // Editing, with the storyboard kept in step (one frame per slide, frame i showing slide i).
+  int AddSlide(std::unique_ptr<TSlide> Slide, bool CheckAutoText);
+  int AddSlideImage(const QString& FileName);
+  // -1 (and no message) for an index outside 0 .. CountSlides-1 or a missing file.
+  int InsertSlide(int Index, const QString& FileName);
+  // -1 for no slide or an index outside 0 .. CountSlides; the slide then stays the caller's
+  // (it is handed back through Slide).
+  int InsertSlide(int Index, std::unique_ptr<TSlide>& Slide);
+  bool DeleteSlide(int Index);
+  void MoveSlide(int OldIndex, int NewIndex);
+  void ClearSlides();
+  // Takes the slide order from the storyboard's frames after a drag.
+  void UpdateFromTimeLine();
+  // Frame Index gets a new thumbnail, its flags and its transition cell.
+  void RepaintSlideVideoLine(int Index, bool RepaintEffect);
+  void UpdatePictureInSlides(const QString& PictureName);
+  void StretchAllSlides(bool IgnoreUserPositions);
+  void FitAllSlides();
+  // Rescales captions and placed photos to the new canvas height.
+  void SetScreenProportion(TScreenProportion Value);
+  void ApplyThemeOnAllSlides();
+  void NewProject();
+
+  // Music tracks, with the storyboard's music bar kept in step.
+  int AddTrack(std::unique_ptr<TMusicTrack>& Track);
+  int AddTrack(const QString& FileName, TBassPlayer& BassPlayer);
+  bool InsertTrack(int Index, std::unique_ptr<TMusicTrack>& Track);
+  bool DeleteTrack(int Index);
+  bool DuplicateTrack(int Index);
+  // False for an index outside 0 .. count-1 (either of them).
+  bool MoveTrack(int OldIndex, int NewIndex);
+  void ClearMusic();
+  // The start time of slide ToSlide (clamped to the count); the whole show for a negative one.
+  int GetDurationShow(int ToSlide) const;
+  void SyncMusic();
+  void SetDefaultTimeOnAllSlides();
+  void SetDefaultEffectTimeOnAllSlides();
+
+  // The project text (root "VarnettProject"): written UTF-16LE with a byte-order mark and CR LF
+  // after every line. A failed save shows MSG_ERROR_WRITE and leaves the old file, FileProject
+  // and Modified alone.
+  bool SaveToFile(const QString& FileName);
+  void SaveToStream(QIODevice& Stream, const QString& Folder, TShowModeXML Mode) const;
+  void SaveToText(QString& Text, const QString& Folder, TShowModeXML Mode) const;
+  // Empty on success, else the message to show. A failed load leaves the open project as it
+  // was; a cancelled one leaves the empty project.
+  QString LoadFromFile(const QString& FileName);
+  // Throw EProjectFormatError for a text that is not a project, before anything changes.
+  void LoadFromStream(QIODevice& Stream, const QString& Folder, TShowModeXML Mode);
+  void LoadFromText(const QString& Text, const QString& Folder, TShowModeXML Mode);
+  static const TShowFieldTable<TSlideShow>& SettingsFields();
+  void ReadSettings(const TElementDocXML* Element, const QString& Folder);
+  void ReadSlide(const TElementDocXML* Element, const QString& Folder, TShowModeXML Mode);
+  void ReadMusicTrack(const TElementDocXML* Element, const QString& Folder, TShowModeXML Mode);
+
   // The theme frame's picture file; setting another name (A to Z ignoring case) loads it and
   // marks the project modified.
   const QString& ThemeName() const { return Theme.FileName; }
@@ -184,7 +249,35 @@ class TSlideShow {
   void SetFrameEffectDuration(int Index, int Duration);
   // The storyboard's frame Index; null without a storyboard or out of range.
   TFrame* FrameAt(int Index) const;
+  // A slide joining the show: numbered, the themed rule, the show's default effects.
+  void AdoptSlide(TSlide& Slide);
+  // The themed rule applies while a frame is set that does not allow every transition.
+  bool ThemeRestrictsTransitions() const { return !ThemeName().isEmpty() && !Theme.AllEffectsUsed; }
+  // Takes over a project read into a temporary show, then makes the storyboard's items.
+  void TakeProjectFrom(TSlideShow& Other);
+  void Renumber(int From);
+  // The thumbnail and frame of slide Index, put into the storyboard at Index.
+  void MakeFrame(int Index);
 };
+
+// The error of a text that is not a project; its message is MSG_BAD_PROJECT_FORMAT.
+class EProjectFormatError : public std::runtime_error {
+ public:
+  EProjectFormatError();
+};
+
+// A new slide equal to Slide (through its XML, no folder), with its Parent but not in its show.
+std::unique_ptr<TSlide> DuplicateSlide(const TSlide* Slide);
+// Dest takes Source's values and copies of its objects after its own.
+void CopySlide(const TSlide* Source, TSlide* Dest);
+
+// The storyboard frame of a slide (durations, transition cell, flags, name, thumbnail).
+std::unique_ptr<TFrame> CreateTimelineFrame(TSlide* Slide, TSlideShow& Show, const TBitmap32& Bitmap);
+// New thumbnails for every frame, with the progress dialog from three slides on.
+void RepaintAllSlides(TSlideShow& Show, bool RepaintEffect);
+// Value above 0 becomes the default display time of every slide; every photo takes the
+// show's default effects.
+void ApplyDefaultsToAllSlides(TSlideShow& Show, int Value);
 
 // The process-wide show, the open project for the whole run (made on first use).
 TSlideShow& SlideShow();

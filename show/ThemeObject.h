@@ -20,6 +20,8 @@ class TThemeObject : public TSlideObject {
   // Loads the frame set of FileName (LoadThemeBitmap), or frees the picture when it is empty.
   void CreateBitmap();
   void FreeBitmap() { FBitmap.reset(); }
+  // Takes Other's loaded picture (Other is left without one).
+  void TakeBitmap(TThemeObject& Other) { FBitmap = std::move(Other.FBitmap); }
   // The picture with the mask as alpha; null while no frame is loaded.
   TBitmap32* Bitmap() const { return FBitmap.get(); }
 
