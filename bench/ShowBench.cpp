@@ -12,7 +12,9 @@
 #include "foundation/PictureLoader.h"
 #include "imaging/Gradient.h"
 #include "platform/gfx/Draw.h"
+#include "show/Clipboard.h"
 #include "show/SlideObjects.h"
+#include "show/SlideShow.h"
 #include "show/ThemeObject.h"
 
 namespace {
@@ -96,3 +98,91 @@ void BM_LoadThemeFrame(benchmark::State& state) {
 
 BENCHMARK(BM_TwoColourBackground)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadThemeFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+namespace {
+
+// A 1,000-slide project: photo, caption, background and an effects string on every slide.
+void FillProject(TSlideShow& show, int slides) {
+  show.NewProject();
+  for (int i = 0; i < slides; ++i) {
+    auto slide = std::make_unique<TSlide>();
+    slide->Name = QString("photo%1.jpg").arg(i);
+    auto background = std::make_unique<TBackgroundObject>();
+    background->FillStyle = fsTwoColor;
+    slide->AddObject(std::move(background));
+    auto image = std::make_unique<TImageObject>();
+    image->FileName = QString("/photos/photo%1.jpg").arg(i);
+    image->EffectsObject().IsDefault = false;
+    image->EffectsObject().EffectsValues =
+        "&#60;Settings&#62;&#60;TBCSEffect&#62;&#60;Enabled&#62;-1&#60;/Enabled&#62;&#60;/TBCSEffect&#62;&#60;/"
+        "Settings&#62;";
+    slide->AddObject(std::move(image));
+    auto text = std::make_unique<TTextObject>();
+    text->Text = QString("Slide %1").arg(i);
+    slide->AddObject(std::move(text));
+    show.AddSlide(std::move(slide), false);
+  }
+}
+
+void BM_SaveProject1000(benchmark::State& state) {
+  TSlideShow show;
+  FillProject(show, 1000);
+  QString text;
+  show.SaveToText(text, QString(), smxFileProject);
+  TSimploXML doc;
+  doc.LoadFromString(text);
+  Compare(
+      state,
+      [&] {
+        QString out;
+        show.SaveToText(out, QString(), smxFileProject);
+        benchmark::DoNotOptimize(out.data());
+      },
+      [&] {
+        QString out = doc.AsString();
+        benchmark::DoNotOptimize(out.data());
+      });
+}
+
+void BM_LoadProject1000(benchmark::State& state) {
+  TSlideShow show;
+  FillProject(show, 1000);
+  QString text;
+  show.SaveToText(text, QString(), smxFileProject);
+  TSlideShow loaded;
+  Compare(
+      state, [&] { loaded.LoadFromText(text, QString(), smxFileProject); },
+      [&] {
+        TSimploXML doc;
+        doc.LoadFromString(text);
+        benchmark::DoNotOptimize(doc.Root());
+      });
+}
+
+void BM_CopyPaste100(benchmark::State& state) {
+  TSlideShow show;
+  FillProject(show, 100);
+  Compare(
+      state,
+      [&] {
+        for (const auto& slide : show.Slides) {
+          CopySlideToClipboard(slide.get());
+          benchmark::DoNotOptimize(PasteSlideFromClipboard());
+        }
+      },
+      [&] {
+        for (const auto& slide : show.Slides) {
+          TSimploXML doc;
+          slide->SaveToXML(doc.CreateRoot("CopySlide")->AddElement("Slide"), QString(), smxFileProject);
+          TSimploXML back;
+          back.LoadFromString(doc.AsString());
+          benchmark::DoNotOptimize(back.Root());
+        }
+      });
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveProject1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadProject1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyPaste100)->Unit(benchmark::kMillisecond);
