@@ -18,10 +18,10 @@ files.
 import math
 import os
 import struct
-import subprocess
 import sys
-import tempfile
 import zlib
+
+from grey_jpeg import write_grey_jpeg
 
 WIDTH, HEIGHT = 1600, 1200
 JPEG_QUALITY = "2"
@@ -48,19 +48,6 @@ def write_png(rgb, path):
         f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
         f.write(chunk(b"IEND", b""))
-
-
-def write_mask(grey, path):
-    with tempfile.NamedTemporaryFile(suffix=".pgm", delete=False) as f:
-        f.write(b"P5\n%d %d\n255\n" % (WIDTH, HEIGHT))
-        f.write(bytes(grey))
-        pgm = f.name
-    try:
-        # The ".mask" name is not an extension ffmpeg knows: say the format.
-        subprocess.run(["ffmpeg", "-y", "-loglevel", "error", "-bitexact", "-i", pgm, "-q:v", JPEG_QUALITY,
-                        "-pix_fmt", "yuvj420p", "-f", "mjpeg", path], check=True)
-    finally:
-        os.unlink(pgm)
 
 
 def write_ini(path, window, all_effects):
@@ -191,7 +178,7 @@ def main():
         rgb, grey = frame(paint, opacity)
         base = os.path.join(data, "Themes", category, name)
         write_png(rgb, base + ".png")
-        write_mask(grey, base + ".mask")
+        write_grey_jpeg(grey, WIDTH, HEIGHT, base + ".mask", JPEG_QUALITY)
         write_ini(base + ".ini", window, all_effects)
 
 

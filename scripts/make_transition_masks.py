@@ -15,9 +15,9 @@ Everything is deterministic (fixed seeds), so running the script again reproduce
 import math
 import os
 import random
-import subprocess
 import sys
-import tempfile
+
+from grey_jpeg import write_grey_jpeg
 
 WIDTH, HEIGHT = 640, 480
 COUNT = 44
@@ -26,20 +26,6 @@ JPEG_QUALITY = "3"  # ffmpeg's mjpeg scale: 2 is best; 3 is about quality 85
 
 def clamp01(v):
     return 0.0 if v < 0 else (1.0 if v > 1 else v)
-
-
-def write_jpeg(pixels, path):
-    """pixels: bytearray of WIDTH*HEIGHT grey values."""
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with tempfile.NamedTemporaryFile(suffix=".pgm", delete=False) as f:
-        f.write(b"P5\n%d %d\n255\n" % (WIDTH, HEIGHT))
-        f.write(bytes(pixels))
-        pgm = f.name
-    try:
-        subprocess.run(["ffmpeg", "-y", "-loglevel", "error", "-bitexact", "-i", pgm, "-q:v", JPEG_QUALITY,
-                        "-pix_fmt", "yuvj420p", path], check=True)
-    finally:
-        os.unlink(pgm)
 
 
 def value_noise(seed, cells_x, cells_y):
@@ -172,7 +158,7 @@ def main():
     table = shapes()
     assert len(table) == COUNT
     for n, shape in enumerate(table):
-        write_jpeg(render(shape), os.path.join(data, "Resources", "Masks", "%d.jpg" % n))
+        write_grey_jpeg(render(shape), WIDTH, HEIGHT, os.path.join(data, "Resources", "Masks", "%d.jpg" % n), JPEG_QUALITY)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "platform/gfx/Draw.h"
 #include "platform/gfx/Resample.h"
 #include "platform/gfx/Transfer.h"
+#include "show/ShowBitmaps.h"
 #include "show/SlideShow.h"
 
 namespace {
@@ -18,20 +19,7 @@ constexpr int kMaxPictureSide = 4096;
 // aspect kept). False when the loader reports an error.
 bool LoadLimitedPicture(TBitmap32& Target, const QString& FileName) {
   if (!LoadPictureToBitmap32(&Target, FileName, nullptr, kMaxPictureSide, kMaxPictureSide).isEmpty()) return false;
-  if (Target.Width() > kMaxPictureSide || Target.Height() > kMaxPictureSide) {
-    const TRect fit =
-        FitRectAligned(TRect(0, 0, kMaxPictureSide, kMaxPictureSide), Target.Width(), Target.Height(), 0, 0);
-    TBitmap32 reduced;
-    if (!Resample(Target, reduced, std::max(1, fit.Width()), std::max(1, fit.Height()), TResamplerType::rtDraft))
-      return false;
-    Target = std::move(reduced);
-  }
-  return !Target.Empty();
-}
-
-void SetOpaque(TBitmap32& Bitmap) {
-  TColor32* p = Bitmap.Bits();
-  for (size_t i = 0, n = size_t(Bitmap.Width()) * size_t(Bitmap.Height()); i < n; ++i) p[i].argb |= 0xFF000000u;
+  return show::ReduceToFit(Target, TPoint{kMaxPictureSide, kMaxPictureSide}) && !Target.Empty();
 }
 
 }  // namespace
@@ -87,7 +75,7 @@ void TBackgroundObject::DrawToBitmap(TBitmap32& Bitmap, int W, int H) const {
       DrawTo(picture, Bitmap, Bitmap.BoundsRect());
     }
   }
-  SetOpaque(Bitmap);
+  show::SetOpaque(Bitmap);
 }
 
 std::unique_ptr<TBackgroundObject> CreateShowBackground(const TSlideShow& Show) {

@@ -9,6 +9,7 @@
 #include "foundation/Texts.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/Transfer.h"
+#include "show/ShowBitmaps.h"
 #include "show/ShowRandom.h"
 #include "show/SlideCompositor.h"
 
@@ -17,11 +18,6 @@ namespace {
 ISlideCompositor*& InstalledCompositor() {
   static ISlideCompositor* compositor = nullptr;
   return compositor;
-}
-
-void SetOpaque(TBitmap32& Bitmap) {
-  TColor32* p = Bitmap.Bits();
-  for (size_t i = 0, n = size_t(Bitmap.Width()) * size_t(Bitmap.Height()); i < n; ++i) p[i].argb |= 0xFF000000u;
 }
 
 }  // namespace
@@ -220,7 +216,7 @@ bool TSlideShow::DrawSlide(TBitmap32& Bitmap, TSlide* Slide, int W, int H, bool 
   }
   view.Layers().Clear();
   Bitmap = std::move(picture);
-  SetOpaque(Bitmap);
+  show::SetOpaque(Bitmap);
   return true;
 }
 

@@ -12,23 +12,8 @@
 #include "platform/gfx/Resample.h"
 #include "platform/gfx/Transfer.h"
 #include "platform/ui/UiService.h"
+#include "show/ShowBitmaps.h"
 #include "show/ThemeCatalogue.h"
-
-namespace {
-
-// A loaded picture is never larger than the display: a larger one is reduced to fit inside it.
-bool FitInside(TBitmap32& Bitmap, TPoint Limit) {
-  if (Bitmap.Width() <= Limit.X && Bitmap.Height() <= Limit.Y) return true;
-  const TRect fit = FitRectAligned(TRect(0, 0, Limit.X, Limit.Y), Bitmap.Width(), Bitmap.Height(), 0, 0);
-  TBitmap32 reduced;
-  if (!Resample(Bitmap, reduced, std::max(1, fit.Width()), std::max(1, fit.Height()), TResamplerType::rtDraft))
-    return false;
-  reduced.DrawMode = Bitmap.DrawMode;
-  Bitmap = std::move(reduced);
-  return true;
-}
-
-}  // namespace
 
 void TThemeObject::CreateBitmap() {
   if (FileName.isEmpty()) {
@@ -52,7 +37,7 @@ void TThemeObject::LoadThemeBitmap() {
       FreeBitmap();
       return;
     }
-    if (!FitInside(*FBitmap, screen)) {
+    if (!show::ReduceToFit(*FBitmap, screen)) {
       FreeBitmap();
       return;
     }
