@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "audio/BassPlayer.h"
 #include "controls/core/IProgress.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
@@ -393,4 +394,50 @@ TEST_F(EditingTest, SlideClipboard) {
   EXPECT_EQ(PasteTextLayerFromClipboard(layers), nullptr);
   EXPECT_EQ(layers.Count(), 2);
   CopiedSlideText.clear();
+}
+
+namespace {
+
+// A silent mono 16-bit WAV file of the given length.
+QString SilentWav(const QString& name, int ms) {
+  const int rate = 8000, samples = rate * ms / 1000;
+  QByteArray b;
+  const auto u32 = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+  };
+  const auto u16 = [&b](uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+  b.append("RIFF");
+  u32(36 + samples * 2);
+  b.append("WAVEfmt ");
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  b.append("data");
+  u32(samples * 2);
+  b.append(QByteArray(samples * 2, '\0'));
+  return testenv::WriteFile(name, b);
+}
+
+}  // namespace
+
+TEST_F(EditingTest, TrackByFileNameThroughTheAudioPlayer) {
+  TBassPlayer player;
+  ASSERT_TRUE(player.Init());
+  const QString wav = SilentWav("quiet.wav", 3000);
+  EXPECT_EQ(show.AddTrack(wav, player), 0);
+  ASSERT_EQ(show.CountTracks(), 1);
+  EXPECT_EQ(show.GetTrack(0)->Params, (TSoundParams{wav, 3000, 0, 3000}));
+  ASSERT_EQ(storyboard.TrackList().Count(), 1);
+  EXPECT_EQ(storyboard.TrackList().GetTrack(0)->CutEnd, 3000);
+  EXPECT_NE(player.Mode(), bsmOpen);  // left closed
+  EXPECT_EQ(show.AddTrack(testenv::TestDir() + "/none.wav", player), -1);
+  EXPECT_EQ(show.AddTrack(testenv::WriteFile("noise.wav", "not audio"), player), -1);
+  TSlideShow temporary;  // no storyboard: nothing is added
+  EXPECT_EQ(temporary.AddTrack(wav, player), -1);
+  EXPECT_EQ(temporary.CountTracks(), 0);
+  EXPECT_TRUE(ui.Messages().empty());
 }
