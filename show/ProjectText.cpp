@@ -1,0 +1,469 @@
+// The project text: the slide's and the show's saved fields, writing and reading the text,
+// stream and file, and copying slides through their XML.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "controls/core/IProgress.h"
+#include "controls/core/IStoryboard.h"
+#include "foundation/CaptionMacros.h"
+#include "foundation/FileUtils.h"
+#include "foundation/Helpers.h"
+#include "foundation/Texts.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Math.h"
+#include "platform/core/TextCodec.h"
+#include "platform/ui/UiService.h"
+#include "show/ShowRandom.h"
+#include "show/SlideShow.h"
+#include "show/ThemeCatalogue.h"
+
+using namespace showxml;
+
+namespace {
+
+const QString kRootName = QStringLiteral("VarnettProject");
+
+// A computed field written from Get and never read.
+template <class T, class G>
+TShowFieldTable<T>& WriteOnly(TShowFieldTable<T>& Table, const QString& Tag, G Get) {
+  return Table.Computed(
+      Tag,
+      [Get](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext&) {
+        WriteElement(e, tag, Get(o));
+      },
+      nullptr);
+}
+
+std::unique_ptr<TSlideObject> NewObjectOfType(int Type) {
+  switch (Type) {
+    case otBackground:
+      return std::make_unique<TBackgroundObject>();
+    case otImage:
+      return std::make_unique<TImageObject>();
+    case otText:
+      return std::make_unique<TTextObject>();
+    case otTheme:
+      return std::make_unique<TThemeObject>();
+    case otDVDMenu:
+      return std::make_unique<TDVDMenuObject>();
+    default:
+      return nullptr;
+  }
+}
+
+// Lines split at CR, LF or CR LF, each written back followed by CR LF.
+QString WithCrLfLines(const QString& Text) {
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  QStringList lines = Text.split(breaks);
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  QString out;
+  out.reserve(Text.size() + lines.size() * 2);
+  for (const QString& line : lines) {
+    out += line;
+    out += QStringLiteral("\r\n");
+  }
+  return out;
+}
+
+QByteArray Utf16LEWithMark(const QString& Text) {
+  QByteArray bytes;
+  bytes.reserve(2 + Text.size() * 2);
+  bytes.append('\xFF').append('\xFE');
+  for (QChar c : Text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  return bytes;
+}
+
+// Shows the dialog for a load and hides it again whatever happens.
+class TProgressScope {
+ public:
+  explicit TProgressScope(IProgress* Progress) : FProgress(Progress) {
+    if (FProgress == nullptr) return;
+    FProgress->SetSettingsDlg(nullptr, true);
+    FProgress->SetPosition(0);
+    FProgress->Show();
+    QCoreApplication::processEvents();
+  }
+  ~TProgressScope() {
+    if (FProgress != nullptr) FProgress->Hide();
+  }
+  TProgressScope(const TProgressScope&) = delete;
+  TProgressScope& operator=(const TProgressScope&) = delete;
+
+ private:
+  IProgress* FProgress;
+};
+
+}  // namespace
+
+EProjectFormatError::EProjectFormatError() : std::runtime_error(MSG_BAD_PROJECT_FORMAT.toStdString()) {}
+
+// Slide -------------------------------------------------------------------------------------
+
+const TShowFieldTable<TSlide>& TSlide::Fields() {
+  using T = TSlide;
+  static const TShowFieldTable<T> table = [] {
+    TShowFieldTable<T> t;
+    t.Field("Name", &T::Name, QString(), Str()).Field("Enabled", &T::ThemeEnabled, true, Bool());
+    t.Computed(
+        "MaskFileName",
+        [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext&) {
+          WriteElement(e, tag,
+                       o.EffectMask != -1 ? ProgramFolder() + QStringLiteral("Resources/Masks/") +
+                                                QString::number(o.EffectMask) + QStringLiteral(".jpg")
+                                          : QString());
+        },
+        [](T& o, TProjectFile&, const TElementDocXML* e, const QString& tag, TXmlContext&) {
+          o.MaskFileName = ReadStringElement(e, tag, QString());
+        });
+    t.Computed(
+        "TimeInterval",
+        [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext&) {
+          WriteElement(e, tag, QString::number(o.TimeDelay));
+        },
+        [](T& o, TProjectFile& pf, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
+          o.TimeDelay = Int().Read(pf, e, tag, ctx.Mode == smxTemplate ? 5000 : -1, ctx);
+        });
+    t.Field("EffectInterval", &T::EffectDelay, -1, Int());
+    // The transition is not part of a slide template: a template slide keeps its own draw.
+    t.Computed(
+        "EffectMask",
+        [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
+          if (ctx.Mode == smxFileProject) WriteElement(e, tag, QString::number(o.EffectMask));
+        },
+        [](T& o, TProjectFile& pf, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
+          if (ctx.Mode == smxFileProject) o.EffectMask = IntIn(-1, kMaskCount - 1).Read(pf, e, tag, -1, ctx);
+        });
+    t.Computed(
+        "2Passes",
+        [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
+          if (ctx.Mode == smxFileProject) WriteElement(e, tag, BoolText(o.Effect2Passes));
+        },
+        [](T& o, TProjectFile&, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
+          if (ctx.Mode == smxFileProject) o.Effect2Passes = ReadBoolElement(e, tag, false);
+        });
+    t.Computed(
+        "Effect",
+        [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
+          if (ctx.Mode == smxFileProject) WriteElement(e, tag, QString::number(o.EffectIndex()));
+        },
+        // The random draw is the default, and stands for a number outside the transitions too.
+        [](T& o, TProjectFile& pf, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
+          if (ctx.Mode != smxFileProject) return;
+          const int drawn = Random(kNoTransition);
+          o.SetEffectIndex(IntIn(0, kTransitionCount - 1).Read(pf, e, tag, drawn, ctx));
+        });
+    t.Computed(
+        "CountObjects",
+        [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
+          WriteElement(e, tag, QString::number(o.GetCountObjects()));
+          for (int i = 0; i < o.GetCountObjects(); ++i)
+            o.Objects[size_t(i)]->SaveToXML(e->AddElement(QStringLiteral("Object") + QString::number(i)), ctx.Folder,
+                                            ctx.Mode);
+        },
+        [](T& o, TProjectFile&, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
+          // Never more objects than the element has children: a stored count cannot make us
+          // search millions of names.
+          const int64_t n = std::min<int64_t>(ReadIntElement(e, tag, 0), e != nullptr ? e->Count() : 0);
+          for (int64_t i = 0; i < n; ++i) {
+            const TElementDocXML* child = FindChildElement(e, QStringLiteral("Object") + QString::number(i));
+            if (child == nullptr) continue;
+            if (auto object = NewObjectOfType(int(ReadIntElement(child, QStringLiteral("Type"), 0)))) {
+              object->LoadFromXML(child, ctx.Folder, ctx.Mode);
+              o.AddObject(std::move(object));
+            }
+          }
+          if (o.FindObject(otImage) < 0) o.AddObject(std::make_unique<TImageObject>());
+        });
+    t.Field("Index", &T::IndexSlide, 0, Int());
+    return t;
+  }();
+  return table;
+}
+
+bool TSlide::LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) {
+  LoadFields(Fields(), *this, XML, Folder, Mode);
+  return true;
+}
+
+bool TSlide::SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const {
+  SaveFields(Fields(), *this, XML, Folder, Mode);
+  return true;
+}
+
+namespace {
+
+std::unique_ptr<TSlide> CopyThroughXml(const TSlide& Source, TSlide* Into) {
+  TSimploXML doc;
+  TElementDocXML* root = doc.CreateRoot(QStringLiteral("DublicateSlide"));
+  Source.SaveToXML(root->AddElement(QStringLiteral("Slide")), QString(), smxFileProject);
+  std::unique_ptr<TSlide> made;
+  TSlide* target = Into;
+  if (target == nullptr) {
+    made = std::make_unique<TSlide>();
+    target = made.get();
+  }
+  target->LoadFromXML(root->FirstChild(), QString(), smxFileProject);
+  target->Parent = Source.Parent;
+  return made;
+}
+
+}  // namespace
+
+std::unique_ptr<TSlide> DuplicateSlide(const TSlide* Slide) {
+  return Slide != nullptr ? CopyThroughXml(*Slide, nullptr) : nullptr;
+}
+
+void CopySlide(const TSlide* Source, TSlide* Dest) {
+  if (Source != nullptr && Dest != nullptr) CopyThroughXml(*Source, Dest);
+}
+
+// Show settings ---------------------------------------------------------------------------
+
+const TShowFieldTable<TSlideShow>& TSlideShow::SettingsFields() {
+  using T = TSlideShow;
+  const auto word = [](const char* tag, uint16_t T::*member, int32_t def, TShowFieldTable<T>& t) {
+    t.Property(
+        tag, [member](const T& o) { return int32_t(o.*member); },
+        [member](T& o, int32_t v) { o.*member = uint16_t(v); }, def, Int());
+  };
+  static const TShowFieldTable<T> table = [&] {
+    TShowFieldTable<T> t;
+    t.Field("RandomSlides", &T::RandomSlides, false, Bool())
+        .Field("StretchMode", &T::StretchMode, false, Bool())
+        .Field("AutoMode", &T::AutoMode, true, Bool())
+        .Field("ShowPlayer", &T::ShowPlayer, false, Bool())
+        .Field("CursorMode", &T::CursorMode, 3000, Int())
+        .Field("EventEndShow", &T::EventEndShow, eesExit, Enum<TEventEndShow>(3))
+        .Field("DefaultInterval", &T::DefaultInterval, 4000, Int())
+        .Field("DefaultEffectInterval", &T::DefaultEffectInterval, 1000, Int())
+        .Field("FullScreen", &T::FullScreen, true, Bool());
+    word("WindowWidth", &T::WindowWidth, 800, t);
+    word("WindowHeight", &T::WindowHeight, 600, t);
+    t.Field("ScreenProportion", &T::ScreenProportion, sp4_3, Enum<TScreenProportion>(kScreenProportionCount));
+    word("BorderWidth", &T::BorderWidth, 0, t);
+    word("BorderHeight", &T::BorderHeight, 0, t);
+    t.Field("WindowTitle", &T::WindowTitle, QString(), Str()).Field("IconName", &T::IconName, QString(), Path());
+    // Written for other readers; after a load the image border is always off.
+    WriteOnly(t, "ImageBorder", [](const T& o) { return BoolText(o.ImageBorder); });
+    WriteOnly(t, "ImageBorderColor", [](const T& o) { return QString::number(int32_t(o.ImageBorderColor.Value)); });
+    WriteOnly(t, "ImageBorderWidth", [](const T& o) { return QString::number(o.ImageBorderWidth); });
+    t.Field("FillStyle", &T::FillStyle, fsOneColor, Enum<TFillStyle>(3))
+        .Field("FillColor1", &T::FillColor1, TColor(0), Color())
+        .Field("FillColor2", &T::FillColor2, TColor(0x808080), Color())
+        .Field("GradientStyle", &T::GradientStyle, TGradientStyle::gsCustom, Enum<TGradientStyle>(kGradientStyleValues))
+        .Field("PictureName", &T::PictureName, QString(), Path())
+        .Field("PictureStyle", &T::PictureStyle, psStretch, Enum<TPictureStyle>(2))
+        .Field("RandomMusic", &T::RandomMusic, false, Bool())
+        .Field("RepeatMusic", &T::RepeatMusic, false, Bool())
+        .Field("BeginPlayMusic", &T::BeginPlayMusic, false, Bool())
+        .Field("FaderEnabled", &T::FaderEnabled, false, Bool())
+        .Field("FaderIn", &T::FaderIn, 3000, Int())
+        .Field("FaderOut", &T::FaderOut, 3000, Int())
+        .Field("OpenGLResampler", &T::OpenGLResampler, TResamplerType::rtDraft, Enum<TResamplerType>(4));
+    t.Computed(
+        "Effects",
+        [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
+          o.EffectsObject.SaveToXML(e->AddElement(tag), ctx.Folder, ctx.Mode);
+        },
+        [](T& o, TProjectFile&, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
+          o.EffectsObject.LoadFromXML(FindChildElement(e, tag), ctx.Folder, smxFileProject);
+        });
+    t.Field("Password", &T::Password, QString(), Str());
+    // The frame file is found and loaded by ReadSettings, after the window is read.
+    WriteOnly(t, "ThemeName", [](const T& o) { return o.Theme.FileName; });
+    WriteOnly(t, "ThemeNameMask",
+              [](const T& o) { return o.Theme.FileName.isEmpty() ? QString() : ThemeMaskFileName(o.Theme.FileName); });
+    const auto edge = [&t](const char* tag, float TFloatRect::*side) {
+      t.Property(
+          tag, [side](const T& o) { return Round(o.Theme.FrameLocation.*side); },
+          [side](T& o, int32_t v) { o.Theme.FrameLocation.*side = float(v); }, 0, Int());
+    };
+    edge("ThemeRectL", &TFloatRect::Left);
+    edge("ThemeRectT", &TFloatRect::Top);
+    edge("ThemeRectR", &TFloatRect::Right);
+    edge("ThemeRectB", &TFloatRect::Bottom);
+    t.Property(
+        "ThemeAll", [](const T& o) { return o.Theme.AllEffectsUsed; }, [](T& o, bool v) { o.Theme.AllEffectsUsed = v; },
+        true, Bool());
+    t.Field("AutoText", &T::AutoTextEnabled, false, Bool()).Field("AutoTextPos", &T::AutoTextPosition, 0, IntIn(0, 8));
+    t.Computed(
+        "AutoTextObject",
+        [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
+          o.AutoText.SaveToXML(e->AddElement(tag), ctx.Folder, ctx.Mode);
+        },
+        [](T& o, TProjectFile&, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
+          if (const TElementDocXML* child = FindChildElement(e, tag))
+            o.AutoText.LoadFromXML(child, ctx.Folder, smxFileProject);
+        });
+    return t;
+  }();
+  return table;
+}
+
+void TSlideShow::ReadSettings(const TElementDocXML* Element, const QString& Folder) {
+  LoadFields(SettingsFields(), *this, Element, Folder, smxFileProject);
+  ImageBorder = false;
+  ImageBorderColor = TColor(0xFFFFFF);
+  ImageBorderWidth = 0;
+  // A frame named by another machine is looked for under this program's Themes folder: first
+  // as stored, then as its category folder and file name.
+  const QString stored = ReadStringElement(Element, QStringLiteral("ThemeName"), QString());
+  QString path = ResolveStoredPath(stored, Folder);
+  if (!path.isEmpty() && !QFileInfo(ToInternalSeparators(path)).isFile()) {
+    path = ThemesFolder() + ToInternalSeparators(stored);
+    if (!QFileInfo(path).isFile()) {
+      const QString internal = ToInternalSeparators(stored);
+      const QString folder = internal.left(std::max(0, LastPathSeparator(internal)));
+      path = ThemesFolder() + folder.mid(LastPathSeparator(folder) + 1) + "/" +
+             internal.mid(LastPathSeparator(internal) + 1);
+    }
+  }
+  SetThemeName(path);
+}
+
+void TSlideShow::ReadSlide(const TElementDocXML* Element, const QString& Folder, TShowModeXML Mode) {
+  auto slide = std::make_unique<TSlide>();
+  slide->Parent = this;
+  slide->LoadFromXML(Element, Folder, Mode);
+  AddSlide(std::move(slide), false);
+}
+
+void TSlideShow::ReadMusicTrack(const TElementDocXML* Element, const QString& Folder, TShowModeXML Mode) {
+  auto sound = std::make_unique<TSoundObject>();
+  sound->LoadFromXML(Element, Folder, Mode);
+  if (sound->ObjectType() != otSound) return;
+  Tracks.push_back(std::move(sound));
+}
+
+// Writing ------------------------------------------------------------------------------------
+
+void TSlideShow::SaveToText(QString& Text, const QString& Folder, TShowModeXML Mode) const {
+  TSimploXML doc;
+  TElementDocXML* root = doc.CreateRoot(kRootName);
+  SaveFields(SettingsFields(), *this, root->AddElement(QStringLiteral("Settings")), Folder, Mode);
+  for (const auto& track : Tracks) track->SaveToXML(root->AddElement(QStringLiteral("MusicTrack")), Folder, Mode);
+  for (const auto& slide : Slides) slide->SaveToXML(root->AddElement(QStringLiteral("Slide")), Folder, Mode);
+  Text = doc.AsString();
+}
+
+void TSlideShow::SaveToStream(QIODevice& Stream, const QString& Folder, TShowModeXML Mode) const {
+  QString text;
+  SaveToText(text, Folder, Mode);
+  Stream.write(Utf16LEWithMark(WithCrLfLines(text)));
+}
+
+bool TSlideShow::SaveToFile(const QString& FileName) {
+  QSaveFile file(FileName);
+  QString error;
+  if (file.open(QIODevice::WriteOnly)) {
+    const QString folder = ExtractParentPath(ToInternalSeparators(FileName));
+    QString text;
+    SaveToText(text, folder, smxFileProject);
+    const QByteArray bytes = Utf16LEWithMark(WithCrLfLines(text));
+    if (file.write(bytes) == bytes.size() && file.commit()) {
+      FileProject = FileName;
+      Modified = false;
+      return true;
+    }
+  }
+  error = file.errorString();
+  file.cancelWriting();
+  ShowMessageBox(MSG_ERROR_WRITE + "\r\n" + error, MB_OK | MB_ICONERROR);
+  return false;
+}
+
+// Reading ------------------------------------------------------------------------------------
+
+void TSlideShow::LoadFromStream(QIODevice& Stream, const QString& Folder, TShowModeXML Mode) {
+  LoadFromText(WithCrLfLines(DecodeText(Stream.readAll())), Folder, Mode);
+}
+
+void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowModeXML Mode) {
+  if (!Text.startsWith(QStringLiteral("<?xml"))) throw EProjectFormatError();
+  InitCaptionMacros();
+  TSimploXML doc;
+  doc.LoadFromString(Text);
+  TProgressScope progressScope(ProgressForm);
+  const TElementDocXML* root = doc.Root();
+  if (root == nullptr || root->Name() != kRootName || root->Count() == 0) throw EProjectFormatError();
+
+  // The project is read into a show of its own and taken over only when it was read whole.
+  TSlideShow loaded;
+  loaded.NewProject();
+  const int n = root->Count();
+  for (int i = 0; i < n; ++i) {
+    QCoreApplication::processEvents();
+    if (ProgressForm != nullptr) {
+      ProgressForm->SetPosition(Round(double(i) / n * 100));
+      if (ProgressForm->Stop()) break;
+    }
+    const TElementDocXML* child = root->Element(i);
+    if (child->Name() == QStringLiteral("Settings"))
+      loaded.ReadSettings(child, Folder);
+    else if (child->Name() == QStringLiteral("Slide"))
+      loaded.ReadSlide(child, Folder, Mode);
+    else if (child->Name() == QStringLiteral("MusicTrack"))
+      loaded.ReadMusicTrack(child, Folder, Mode);
+  }
+  if (ProgressForm != nullptr && ProgressForm->Stop()) {
+    NewProject();
+    return;
+  }
+  TakeProjectFrom(loaded);
+  if (CountSlides() > 0 && TimeLine != nullptr) TimeLine->SelectFrame(0, true);
+}
+
+void TSlideShow::TakeProjectFrom(TSlideShow& Other) {
+  NewProject();
+  SettingsFields().Copy(*this, Other);
+  ImageBorder = Other.ImageBorder;
+  ImageBorderColor = Other.ImageBorderColor;
+  ImageBorderWidth = Other.ImageBorderWidth;
+  EffectsObject.Assign(&Other.EffectsObject);
+  TTextObject::Fields().Copy(AutoText, Other.AutoText);
+  Theme.FileName = Other.Theme.FileName;
+  Theme.FrameLocation = Other.Theme.FrameLocation;
+  Theme.AllEffectsUsed = Other.Theme.AllEffectsUsed;
+  Theme.TakeBitmap(Other.Theme);
+  Slides = std::move(Other.Slides);
+  Tracks = std::move(Other.Tracks);
+  ImageFiles = Other.ImageFiles;
+  Renumber(0);
+  Modified = Other.Modified;
+  if (TimeLine == nullptr) return;
+  static constexpr int kRatios[kScreenProportionCount][2] = {{4, 3}, {5, 4}, {16, 9}, {16, 10}, {15, 9}, {15, 10}};
+  TimeLine->SetStoryBoardRatioX(kRatios[ScreenProportion][0]);
+  TimeLine->SetStoryBoardRatioY(kRatios[ScreenProportion][1]);
+  TimeLine->LockOnChange();
+  for (int i = 0; i < CountSlides(); ++i) MakeFrame(i);
+  for (const auto& sound : Tracks) {
+    auto bar = std::make_unique<TMusicTrack>(&TimeLine->TrackList());
+    bar->FileName = sound->Params.FileName;
+    bar->Duration = sound->Params.Duration;
+    bar->CutBegin = sound->Params.CutBegin;
+    bar->CutEnd = sound->Params.CutEnd;
+    TimeLine->TrackList().AddTrack(std::move(bar));
+  }
+  TimeLine->UnlockOnChange();
+}
+
+QString TSlideShow::LoadFromFile(const QString& FileName) {
+  if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) return MSG_FILE_NOT_FOUND;
+  QFile file(FileName);
+  try {
+    if (!file.open(QIODevice::ReadOnly)) return MSG_FILE_NOT_FOUND + "\r\n" + file.errorString();
+    LoadFromStream(file, ExtractParentPath(ToInternalSeparators(FileName)), smxFileProject);
+    QString result;
+    if (ProgressForm != nullptr && ProgressForm->Stop())
+      result = MSG_ABORT_LOAD_PROJECT;
+    else
+      FileProject = FileName;
+    Modified = false;
+    return result;
+  } catch (const std::exception& e) {
+    return MSG_FILE_NOT_FOUND + "\r\n" + QString::fromStdString(e.what());
+  }
+}

@@ -1,0 +1,202 @@
+#include "show/ProjectXml.h"
+
+#include <QFile>
+#include "foundation/Helpers.h"
+
+#include "foundation/ProjectFile.h"
+#include "platform/core/AppPaths.h"
+
+namespace {
+
+// ASCII blanks only: a number text is never read through a locale or another digit set.
+QStringView TrimAscii(QStringView s) {
+  auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  while (!s.isEmpty() && blank(s.front())) s = s.mid(1);
+  while (!s.isEmpty() && blank(s.back())) s.chop(1);
+  return s;
+}
+
+bool ParseInt(QStringView text, int64_t& value) {
+  text = TrimAscii(text);
+  if (text.isEmpty()) return false;
+  bool negative = false;
+  qsizetype i = 0;
+  if (text[0] == u'-' || text[0] == u'+') {
+    negative = text[0] == u'-';
+    i = 1;
+  }
+  if (i >= text.size()) return false;
+  uint64_t v = 0;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < u'0' || c > u'9') return false;
+    if (v > (uint64_t(INT64_MAX) + 1 - (c - u'0')) / 10) return false;
+    v = v * 10 + uint64_t(c - u'0');
+  }
+  if (!negative && v > uint64_t(INT64_MAX)) return false;
+  value = negative ? int64_t(0 - v) : int64_t(v);
+  return true;
+}
+
+}  // namespace
+
+TElementDocXML* FindChildElement(const TElementDocXML* Element, const QString& Name) {
+  if (Element == nullptr) return nullptr;
+  for (const auto& child : Element->Elements())
+    if (child->Name() == Name) return child.get();
+  return nullptr;
+}
+
+QString ReadStringElement(const TElementDocXML* Element, const QString& Name, const QString& Default) {
+  const TElementDocXML* e = FindChildElement(Element, Name);
+  return e != nullptr ? e->Text() : Default;
+}
+
+bool ReadBoolElement(const TElementDocXML* Element, const QString& Name, bool Default) {
+  const TElementDocXML* e = FindChildElement(Element, Name);
+  if (e == nullptr) return Default;
+  int64_t v = 0;
+  if (ParseInt(e->Text(), v)) return v != 0;
+  const QStringView word = TrimAscii(e->Text());
+  if (SameTextAscii(word, u"True")) return true;
+  if (SameTextAscii(word, u"False")) return false;
+  return Default;
+}
+
+int64_t ReadIntElement(const TElementDocXML* Element, const QString& Name, int32_t Default) {
+  const TElementDocXML* e = FindChildElement(Element, Name);
+  int64_t v = Default;
+  if (e == nullptr || !ParseInt(e->Text(), v)) return Default;
+  return v;
+}
+
+double ReadFloatElement(const TElementDocXML* Element, const QString& Name, double Default) {
+  const TElementDocXML* e = FindChildElement(Element, Name);
+  double v = Default;
+  if (e == nullptr || !XmlTextToFloat(TrimAscii(e->Text()), v) || !std::isfinite(v)) return Default;
+  return v;
+}
+
+QString BoolText(bool Value) { return Value ? QStringLiteral("-1") : QStringLiteral("0"); }
+
+void WriteElement(TElementDocXML* Parent, const QString& Name, const QString& Text) {
+  if (Parent != nullptr) Parent->AddElement(Name)->SetText(Text);
+}
+
+namespace showxml {
+
+namespace {
+template <class V, class R, class W>
+TFieldCodec<V, TXmlContext> Make(R read, W write) {
+  return {[read](TProjectFile&, const TElementDocXML* e, const QString& tag, const V& def, TXmlContext& ctx) {
+            return read(e, tag, def, ctx);
+          },
+          [write](TProjectFile&, TElementDocXML* e, const QString& tag, const V& v, const TXmlContext&) {
+            WriteElement(e, tag, write(v));
+          }};
+}
+}  // namespace
+
+TFieldCodec<int32_t, TXmlContext> Int() {
+  return Make<int32_t>([](const TElementDocXML* e, const QString& tag, int32_t def,
+                          TXmlContext&) { return int32_t(ReadIntElement(e, tag, def)); },
+                       [](int32_t v) { return QString::number(v); });
+}
+
+TFieldCodec<int32_t, TXmlContext> IntIn(int32_t Lo, int32_t Hi) {
+  return Make<int32_t>(
+      [Lo, Hi](const TElementDocXML* e, const QString& tag, int32_t def, TXmlContext&) {
+        const int64_t v = ReadIntElement(e, tag, def);
+        return v < Lo || v > Hi ? def : int32_t(v);
+      },
+      [](int32_t v) { return QString::number(v); });
+}
+
+TFieldCodec<int64_t, TXmlContext> Int64() {
+  return Make<int64_t>(
+      [](const TElementDocXML* e, const QString& tag, int64_t def, TXmlContext&) {
+        const TElementDocXML* child = FindChildElement(e, tag);
+        int64_t v = def;
+        return child != nullptr && ParseInt(child->Text(), v) ? v : def;
+      },
+      [](int64_t v) { return QString::number(v); });
+}
+
+TFieldCodec<bool, TXmlContext> Bool() {
+  return Make<bool>(
+      [](const TElementDocXML* e, const QString& tag, bool def, TXmlContext&) { return ReadBoolElement(e, tag, def); },
+      [](bool v) { return BoolText(v); });
+}
+
+TFieldCodec<QString, TXmlContext> Str() {
+  return Make<QString>([](const TElementDocXML* e, const QString& tag, const QString& def,
+                          TXmlContext&) { return ReadStringElement(e, tag, def); },
+                       [](const QString& v) { return v; });
+}
+
+TFieldCodec<QString, TXmlContext> Path() {
+  return Make<QString>(
+      [](const TElementDocXML* e, const QString& tag, const QString& def, TXmlContext& ctx) {
+        const QString stored = ReadStringElement(e, tag, def);
+        return stored.isEmpty() ? stored : ResolveStoredPath(stored, ctx.Folder);
+      },
+      [](const QString& v) { return v; });
+}
+
+TFieldCodec<TColor, TXmlContext> Color() {
+  return Make<TColor>([](const TElementDocXML* e, const QString& tag, TColor def,
+                         TXmlContext&) { return TColor(uint32_t(ReadIntElement(e, tag, int32_t(def.Value)))); },
+                      [](TColor v) { return QString::number(int32_t(v.Value)); });
+}
+
+TFieldCodec<TColor32, TXmlContext> Color32() {
+  return Make<TColor32>(
+      [](const TElementDocXML* e, const QString& tag, TColor32 def, TXmlContext&) {
+        const TElementDocXML* child = FindChildElement(e, tag);
+        int64_t v = 0;
+        return child != nullptr && ParseInt(child->Text(), v) ? TColor32(uint32_t(v)) : def;
+      },
+      [](TColor32 v) { return QString::number(v.argb); });
+}
+
+TFieldCodec<float, TXmlContext> Float() {
+  return Make<float>([](const TElementDocXML* e, const QString& tag, float def,
+                        TXmlContext&) { return float(ReadFloatElement(e, tag, def)); },
+                     [](float v) { return FloatToXmlText(double(v)); });
+}
+
+}  // namespace showxml
+
+TProjectFile& UnusedProjectFile() {
+  static TProjectFile unused;
+  return unused;
+}
+
+namespace showxml {
+
+TFieldCodec<QString, TXmlContext> MediaPath() {
+  TFieldCodec<QString, TXmlContext> codec = Path();
+  codec.Write = [](TProjectFile&, TElementDocXML* e, const QString& tag, const QString& v, const TXmlContext& ctx) {
+    if (ctx.Mode != smxTemplate) {
+      WriteElement(e, tag, v);
+      return;
+    }
+    QString name;
+    try {
+      name = v.mid(LastPathSeparator(v) + 1);
+      if (!v.isEmpty()) {
+        const QString target = WithTrailingSlash(ToInternalSeparators(ctx.Folder)) + name;
+        if (ToInternalSeparators(v) != target) {
+          QFile::remove(target);
+          QFile::copy(ToInternalSeparators(v), target);  // a failed copy is not reported
+        }
+      }
+    } catch (...) {
+      name.clear();
+    }
+    WriteElement(e, tag, name);
+  };
+  return codec;
+}
+
+}  // namespace showxml
