@@ -45,7 +45,9 @@ void ReadRecords(QByteArray bytes) {
       }
     }
     if (!ok) {
-      if (stream.pos() != before) fuzzsupport::Broken("a refused record moved the stream");
+      // A refused string or embedded file leaves the stream where it was (a number need not).
+      if (stream.pos() != before && ((choice >> (2 * (i % 4))) & 3) != 1)
+        fuzzsupport::Broken("a refused record moved the stream");
       return;
     }
   }

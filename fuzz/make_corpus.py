@@ -127,12 +127,13 @@ put("effects_string", "all", escaped(EFFECTS))
 put("effects_string", "grey", escaped(EFFECTS.replace("<E>-1</E>", "<E>0</E>").replace(
     "<TGrayScaleEffect><E>0</E>", "<TGrayScaleEffect><E>-1</E>")))
 
+# Places are fractions of the canvas (L, T, R, B), as the layers write them.
 LAYERS = ('<?xml version="1.0" encoding="UTF-16"?><Layers>'
-          '<Layer0><Type>2</Type><Text>Hi &amp; bye</Text><FontName>Arial</FontName><FontH>40</FontH>'
-          '<FontStyle>1</FontStyle><Alpha>200</Alpha><W>300</W><H>80</H><Sx>10</Sx><Sy>20</Sy>'
-          '<CoreAngle>15</CoreAngle><FillMode>0</FillMode><FillSolid>255</FillSolid><ContureEnable>-1</ContureEnable>'
-          '<ContureLength>2</ContureLength><ShadowEnable>-1</ShadowEnable></Layer0>'
-          '<Layer1><Type>3</Type><FileName>missing.png</FileName><W>100</W><H>50</H><Sx>5</Sx><Sy>5</Sy>'
+          '<Layer0><Type>2</Type><Text>Hi &amp; bye</Text><FontName>Arial</FontName><FontH>0.1</FontH>'
+          '<FontStyle>1</FontStyle><Alpha>200</Alpha><L>0.1</L><T>0.2</T><R>0.9</R><B>0.5</B>'
+          '<CoreAngle>15</CoreAngle><FillMode>0</FillMode><FillSolid>-16776961</FillSolid>'
+          '<ContureEnable>-1</ContureEnable><ContureLength>2</ContureLength><ShadowEnable>-1</ShadowEnable></Layer0>'
+          '<Layer1><Type>3</Type><FileName>missing.png</FileName><L>0.5</L><T>0.5</T><R>0.8</R><B>0.9</B>'
           '<Angle>30</Angle><MasterAlpha>128</MasterAlpha><BorderEnabled>-1</BorderEnabled><BorderSize>4</BorderSize>'
           '<CropL>0</CropL><CropT>0</CropT><CropR>1</CropR><CropB>1</CropB></Layer1>'
           '<Count>2</Count></Layers>')

@@ -231,14 +231,12 @@ QString ConfigHome() {
 // the line is damaged (an empty name, too deep, a name too long) or the file has too many groups.
 int ReadGroupLine(TStore& store, QStringView inside) {
   if (inside.isEmpty()) return 0;
-  if (inside.count(QLatin1Char('\\')) >= kMaxKeyDepth) return -1;  // before anything is split
-  QStringList names;
-  for (QStringView p : inside.split(QLatin1Char('\\'))) names << Decode(p);
-  QList<QStringView> views(names.begin(), names.end());
+  if (inside.count(QLatin1Char('\\')) >= kMaxKeyDepth) return -1;  // before anything is decoded
+  // An encoded "\" in a name separates keys as a plain one does: no key name holds one.
+  const QString path = Decode(inside);
+  const QList<QStringView> views = QStringView(path).split(QLatin1Char('\\'));
   if (!UsableKeyNames(views)) return -1;
-  if (store.Sections.size() + size_t(views.size()) > size_t(kMaxGroups) &&
-      store.Find(names.join(QLatin1Char('\\'))) < 0)
-    return -1;
+  if (store.Sections.size() + size_t(views.size()) > size_t(kMaxGroups) && store.Find(path) < 0) return -1;
   return store.Make(views);
 }
 

@@ -176,7 +176,7 @@ TEST(Registry, GroupsBeyondTheDepthAndNameBoundsAreSkippedWithTheirValues) {
   const QString ok64 = Deep("k", 64);
   WriteIni(QByteArray("Before=dword:1\n[") + Deep("a", 20000).toUtf8() + "]\nLost=dword:2\n[" + ok64.toUtf8() +
            "]\nDeepest=dword:3\n[" + Deep("b", 65).toUtf8() + "]\nLost=dword:4\n[Long\\" + QByteArray(256, 'n') +
-           "]\nLost=dword:5\n[Empty\\\\Name]\nLost=dword:6\n[Fine]\nAfter=dword:7\n");
+           "]\nLost=dword:5\n[Empty\\\\Name]\nLost=dword:6\n[Fine]\nAfter=dword:7\n[Fine%5CEncoded]\nE=dword:9\n");
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
   EXPECT_EQ(reg.GetValueNames(), QStringList{QStringLiteral("Before")});
@@ -188,6 +188,10 @@ TEST(Registry, GroupsBeyondTheDepthAndNameBoundsAreSkippedWithTheirValues) {
   EXPECT_EQ(reg.GetValueNames(), QStringList{QStringLiteral("Deepest")});
   ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\") + kKey + QStringLiteral("\\Fine")));
   EXPECT_EQ(reg.ReadInteger(QStringLiteral("After")), 7);
+  // An encoded "\\" separates keys as a plain one does, so every listed key can be opened.
+  EXPECT_EQ(reg.GetKeyNames(), QStringList{QStringLiteral("Encoded")});
+  ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("Encoded")));
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("E")), 9);
 
   // Keys beyond the bounds cannot be made either, so the store never writes such a line.
   TRegistry writer;
