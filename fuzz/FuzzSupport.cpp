@@ -8,6 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Caches the system libraries keep for the whole process; not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\nleak:libQt6Core\nleak:libdbus\nleak:libglib\n";
+}
+
 namespace fuzzsupport {
 namespace {
 // Never freed: objects of the code under test that live until exit may still use them.
