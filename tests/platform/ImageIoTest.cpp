@@ -777,6 +777,68 @@ TEST(ImageIoTest, EnhancedMetafileIsPlayedWithAlpha) {
   EXPECT_EQ(p.FileType, "EMF");
 }
 
+// A few thousand records each filling the whole picture once took minutes to play: drawing is
+// charged the pixels it can reach, and a metafile past the budget is refused. Outlines are
+// charged their length, not their bounds, so long hairlines still draw.
+TEST(ImageIoTest, MetafileDrawingIsBoundedByThePixelsItPaints) {
+  auto metafile = [](int records, bool filled) {
+    QByteArray e = EmfHeader(2);
+    Le32(e, 39);
+    Le32(e, 24);
+    Le32(e, 1);
+    Le32(e, 0);
+    Le32(e, 0x0000FF00);
+    Le32(e, 0);  // CREATEBRUSHINDIRECT green
+    Le32(e, 37);
+    Le32(e, 12);
+    Le32(e, 1);  // SELECTOBJECT 1
+    for (int i = 0; i < records; ++i) {
+      if (filled) {
+        Le32(e, 43);
+        Le32(e, 24);
+        for (int v : {0, 0, 99, 99}) Le32(e, uint32_t(v));  // RECTANGLE over the whole picture
+      } else {
+        Le32(e, 87);
+        Le32(e, 36);
+        for (int v : {0, 0, 99, 99}) Le32(e, uint32_t(v));
+        Le32(e, 2);
+        for (int v : {0, 0, 99, 99}) Le16(e, uint16_t(v));  // POLYLINE16 corner to corner
+      }
+    }
+    Le32(e, 14);
+    Le32(e, 20);
+    Le32(e, 0);
+    Le32(e, 16);
+    Le32(e, 20);  // EOF
+    return e;
+  };
+  const struct {
+    const char* Name;
+    int Records;
+    bool Filled;
+    bool Drawn;
+  } cases[] = {
+      {"forty fills of the picture", 40, true, true},
+      {"two hundred fills of the picture", 200, true, false},
+      {"five hundred diagonal hairlines", 500, false, true},
+  };
+  TDecodeOptions large;  // 2000 x 2000 px
+  large.TargetWidth = large.TargetHeight = 2000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap32 b;
+    TIOParamsVals p;
+    const TDecodeResult r = Decode(metafile(c.Records, c.Filled), "emf", b, p, large);
+    EXPECT_EQ(r.Ok(), c.Drawn);
+    if (c.Drawn && c.Filled) {
+      EXPECT_EQ(b.Pixel(1000, 1000), Color32(0, 255, 0));
+    }
+    if (!c.Drawn) {
+      EXPECT_EQ(r.Status, TDecodeStatus::dsInvalidFormat);
+    }
+  }
+}
+
 TEST(ImageIoTest, ExifBlockRoundTripsAndBrokenBlocksAreHarmless) {
   imageio::TExifFields f;
   f.Orientation = 6;
