@@ -216,6 +216,19 @@ QByteArray EmfHeader(int handles) {
   return e;
 }
 
+// EMF records: a solid green brush made as object 1 and selected.
+void SelectGreenBrush(QByteArray& e) {
+  Le32(e, 39);
+  Le32(e, 24);
+  Le32(e, 1);
+  Le32(e, 0);
+  Le32(e, 0x0000FF00);
+  Le32(e, 0);  // CREATEBRUSHINDIRECT green
+  Le32(e, 37);
+  Le32(e, 12);
+  Le32(e, 1);  // SELECTOBJECT 1
+}
+
 // The main header of a bare JPEG 2000 code stream: SIZ for W x H with Components 8-bit
 // components, COD (5 levels, reversible), QCD (no quantisation), then one empty tile.
 QByteArray J2kHeader(uint32_t w, uint32_t h, int components) {
@@ -741,15 +754,7 @@ TEST(ImageIoTest, EnhancedMetafileIsPlayedWithAlpha) {
   Le32(e, 265);
   e.truncate(88);
   while (e.size() < 88) e.append('\0');
-  Le32(e, 39);
-  Le32(e, 24);
-  Le32(e, 1);
-  Le32(e, 0);
-  Le32(e, 0x0000FF00);
-  Le32(e, 0);  // CREATEBRUSHINDIRECT green
-  Le32(e, 37);
-  Le32(e, 12);
-  Le32(e, 1);  // SELECTOBJECT 1
+  SelectGreenBrush(e);
   Le32(e, 37);
   Le32(e, 12);
   Le32(e, 0x80000008u);  // NULL_PEN
@@ -783,15 +788,7 @@ TEST(ImageIoTest, EnhancedMetafileIsPlayedWithAlpha) {
 TEST(ImageIoTest, MetafileDrawingIsBoundedByThePixelsItPaints) {
   auto metafile = [](int records, bool filled) {
     QByteArray e = EmfHeader(2);
-    Le32(e, 39);
-    Le32(e, 24);
-    Le32(e, 1);
-    Le32(e, 0);
-    Le32(e, 0x0000FF00);
-    Le32(e, 0);  // CREATEBRUSHINDIRECT green
-    Le32(e, 37);
-    Le32(e, 12);
-    Le32(e, 1);  // SELECTOBJECT 1
+    SelectGreenBrush(e);
     for (int i = 0; i < records; ++i) {
       if (filled) {
         Le32(e, 43);
