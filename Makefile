@@ -6,7 +6,7 @@ DEBUG_DIR  := build/debug
 RELEASE_DIR := build/release
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps run test bench build-release build-debug clean
+.PHONY: all deps run test bench fuzz build-release build-debug clean
 
 all: build-release
 
@@ -36,6 +36,23 @@ test: build-debug build-release
 
 bench: build-release
 	@set -e; for b in $(RELEASE_DIR)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Fuzzing: every reader's harness built with clang, libFuzzer and the address and
+# undefined-behaviour sanitizers, each run FUZZ_SECONDS (default 60) with memory and time
+# limits (fuzz/run.sh). `make test` replays the seeds and past finds in the normal builds.
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+
+$(FUZZ_DIR)/build.ninja:
+	@scripts/install-deps.sh packages.txt fuzz/packages.txt
+	cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DVARNETT_SANITIZE=ON -DVARNETT_FUZZ=ON -DVARNETT_TESTS=OFF -DVARNETT_BENCH=OFF
+
+fuzz: $(FUZZ_DIR)/build.ninja
+	@scripts/install-deps.sh packages.txt fuzz/packages.txt
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_DIR) $(FUZZERS)
 
 clean:
 	rm -rf build

@@ -68,7 +68,10 @@ TFontManager::TFontManager() {
   SetLanguage(204);
 }
 
-TFontManager::~TFontManager() { ProgrammFonts(false); }
+TFontManager::~TFontManager() {
+  // A manager freed at exit may outlive the application object, and the font database with it.
+  if (qGuiApp) ProgrammFonts(false);
+}
 
 void TFontManager::ProgrammFonts(bool install) {
   if (install) {

@@ -25,9 +25,12 @@ constexpr const char* kFormatWhitelist = "mp3,wav,asf";
 constexpr int kSeekPrerollPackets = 3;
 // Consecutive undecodable packets after which the rest of a file counts as lost.
 constexpr int kMaxBadPackets = 256;
-// Lower input rates are not music but broken headers: at 1 Hz one packet of a few thousand
-// frames would be resampled into hundreds of megabytes at once.
+// Rates outside these are not music but broken headers: at 1 Hz one packet of a few thousand
+// frames would be resampled into hundreds of megabytes at once, and at hundreds of megahertz
+// the resampler's set-up alone takes seconds and gigabytes. No real file goes beyond 768 kHz.
 constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 768000;
+bool UsableRate(int rate) { return rate >= kMinSampleRate && rate <= kMaxSampleRate; }
 
 struct TIndexEntry {
   int64_t Pos;  // byte offset of the packet in the file
@@ -122,7 +125,7 @@ struct TAudioDecoder::TImpl {
     StartTs = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
 
     const AVCodecParameters* par = st->codecpar;
-    if (par->sample_rate < kMinSampleRate || par->ch_layout.nb_channels <= 0) return AudioError::FileForm;
+    if (!UsableRate(par->sample_rate) || par->ch_layout.nb_channels <= 0) return AudioError::FileForm;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) return AudioError::Codec;
     Codec = avcodec_alloc_context3(codec);
@@ -214,7 +217,7 @@ struct TAudioDecoder::TImpl {
   }
 
   bool EnsureSwr(const AVFrame* f) {
-    if (f->sample_rate < kMinSampleRate) return false;
+    if (!UsableRate(f->sample_rate)) return false;
     AVChannelLayout in{};
     if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&f->ch_layout) == 0)
       av_channel_layout_default(&in, f->ch_layout.nb_channels);

@@ -53,7 +53,7 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
                        QTransform::fromScale(ow / devFrame.width(), oh / devFrame.height());
     g.ApplyTransform();
     size_t pos = 0;
-    for (size_t n = 0; pos + 8 <= in.Size && n < kMaxRecords; ++n) {
+    for (size_t n = 0; pos + 8 <= in.Size && n < kMaxRecords && !g.OverBudget; ++n) {
       const uint32_t type = LE32(d + pos);
       const size_t size = LE32(d + pos + 4);
       if (size < 8 || size % 4 != 0 || size > in.Size - pos) break;
@@ -282,7 +282,7 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
           if (!poly.isEmpty()) g.S.Pos = poly.back();
           if (g.InPath)
             g.Path.addPath(path);
-          else {
+          else if (g.AffordPath(path, false, true)) {
             painter.setPen(g.S.Pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(path);
@@ -343,6 +343,7 @@ TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
       }
       pos += size;
     }
+    if (g.OverBudget) return TDecodeResult::Invalid();
   }
   return FinishMetafile(naturalW, naturalH, std::move(bmp), out, p);
 }

@@ -11,6 +11,16 @@
 
 namespace imageio::detail {
 
+namespace {
+// The length of a polygon's outline (closed: back to its first point).
+double Length(const QPolygonF& poly, bool closed) {
+  double sum = 0;
+  for (qsizetype i = 1; i < poly.size(); ++i) sum += QLineF(poly[i - 1], poly[i]).length();
+  if (closed && poly.size() > 2) sum += QLineF(poly.back(), poly.front()).length();
+  return sum;
+}
+}  // namespace
+
 TDecodeResult FinishMetafile(double naturalW, double naturalH, TBitmap32&& played, TBitmap32& out, TIOParamsVals& p) {
   p.OriginalWidth = Round(naturalW);
   p.OriginalHeight = Round(naturalH);
@@ -40,6 +50,33 @@ void MetafileOutputSize(double w, double h, const TDecodeOptions& o, int32_t& ou
   }
   outW = std::clamp(Round(ow), 1, TBitmap32::kMaxSide);
   outH = std::clamp(Round(oh), 1, TBitmap32::kMaxSide);
+}
+
+GdiPlayer::GdiPlayer(QPainter& p) : P(p) {}
+
+bool GdiPlayer::Afford(const QRectF& bounds, double length, bool fill, bool stroke) {
+  if (OverBudget) return false;
+  // Measured on the raster engine: an antialiased outline costs about 64 times a filled pixel
+  // per pixel of its length, and every drawing some 400 of them whatever its size.
+  constexpr double kStrokeFactor = 64, kPerDrawing = 400;
+  const QPaintDevice* d = P.device();
+  const double w = d ? d->width() : 0, h = d ? d->height() : 0;
+  const QTransform& t = P.transform();
+  const double scale = std::sqrt(std::abs(t.determinant()));
+  const bool pen = stroke && S.Pen.style() != Qt::NoPen;
+  const double penWidth = std::max(1.0, S.Pen.isCosmetic() ? S.Pen.widthF() : S.Pen.widthF() * scale);
+  const double half = pen ? penWidth / 2 : 0;
+  // What the drawing can reach: its bounds (with the pen) within the picture.
+  const QRectF reach = t.mapRect(bounds).adjusted(-half, -half, half, half).intersected(QRectF(0, 0, w, h));
+  const double area = reach.width() * reach.height();
+  double cost = kPerDrawing + (fill ? area : 0);
+  // An outline touches its length times the pen's width, often far less than its bounds.
+  if (pen) cost += kStrokeFactor * std::min(area, std::isfinite(length) ? length * scale * penWidth : area);
+  // A transform or size that is not a number gives no trustworthy sum: it costs the picture.
+  if (!std::isfinite(cost)) cost = kPerDrawing + (1 + kStrokeFactor) * w * h;
+  PaintBudget -= int64_t(std::min(cost, double(kMetafilePaintBudget)));
+  if (PaintBudget < 0) OverBudget = true;
+  return !OverBudget;
 }
 
 QPen GdiPlayer::MakePen(int style, double width, uint32_t color) {
@@ -111,6 +148,7 @@ void GdiPlayer::Polygon(const QPolygonF& poly) {
     Path.closeSubpath();
     return;
   }
+  if (!Afford(poly.boundingRect(), Length(poly, true), true, true)) return;
   P.setPen(S.Pen);
   P.setBrush(S.Brush);
   P.drawPolygon(poly, S.FillRule);
@@ -121,6 +159,7 @@ void GdiPlayer::Polyline(const QPolygonF& poly) {
     Path.addPolygon(poly);
     return;
   }
+  if (!Afford(poly.boundingRect(), Length(poly, false), false, true)) return;
   P.setPen(S.Pen);
   P.setBrush(Qt::NoBrush);
   P.drawPolyline(poly);
@@ -137,6 +176,7 @@ void GdiPlayer::PolyPolygon(const std::vector<QPolygonF>& polys) {
     Path.addPath(path);
     return;
   }
+  if (!AffordPath(path, true, true)) return;
   P.setPen(S.Pen);
   P.setBrush(S.Brush);
   P.drawPath(path);
@@ -147,6 +187,7 @@ void GdiPlayer::Rectangle(const QRectF& r) {
     Path.addRect(r);
     return;
   }
+  if (!Afford(r, 2 * (std::abs(r.width()) + std::abs(r.height())), true, true)) return;
   P.setPen(S.Pen);
   P.setBrush(S.Brush);
   P.drawRect(r);
@@ -157,6 +198,7 @@ void GdiPlayer::Ellipse(const QRectF& r) {
     Path.addEllipse(r);
     return;
   }
+  if (!Afford(r, 2 * (std::abs(r.width()) + std::abs(r.height())), true, true)) return;
   P.setPen(S.Pen);
   P.setBrush(S.Brush);
   P.drawEllipse(r);
@@ -167,6 +209,7 @@ void GdiPlayer::RoundRect(const QRectF& r, double rx, double ry) {
     Path.addRoundedRect(r, rx, ry);
     return;
   }
+  if (!Afford(r, 2 * (std::abs(r.width()) + std::abs(r.height())), true, true)) return;
   P.setPen(S.Pen);
   P.setBrush(S.Brush);
   P.drawRoundedRect(r, rx, ry);
@@ -181,7 +224,7 @@ void GdiPlayer::LineTo(QPointF p) {
   if (InPath) {
     if (Path.elementCount() == 0) Path.moveTo(S.Pos);
     Path.lineTo(p);
-  } else {
+  } else if (Afford(QRectF(S.Pos, p).normalized(), QLineF(S.Pos, p).length(), false, true)) {
     P.setPen(S.Pen);
     P.drawLine(S.Pos, p);
   }
@@ -221,25 +264,30 @@ void GdiPlayer::Text(QPointF at, const QString& text) {
   P.translate(at);
   if (S.Font.EscapementTenths != 0) P.rotate(-S.Font.EscapementTenths / 10.0);
   P.translate(-at);
-  if (S.Opaque) P.fillRect(QRectF(x, y - m.ascent(), w, m.height()), S.BkColor);
+  const QRectF ground(x, y - m.ascent(), w, m.height());
   // As outlines, not through the glyph cache: a file's mapping can stretch a small font by a
   // million in one direction, and the cache would render (and allocate) that glyph whole.
   QPainterPath outline;
   outline.addText(QPointF(x, y), f, text);
-  P.fillPath(outline, S.TextColor);
+  if (Afford(S.Opaque ? ground.united(outline.boundingRect()) : outline.boundingRect(), 0, true, false)) {
+    if (S.Opaque) P.fillRect(ground, S.BkColor);
+    P.fillPath(outline, S.TextColor);
+  }
   P.restore();
 }
 
 void GdiPlayer::Image(const QImage& img, const QRectF& dst, const QRectF& src) {
-  if (img.isNull() || InPath) return;
+  if (img.isNull() || InPath || !Afford(dst, 0, true, false)) return;
   P.drawImage(dst, img, src);
 }
 
 void GdiPlayer::StrokePath(bool fill, bool stroke) {
   Path.setFillRule(S.FillRule);
-  P.setPen(stroke ? S.Pen : QPen(Qt::NoPen));
-  P.setBrush(fill ? S.Brush : QBrush(Qt::NoBrush));
-  P.drawPath(Path);
+  if (AffordPath(Path, fill, stroke)) {
+    P.setPen(stroke ? S.Pen : QPen(Qt::NoPen));
+    P.setBrush(fill ? S.Brush : QBrush(Qt::NoBrush));
+    P.drawPath(Path);
+  }
   Path = QPainterPath();
 }
 

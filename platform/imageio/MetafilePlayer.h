@@ -42,9 +42,15 @@ struct GdiState {
   QTransform World;
 };
 
+// Drawing time follows the pixels drawn, which a small file may multiply without end (a few
+// thousand records each filling the whole picture took minutes). Each drawing is charged what
+// it may touch, in filled pixels; past the budget (about a second of drawing) nothing
+// more is drawn and the picture counts as broken.
+inline constexpr int64_t kMetafilePaintBudget = int64_t(1) << 28;
+
 class GdiPlayer {
  public:
-  explicit GdiPlayer(QPainter& p) : P(p) {}
+  explicit GdiPlayer(QPainter& p);
 
   QPainter& P;
   GdiState S;
@@ -53,6 +59,15 @@ class GdiPlayer {
   QTransform DeviceToOutput;  // from the reference device (or the WMF window) to our bitmap
   bool InPath = false;
   QPainterPath Path;
+  int64_t PaintBudget = kMetafilePaintBudget;  // filled pixels left to draw
+  bool OverBudget = false;                     // a drawing was refused: the picture is not complete
+
+  // Charges a drawing of logical bounds (its outline Length long) filled and/or stroked with
+  // the current transform and pen; false (and nothing to draw) once the budget is spent.
+  bool Afford(const QRectF& bounds, double length, bool fill, bool stroke);
+  bool AffordPath(const QPainterPath& path, bool fill, bool stroke) {
+    return Afford(path.boundingRect(), path.length(), fill, stroke);
+  }
 
   static QColor ColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
   static QPen MakePen(int style, double width, uint32_t color);

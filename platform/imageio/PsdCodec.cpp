@@ -93,8 +93,9 @@ TDecodeResult DecodePsd(TBytes in, TBitmap32& out, TIOParamsVals& p) {
     if (rows * countSize > n - pos) return TDecodeResult::Invalid();
     const uint8_t* counts = d + pos;
     size_t dataPos = pos + size_t(rows * countSize);
-    // PackBits spends at least 2 bytes per 128 output bytes.
-    if (planeLen > (n - dataPos) * 64 + 65536) return TDecodeResult::Invalid();
+    // PackBits spends at least 2 bytes per 128 output bytes, and every plane's rows come from
+    // the same data: together they are bounded by it.
+    if (uint64_t(planeLen) * uint64_t(used) > uint64_t(n - dataPos) * 64 + 65536) return TDecodeResult::Invalid();
     for (int c = 0; c < used; ++c) {
       plane[size_t(c)].resize(planeLen);
       for (int64_t y = 0; y < h; ++y) {

@@ -93,7 +93,7 @@ TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
     g.S.ViewportExt = QSizeF(ow, oh);
     g.ApplyTransform();
     size_t pos = hdr.RecordsStart;
-    for (size_t n = 0; pos + 6 <= in.Size && n < kMaxRecords; ++n) {
+    for (size_t n = 0; pos + 6 <= in.Size && n < kMaxRecords && !g.OverBudget; ++n) {
       const size_t size = size_t(LE32(d + pos)) * 2;
       const uint16_t fn = LE16(d + pos + 4);
       if (fn == 0x0000 || size < 6 || size > in.Size - pos) break;
@@ -254,6 +254,7 @@ TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOP
       }
       pos += size;
     }
+    if (g.OverBudget) return TDecodeResult::Invalid();
   }
   return FinishMetafile(naturalW, naturalH, std::move(bmp), out, p);
 }

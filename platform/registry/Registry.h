@@ -4,9 +4,11 @@
 // $XDG_CONFIG_HOME/<Maker>/<Product>.ini; its sub-keys are groups of that file ("[Sub\Child]").
 // Values are typed (string or integer) and keep their type, so a read of the wrong type fails.
 //
-// Every call reads the file afresh and every change rewrites it whole through QSaveFile under
-// a lock file, so several registry objects (and processes) see each other's changes and a
-// failed write never leaves a damaged file.
+// A file is read once and again only when it changed on disk, and every change rewrites it
+// whole through QSaveFile under a lock file, so several registry objects (and processes) see
+// each other's changes and a failed write never leaves a damaged file. A damaged line is
+// skipped; so is a group deeper than 64 keys or with a key name beyond 255 characters, with
+// its values, and such keys cannot be opened.
 
 #include <QString>
 #include <QStringList>
@@ -80,3 +82,7 @@ class TRegistry {
 
 // The settings file that backs "Software\<Maker>\<Product>" of the current user.
 QString RegistryFileName(const QString& maker, const QString& product);
+
+// How often a settings file has been read from disk in this process (reads that found the file
+// unchanged do not count).
+int64_t RegistryFileReads();

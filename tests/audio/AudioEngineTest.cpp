@@ -406,7 +406,11 @@ TEST(AudioDecoderTest, HostileFilesGetAnAnswerAndNeverReadPastTheirLength) {
       // One input frame per second would be resampled into 44100 frames each.
       wav("rate 1", AudioError::FileForm, [](TWavHeader& h) { h.Rate = 1; }),
       wav("rate 999", AudioError::FileForm, [](TWavHeader& h) { h.Rate = 999; }),
-      wav("rate huge", -1, [](TWavHeader& h) { h.Rate = 0x7FFFFFFF; }),
+      // Hundreds of megahertz once took seconds and gigabytes to set the resampler up.
+      wav("rate 768001", AudioError::FileForm, [](TWavHeader& h) { h.Rate = 768001; }),
+      wav("rate 400 MHz", AudioError::FileForm, [](TWavHeader& h) { h.Rate = 400000000; }),
+      wav("rate huge", AudioError::FileForm, [](TWavHeader& h) { h.Rate = 0x7FFFFFFF; }),
+      wav("rate 768000", AudioError::Ok, [](TWavHeader& h) { h.Rate = 768000; }),
       wav("no channels", -1, [](TWavHeader& h) { h.Channels = 0; }),
       wav("65535 channels", -1, [](TWavHeader& h) { h.Channels = h.BlockAlign = 0xFFFF; }),
       wav("0 bits", -1, [](TWavHeader& h) { h.Bits = 0; }),
@@ -435,6 +439,9 @@ TEST(AudioDecoderTest, HostileFilesGetAnAnswerAndNeverReadPastTheirLength) {
     const int rc = d.Open(c.File, 44100);
     if (c.Error != -1) {
       EXPECT_EQ(rc, c.Error);
+      if (rc == AudioError::Ok) {
+        EXPECT_EQ(d.LengthFrames(), 11025 * 44100 / 768000);
+      }
       continue;
     }
     if (rc != AudioError::Ok) {

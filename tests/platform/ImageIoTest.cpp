@@ -216,6 +216,19 @@ QByteArray EmfHeader(int handles) {
   return e;
 }
 
+// EMF records: a solid green brush made as object 1 and selected.
+void SelectGreenBrush(QByteArray& e) {
+  Le32(e, 39);
+  Le32(e, 24);
+  Le32(e, 1);
+  Le32(e, 0);
+  Le32(e, 0x0000FF00);
+  Le32(e, 0);  // CREATEBRUSHINDIRECT green
+  Le32(e, 37);
+  Le32(e, 12);
+  Le32(e, 1);  // SELECTOBJECT 1
+}
+
 // The main header of a bare JPEG 2000 code stream: SIZ for W x H with Components 8-bit
 // components, COD (5 levels, reversible), QCD (no quantisation), then one empty tile.
 QByteArray J2kHeader(uint32_t w, uint32_t h, int components) {
@@ -741,15 +754,7 @@ TEST(ImageIoTest, EnhancedMetafileIsPlayedWithAlpha) {
   Le32(e, 265);
   e.truncate(88);
   while (e.size() < 88) e.append('\0');
-  Le32(e, 39);
-  Le32(e, 24);
-  Le32(e, 1);
-  Le32(e, 0);
-  Le32(e, 0x0000FF00);
-  Le32(e, 0);  // CREATEBRUSHINDIRECT green
-  Le32(e, 37);
-  Le32(e, 12);
-  Le32(e, 1);  // SELECTOBJECT 1
+  SelectGreenBrush(e);
   Le32(e, 37);
   Le32(e, 12);
   Le32(e, 0x80000008u);  // NULL_PEN
@@ -790,6 +795,60 @@ TEST(ImageIoTest, ExifIsReadFromAJpegFileAndAMissingFileResetsIt) {
   EXPECT_FALSE(imageio::ReadExifFromFile(testenv::TestDir() + QStringLiteral("/none.jpg"), p));
   EXPECT_EQ(p.EXIF_Orientation, 1);  // reset to "no EXIF data"
   EXPECT_EQ(p.EXIF_ImageDescription, "");
+}
+
+// A few thousand records each filling the whole picture once took minutes to play: drawing is
+// charged the pixels it can reach, and a metafile past the budget is refused. Outlines are
+// charged their length, not their bounds, so long hairlines still draw.
+TEST(ImageIoTest, MetafileDrawingIsBoundedByThePixelsItPaints) {
+  auto metafile = [](int records, bool filled) {
+    QByteArray e = EmfHeader(2);
+    SelectGreenBrush(e);
+    for (int i = 0; i < records; ++i) {
+      if (filled) {
+        Le32(e, 43);
+        Le32(e, 24);
+        for (int v : {0, 0, 99, 99}) Le32(e, uint32_t(v));  // RECTANGLE over the whole picture
+      } else {
+        Le32(e, 87);
+        Le32(e, 36);
+        for (int v : {0, 0, 99, 99}) Le32(e, uint32_t(v));
+        Le32(e, 2);
+        for (int v : {0, 0, 99, 99}) Le16(e, uint16_t(v));  // POLYLINE16 corner to corner
+      }
+    }
+    Le32(e, 14);
+    Le32(e, 20);
+    Le32(e, 0);
+    Le32(e, 16);
+    Le32(e, 20);  // EOF
+    return e;
+  };
+  const struct {
+    const char* Name;
+    int Records;
+    bool Filled;
+    bool Drawn;
+  } cases[] = {
+      {"forty fills of the picture", 40, true, true},
+      {"two hundred fills of the picture", 200, true, false},
+      {"five hundred diagonal hairlines", 500, false, true},
+  };
+  TDecodeOptions large;  // 2000 x 2000 px
+  large.TargetWidth = large.TargetHeight = 2000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap32 b;
+    TIOParamsVals p;
+    const TDecodeResult r = Decode(metafile(c.Records, c.Filled), "emf", b, p, large);
+    EXPECT_EQ(r.Ok(), c.Drawn);
+    if (c.Drawn && c.Filled) {
+      EXPECT_EQ(b.Pixel(1000, 1000), Color32(0, 255, 0));
+    }
+    if (!c.Drawn) {
+      EXPECT_EQ(r.Status, TDecodeStatus::dsInvalidFormat);
+    }
+  }
 }
 
 TEST(ImageIoTest, ExifBlockRoundTripsAndBrokenBlocksAreHarmless) {

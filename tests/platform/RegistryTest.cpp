@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -152,4 +153,87 @@ TEST(Registry, DamagedLinesAreSkipped) {
   EXPECT_FALSE(reg.ValueExists(QStringLiteral("A")));
   EXPECT_FALSE(reg.ValueExists(QStringLiteral("B")));
   EXPECT_EQ(reg.ReadInteger(QStringLiteral("C")), 5);
+}
+
+namespace {
+void WriteIni(const QByteArray& text) {
+  QFileInfo(IniFile()).absoluteDir().mkpath(QStringLiteral("."));
+  QFile f(IniFile());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+QString Deep(const char* name, int levels) {
+  QStringList parts;
+  for (int i = 0; i < levels; ++i) parts << QString::fromLatin1(name);
+  return parts.join(QLatin1Char('\\'));
+}
+}  // namespace
+
+// A group line nested tens of thousands of levels deep once took seconds, hundreds of
+// megabytes and a stack overflow to read; now it is a damaged line, skipped with its values.
+TEST(Registry, GroupsBeyondTheDepthAndNameBoundsAreSkippedWithTheirValues) {
+  const QString ok64 = Deep("k", 64);
+  WriteIni(QByteArray("Before=dword:1\n[") + Deep("a", 20000).toUtf8() + "]\nLost=dword:2\n[" + ok64.toUtf8() +
+           "]\nDeepest=dword:3\n[" + Deep("b", 65).toUtf8() + "]\nLost=dword:4\n[Long\\" + QByteArray(256, 'n') +
+           "]\nLost=dword:5\n[Empty\\\\Name]\nLost=dword:6\n[Fine]\nAfter=dword:7\n[Fine%5CEncoded]\nE=dword:9\n");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
+  EXPECT_EQ(reg.GetValueNames(), QStringList{QStringLiteral("Before")});
+  EXPECT_EQ(reg.GetKeyNames(), (QStringList{QStringLiteral("k"), QStringLiteral("Fine")}));
+  for (const QString& key : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Long"), QStringLiteral("Empty")})
+    EXPECT_FALSE(reg.KeyExists(key)) << key.toStdString();
+  ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\") + kKey + QStringLiteral("\\") + ok64));
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("Deepest")), 3);
+  EXPECT_EQ(reg.GetValueNames(), QStringList{QStringLiteral("Deepest")});
+  ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\") + kKey + QStringLiteral("\\Fine")));
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("After")), 7);
+  // An encoded "\\" separates keys as a plain one does, so every listed key can be opened.
+  EXPECT_EQ(reg.GetKeyNames(), QStringList{QStringLiteral("Encoded")});
+  ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("Encoded")));
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("E")), 9);
+
+  // Keys beyond the bounds cannot be made either, so the store never writes such a line.
+  TRegistry writer;
+  EXPECT_FALSE(writer.OpenKey(kKey + QStringLiteral("\\") + Deep("c", 65), true));
+  EXPECT_FALSE(writer.OpenKey(kKey + QStringLiteral("\\") + QString(256, QLatin1Char('x')), true));
+  ASSERT_TRUE(writer.OpenKey(kKey + QStringLiteral("\\") + QString(255, QLatin1Char('x')), true));
+  writer.WriteInteger(QStringLiteral("V"), 8);
+  EXPECT_FALSE(testenv::ReadFile(IniFile()).contains("Lost"));
+}
+
+TEST(Registry, AFileIsReadOnceAndAgainOnlyWhenItChanged) {
+  WriteIni("A=dword:1\n[Sub]\nB=sz:x\n");
+  {
+    // A file just written may be written again within the same time stamp; one written long
+    // ago is trusted to be unchanged while its stamp stays.
+    QFile f(IniFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  }
+  const int64_t before = RegistryFileReads();
+  for (int i = 0; i < 5; ++i) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("A")), 1);
+    EXPECT_EQ(reg.GetKeyNames(), QStringList{QStringLiteral("Sub")});
+  }
+  EXPECT_EQ(RegistryFileReads(), before + 1);
+
+  // Another program changes the file: the next call reads it again.
+  WriteIni("A=dword:22\n");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("A")), 22);
+  EXPECT_TRUE(reg.GetKeyNames().isEmpty());
+  EXPECT_GT(RegistryFileReads(), before + 1);
+
+  // This process's own writes are seen at once, by every object.
+  TRegistry writer;
+  ASSERT_TRUE(writer.OpenKey(kKey, true));
+  writer.WriteInteger(QStringLiteral("A"), 33);
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("A")), 33);
+  ASSERT_TRUE(QFile::remove(IniFile()));
+  EXPECT_FALSE(reg.ValueExists(QStringLiteral("A")));
+  EXPECT_FALSE(TRegistry().OpenKeyReadOnly(kKey));
 }
