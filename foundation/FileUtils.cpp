@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <zlib.h>
+
 #include "foundation/AppData.h"
 #include "foundation/Helpers.h"
 #include "foundation/PictureLoader.h"
@@ -138,6 +140,20 @@ void SortNatural(QStringList& list) {
 }  // namespace
 
 const std::array<uint32_t, 256> CRC32Table = MakeCrcTable();
+
+uint32_t Crc32Update(uint32_t Crc, const void* Data, size_t Length) {
+  if (!Data) return Crc;
+  // zlib complements the register on the way in and out.
+  uLong c = ~Crc & 0xFFFFFFFFu;
+  const auto* bytes = static_cast<const Bytef*>(Data);
+  while (Length > 0) {
+    const uInt chunk = uInt(std::min<size_t>(Length, 1u << 30));
+    c = crc32(c, bytes, chunk);
+    bytes += chunk;
+    Length -= chunk;
+  }
+  return ~uint32_t(c);
+}
 
 QString GetSpecialFolder(int csidl) {
   const QString folder = SpecialFolderLocation(csidl);

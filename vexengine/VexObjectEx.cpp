@@ -1,7 +1,13 @@
 #include "vexengine/VexObjectEx.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cassert>
+
+#include "vexengine/VexPacked.h"
+#include "vexengine/VexXml.h"
 
 namespace {
 const VexKeyName kCreate(u"Create");
@@ -86,6 +92,51 @@ void VexUpdateScope::Close() {
   TVexUpdatable* target = mTarget;
   mTarget = nullptr;
   target->EndUpdate(mLevel);
+}
+
+// ---- persistence
+
+bool TVexPersistent::Save(TVexXml* Xml, TVexPacked* Pack) {
+  try {
+    Xml->SetEncoding(QStringLiteral("utf-8"));
+    return Xml->Root() && SaveNote(Xml->Root(), Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexPersistent::Save(const QString& FileName, TVexPacked* Pack) {
+  try {
+    TVexXml xml;
+    if (!Save(&xml, Pack)) return false;
+    if (Pack && !Pack->FindBlockFile(FileName)) {
+      TVexPackedBlockFile* block = vexCreate<TVexPackedBlockFile>(Pack);
+      block->SetSrcName(FileName);
+      block->SetDstName(QFileInfo(FileName).fileName());
+    }
+    QDir().mkpath(QFileInfo(FileName).absolutePath());
+    return xml.SaveToFile(FileName);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexPersistent::Load(TVexXml* Xml, TVexPacked* Pack) {
+  try {
+    return Xml->Root() && !Xml->Root()->Name().isEmpty() && LoadNote(Xml->Root(), Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexPersistent::Load(const QString& FileName, TVexPacked* Pack) {
+  try {
+    if (!QFileInfo(FileName).isFile()) return false;
+    TVexXml xml;
+    return xml.LoadFromFile(FileName) && Load(&xml, Pack);
+  } catch (...) {
+    return false;
+  }
 }
 
 // ---- TVexObject2
@@ -191,6 +242,41 @@ void TVexObject3::ApplyHistory(TVexHistoryAction Action, TVexHistoryNote* Note) 
 
 VEX_CLASS_IMPL(TVexObject4, TVexObject3)
 
+bool TVexObject4::SaveNote(TVexXmlNote* Note, TVexPacked* Pack) {
+  try {
+    Note->SetName(ClassName());
+    SaveNoteProp(Note, Pack);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexObject4::LoadNote(TVexXmlNote* Note, TVexPacked* Pack) {
+  try {
+    if (Note->Name() != ClassName()) return false;
+    VexUpdateScope scope(*this, 2);
+    LoadNoteProp(Note, Pack);
+    scope.Close();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexObject4::SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) {
+  try {
+    return SaveNote(Note->CreateNote(ClassName()), Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexObject4::LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) {
+  TVexXmlNote* child = Note->FindElement(ClassName());
+  return child && LoadNote(child, Pack);
+}
+
 // ---- TVexObject5
 
 VEX_CLASS_IMPL(TVexObject5, TVexObject4)
@@ -246,6 +332,18 @@ void TVexObject5::ApplyHistory(TVexHistoryAction Action, TVexHistoryNote* Note) 
   TVexObject4::ApplyHistory(Action, Note);
 }
 
+void TVexObject5::LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {
+  TVexObject4::LoadNoteProp(Note, Pack);
+  SetVisible(Note->GetProperty(kVisible.Text(), true));
+  SetEnable(Note->GetProperty(kEnable.Text(), true));
+}
+
+void TVexObject5::SaveNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {
+  TVexObject4::SaveNoteProp(Note, Pack);
+  Note->SetProperty(kVisible.Text(), mVisible, true);
+  Note->SetProperty(kEnable.Text(), mEnable, true);
+}
+
 void TVexObject5::AssignData(const TVexObject* From, const TVexObject* Target) {
   TVexObject4::AssignData(From, Target);
   const TVexObject5* from = vex::As<TVexObject5>(From);
@@ -275,6 +373,67 @@ void TVexObjectList2::Construct() {
 void TVexObjectList2::AfterUpdate() { NotifyOwner(Owner()); }
 
 const char* TVexObjectList2::EndUpdateError() const { return "ERROR: TVexObjectList2.EndUpdate"; }
+
+bool TVexObjectList2::SaveNote(TVexXmlNote* Note, TVexPacked* Pack) {
+  try {
+    Note->SetName(ClassName());
+    SaveNoteProp(Note, Pack);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexObjectList2::LoadNote(TVexXmlNote* Note, TVexPacked* Pack) {
+  try {
+    if (Note->Name() != ClassName()) return false;
+    LoadNoteProp(Note, Pack);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexObjectList2::SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) {
+  try {
+    SaveNoteProp(Note->CreateNote(ClassName()), Pack);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexObjectList2::LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) {
+  try {
+    TVexXmlNote* child = Note->FindElement(ClassName());
+    if (!child) return false;
+    LoadNoteProp(child, Pack);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TVexObjectList2::SaveNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {
+  for (TVexObject* item : Items()) {
+    TVexObject4* o = vex::As<TVexObject4>(item);
+    // A soft-deleted item is gone for the user: it neither travels nor comes back live.
+    if (o && !o->Delete()) o->SaveNoteChild(Note, Pack);
+  }
+}
+
+void TVexObjectList2::LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {
+  Clear(true);
+  for (TVexXmlNote* child : Note->Elements()) {
+    try {
+      const TVexClass* cls = FindEngineClass(child->Name());
+      if (!cls) continue;
+      TVexObject* obj = cls->Create(this);
+      if (TVexObject4* o = vex::As<TVexObject4>(obj)) o->LoadNote(child, Pack);
+    } catch (...) {  // the item is skipped; one already made stays in the list
+    }
+  }
+}
 
 namespace vex::objectex {
 void registerClasses() {

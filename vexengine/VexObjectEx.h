@@ -11,6 +11,9 @@
 #include "vexengine/VexValue.h"
 
 class TBitmap32;
+class TVexPacked;
+class TVexXml;
+class TVexXmlNote;
 
 namespace vex {
 // Closes a change on a failure path, where a second failure must not hide the first.
@@ -58,6 +61,31 @@ class VexUpdateScope {
  private:
   TVexUpdatable* mTarget;
   int mLevel;
+};
+
+// The twelve persistence operations shared by TVexObject4 and TVexObjectList2: one element per
+// object, named after its class. None of them throws: a failure answers false.
+class TVexPersistent {
+ public:
+  bool Load(const QString& FileName, TVexPacked* Pack = nullptr);
+  bool Save(const QString& FileName, TVexPacked* Pack = nullptr);
+  bool Load(TVexXml* Xml, TVexPacked* Pack);
+  bool Save(TVexXml* Xml, TVexPacked* Pack);
+  // Note is this object's element (its name is the class name) and was read.
+  virtual bool LoadNote(TVexXmlNote* Note, TVexPacked* Pack) = 0;
+  // Note was made this object's element and written.
+  virtual bool SaveNote(TVexXmlNote* Note, TVexPacked* Pack) = 0;
+  // The first child element of Note named after the class was found and read.
+  virtual bool LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) = 0;
+  // A child element for this object was added to Note and written.
+  virtual bool SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) = 0;
+  // Each class level reads and writes its own attributes and sub-objects here, after the
+  // inherited level.
+  virtual void LoadNoteProp(TVexXmlNote* /*Note*/, TVexPacked* /*Pack*/) {}
+  virtual void SaveNoteProp(TVexXmlNote* /*Note*/, TVexPacked* /*Pack*/) {}
+
+ protected:
+  virtual ~TVexPersistent() = default;
 };
 
 class TVexObject2 : public TVexObject, public TVexUpdatable {
@@ -118,8 +146,16 @@ class TVexObject3 : public TVexObject2 {
   bool mHistoryDisable = false;
 };
 
-class TVexObject4 : public TVexObject3 {
+class TVexObject4 : public TVexObject3, public TVexPersistent {
   VEX_CLASS(TVexObject4)
+ public:
+  using TVexPersistent::Load;
+  using TVexPersistent::Save;
+  bool LoadNote(TVexXmlNote* Note, TVexPacked* Pack) override;
+  bool SaveNote(TVexXmlNote* Note, TVexPacked* Pack) override;
+  bool LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) override;
+  bool SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) override;
+
  protected:
   TVexObject4() = default;
 };
@@ -136,6 +172,8 @@ class TVexObject5 : public TVexObject4 {
   virtual bool isPage() const { return false; }
 
   void ApplyHistory(TVexHistoryAction Action, TVexHistoryNote* Note) override;
+  void LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) override;
+  void SaveNoteProp(TVexXmlNote* Note, TVexPacked* Pack) override;
 
  protected:
   TVexObject5() = default;
@@ -168,10 +206,20 @@ class TVexObject6 : public TVexObject5 {
   int mCacheRef = 0;
 };
 
-class TVexObjectList2 : public TVexObjectList, public TVexUpdatable {
+class TVexObjectList2 : public TVexObjectList, public TVexUpdatable, public TVexPersistent {
   VEX_CLASS(TVexObjectList2)
  public:
   TVexHistory* History = nullptr;
+
+  bool LoadNote(TVexXmlNote* Note, TVexPacked* Pack) override;
+  bool SaveNote(TVexXmlNote* Note, TVexPacked* Pack) override;
+  bool LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) override;
+  bool SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) override;
+  // Frees the items, then makes one per child element whose name is a registered engine
+  // class; unknown names and failing items are skipped.
+  void LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) override;
+  // The live items, in list order; soft-deleted ones are not written.
+  void SaveNoteProp(TVexXmlNote* Note, TVexPacked* Pack) override;
 
  protected:
   TVexObjectList2() = default;
