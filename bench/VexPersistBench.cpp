@@ -107,15 +107,20 @@ struct Files {
   }
 };
 
-void BM_Pack200Files(benchmark::State& state) {
-  static Files files;
-  const QString root = files.dir.path();
+TVexPacked* PackOf(const Files& files) {
   TVexPacked* pack = vexCreate<TVexPacked>(nullptr);
   for (const QString& n : files.names) {
     auto* block = vexCreate<TVexPackedBlockFile>(pack);
-    block->SetSrcName(root + "/" + n);
+    block->SetSrcName(files.dir.path() + "/" + n);
     block->SetDstName(n);
   }
+  return pack;
+}
+
+void BM_Pack200Files(benchmark::State& state) {
+  static Files files;
+  const QString root = files.dir.path();
+  TVexPacked* pack = PackOf(files);
   bench::RunAgainstPeer(
       state, [&] { benchmark::DoNotOptimize(pack->Pack(root + "/all.vpk")); },
       [&] {
@@ -131,12 +136,7 @@ void BM_UnPack200Files(benchmark::State& state) {
   static Files files;
   const QString root = files.dir.path();
   {
-    TVexPacked* pack = vexCreate<TVexPacked>(nullptr);
-    for (const QString& n : files.names) {
-      auto* block = vexCreate<TVexPackedBlockFile>(pack);
-      block->SetSrcName(root + "/" + n);
-      block->SetDstName(n);
-    }
+    TVexPacked* pack = PackOf(files);
     pack->Pack(root + "/all.vpk");
     vexFree(pack);
   }

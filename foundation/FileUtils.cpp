@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -140,6 +141,16 @@ void SortNatural(QStringList& list) {
 }  // namespace
 
 const std::array<uint32_t, 256> CRC32Table = MakeCrcTable();
+
+bool WriteFileAtomically(const QString& FileName, const QByteArray& Bytes) {
+  QSaveFile file(FileName);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(Bytes) != Bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
 
 uint32_t Crc32Update(uint32_t Crc, const void* Data, size_t Length) {
   if (!Data) return Crc;

@@ -14,7 +14,7 @@ const TVexClass& TVexHistoryNote::StaticClass() {
   return cls;
 }
 
-TVexHistoryNote::TVexHistoryNote(TVexHistory* Owner) : mHistory(Owner) {}
+TVexHistoryNote::TVexHistoryNote(TVexHistory* Owner) : mHistory(Owner) { mTargetList.reserve(2); }
 
 std::vector<TVexObject*> TVexHistoryNote::TargetList() const {
   std::vector<TVexObject*> out;
@@ -41,72 +41,140 @@ TVexHistoryNote::Probe TVexHistoryNote::Whole(const QString& key) {
   const QStringView text(key);
   const uint64_t prefix = vex::keys::FoldHash(vex::keys::kHashBasis, dot < 0 ? text : text.left(dot));
   const uint64_t rest = vex::keys::FoldHash(vex::keys::kHashBasis, dot < 0 ? QStringView() : text.mid(dot + 1));
-  return Probe{{key, {}, {}}, 1, vex::keys::Mix(prefix, rest)};
+  return Probe{&key, nullptr, nullptr, 1, vex::keys::Mix(prefix, rest)};
 }
 
 TVexHistoryNote::Probe TVexHistoryNote::Of(const TVexObject* obj, const VexKeyName& name, const char16_t* component) {
   if (!component)
-    return Probe{{obj->UniqueName(), name.Text(), {}}, 2, vex::keys::Mix(obj->UniqueNameHash(), name.Hash())};
+    return Probe{&obj->UniqueName(), &name.Text(), nullptr, 2, vex::keys::Mix(obj->UniqueNameHash(), name.Hash())};
   const uint64_t rest = vex::keys::FoldHash(vex::keys::FoldHash(name.Hash(), u"."), component);
-  return Probe{{obj->UniqueName(), name.Text(), component}, 3, vex::keys::Mix(obj->UniqueNameHash(), rest)};
+  return Probe{&obj->UniqueName(), &name.Text(), component, 3, vex::keys::Mix(obj->UniqueNameHash(), rest)};
 }
 
-int TVexHistoryNote::Find(const Probe& key) const {
-  qsizetype length = key.Count - 1;
-  for (int p = 0; p < key.Count; ++p) length += key.Parts[p].size();
-  auto matches = [&](int i) {
-    const QString& stored = mNameValue[i];
-    if (mHashes[size_t(i)] != key.Hash || stored.size() != length) return false;
-    const QChar* s = stored.constData();
-    for (int p = 0; p < key.Count; ++p) {
-      if (p > 0 && *s++ != QLatin1Char('.')) return false;
-      for (QChar c : key.Parts[p])
-        if (vex::keys::Fold(c.unicode()) != vex::keys::Fold((s++)->unicode())) return false;
+namespace {
+// The key text of up to three parts joined by "."; compares two such texts ignoring case
+// however each is split.
+struct Joined {
+  QStringView Parts[3];
+  int Count;
+  qsizetype Length() const {
+    qsizetype n = Count - 1;
+    for (int i = 0; i < Count; ++i) n += Parts[i].size();
+    return n;
+  }
+  // Calls f for every unit in order.
+  template <class F>
+  bool Each(F&& f) const {
+    for (int i = 0; i < Count; ++i) {
+      if (i > 0 && !f(u'.')) return false;
+      for (QChar c : Parts[i])
+        if (!f(c.unicode())) return false;
     }
     return true;
+  }
+};
+
+bool SameKey(const Joined& a, const Joined& b) {
+  // The usual case: the very same shared strings (the object's name, a constant name).
+  if (a.Count == b.Count) {
+    bool same = true;
+    for (int i = 0; i < a.Count && same; ++i)
+      same = a.Parts[i].data() == b.Parts[i].data() && a.Parts[i].size() == b.Parts[i].size();
+    if (same) return true;
+  }
+  if (a.Length() != b.Length()) return false;
+  // Walk b alongside a.
+  int part = 0;
+  qsizetype at = 0;
+  auto next = [&]() -> char16_t {
+    while (at >= b.Parts[part].size()) {
+      ++part;
+      at = 0;
+      if (part < b.Count) return u'.';
+    }
+    return b.Parts[part][at++].unicode();
+  };
+  return a.Each([&](char16_t c) { return vex::keys::Fold(c) == vex::keys::Fold(next()); });
+}
+}  // namespace
+
+int TVexHistoryNote::Find(const Probe& key) const {
+  Joined probe{{*key.Prefix, key.Name ? QStringView(*key.Name) : QStringView(),
+                key.Component ? QStringView(key.Component) : QStringView()},
+               key.Count};
+  auto matches = [&](const Entry& e) {
+    if (e.Hash != key.Hash) return false;
+    const Joined stored{
+        {mStrings[size_t(e.Prefix)], e.Name >= 0 ? QStringView(mStrings[size_t(e.Name)]) : QStringView(), e.Component},
+        e.Parts};
+    return SameKey(stored, probe);
   };
   if (mHashIndex.empty()) {
-    for (size_t i = 0; i < mHashes.size(); ++i)
-      if (matches(int(i))) return int(i);
+    for (size_t i = 0; i < mEntries.size(); ++i)
+      if (matches(mEntries[i])) return int(i);
     return -1;
   }
   auto it = mHashIndex.find(key.Hash);
   if (it == mHashIndex.end()) return -1;
-  for (int i = it->second; i >= 0; i = mSameHash[size_t(i)])
-    if (matches(i)) return i;
+  for (int i = it->second; i >= 0; i = mEntries[size_t(i)].SameHash)
+    if (matches(mEntries[size_t(i)])) return i;
   return -1;
 }
 
 void TVexHistoryNote::Put(const Probe& key, const VexValue& NewValue, const VexValue& OldValue, bool Replace) {
   const int i = Find(key);
   if (i >= 0) {
-    if (Replace) mUndoValue[size_t(i)] = OldValue;
-    mRedoValue[size_t(i)] = NewValue;
+    Entry& e = mEntries[size_t(i)];
+    if (Replace) e.Undo = OldValue;
+    e.Redo = NewValue;
     return;
   }
-  QString text;
-  for (int p = 0; p < key.Count; ++p) {
-    if (p > 0) text.append(QLatin1Char('.'));
-    text.append(key.Parts[p]);
-  }
-  const int at = int(mNameValue.size());
-  mNameValue.append(text);
-  mHashes.push_back(key.Hash);
-  mUndoValue.push_back(OldValue);
-  mRedoValue.push_back(NewValue);
-  mSameHash.push_back(-1);
+  if (mEntries.empty()) mEntries.reserve(8);
+  mEntries.push_back(Entry{Intern(*key.Prefix), key.Name ? Intern(*key.Name) : -1,
+                           key.Component ? QStringView(key.Component) : QStringView(), key.Count, key.Hash, -1,
+                           OldValue, NewValue});
   auto index = [&](size_t k) {
-    auto [it, fresh] = mHashIndex.try_emplace(mHashes[k], int(k));
+    auto [it, fresh] = mHashIndex.try_emplace(mEntries[k].Hash, int(k));
     if (!fresh) {
-      mSameHash[k] = it->second;
+      mEntries[k].SameHash = it->second;
       it->second = int(k);
     }
   };
   // Small notes are scanned; a large one (a drag of many objects) gets an index.
-  if (mHashes.size() == kIndexFrom)
-    for (size_t k = 0; k < mHashes.size(); ++k) index(k);
-  else if (mHashes.size() > kIndexFrom)
-    index(size_t(at));
+  if (mEntries.size() == kIndexFrom)
+    for (size_t k = 0; k < mEntries.size(); ++k) index(k);
+  else if (mEntries.size() > kIndexFrom)
+    index(mEntries.size() - 1);
+}
+
+int TVexHistoryNote::Intern(const QString& text) {
+  for (size_t i = 0; i < mStrings.size(); ++i)
+    if (mStrings[i].constData() == text.constData() && mStrings[i].size() == text.size()) return int(i);
+  mStrings.push_back(text);
+  return int(mStrings.size() - 1);
+}
+
+QStringList TVexHistoryNote::NameValue() const {
+  QStringList out;
+  for (const Entry& e : mEntries) {
+    QString text = mStrings[size_t(e.Prefix)];
+    if (e.Parts >= 2) text += QLatin1Char('.') + mStrings[size_t(e.Name)];
+    if (e.Parts >= 3) text += QLatin1Char('.') + e.Component.toString();
+    out << text;
+  }
+  return out;
+}
+
+TVexVariantArray TVexHistoryNote::RedoValue() const {
+  TVexVariantArray out;
+  for (const Entry& e : mEntries) out.push_back(e.Redo);
+  return out;
+}
+
+TVexVariantArray TVexHistoryNote::UndoValue() const {
+  TVexVariantArray out;
+  for (const Entry& e : mEntries) out.push_back(e.Undo);
+  return out;
 }
 
 bool TVexHistoryNote::Get(const Probe& key, TVexHistoryAction Action, VexValue& Value) const {
@@ -116,7 +184,7 @@ bool TVexHistoryNote::Get(const Probe& key, TVexHistoryAction Action, VexValue& 
     Value = 0;
     return false;
   }
-  Value = Action == fha_Undo ? mUndoValue[size_t(i)] : mRedoValue[size_t(i)];
+  Value = Action == fha_Undo ? mEntries[size_t(i)].Undo : mEntries[size_t(i)].Redo;
   return true;
 }
 
@@ -165,8 +233,8 @@ bool TVexHistoryNote::GetValue(const QString& Name) const { return Find(Whole(Na
 
 bool TVexHistoryNote::GetValue(const QString& Name, VexValue& UndoValue, VexValue& RedoValue) const {
   const int i = Find(Whole(Name));
-  UndoValue = i < 0 ? VexValue(0) : mUndoValue[size_t(i)];
-  RedoValue = i < 0 ? VexValue(0) : mRedoValue[size_t(i)];
+  UndoValue = i < 0 ? VexValue(0) : mEntries[size_t(i)].Undo;
+  RedoValue = i < 0 ? VexValue(0) : mEntries[size_t(i)].Redo;
   return i >= 0;
 }
 
@@ -179,8 +247,8 @@ bool TVexHistoryNote::GetValue(const TVexObject* Obj, const VexKeyName& Name) co
 bool TVexHistoryNote::GetValue(const TVexObject* Obj, const VexKeyName& Name, VexValue& UndoValue,
                                VexValue& RedoValue) const {
   const int i = Find(Of(Obj, Name));
-  UndoValue = i < 0 ? VexValue(0) : mUndoValue[size_t(i)];
-  RedoValue = i < 0 ? VexValue(0) : mRedoValue[size_t(i)];
+  UndoValue = i < 0 ? VexValue(0) : mEntries[size_t(i)].Undo;
+  RedoValue = i < 0 ? VexValue(0) : mEntries[size_t(i)].Redo;
   return i >= 0;
 }
 
@@ -299,7 +367,7 @@ void TVexHistory::EndChange() {
   if (!mEnable) return;
   const int before = mActiveRef--;
   if (before != 1) return;
-  if (mActiveNote && !mActiveNote->NameValue().isEmpty()) {
+  if (mActiveNote && mActiveNote->KeyCount() > 0) {
     Add(std::move(mActiveNote));
   } else {
     AbortChange();

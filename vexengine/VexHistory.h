@@ -34,9 +34,11 @@ class TVexHistoryNote {
   // The objects that took part, each once, in the order they joined; freed ones read nullptr.
   std::vector<TVexObject*> TargetList() const;
   int TargetCount() const { return int(mTargetList.size()); }
-  const QStringList& NameValue() const { return mNameValue; }
-  const TVexVariantArray& RedoValue() const { return mRedoValue; }
-  const TVexVariantArray& UndoValue() const { return mUndoValue; }
+  // The keys in the order first written, and their new and old values (built on request).
+  QStringList NameValue() const;
+  TVexVariantArray RedoValue() const;
+  TVexVariantArray UndoValue() const;
+  int KeyCount() const { return int(mEntries.size()); }
 
   void AddTarget(TVexObject* Item);
 
@@ -74,7 +76,9 @@ class TVexHistoryNote {
  private:
   // A key to look up: up to three parts joined by "."; Hash over its case-folded units.
   struct Probe {
-    QStringView Parts[3];
+    const QString* Prefix;
+    const QString* Name;
+    const char16_t* Component;
     int Count;
     uint64_t Hash;
   };
@@ -89,16 +93,27 @@ class TVexHistoryNote {
   void PutCompound(const TVexObject* Obj, const VexKeyName& Name, std::initializer_list<const char16_t*> parts,
                    std::initializer_list<VexValue> NewValues, std::initializer_list<VexValue> OldValues, bool Replace);
 
+  // One key: its text in up to three parts joined by "." (shared strings, so filing a note
+  // copies no text), its hash, the previous key of the same hash (-1 for none), its values.
+  struct Entry {
+    int Prefix;  // in mStrings
+    int Name;    // in mStrings, -1 for none
+    QStringView Component;
+    int Parts;
+    uint64_t Hash;
+    int SameHash;
+    VexValue Undo;
+    VexValue Redo;
+  };
+
   TVexHistory* mHistory;
   std::vector<TVexObjectRef> mTargetList;
-  QStringList mNameValue;
-  // Key hashes by position; from kIndexFrom keys on also a hash index whose chain runs
-  // through mSameHash (the previous key of that hash, or -1).
-  std::vector<uint64_t> mHashes;
-  std::vector<int> mSameHash;
+  std::vector<Entry> mEntries;
+  // The texts the keys are made of, each kept once (an object's name, a property name).
+  std::vector<QString> mStrings;
+  int Intern(const QString& text);
+  // From kIndexFrom keys on, the newest key of each hash.
   std::unordered_map<uint64_t, int> mHashIndex;
-  TVexVariantArray mRedoValue;
-  TVexVariantArray mUndoValue;
 };
 
 class TVexHistory {

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "foundation/FileUtils.h"
 #include "foundation/Localization.h"
 
 // ---- TVexIniSection
@@ -91,13 +91,7 @@ bool TVexIni::Save(const QString& FileName) {
     }
     const QByteArray bytes = IniFileBytes(raw);
     QDir().mkpath(QFileInfo(FileName).absolutePath());
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-      file.cancelWriting();
-      return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(FileName, bytes);
   } catch (...) {
     return false;
   }
@@ -149,3 +143,15 @@ void registerClasses() {
   RegisterEngineClass(TVexIni::StaticClass());
 }
 }  // namespace vex::ini
+
+namespace vex::lang {
+void registerClasses() {
+  RegisterEngineClass(TVexLang::StaticClass());
+  vexGlobals().Lang = vexCreate<TVexLang>(nullptr);
+}
+void shutdown() {
+  TVexObject* lang = vexGlobals().Lang;
+  vexGlobals().Lang = nullptr;
+  vexFree(lang);
+}
+}  // namespace vex::lang

@@ -104,3 +104,10 @@ namespace vex::ini {
 // Start-up step 22: TVexIniKey, TVexIniSection, TVexIni.
 void registerClasses();
 }  // namespace vex::ini
+
+namespace vex::lang {
+// Start-up step 23: TVexLang, and the global language store with no owner (the run's first
+// engine object); shut-down frees it.
+void registerClasses();
+void shutdown();
+}  // namespace vex::lang

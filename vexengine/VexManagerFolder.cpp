@@ -8,6 +8,7 @@
 #include "foundation/Helpers.h"
 #include "foundation/Utils.h"
 #include "platform/core/AppPaths.h"
+#include "vexengine/VexObject.h"
 
 namespace {
 QString Slashes(const QString& path) {
@@ -217,3 +218,8 @@ TVexManagerFolderFlag TVexManagerFolder::Cleaner(TVexManagerFolderFlag Flag) con
   }
   return done;
 }
+
+namespace vex::managerfolder {
+void registerClasses() { vexGlobals().ManagerFolder = std::make_shared<TVexManagerFolder>(); }
+void shutdown() { vexGlobals().ManagerFolder.reset(); }
+}  // namespace vex::managerfolder

@@ -100,3 +100,9 @@ class TVexManagerFolder {
   QStringList mFolderAdvance;
   QStringList mFolderTemp;
 };
+
+namespace vex::managerfolder {
+// Start-up step 5: creates the global folder manager; shut-down frees it.
+void registerClasses();
+void shutdown();
+}  // namespace vex::managerfolder

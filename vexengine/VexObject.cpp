@@ -18,7 +18,12 @@ TVexClass::TVexClass(const QString& name, const TVexClass* parent, CreateFn crea
 
 TVexObject* TVexClass::Create(TVexObject* owner) const { return CreateObject ? CreateObject(owner) : nullptr; }
 
-void VexEngineGlobals::resetForTests() { *this = VexEngineGlobals(); }
+void VexEngineGlobals::resetForTests() {
+  TVexObject* lang = Lang;
+  Lang = nullptr;
+  vexFree(lang);
+  *this = VexEngineGlobals();
+}
 
 VexEngineGlobals& vexGlobals() {
   static VexEngineGlobals globals;

@@ -9,8 +9,10 @@
 // Clear(true). The engine runs on the user-interface thread only.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -50,13 +52,27 @@ struct TVexClass {
   TVexObject* Create(TVexObject* owner) const;
 };
 
-// Engine-wide state, one for the process.
+class TVexManagerFolder;
+
+// Engine-wide state, one for the process, prepared by vex::engineStartup.
 struct VexEngineGlobals {
   int64_t ObjectCounter = 0;
   std::vector<const TVexClass*> Registry;
+  // The resource folders (base: the program's "Data/").
+  std::shared_ptr<TVexManagerFolder> ManagerFolder;
+  // The language store (a TVexLang), made last at start-up.
+  TVexObject* Lang = nullptr;
+  // Pictures that failed to load, so they are not tried again.
+  std::unique_ptr<QStringList> FailedPictures;
+  // Clipboard formats by name, with the MIME type that is their identity across processes;
+  // a format's number is 0xC000 plus its place here.
+  std::vector<std::pair<QString, QString>> ClipboardFormats;
+  int ClipboardPageCollection = 0;
+  int ClipboardLayerCollection = 0;
   // Debug builds stop at an EndUpdate without its BeginUpdate; tests of that failure turn it off.
   bool AssertUnbalancedUpdates = true;
 
+  // Frees what start-up made and starts from nothing.
   void resetForTests();
 };
 VexEngineGlobals& vexGlobals();

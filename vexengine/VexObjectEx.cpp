@@ -129,6 +129,33 @@ bool TVexPersistent::Load(TVexXml* Xml, TVexPacked* Pack) {
   }
 }
 
+bool TVexPersistent::SaveNote(TVexXmlNote* Note, TVexPacked* Pack) {
+  try {
+    Note->SetName(ElementName());
+    SaveNoteProp(Note, Pack);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexPersistent::SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) {
+  try {
+    return SaveNote(Note->CreateNote(ElementName()), Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVexPersistent::LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) {
+  try {
+    TVexXmlNote* child = Note->FindElement(ElementName());
+    return child && LoadNote(child, Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool TVexPersistent::Load(const QString& FileName, TVexPacked* Pack) {
   try {
     if (!QFileInfo(FileName).isFile()) return false;
@@ -242,16 +269,6 @@ void TVexObject3::ApplyHistory(TVexHistoryAction Action, TVexHistoryNote* Note) 
 
 VEX_CLASS_IMPL(TVexObject4, TVexObject3)
 
-bool TVexObject4::SaveNote(TVexXmlNote* Note, TVexPacked* Pack) {
-  try {
-    Note->SetName(ClassName());
-    SaveNoteProp(Note, Pack);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 bool TVexObject4::LoadNote(TVexXmlNote* Note, TVexPacked* Pack) {
   try {
     if (Note->Name() != ClassName()) return false;
@@ -262,19 +279,6 @@ bool TVexObject4::LoadNote(TVexXmlNote* Note, TVexPacked* Pack) {
   } catch (...) {
     return false;
   }
-}
-
-bool TVexObject4::SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) {
-  try {
-    return SaveNote(Note->CreateNote(ClassName()), Pack);
-  } catch (...) {
-    return false;
-  }
-}
-
-bool TVexObject4::LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) {
-  TVexXmlNote* child = Note->FindElement(ClassName());
-  return child && LoadNote(child, Pack);
 }
 
 // ---- TVexObject5
@@ -374,40 +378,10 @@ void TVexObjectList2::AfterUpdate() { NotifyOwner(Owner()); }
 
 const char* TVexObjectList2::EndUpdateError() const { return "ERROR: TVexObjectList2.EndUpdate"; }
 
-bool TVexObjectList2::SaveNote(TVexXmlNote* Note, TVexPacked* Pack) {
-  try {
-    Note->SetName(ClassName());
-    SaveNoteProp(Note, Pack);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 bool TVexObjectList2::LoadNote(TVexXmlNote* Note, TVexPacked* Pack) {
   try {
     if (Note->Name() != ClassName()) return false;
     LoadNoteProp(Note, Pack);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool TVexObjectList2::SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) {
-  try {
-    SaveNoteProp(Note->CreateNote(ClassName()), Pack);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool TVexObjectList2::LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) {
-  try {
-    TVexXmlNote* child = Note->FindElement(ClassName());
-    if (!child) return false;
-    LoadNoteProp(child, Pack);
     return true;
   } catch (...) {
     return false;

@@ -74,11 +74,11 @@ class TVexPersistent {
   // Note is this object's element (its name is the class name) and was read.
   virtual bool LoadNote(TVexXmlNote* Note, TVexPacked* Pack) = 0;
   // Note was made this object's element and written.
-  virtual bool SaveNote(TVexXmlNote* Note, TVexPacked* Pack) = 0;
+  virtual bool SaveNote(TVexXmlNote* Note, TVexPacked* Pack);
   // The first child element of Note named after the class was found and read.
-  virtual bool LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) = 0;
+  virtual bool LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack);
   // A child element for this object was added to Note and written.
-  virtual bool SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) = 0;
+  virtual bool SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack);
   // Each class level reads and writes its own attributes and sub-objects here, after the
   // inherited level.
   virtual void LoadNoteProp(TVexXmlNote* /*Note*/, TVexPacked* /*Pack*/) {}
@@ -86,6 +86,8 @@ class TVexPersistent {
 
  protected:
   virtual ~TVexPersistent() = default;
+  // The element name: the class name.
+  virtual QString ElementName() const = 0;
 };
 
 class TVexObject2 : public TVexObject, public TVexUpdatable {
@@ -152,12 +154,10 @@ class TVexObject4 : public TVexObject3, public TVexPersistent {
   using TVexPersistent::Load;
   using TVexPersistent::Save;
   bool LoadNote(TVexXmlNote* Note, TVexPacked* Pack) override;
-  bool SaveNote(TVexXmlNote* Note, TVexPacked* Pack) override;
-  bool LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) override;
-  bool SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) override;
 
  protected:
   TVexObject4() = default;
+  QString ElementName() const override { return ClassName(); }
 };
 
 class TVexObject5 : public TVexObject4 {
@@ -211,10 +211,8 @@ class TVexObjectList2 : public TVexObjectList, public TVexUpdatable, public TVex
  public:
   TVexHistory* History = nullptr;
 
+  // Reads without an update bracket.
   bool LoadNote(TVexXmlNote* Note, TVexPacked* Pack) override;
-  bool SaveNote(TVexXmlNote* Note, TVexPacked* Pack) override;
-  bool LoadNoteChild(TVexXmlNote* Note, TVexPacked* Pack) override;
-  bool SaveNoteChild(TVexXmlNote* Note, TVexPacked* Pack) override;
   // Frees the items, then makes one per child element whose name is a registered engine
   // class; unknown names and failing items are skipped.
   void LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) override;
@@ -223,6 +221,7 @@ class TVexObjectList2 : public TVexObjectList, public TVexUpdatable, public TVex
 
  protected:
   TVexObjectList2() = default;
+  QString ElementName() const override { return ClassName(); }
   void Construct() override;
   void AfterUpdate() override;
   const char* EndUpdateError() const override;

@@ -2,12 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cmath>
 
+#include "foundation/FileUtils.h"
 #include "foundation/ProjectFile.h"
 
 namespace vex::xml {
@@ -368,13 +368,4 @@ QByteArray TVexXml::SaveToBytes() const {
   return prolog + body.mid(start, end - start) + '\n';
 }
 
-bool TVexXml::SaveToFile(const QString& fileName) const {
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = SaveToBytes();
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
-}
+bool TVexXml::SaveToFile(const QString& fileName) const { return WriteFileAtomically(fileName, SaveToBytes()); }

@@ -8,17 +8,10 @@ using namespace vextest;
 
 namespace {
 
-class VexHistoryTest : public VexFixture {
+class VexHistoryTest : public VexJournalFixture {
  protected:
-  TRecList* Document() {
-    TRecList* doc = vexCreate<TRecList>(nullptr);
-    doc->History = &history;
-    history.SetEnable(true);
-    return doc;
-  }
   // One filed note writing Size of o.
   void Step(TRecObject* o, int size) { o->SetSize(size); }
-  TVexHistory history;
 };
 
 TEST_F(VexHistoryTest, NoteValueForms) {

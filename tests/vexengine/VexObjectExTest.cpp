@@ -8,17 +8,7 @@ using namespace vextest;
 
 namespace {
 
-class VexObjectExTest : public VexFixture {
- protected:
-  // A list bound to a journal that is on, as a document's lists are.
-  TRecList* Document() {
-    TRecList* doc = vexCreate<TRecList>(nullptr);
-    doc->History = &history;
-    history.SetEnable(true);
-    return doc;
-  }
-  TVexHistory history;
-};
+class VexObjectExTest : public VexJournalFixture {};
 
 TEST_F(VexObjectExTest, NestedBracketsRunOneCycleAtTheLastClose) {
   TRecObject* o = vexCreate<TRecObject>(nullptr);

@@ -16,6 +16,28 @@ VEX_CLASS_IMPL(TRecObject, TVexObject6)
 VEX_CLASS_IMPL(TRecChild, TRecObject)
 VEX_CLASS_IMPL(TRecList, TVexObjectList2)
 VEX_CLASS_IMPL(TFakePage, TVexObject5)
+VEX_CLASS_IMPL(TFakeView, TVexGraphic)
+
+void TFakeView::AttachOwner() {
+  // Its own handlers first, so Construct inherits nothing over them.
+  OnGetPrintMode = [this](TVexObject*, bool& m) { m = Printing; };
+  OnSetPrintMode = [this](TVexObject*, bool m) { Printing = m; };
+  OnGetUnits = [this](TVexObject*, TVexUnits& u) { u = ViewUnits; };
+  OnSetUnits = [this](TVexObject*, TVexUnits u) { ViewUnits = u; };
+  OnGetDpi = [this](TVexObject*, float& d) { d = ViewDpi; };
+  OnSetDpi = [this](TVexObject*, float d) { ViewDpi = d; };
+  OnGetDesign = [this](TVexObject*, float& s) { s = Design; };
+  OnSetDesign = [this](TVexObject*, float s) { Design = s; };
+  OnGetViewport = [this](TVexObject*, TFloatPoint& sh, TFloatPoint& sc) {
+    sh = Shift;
+    sc = Scale;
+  };
+  OnSetViewport = [this](TVexObject*, TFloatPoint sh, TFloatPoint sc) {
+    Shift = sh;
+    Scale = sc;
+  };
+  TVexGraphic::AttachOwner();
+}
 
 namespace {
 void LogHook(const QString& tag, const char* hook) { Log().append(tag + QLatin1Char(':') + QLatin1String(hook)); }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "vexengine/VexFormat.h"
+#include "vexengine/VexGraphicEx.h"
 #include "vexengine/VexObjectEx.h"
 
 namespace vextest {
@@ -93,6 +95,25 @@ class TFakePage : public TVexObject5 {
   TFakePage() = default;
 };
 
+// A fake document view: the graphic at the top of a document, answering the print mode, units,
+// dots per inch, design scale and viewport from its own fields, and taking page sizes.
+class TFakeView : public TVexGraphic, public IVexPageSizeSink {
+  VEX_CLASS(TFakeView)
+ public:
+  bool Printing = false;
+  TVexUnits ViewUnits = u_Mm;
+  float ViewDpi = 300;
+  float Design = 2;
+  TFloatPoint Shift{10, 20};
+  TFloatPoint Scale{2, 4};
+  std::vector<TFloatPoint> PageSizes;
+  void PageSizeChanged(TFloatPoint Size) override { PageSizes.push_back(Size); }
+
+ protected:
+  TFakeView() = default;
+  void AttachOwner() override;
+};
+
 }  // namespace vextest
 
 #include <gtest/gtest.h>
@@ -106,5 +127,17 @@ class VexFixture : public ::testing::Test {
     Log().clear();
     NextFaults() = Faults();
   }
+};
+
+// A document: a list bound to a journal that is on, as a document's lists are.
+class VexJournalFixture : public VexFixture {
+ protected:
+  TRecList* Document() {
+    TRecList* doc = vexCreate<TRecList>(nullptr);
+    doc->History = &history;
+    history.SetEnable(true);
+    return doc;
+  }
+  TVexHistory history;
 };
 }  // namespace vextest
