@@ -18,6 +18,18 @@ using namespace vextest;
 
 namespace {
 
+// A block that claims a payload of the given size, to reach the 32-bit limits without the bytes.
+class THugeBlock : public TVexPackedBlock {
+  VEX_CLASS(THugeBlock)
+ public:
+  qint64 Claimed = 0;
+  qint64 PayloadSize() const override { return Claimed; }
+
+ protected:
+  THugeBlock() = default;
+};
+VEX_CLASS_IMPL(THugeBlock, TVexPackedBlock)
+
 uint32_t Zlib(const QByteArray& b) {
   return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(b.constData()), uInt(b.size())));
 }
@@ -213,6 +225,30 @@ TEST_F(VexPackedTest, AnUnreadableSourceIsStoredEmptyAndConsistent) {
   ASSERT_TRUE(pack->Pack(Dir("l.vpk")));
   EXPECT_EQ(testenv::ReadFile(Dir("l.vpk")), Container(FileBlock(12, "locked.bin", {})));
   QFile::setPermissions(src, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  vexFree(pack);
+}
+
+TEST_F(VexPackedTest, PackRefusesWhatReachesFourGiB) {
+  const QString target = testenv::WriteFile("big.vpk", "old contents");
+  struct Row {
+    std::vector<qint64> sizes;
+    bool packs;
+  };
+  const Row rows[] = {
+      {{(qint64(1) << 32) - 4}, false},             // one block's size field would overflow
+      {{qint64(3) << 30, qint64(1) << 30}, false},  // the total reaches 4 GiB
+      {{}, true},
+  };
+  for (const Row& r : rows) {
+    TVexPacked* pack = NewPack();
+    for (qint64 size : r.sizes) vexCreate<THugeBlock>(pack)->Claimed = size;
+    EXPECT_EQ(pack->Pack(target), r.packs);
+    vexFree(pack);
+  }
+  TVexPacked* pack = NewPack();
+  vexCreate<THugeBlock>(pack)->Claimed = qint64(1) << 33;
+  EXPECT_FALSE(pack->Pack(Dir("other.vpk")));
+  EXPECT_FALSE(QFileInfo::exists(Dir("other.vpk")));
   vexFree(pack);
 }
 
