@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#include <zlib.h>
 
 #include "foundation/AppData.h"
 #include "foundation/Helpers.h"
@@ -138,6 +141,30 @@ void SortNatural(QStringList& list) {
 }  // namespace
 
 const std::array<uint32_t, 256> CRC32Table = MakeCrcTable();
+
+bool WriteFileAtomically(const QString& FileName, const QByteArray& Bytes) {
+  QSaveFile file(FileName);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(Bytes) != Bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+uint32_t Crc32Update(uint32_t Crc, const void* Data, size_t Length) {
+  if (!Data) return Crc;
+  // zlib complements the register on the way in and out.
+  uLong c = ~Crc & 0xFFFFFFFFu;
+  const auto* bytes = static_cast<const Bytef*>(Data);
+  while (Length > 0) {
+    const uInt chunk = uInt(std::min<size_t>(Length, 1u << 30));
+    c = crc32(c, bytes, chunk);
+    bytes += chunk;
+    Length -= chunk;
+  }
+  return ~uint32_t(c);
+}
 
 QString GetSpecialFolder(int csidl) {
   const QString folder = SpecialFolderLocation(csidl);

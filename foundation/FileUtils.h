@@ -25,6 +25,13 @@ inline constexpr std::array<TRect, 4> kFolderThumbnailSlots = {TRect(12, 21, 91,
 
 // The standard reflected CRC-32 table (polynomial 0xEDB88320).
 extern const std::array<uint32_t, 256> CRC32Table;
+// Writes Bytes to FileName through a temporary file renamed over it when complete, so a
+// failure leaves the old file as it was.
+bool WriteFileAtomically(const QString& FileName, const QByteArray& Bytes);
+
+// Continues a CRC-32 register over Length bytes, with no initial value or final complement
+// applied (a full CRC is ~Crc32Update(0xFFFFFFFF, ...)); the same sums as CRC32Table's.
+uint32_t Crc32Update(uint32_t Crc, const void* Data, size_t Length);
 
 // Result codes of ShellCopyFiles (the values of the Windows file operation).
 inline constexpr int kCopyOk = 0;

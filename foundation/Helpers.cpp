@@ -1,6 +1,6 @@
 #include "foundation/Helpers.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -257,19 +257,24 @@ bool IsExtInUpperList(const QString& FileName, const QStringList& List) {
   return !ext.isEmpty() && List.contains(AsciiFold(ext, true), Qt::CaseSensitive);
 }
 
+QFileInfoList SortedFolderEntries(const QString& Folder) {
+  QDir dir(Folder);
+  dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  dir.setSorting(QDir::Name | QDir::IgnoreCase);
+  return dir.entryInfoList();
+}
+
+bool IsWalkableFolder(const QFileInfo& Entry) { return Entry.isDir() && !Entry.isSymLink(); }
+
 void FindFilesByExt(const QString& Folder, QStringList& Result, const QStringList& Extensions, bool Recursive) {
   if (Folder.isEmpty()) return;
   const QString folder = InternalFolder(Folder);
-  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  while (it.hasNext()) {
-    it.next();
-    const QFileInfo info = it.fileInfo();
+  for (const QFileInfo& info : SortedFolderEntries(folder)) {
     const QString name = info.fileName();
     if (name.isEmpty()) continue;
     const QString full = folder + name;
     if (info.isDir()) {
-      // A link to a folder is never entered: it may lead outside or back up the tree.
-      if (Recursive && !info.isSymLink()) FindFilesByExt(full, Result, Extensions, Recursive);
+      if (Recursive && IsWalkableFolder(info)) FindFilesByExt(full, Result, Extensions, Recursive);
       continue;
     }
     if (IsExtInList(full, Extensions)) Result << full;

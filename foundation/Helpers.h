@@ -8,6 +8,7 @@
 // names stored on Windows (C:\Photos\a.jpg) are still understood. Folder results end in "/".
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -73,9 +74,16 @@ const QStringList& DropAudioExtensions();
 bool IsExtInList(const QString& FileName, const QStringList& List);
 bool IsExtInUpperList(const QString& FileName, const QStringList& List);
 
+// The entries of Folder ("." and ".." left out, hidden ones included), sorted by name ignoring
+// case, so every walk is the same on every file system. Empty when Folder cannot be read.
+QFileInfoList SortedFolderEntries(const QString& Folder);
+// Whether a walk may descend into the entry: a folder, and not a link (which may lead outside
+// or back up the tree).
+bool IsWalkableFolder(const QFileInfo& Entry);
+
 // Appends to Result every file of Folder whose extension is in Extensions (lower case), in the
-// order the file system lists them, descending into sub-folders when Recursive is set.
-// Symbolic links to folders are never followed.
+// order of SortedFolderEntries, descending into sub-folders as it meets them when Recursive is
+// set. Symbolic links to folders are never followed.
 void FindFilesByExt(const QString& Folder, QStringList& Result, const QStringList& Extensions, bool Recursive);
 
 // Counted stream string: a signed 32-bit little-endian count of UTF-16 code units, then the

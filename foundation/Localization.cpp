@@ -64,17 +64,29 @@ void TLanguageIni::Parse(const QString& text) {
         it = FSectionIndex.insert(folded, int(FSections.size() - 1));
       }
       current = &FSections[size_t(*it)];
+      FRaw.push_back(TRawSection{name, {}});
       continue;
     }
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0 || !current) continue;  // no "=", or a key before any section
     const QString key = TrimLangText(line.left(eq));
     if (key.isEmpty()) continue;
+    FRaw.back().Entries.emplace_back(key, TrimLangText(line.mid(eq + 1)));
     const QString folded = Fold(key);
     if (current->Values.contains(folded)) continue;  // the first of duplicate keys wins
     current->Values.insert(folded, TrimLangText(line.mid(eq + 1)));
     current->KeyNames.append(key);
   }
+}
+
+QByteArray IniFileBytes(const std::vector<TLanguageIni::TRawSection>& Sections) {
+  QString text;
+  for (const TLanguageIni::TRawSection& section : Sections) {
+    if (section.Entries.empty()) continue;
+    text += u'[' + section.Name + QStringLiteral("]\r\n");
+    for (const auto& [key, value] : section.Entries) text += key + u'=' + value + QStringLiteral("\r\n");
+  }
+  return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 const TLanguageIni::TSection* TLanguageIni::FindSection(const QString& section) const {

@@ -33,6 +33,14 @@ class TLanguageIni {
   QStringList Sections() const;
   QStringList Keys(const QString& section) const;
 
+  // The file as written: every section header and every key line in file order, duplicates
+  // and letter case kept (keys before any section are dropped, as above).
+  struct TRawSection {
+    QString Name;
+    std::vector<std::pair<QString, QString>> Entries;  // key, value
+  };
+  const std::vector<TRawSection>& RawSections() const { return FRaw; }
+
  private:
   struct TSection {
     QString Name;
@@ -45,9 +53,14 @@ class TLanguageIni {
 
   std::vector<TSection> FSections;
   QHash<QString, int> FSectionIndex;  // case-folded name -> index in FSections
+  std::vector<TRawSection> FRaw;
 
   friend void TranslateControls(const QList<QObject*>& forms, const QString& section);
 };
+
+// An INI file's bytes as the program writes them: "[Section]" then "key=value" lines, CR LF,
+// UTF-8 with a byte-order mark. A section without keys leaves no trace.
+QByteArray IniFileBytes(const std::vector<TLanguageIni::TRawSection>& Sections);
 
 // The current language file; null when none is loaded. Replaced only by ReloadLanguage.
 extern std::unique_ptr<TLanguageIni> LanguageIni;

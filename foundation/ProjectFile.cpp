@@ -88,6 +88,14 @@ QString FloatToXmlText(double Value) {
 
 bool XmlTextToFloat(QStringView Text, double& Value) { return ParseNumber(Text, Value); }
 
+bool XmlTextToBoolean(QStringView Text, bool Default) {
+  double v = 0;
+  if (ParseNumber(Text, v)) return v != 0;
+  if (SameTextAscii(Text, u"true")) return true;
+  if (SameTextAscii(Text, u"false")) return false;
+  return Default;
+}
+
 QString CleanExtension(const QString& StoredName) {
   const QString name = NamePart(StoredName);
   const qsizetype dot = name.lastIndexOf(u'.');
@@ -255,12 +263,7 @@ double TProjectFile::ReadDouble(const TElementDocXML* ElementDocXML, const QStri
 
 bool TProjectFile::ReadBoolean(const TElementDocXML* ElementDocXML, const QString& TagName, bool DefaultValue) const {
   const TElementDocXML* e = FindTag(ElementDocXML, TagName);
-  if (!e) return DefaultValue;
-  double v = 0;
-  if (ParseNumber(e->Text(), v)) return v != 0;
-  if (SameTextAscii(e->Text(), u"true")) return true;
-  if (SameTextAscii(e->Text(), u"false")) return false;
-  return DefaultValue;
+  return e ? XmlTextToBoolean(e->Text(), DefaultValue) : DefaultValue;
 }
 
 // Only the date is read back. Fields are the day, month and year separated by "."; the blank

@@ -96,6 +96,9 @@ bool SameTextAscii(QStringView A, QStringView B);
 // Value text forms shared with other stores of typed values.
 QString FloatToXmlText(double Value);                  // 15 significant digits, "."
 bool XmlTextToFloat(QStringView Text, double& Value);  // "." or ","
+// A stored Boolean: a number (zero False, any other True), else "true" or "false" in any
+// letter case; Default for anything else.
+bool XmlTextToBoolean(QStringView Text, bool Default);
 
 // Copies Count bytes from Src's position to Dst's (Count < 0: up to the end of Src) through a
 // 64 KiB buffer, never the whole body at once. False on a short read of a counted copy or on

@@ -1,9 +1,10 @@
 #include "foundation/Xml.h"
 
+#include "foundation/FileUtils.h"
+
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -373,14 +374,7 @@ QString NormalizeLineBreaks(QString text) {
 
 bool TSimploXML::SaveAsFile(const QString& FileName) const {
   try {
-    const QByteArray bytes = EncodeUtf16LEWithBom(NormalizeLineBreaks(AsString()));
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-      file.cancelWriting();
-      return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(FileName, EncodeUtf16LEWithBom(NormalizeLineBreaks(AsString())));
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -1,0 +1,34 @@
+#pragma once
+// Runs our code and its peer on the same work within one benchmark iteration and reports both
+// times and their ratio (ours / peer), so the two always meet the same machine state.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+
+namespace bench {
+
+// ours and peer each do one full round of the work; reset (untimed) restores the inputs.
+inline void RunAgainstPeer(benchmark::State& state, const std::function<void()>& ours,
+                           const std::function<void()>& peer, const std::function<void()>& reset = {}) {
+  using Clock = std::chrono::steady_clock;
+  double oursSec = 0, peerSec = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    ours();
+    const auto t1 = Clock::now();
+    peer();
+    const auto t2 = Clock::now();
+    oursSec += std::chrono::duration<double>(t1 - t0).count();
+    peerSec += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    if (reset) reset();
+  }
+  const double n = double(state.iterations());
+  state.counters["ours_ms"] = oursSec / n * 1e3;
+  state.counters["peer_ms"] = peerSec / n * 1e3;
+  state.counters["ratio"] = peerSec > 0 ? oursSec / peerSec : 0;
+}
+
+}  // namespace bench

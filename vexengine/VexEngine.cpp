@@ -1,0 +1,93 @@
+#include "vexengine/VexEngine.h"
+
+#include <functional>
+
+#include "vexengine/VexCrc32.h"
+#include "vexengine/VexFormat.h"
+#include "vexengine/VexGraphic.h"
+#include "vexengine/VexGraphicEx.h"
+#include "vexengine/VexHistory.h"
+#include "vexengine/VexIni.h"
+#include "vexengine/VexManagerFolder.h"
+#include "vexengine/VexObjectEx.h"
+#include "vexengine/VexPacked.h"
+
+namespace vex {
+
+namespace {
+constexpr int kFirstFormat = 0xC000;
+
+QString MimeOf(const QString& name) {
+  if (name == kPageCollectionFormat) return QStringLiteral("application/x-vexext-page-collection");
+  if (name == kLayerCollectionFormat) return QStringLiteral("application/x-vexext-layer-collection");
+  QString m = name.toLower();
+  m.replace(QLatin1String(" - "), QLatin1String("-"));
+  m.replace(QLatin1Char(' '), QLatin1Char('-'));
+  return QStringLiteral("application/x-") + m;
+}
+
+// One entry per start-up step, in order; steps of modules not built yet do nothing.
+const std::vector<std::function<void()>>& Steps() {
+  static const std::vector<std::function<void()>> steps = {
+      [] { crc32::registerClasses(); },                                       // 1 VexCrc32
+      [] { packed::registerClasses(); },                                      // 2 VexPacked
+      [] { graphicex::registerClasses(); },                                   // 3 VexGraphicEx
+      [] { graphic::registerClasses(); },                                     // 4 VexGraphic
+      [] { managerfolder::registerClasses(); },                               // 5 VexManagerFolder
+      [] { vexGlobals().FailedPictures = std::make_unique<QStringList>(); },  // 6 VexImage
+      [] {},                                                                  // 7 VexEffect
+      [] {},                                                                  // 8 VexFilter
+      [] {},                                                                  // 9 VexCollection
+      [] {},                                                                  // 10 VexGradient
+      [] {},                                                                  // 11 VexFill
+      [] { format::registerClasses(); },                                      // 12 VexFormat
+      [] {},                                                                  // 13 VexStroke
+      [] {},                                                                  // 14 VexText
+      [] {},                                                                  // 15 VexGrid
+      [] {},                                                                  // 16 VexLayer
+      [] {                                                                    // 17 VexView
+        vexGlobals().ClipboardPageCollection = RegisterClipboardFormat(kPageCollectionFormat);
+        vexGlobals().ClipboardLayerCollection = RegisterClipboardFormat(kLayerCollectionFormat);
+      },
+      [] {},                                // 18 VexPage
+      [] { objectex::registerClasses(); },  // 19 VexObjectEx
+      [] { history::registerClasses(); },   // 20 VexHistory
+      [] {                                  // 21 VexObject
+        vexGlobals().ObjectCounter = 0;
+        object::registerClasses();
+      },
+      [] { ini::registerClasses(); },   // 22 VexIni
+      [] { lang::registerClasses(); },  // 23 VexLang
+  };
+  return steps;
+}
+}  // namespace
+
+int RegisterClipboardFormat(const QString& Name) {
+  auto& table = vexGlobals().ClipboardFormats;
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].first == Name) return kFirstFormat + int(i);
+  table.emplace_back(Name, MimeOf(Name));
+  return kFirstFormat + int(table.size() - 1);
+}
+
+QString ClipboardFormatMime(int Format) {
+  const auto& table = vexGlobals().ClipboardFormats;
+  const int i = Format - kFirstFormat;
+  return i >= 0 && i < int(table.size()) ? table[size_t(i)].second : QString();
+}
+
+void engineStartup() {
+  for (const auto& step : Steps()) step();
+}
+
+void engineShutdown() {
+  // In reverse: the language store, the registry, the failed pictures, the folder manager.
+  // Clipboard formats stay registered.
+  lang::shutdown();
+  vexGlobals().Registry.clear();
+  vexGlobals().FailedPictures.reset();
+  managerfolder::shutdown();
+}
+
+}  // namespace vex
