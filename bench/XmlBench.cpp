@@ -1,9 +1,15 @@
 // Reading and writing a project-sized XML document: 2,000 slides of nested elements, about
-// 5 MB as a UTF-16 file. MB/s counts the document's UTF-16 bytes (its size on disk).
+// 5 MB as a UTF-16 file, parsed side by side with pugixml. MB/s counts the document's UTF-16
+// bytes (its size on disk).
+#include "Peers.h"
 #include "foundation/ProjectFile.h"
 #include "foundation/Xml.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef VARNETT_HAVE_PUGIXML
+#include <pugixml.hpp>
+#endif
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -74,6 +80,26 @@ void BM_XmlParse(benchmark::State& state) {
   SetRate(state, text.size());
 }
 BENCHMARK(BM_XmlParse)->Unit(benchmark::kMillisecond);
+
+#ifdef VARNETT_HAVE_PUGIXML
+// The peer: pugixml building its document from the same text, given as UTF-8 (its own best
+// input) and copied into its buffer each time, as ours reads from the caller's string. Made
+// well-formed first: an XML name cannot start with a digit, as the dialect's "2Passes" does.
+void BM_PugixmlParse(benchmark::State& state) {
+  QByteArray utf8 = ProjectText().toUtf8();
+  utf8.replace("<2Passes>", "<_Passes>").replace("</2Passes>", "</_Passes>");
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result r =
+        doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!r) state.SkipWithError(r.description());
+    benchmark::DoNotOptimize(doc.first_child());
+  }
+  SetRate(state, ProjectText().size());
+}
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+#endif
+const bool kPeers = ComparePeers("BM_XmlParse", "BM_PugixmlParse");
 
 void BM_XmlWrite(benchmark::State& state) {
   TSimploXML xml;

@@ -1,6 +1,7 @@
 #include "platform/gfx/Resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -9,6 +10,8 @@
 #include "platform/core/Math.h"
 
 namespace {
+
+std::atomic<int32_t> GResampleThreads{0};
 
 // Contributions of source pixels to each output pixel along one axis: output i reads
 // Count[i] consecutive source pixels from First[i] with weights W[i*Stride ...], summing to 1.
@@ -111,7 +114,8 @@ inline uint8_t ToByte(float v) {
 template <typename Fn>
 void ParallelRows(int32_t rows, int64_t workPerRow, Fn fn) {
   const int64_t total = int64_t(rows) * workPerRow;
-  int32_t threads = int32_t(std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u));
+  const int32_t limit = GResampleThreads.load(std::memory_order_relaxed);
+  int32_t threads = limit > 0 ? limit : int32_t(std::max(1u, std::thread::hardware_concurrency()));
   threads = int32_t(std::min<int64_t>(threads, std::max<int64_t>(1, total / (1 << 18))));
   threads = std::min(threads, rows);
   if (threads <= 1) {
@@ -135,6 +139,8 @@ void ParallelRows(int32_t rows, int64_t workPerRow, Fn fn) {
 }
 
 }  // namespace
+
+void SetResampleThreads(int32_t count) { GResampleThreads.store(std::max(count, 0), std::memory_order_relaxed); }
 
 void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int32_t outH, const TRect& visible,
                   TColor32* out, size_t outStride, TResamplerType type) {
