@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/Math.h"
 
 namespace {
@@ -104,13 +108,12 @@ TAxisWeights BuildWeights(int32_t srcLo, int32_t srcLen, int32_t outLen, int32_t
   return aw;
 }
 
-inline uint8_t ToByte(float v) {
-  if (!(v > 0)) return 0;
-  if (v >= 255) return 255;
-  return uint8_t(Round(v));
-}
+// Four floats in one SIMD register: a pixel's premultiplied (b, g, r) and its alpha, in the
+// byte order of TColor32 in memory.
+using v4f = float __attribute__((vector_size(16)));
 
-// Runs fn(rowFrom, rowTo) over [0, rows) on a few threads when the work is large.
+// Runs fn(rowFrom, rowTo) over [0, rows) on one thread per core (or the set limit) when the work
+// is large.
 template <typename Fn>
 void ParallelRows(int32_t rows, int64_t workPerRow, Fn fn) {
   const int64_t total = int64_t(rows) * workPerRow;
@@ -136,6 +139,101 @@ void ParallelRows(int32_t rows, int64_t workPerRow, Fn fn) {
   }
   fn(0, std::min(rows, chunk));
   for (auto& th : pool) th.join();
+}
+
+// The hot loops get a second build for processors with AVX2 and FMA, picked at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VARNETT_SIMD_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define VARNETT_SIMD_CLONES
+#endif
+
+// One source row reduced to the visible output columns: each pixel premultiplied once, then
+// each output column summed over `taps` taps (the widest column's count; the narrower ones'
+// extra weights are 0 and premul has `taps` zeroed pixels of slack at its end). Two columns
+// at a time, so their sums do not wait on each other.
+VARNETT_SIMD_CLONES void ReduceRow(const TColor32* row, int32_t cols, const TAxisWeights& wx, int32_t colLo,
+                                   int32_t taps, v4f* premul, v4f* out, int32_t outCols) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: bytes widened to floats, each colour times its pixel's alpha.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 keepColour = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 oneAlpha = _mm_setr_ps(0, 0, 0, 1);
+  auto premultiply = [&](__m128i px32) {
+    const __m128 c = _mm_cvtepi32_ps(px32);
+    const __m128 a = _mm_or_ps(_mm_and_ps(_mm_shuffle_ps(c, c, 0xFF), keepColour), oneAlpha);
+    return _mm_mul_ps(c, a);
+  };
+  for (; x + 4 <= cols; x += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
+    float* d = reinterpret_cast<float*>(premul + x);
+    _mm_store_ps(d, premultiply(_mm_unpacklo_epi16(lo, zero)));
+    _mm_store_ps(d + 4, premultiply(_mm_unpackhi_epi16(lo, zero)));
+    _mm_store_ps(d + 8, premultiply(_mm_unpacklo_epi16(hi, zero)));
+    _mm_store_ps(d + 12, premultiply(_mm_unpackhi_epi16(hi, zero)));
+  }
+#endif
+  for (; x < cols; ++x) {
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(row + x);
+    const float a = float(s[3]);
+    premul[x] = v4f{float(s[0]) * a, float(s[1]) * a, float(s[2]) * a, a};
+  }
+  const size_t stride = size_t(wx.Stride);
+  for (x = 0; x + 1 < outCols; x += 2) {
+    const float* w0 = &wx.W[size_t(x) * stride];
+    const float* w1 = w0 + stride;
+    const v4f* p0 = premul + (wx.First[size_t(x)] - colLo);
+    const v4f* p1 = premul + (wx.First[size_t(x) + 1] - colLo);
+    v4f a0 = p0[0] * w0[0], a1 = p1[0] * w1[0];
+    for (int32_t t = 1; t < taps; ++t) {
+      a0 += p0[t] * w0[t];
+      a1 += p1[t] * w1[t];
+    }
+    out[x] = a0;
+    out[x + 1] = a1;
+  }
+  for (; x < outCols; ++x) {
+    const float* w = &wx.W[size_t(x) * stride];
+    const v4f* p = premul + (wx.First[size_t(x)] - colLo);
+    v4f a = p[0] * w[0];
+    for (int32_t t = 1; t < taps; ++t) a += p[t] * w[t];
+    out[x] = a;
+  }
+}
+
+// acc (+)= row * w over n pixels: one tap of the vertical pass.
+VARNETT_SIMD_CLONES void AddRow(v4f* acc, const v4f* row, float w, int32_t n, bool first) {
+  if (first) {
+    for (int32_t x = 0; x < n; ++x) acc[x] = row[x] * w;
+  } else {
+    for (int32_t x = 0; x < n; ++x) acc[x] += row[x] * w;
+  }
+}
+
+// Premultiplied sums back to straight colour: alpha rounds to a level, colour is divided by the
+// unrounded alpha; below half a level the pixel is transparent black.
+VARNETT_SIMD_CLONES void StoreRow(const v4f* sums, int32_t n, TColor32* d) {
+  for (int32_t x = 0; x < n; ++x) {
+    const v4f v = sums[x];
+    const float a = v[3];
+    if (a < 0.5f) {
+      d[x] = TColor32();
+      continue;
+    }
+    v4f c = v * (1.0f / a);
+    c[3] = a;
+#if defined(__SSE2__)
+    // Rounded to nearest, halves to even (the program's Round), clamped to 0..255 by the packs.
+    const __m128i i = _mm_cvtps_epi32(c);
+    const __m128i w = _mm_packs_epi32(i, i);
+    d[x] = TColor32(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w))));
+#else
+    auto level = [](float f) { return uint8_t(f <= 0 ? 0 : f >= 255 ? 255 : Round(f)); };
+    d[x] = Color32(level(c[2]), level(c[1]), level(c[0]), level(c[3]));
+#endif
+  }
 }
 
 }  // namespace
@@ -165,43 +263,32 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
   const int32_t colHi = wx.First.back() + wx.Count.back();  // exclusive
   const int32_t cols = colHi - colLo;
 
-  // Vertical pass first, into one row of alpha-weighted floats (a, r*a, g*a, b*a), then the
-  // horizontal pass from that row. Each output row is independent, so rows split over threads.
-  ParallelRows(vh, int64_t(cols) * wy.Stride + int64_t(vw) * wx.Stride, [&](int32_t y0, int32_t y1) {
-    std::vector<float> acc(size_t(cols) * 4);
+  // Rows are reduced first (to the visible width), each source row once per thread, into a
+  // ring that holds the rows the current output row reads; the vertical pass then runs over the
+  // narrow rows. Colour is weighted by alpha throughout, so transparent pixels lend none.
+  const int64_t srcRowsPerOutRow = std::max<int64_t>(1, int64_t(srcRect.Height()) / outH);
+  const int64_t work = srcRowsPerOutRow * (int64_t(cols) + int64_t(vw) * wx.Stride) + int64_t(vw) * wy.Stride;
+  const int32_t taps = *std::max_element(wx.Count.begin(), wx.Count.end());
+  ParallelRows(vh, work, [&](int32_t y0, int32_t y1) {
+    int32_t ringRows = 1;
+    for (int32_t y = y0; y < y1; ++y) ringRows = std::max(ringRows, wy.Count[size_t(y)]);
+    std::vector<v4f> premul(size_t(cols) + size_t(taps)), ring(size_t(ringRows) * size_t(vw)),
+        sums(static_cast<size_t>(vw));
+    std::vector<int32_t> held(size_t(ringRows), -1);  // the source row each ring slot holds
     for (int32_t y = y0; y < y1; ++y) {
-      std::fill(acc.begin(), acc.end(), 0.0f);
-      const float* wv = &wy.W[size_t(y) * size_t(wy.Stride)];
-      for (int32_t t = 0; t < wy.Count[size_t(y)]; ++t) {
-        const float w = wv[t];
-        const uint8_t* s = reinterpret_cast<const uint8_t*>(src.ScanLine(wy.First[size_t(y)] + t) + colLo);
-        float* a = acc.data();
-        for (int32_t x = 0; x < cols; ++x, s += 4, a += 4) {
-          const float wa = w * float(s[3]);
-          a[0] += wa;
-          a[1] += wa * float(s[2]);
-          a[2] += wa * float(s[1]);
-          a[3] += wa * float(s[0]);
+      const int32_t first = wy.First[size_t(y)], count = wy.Count[size_t(y)];
+      const float* w = &wy.W[size_t(y) * size_t(wy.Stride)];
+      for (int32_t t = 0; t < count; ++t) {
+        const int32_t r = first + t;
+        const size_t slot = size_t(r % ringRows);
+        v4f* reduced = ring.data() + slot * size_t(vw);
+        if (held[slot] != r) {
+          ReduceRow(src.ScanLine(r) + colLo, cols, wx, colLo, taps, premul.data(), reduced, vw);
+          held[slot] = r;
         }
+        AddRow(sums.data(), reduced, w[t], vw, t == 0);
       }
-      TColor32* d = out + size_t(y) * outStride;
-      for (int32_t x = 0; x < vw; ++x) {
-        const float* wh = &wx.W[size_t(x) * size_t(wx.Stride)];
-        const float* a = acc.data() + size_t(wx.First[size_t(x)] - colLo) * 4;
-        float sa = 0, sr = 0, sg = 0, sb = 0;
-        for (int32_t t = 0; t < wx.Count[size_t(x)]; ++t, a += 4) {
-          sa += wh[t] * a[0];
-          sr += wh[t] * a[1];
-          sg += wh[t] * a[2];
-          sb += wh[t] * a[3];
-        }
-        if (sa < 0.5f) {
-          d[x] = TColor32();
-          continue;
-        }
-        const float inv = 1.0f / sa;
-        d[x] = Color32(ToByte(sr * inv), ToByte(sg * inv), ToByte(sb * inv), ToByte(sa));
-      }
+      StoreRow(sums.data(), vw, out + size_t(y) * outStride);
     }
   });
 }
