@@ -294,8 +294,12 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
 }
 
 bool Resample(const TBitmap32& src, TBitmap32& out, int32_t w, int32_t h, TResamplerType type) {
-  if (!out.SetSize(w, h)) return false;
-  if (out.Empty() || src.Empty()) return true;
+  if (!out.SetSizeForOverwrite(w, h)) return false;  // every pixel is written below
+  if (out.Empty()) return true;
+  if (src.Empty()) {
+    out.Clear();
+    return true;
+  }
   ResampleRect(src, src.BoundsRect(), w, h, out.BoundsRect(), out.Bits(), size_t(w), type);
   return true;
 }

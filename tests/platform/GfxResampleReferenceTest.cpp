@@ -147,3 +147,17 @@ TEST(GfxResampleReference, NearestIsExactlyTheCentrePixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The output is not cleared before it is written: a source with nothing to read must still
+// leave no old pixel behind.
+TEST(GfxResampleReference, EmptySourceLeavesNoOldPixels) {
+  TBitmap32 out(3, 2);
+  out.Clear(clRed32);
+  ASSERT_TRUE(Resample(TBitmap32(), out, 3, 2, TResamplerType::rtLinear));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(out.Pixel(x, y), TColor32());
+}
+
+}  // namespace
