@@ -31,6 +31,7 @@ constexpr TCaseDef kCases[] = {
     {"solid-shadow-up-left", TBackground::bgColor, 48, 0, 225, 0, 0},
     {"gradient-thin-contour-shadow", TBackground::bgGradient, 60, 5, 45, 0, 0},
     {"gradient-thick-contour-shadow", TBackground::bgGradient, 72, 12, 135, 0, 0},
+    {"gradient-5px-contour-shadow", TBackground::bgGradient, 100, 5, 60, 0, 0},
     {"gradient-shadow-turned", TBackground::bgGradient, 56, 8, 300, 15, 0.3f},
     {"gradient-no-shadow", TBackground::bgGradient, 60, 5, -1, 0, 0},
 };
