@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -112,32 +114,43 @@ TAxisWeights BuildWeights(int32_t srcLo, int32_t srcLen, int32_t outLen, int32_t
 // byte order of TColor32 in memory.
 using v4f = float __attribute__((vector_size(16)));
 
-// Runs fn(rowFrom, rowTo) over [0, rows) on one thread per core (or the set limit) when the work
-// is large.
-template <typename Fn>
-void ParallelRows(int32_t rows, int64_t workPerRow, Fn fn) {
+// Hands out the rows [0, rows) in blocks, one block at a time, so that a thread the system
+// holds back delays only the block it has.
+class TRowBlocks {
+ public:
+  TRowBlocks(int32_t rows, int32_t block) : FRows(rows), FBlock(std::max(block, 1)) {}
+  bool Take(int32_t& from, int32_t& to) {
+    from = FNext.fetch_add(FBlock, std::memory_order_relaxed);
+    if (from >= FRows) return false;
+    to = std::min(FRows, from + FBlock);
+    return true;
+  }
+
+ private:
+  const int32_t FRows, FBlock;
+  std::atomic<int32_t> FNext{0};
+};
+
+// Runs worker(blocks) on one thread per core (or the set limit) when the work is large, else
+// once on this thread; each worker takes blocks of rows until none are left.
+template <typename Worker>
+void ParallelRows(int32_t rows, int64_t workPerRow, Worker worker) {
   const int64_t total = int64_t(rows) * workPerRow;
   const int32_t limit = GResampleThreads.load(std::memory_order_relaxed);
   int32_t threads = limit > 0 ? limit : int32_t(std::max(1u, std::thread::hardware_concurrency()));
   threads = int32_t(std::min<int64_t>(threads, std::max<int64_t>(1, total / (1 << 18))));
   threads = std::min(threads, rows);
-  if (threads <= 1) {
-    fn(0, rows);
-    return;
-  }
+  TRowBlocks blocks(rows, threads <= 1 ? rows : std::max(8, rows / (threads * 2)));
   std::vector<std::thread> pool;
-  pool.reserve(size_t(threads - 1));
-  const int32_t chunk = (rows + threads - 1) / threads;
+  if (threads > 1) pool.reserve(size_t(threads - 1));
   for (int32_t t = 1; t < threads; ++t) {
-    const int32_t a = t * chunk, b = std::min(rows, a + chunk);
-    if (a >= b) continue;
     try {
-      pool.emplace_back(fn, a, b);
+      pool.emplace_back([&] { worker(blocks); });
     } catch (const std::system_error&) {
-      fn(a, b);  // no thread to be had: this one does the chunk itself
+      break;  // no more threads to be had: the ones there share the blocks
     }
   }
-  fn(0, std::min(rows, chunk));
+  worker(blocks);
   for (auto& th : pool) th.join();
 }
 
@@ -203,6 +216,46 @@ VARNETT_SIMD_CLONES void ReduceRow(const TColor32* row, int32_t cols, const TAxi
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VARNETT_RESAMPLE_AVX2 1
+// ReduceRow with AVX2 and FMA: two pixels premultiplied per step, and two taps of a column
+// summed per step from weights laid out in pairs (w8: per column, `pairs` groups of the tap
+// weights 2k and 2k+1, each four times). Results as ReduceRow's, rounding aside.
+__attribute__((target("avx2,fma"))) void ReduceRowAvx2(const TColor32* row, int32_t cols, const int32_t* first,
+                                                       int32_t colLo, int32_t pairs, const float* w8, v4f* premul,
+                                                       v4f* out, int32_t outCols) {
+  const __m256 keepColour = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0));
+  const __m256 oneAlpha = _mm256_setr_ps(0, 0, 0, 1, 0, 0, 0, 1);
+  float* pm = reinterpret_cast<float*>(premul);
+  int32_t x = 0;
+  for (; x + 2 <= cols; x += 2) {
+    const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
+    const __m256 c = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(px));
+    const __m256 a = _mm256_or_ps(_mm256_and_ps(_mm256_permute_ps(c, 0xFF), keepColour), oneAlpha);
+    _mm256_storeu_ps(pm + size_t(x) * 4, _mm256_mul_ps(c, a));
+  }
+  for (; x < cols; ++x) {
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(row + x);
+    const float a = float(s[3]);
+    premul[x] = v4f{float(s[0]) * a, float(s[1]) * a, float(s[2]) * a, a};
+  }
+  for (int32_t o = 0; o < outCols; ++o) {
+    const float* p = pm + size_t(first[o] - colLo) * 4;
+    const float* w = w8 + size_t(o) * size_t(pairs) * 8;
+    __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(p), _mm256_loadu_ps(w));
+    for (int32_t k = 1; k < pairs; ++k)
+      acc = _mm256_fmadd_ps(_mm256_loadu_ps(p + 8 * k), _mm256_loadu_ps(w + 8 * k), acc);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + o),
+                  _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1)));
+  }
+}
+
+bool HasAvx2Fma() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
+}
+#endif
+
 // acc (+)= row * w over n pixels: one tap of the vertical pass.
 VARNETT_SIMD_CLONES void AddRow(v4f* acc, const v4f* row, float w, int32_t n, bool first) {
   if (first) {
@@ -248,12 +301,13 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
   const TAxisWeights wy = BuildWeights(srcRect.Top, srcRect.Height(), outH, visible.Top, visible.Bottom, type);
 
   if (type == TResamplerType::rtNearest) {
-    ParallelRows(vh, vw, [&](int32_t y0, int32_t y1) {
-      for (int32_t y = y0; y < y1; ++y) {
-        const TColor32* s = src.ScanLine(wy.First[size_t(y)]);
-        TColor32* d = out + size_t(y) * outStride;
-        for (int32_t x = 0; x < vw; ++x) d[x] = s[wx.First[size_t(x)]];
-      }
+    ParallelRows(vh, vw, [&](TRowBlocks& blocks) {
+      for (int32_t y0, y1; blocks.Take(y0, y1);)
+        for (int32_t y = y0; y < y1; ++y) {
+          const TColor32* s = src.ScanLine(wy.First[size_t(y)]);
+          TColor32* d = out + size_t(y) * outStride;
+          for (int32_t x = 0; x < vw; ++x) d[x] = s[wx.First[size_t(x)]];
+        }
     });
     return;
   }
@@ -269,26 +323,49 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
   const int64_t srcRowsPerOutRow = std::max<int64_t>(1, int64_t(srcRect.Height()) / outH);
   const int64_t work = srcRowsPerOutRow * (int64_t(cols) + int64_t(vw) * wx.Stride) + int64_t(vw) * wy.Stride;
   const int32_t taps = *std::max_element(wx.Count.begin(), wx.Count.end());
-  ParallelRows(vh, work, [&](int32_t y0, int32_t y1) {
-    int32_t ringRows = 1;
-    for (int32_t y = y0; y < y1; ++y) ringRows = std::max(ringRows, wy.Count[size_t(y)]);
-    std::vector<v4f> premul(size_t(cols) + size_t(taps)), ring(size_t(ringRows) * size_t(vw)),
+  const int32_t ringRows = *std::max_element(wy.Count.begin(), wy.Count.end());
+  const int32_t pairs = (taps + 1) / 2;
+#ifdef VARNETT_RESAMPLE_AVX2
+  // The horizontal weights in pairs, each weight four times (one per channel), zero beyond a
+  // column's own taps.
+  const bool avx2 = HasAvx2Fma();
+  std::vector<float> w8;
+  if (avx2) {
+    w8.assign(size_t(vw) * size_t(pairs) * 8, 0.0f);
+    for (int32_t o = 0; o < vw; ++o)
+      for (int32_t t = 0; t < wx.Count[size_t(o)]; ++t)
+        for (int32_t c = 0; c < 4; ++c)
+          w8[(size_t(o) * size_t(pairs) + size_t(t / 2)) * 8 + size_t(t % 2) * 4 + size_t(c)] =
+              wx.W[size_t(o) * size_t(wx.Stride) + size_t(t)];
+  }
+#endif
+  ParallelRows(vh, work, [&](TRowBlocks& blocks) {
+    std::vector<v4f> premul(size_t(cols) + size_t(2 * pairs)), ring(size_t(ringRows) * size_t(vw)),
         sums(static_cast<size_t>(vw));
-    std::vector<int32_t> held(size_t(ringRows), -1);  // the source row each ring slot holds
-    for (int32_t y = y0; y < y1; ++y) {
-      const int32_t first = wy.First[size_t(y)], count = wy.Count[size_t(y)];
-      const float* w = &wy.W[size_t(y) * size_t(wy.Stride)];
-      for (int32_t t = 0; t < count; ++t) {
-        const int32_t r = first + t;
-        const size_t slot = size_t(r % ringRows);
-        v4f* reduced = ring.data() + slot * size_t(vw);
-        if (held[slot] != r) {
-          ReduceRow(src.ScanLine(r) + colLo, cols, wx, colLo, taps, premul.data(), reduced, vw);
-          held[slot] = r;
+    std::vector<int32_t> held(static_cast<size_t>(ringRows));  // the source row each ring slot holds
+    for (int32_t y0, y1; blocks.Take(y0, y1);) {
+      std::fill(held.begin(), held.end(), -1);
+      for (int32_t y = y0; y < y1; ++y) {
+        const int32_t first = wy.First[size_t(y)], count = wy.Count[size_t(y)];
+        const float* w = &wy.W[size_t(y) * size_t(wy.Stride)];
+        for (int32_t t = 0; t < count; ++t) {
+          const int32_t r = first + t;
+          const size_t slot = size_t(r % ringRows);
+          v4f* reduced = ring.data() + slot * size_t(vw);
+          if (held[slot] != r) {
+#ifdef VARNETT_RESAMPLE_AVX2
+            if (avx2)
+              ReduceRowAvx2(src.ScanLine(r) + colLo, cols, wx.First.data(), colLo, pairs, w8.data(), premul.data(),
+                            reduced, vw);
+            else
+#endif
+              ReduceRow(src.ScanLine(r) + colLo, cols, wx, colLo, taps, premul.data(), reduced, vw);
+            held[slot] = r;
+          }
+          AddRow(sums.data(), reduced, w[t], vw, t == 0);
         }
-        AddRow(sums.data(), reduced, w[t], vw, t == 0);
+        StoreRow(sums.data(), vw, out + size_t(y) * outStride);
       }
-      StoreRow(sums.data(), vw, out + size_t(y) * outStride);
     }
   });
 }
