@@ -459,14 +459,22 @@ void PaintCellsDirect(TBitmap32& bitmap, int32_t count, const TIndexMask& labels
   for (int32_t y = 0; y < h; ++y) {
     const int32_t* lab = labels.cells[size_t(y)].data();
     const TColor32* p = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) {
+    // A row runs through few cells: each run is summed apart and added once.
+    for (int32_t x = 0; x < w;) {
       const int32_t l = lab[x];
+      const int32_t start = x;
+      uint32_t r = 0, g = 0, b = 0;
+      for (; x < w && lab[x] == l; ++x) {
+        r += p[x].R();
+        g += p[x].G();
+        b += p[x].B();
+      }
       if (l <= 0 || l > count) continue;
       TSum& s = sums[size_t(l)];
-      s.r += p[x].R();
-      s.g += p[x].G();
-      s.b += p[x].B();
-      ++s.n;
+      s.r += r;
+      s.g += g;
+      s.b += b;
+      s.n += uint64_t(x - start);
     }
   }
   // Each label's colour as 0x00RRGGBB; seams, unknown and empty labels are black.
