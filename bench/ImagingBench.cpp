@@ -2,10 +2,7 @@
 // libvips, the pixel filters, the colour adjustment and a full gradient fill.
 #include <benchmark/benchmark.h>
 
-// glib before Qt, whose keyword macros would clash with glib's member names.
-#ifdef VARNETT_HAVE_VIPS
-#include <vips/vips.h>
-#endif
+#include "VipsPeer.h"  // first: see there
 
 #include <QImage>
 #include <QThread>
@@ -88,36 +85,20 @@ void QtSmooth(benchmark::State& state, int threads) {
 }
 
 #ifdef VARNETT_HAVE_VIPS
-VipsImage* VipsSource() {
-  static VipsImage* image = [] {
-    if (VIPS_INIT("bench")) return static_cast<VipsImage*>(nullptr);
-    vips_cache_set_max(0);  // every run must really resize, not hand back the last result
-    const TBitmap32& b = Picture(kSrcW, kSrcH);
-    return vips_image_new_from_memory(b.Bits(), size_t(kSrcW) * kSrcH * 4, kSrcW, kSrcH, 4, VIPS_FORMAT_UCHAR);
-  }();
-  return image;
-}
-
 // vips_reduce is libvips' kernel resampler, the filter widened to the shrink factor as ours is.
 void VipsReduce(benchmark::State& state, VipsKernel kernel, int threads) {
-  VipsImage* src = VipsSource();
+  static VipsImage* const src =
+      StartVips() ? vips_image_new_from_memory(Picture(kSrcW, kSrcH).Bits(), size_t(kSrcW) * kSrcH * 4, kSrcW, kSrcH, 4,
+                                               VIPS_FORMAT_UCHAR)
+                  : nullptr;
   if (!src) {
     state.SkipWithError("libvips did not start");
     return;
   }
   WithThreads(threads, [&] {
-    for (auto _ : state) {
-      VipsImage* out = nullptr;
-      if (vips_reduce(src, &out, double(kSrcW) / kDstW, double(kSrcH) / kDstH, "kernel", kernel, nullptr)) {
-        state.SkipWithError("vips_reduce failed");
-        break;
-      }
-      size_t size = 0;
-      void* pixels = vips_image_write_to_memory(out, &size);
-      benchmark::DoNotOptimize(pixels);
-      g_free(pixels);
-      g_object_unref(out);
-    }
+    RunVips(state, [&](VipsImage** out) {
+      return vips_reduce(src, out, double(kSrcW) / kDstW, double(kSrcH) / kDstH, "kernel", kernel, nullptr);
+    });
   });
   SetRate(state, int64_t(kSrcW) * kSrcH);
 }

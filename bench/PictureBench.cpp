@@ -4,10 +4,7 @@
 // loaded as thumbnails through the thumbnail loader (EXIF thumbnails).
 #include <benchmark/benchmark.h>
 
-// glib before Qt, whose keyword macros would clash with glib's member names.
-#ifdef VARNETT_HAVE_VIPS
-#include <vips/vips.h>
-#endif
+#include "VipsPeer.h"  // first: see there
 
 #include <QDir>
 #include <QImageReader>
@@ -120,24 +117,8 @@ const bool kLoadPeers = ComparePeers("BM_LoadPicture24MP_Target1600x1200", "BM_Q
 
 #ifdef VARNETT_HAVE_VIPS
 void BM_VipsThumbnail24MP_1600x1200(benchmark::State& state) {
-  if (VIPS_INIT("bench")) {
-    state.SkipWithError("libvips did not start");
-    return;
-  }
-  vips_cache_set_max(0);
   const QByteArray path = Files().Big.toLocal8Bit();
-  for (auto _ : state) {
-    VipsImage* out = nullptr;
-    if (vips_thumbnail(path.constData(), &out, 1600, "height", 1200, nullptr)) {
-      state.SkipWithError("vips_thumbnail failed");
-      break;
-    }
-    size_t size = 0;
-    void* pixels = vips_image_write_to_memory(out, &size);
-    benchmark::DoNotOptimize(pixels);
-    g_free(pixels);
-    g_object_unref(out);
-  }
+  RunVips(state, [&](VipsImage** out) { return vips_thumbnail(path.constData(), out, 1600, "height", 1200, nullptr); });
   state.counters["MP/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VipsThumbnail24MP_1600x1200)->Unit(benchmark::kMillisecond)->UseRealTime();
