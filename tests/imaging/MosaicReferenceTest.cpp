@@ -38,12 +38,22 @@ struct TMosaicCase {
 };
 
 constexpr TMosaicCase kCases[] = {
-    {320, 240, 100, 45, 3, 0, true, "a9f0dc6611715e27"}, {320, 240, 100, 0, 3, 0, true, "a925eb727a7ec56d"},
-    {320, 240, 60, 0, 4, 1, true, "c54405bde893dd2c"},   {320, 240, 100, 45, 3, 0, false, "ef702be5de8ee722"},
-    {301, 203, 250, 0, 1, 1, false, "55330de03e199ea3"}, {301, 203, 40, 30, 9, 0, true, "4f4ecb5a3a348582"},
-    {97, 61, 20, 0, 0, 1, true, "be3deac6baa016fe"},     {5, 4, 2, 0, 1, 0, true, "66346f24bb0b9370"},
-    {3, 2, 1, 0, 1, 0, true, "bf664fccd4fb68fb"},        {2, 7, 1, 0, 1, 0, true, "6029a8c033de7113"},
+    {320, 240, 100, 45, 3, 0, true, "a9f0dc6611715e27"},
+    {320, 240, 100, 0, 3, 0, true, "a925eb727a7ec56d"},
+    {320, 240, 60, 0, 4, 1, true, "c54405bde893dd2c"},
+    {320, 240, 100, 45, 3, 0, false, "ef702be5de8ee722"},
+    {301, 203, 250, 0, 1, 1, false, "55330de03e199ea3"},
+    {301, 203, 40, 30, 9, 0, true, "4f4ecb5a3a348582"},
+    {97, 61, 20, 0, 0, 1, true, "be3deac6baa016fe"},
+    {5, 4, 2, 0, 1, 0, true, "66346f24bb0b9370"},
+    {3, 2, 1, 0, 1, 0, true, "bf664fccd4fb68fb"},
+    {2, 7, 1, 0, 1, 0, true, "6029a8c033de7113"},
     {200, 150, 30, 0, 2, 7, true, "72f270c2d47fec6d"},
+    // The effect's own settings on a larger picture: diamonds, squares, hexagons.
+    {800, 600, 1000, 45, 10, 0, true, "99577778125b328e"},
+    {800, 600, 1000, 0, 10, 0, true, "742cffde8f93e0a4"},
+    {800, 600, 1000, 0, 10, 1, true, "b9272753556a30ee"},
+    {640, 480, 333, 30, 5, 1, true, "b663956a76a01623"},
 };
 
 TEST(MosaicReference, OutputIsAsBefore) {
