@@ -445,6 +445,57 @@ void PaintRegionAverages(int32_t count, const TIndexMask& labels, const TPixels&
 }
 
 namespace {
+// The grid's cells as regions: runs of true cells joined to the runs they touch in the row
+// above (4-neighbourhood). Each cell of a grid is convex (every row of it one run, its left
+// edge first moving left and then right going down), and for such regions LabelRegions'
+// flood reaches exactly the connected region, so the labels split the picture alike; only
+// the numbering may differ, which nothing reads. Returns one more than the number of regions.
+int32_t LabelGridCells(const TBinaryMask& mask, TIndexMask& labels) {
+  labels.ChangeResolution(mask.w, mask.h, 0);
+  struct TRun {
+    int32_t y, x0, x1;  // [x0, x1)
+  };
+  std::vector<TRun> runs;
+  std::vector<int32_t> parent;
+  auto root = [&](int32_t i) {
+    while (parent[size_t(i)] != i) i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+  };
+  size_t prevBegin = 0, prevEnd = 0;
+  for (int32_t y = 0; y < mask.h; ++y) {
+    const uint8_t* row = mask.cells[size_t(y)].data();
+    const size_t begin = runs.size();
+    size_t k = prevBegin;  // the first run above that may still touch
+    for (int32_t x = 0; x < mask.w;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      const int32_t x0 = x;
+      while (x < mask.w && row[x]) ++x;
+      const int32_t id = int32_t(runs.size());
+      runs.push_back({y, x0, x});
+      parent.push_back(id);
+      while (k < prevEnd && runs[k].x1 <= x0) ++k;
+      for (size_t j = k; j < prevEnd && runs[j].x0 < x; ++j) {
+        const int32_t a = root(id), b = root(int32_t(j));
+        if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
+      }
+    }
+    prevBegin = begin;
+    prevEnd = runs.size();
+  }
+  std::vector<int32_t> label(runs.size(), 0);
+  int32_t next = 1;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const int32_t r = root(int32_t(i));
+    if (label[size_t(r)] == 0) label[size_t(r)] = next++;
+    int32_t* l = labels.cells[size_t(runs[i].y)].data();
+    std::fill(l + runs[i].x0, l + runs[i].x1, label[size_t(r)]);
+  }
+  return next;
+}
+
 // What PaintRegionAverages and SaveBMP give, painted straight into the bitmap: without
 // anti-aliasing each pixel takes its region's average; with it (a buffer of twice the size,
 // read one buffer pixel right and down) each pixel takes the truncated mean of the averages of
@@ -569,11 +620,11 @@ void MosaicCells(TBitmap32& bitmap, int32_t cellCount, int32_t angle, int32_t li
         }
     }
   }
-  const int32_t n = LabelRegions(seams, labels);
   if (w >= 3 && h >= 2) {
-    PaintCellsDirect(bitmap, n, labels, antiAlias);
+    PaintCellsDirect(bitmap, LabelGridCells(seams, labels), labels, antiAlias);
     return;
   }
+  const int32_t n = LabelRegions(seams, labels);
   TPixels source, target;
   source.LoadBMP(bitmap, 1);
   target.CreateEmpty(w, h, 255, antiAlias ? 2 : 1);
