@@ -38,7 +38,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [ours, peer] : Pairs()) {
       const auto a = FTimes.find(ours), b = FTimes.find(peer);
       if (b == FTimes.end() && a != FTimes.end()) {
-        std::printf("%-44s %10.2f ms   peer %s not run (not installed?)\n", ours.c_str(), a->second, peer.c_str());
+        std::printf("%-44s %10.2f ms   peer %s not run (filtered out, or not installed)\n", ours.c_str(), a->second,
+                    peer.c_str());
         continue;
       }
       if (a == FTimes.end() || b == FTimes.end()) continue;
