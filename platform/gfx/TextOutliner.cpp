@@ -1,9 +1,11 @@
 #include "platform/gfx/TextOutliner.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QList>
 #include <QPolygonF>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -215,8 +217,19 @@ namespace {
 // Faces are dear to build (the font looked up, its tables read, every glyph outlined anew), so
 // each thread keeps its last few; QRawFont may not be shared between threads. A face that fell
 // back to the substitute for a name not installed is not kept: the font may be registered later.
-std::shared_ptr<const FontFace> CachedFace(const FontSpec& spec) {
+std::vector<std::shared_ptr<const FontFace>>& FaceCache() {
   thread_local std::vector<std::shared_ptr<const FontFace>> cache;  // most recently used last
+  return cache;
+}
+
+std::shared_ptr<const FontFace> CachedFace(const FontSpec& spec) {
+  std::vector<std::shared_ptr<const FontFace>>& cache = FaceCache();
+  // The main thread's faces go with the application object, before the fonts they use.
+  thread_local bool released = false;
+  if (!released && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    qAddPostRoutine([] { FaceCache().clear(); });
+    released = true;
+  }
   for (auto it = cache.begin(); it != cache.end(); ++it)
     if ((*it)->spec() == spec) {
       std::shared_ptr<const FontFace> f = *it;
