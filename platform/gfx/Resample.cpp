@@ -1,8 +1,14 @@
 #include "platform/gfx/Resample.h"
 
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -132,7 +138,9 @@ class TRowBlocks {
 };
 
 // Runs worker(blocks) on one thread per core (or the set limit) when the work is large, else
-// once on this thread; each worker takes blocks of rows until none are left.
+// once on this thread; each worker takes blocks of rows until none are left. The helpers come
+// from Qt's global pool, whose threads are already running; from inside that pool, plain
+// threads are started instead, so that the pool never waits on itself.
 template <typename Worker>
 void ParallelRows(int32_t rows, int64_t workPerRow, Worker worker) {
   const int64_t total = int64_t(rows) * workPerRow;
@@ -141,17 +149,45 @@ void ParallelRows(int32_t rows, int64_t workPerRow, Worker worker) {
   threads = int32_t(std::min<int64_t>(threads, std::max<int64_t>(1, total / (1 << 18))));
   threads = std::min(threads, rows);
   TRowBlocks blocks(rows, threads <= 1 ? rows : std::max(8, rows / (threads * 2)));
-  std::vector<std::thread> pool;
-  if (threads > 1) pool.reserve(size_t(threads - 1));
+  if (threads <= 1) {
+    worker(blocks);
+    return;
+  }
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (pool && !pool->contains(QThread::currentThread())) {
+    QSemaphore done;
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    int helpers = 0;
+    for (int32_t t = 1; t < threads; ++t) {
+      if (!pool->tryStart([&] {
+            try {
+              worker(blocks);
+            } catch (...) {
+              const std::lock_guard<std::mutex> lock(failureLock);
+              failure = std::current_exception();
+            }
+            done.release();
+          }))
+        break;  // the pool is busy: the helpers started share the blocks
+      ++helpers;
+    }
+    worker(blocks);
+    done.acquire(helpers);
+    if (failure) std::rethrow_exception(failure);
+    return;
+  }
+  std::vector<std::thread> own;
+  own.reserve(size_t(threads - 1));
   for (int32_t t = 1; t < threads; ++t) {
     try {
-      pool.emplace_back([&] { worker(blocks); });
+      own.emplace_back([&] { worker(blocks); });
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones there share the blocks
     }
   }
   worker(blocks);
-  for (auto& th : pool) th.join();
+  for (auto& th : own) th.join();
 }
 
 // The hot loops get a second build for processors with AVX2 and FMA, picked at load time.
