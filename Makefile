@@ -34,7 +34,12 @@ test: build-debug build-release
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-bench: build-release
+# The benchmarks' peers (bench/packages.txt) are installed here only; configuring again lets
+# the build find them.
+bench: deps $(RELEASE_DIR)/build.ninja
+	@scripts/install-deps.sh bench/packages.txt
+	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@set -e; for b in $(RELEASE_DIR)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 # Fuzzing: every reader's harness built with clang, libFuzzer and the address and

@@ -45,9 +45,13 @@ void Configure(TEffectsManager& m, int index) {
     o->MaskFile = ProgramFolder() + QStringLiteral("Resources/OldPhoto/3.jpg");
 }
 
+// The effects paint in place, so each run gets a fresh copy of the picture, made untimed.
 void Run(benchmark::State& state, TEffectsManager& m) {
+  TBitmap32 b;
   for (auto _ : state) {
-    TBitmap32 b = Picture();
+    state.PauseTiming();
+    b = Picture();
+    state.ResumeTiming();
     m.Prepare({kW, kH});
     benchmark::DoNotOptimize(m.OnPaint(b, {}, false));
     benchmark::DoNotOptimize(b.Bits());

@@ -1,12 +1,21 @@
-// Throughput of the imaging core: resizing with each resampler against Qt's smooth scaling,
-// the pixel filters, the colour adjustment and a full gradient fill.
+// Throughput of the imaging core: resizing with each resampler against Qt's smooth scaling and
+// libvips, the pixel filters, the colour adjustment and a full gradient fill.
 #include <benchmark/benchmark.h>
 
-#include <QImage>
+#include "VipsPeer.h"  // first: see there
 
+#include <QImage>
+#include <QThread>
+#include <QThreadPool>
+
+#include <string>
+#include <utility>
+
+#include "Peers.h"
 #include "foundation/BitmapUtils.h"
 #include "imaging/Gradient.h"
 #include "imaging/PixelFilters.h"
+#include "platform/gfx/Resample.h"
 
 namespace {
 
@@ -30,29 +39,99 @@ void SetRate(benchmark::State& state, int64_t pixels) {
       benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_Resize(benchmark::State& state) {
-  const TBitmap32& src = Picture(6000, 4000);
-  const auto r = TResamplerType(state.range(0));
-  for (auto _ : state) {
-    TBitmap32 b = src;
-    ResizeBitmap32(&b, 1600, 1200, false, r);
-    benchmark::DoNotOptimize(b.Bits());
-  }
-  SetRate(state, 6000ll * 4000);  // source megapixels per second
-}
-BENCHMARK(BM_Resize)->DenseRange(0, 3)->ArgName("resampler")->Unit(benchmark::kMillisecond)->UseRealTime();
+// Resizing a 6000 x 4000 photo to 1600 x 1200, on one core and on all of them. Each peer gets
+// its own best input, made outside the timed loop: Qt its premultiplied format, libvips a
+// four-band memory image (which it filters without alpha weighting, so it does less work).
+// Every run makes a new output picture, as each peer does.
+constexpr int kSrcW = 6000, kSrcH = 4000, kDstW = 1600, kDstH = 1200;
 
-void BM_QtSmoothScale(benchmark::State& state) {
-  const QImage src = Picture(6000, 4000).View().copy();
-  for (auto _ : state) {
-    QImage copy = src;  // shared, like the bitmap copy above costs a copy
-    copy.detach();
-    QImage out = copy.scaled(1600, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    benchmark::DoNotOptimize(out.constBits());
-  }
-  SetRate(state, 6000ll * 4000);
+// Runs fn with every threaded peer held to `threads` (0: all cores), then lets them free.
+template <typename Fn>
+void WithThreads(int threads, Fn fn) {
+  SetResampleThreads(threads);
+  QThreadPool::globalInstance()->setMaxThreadCount(threads > 0 ? threads : QThread::idealThreadCount());
+#ifdef VARNETT_HAVE_VIPS
+  vips_concurrency_set(threads);
+#endif
+  fn();
+  SetResampleThreads(0);
+  QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+#ifdef VARNETT_HAVE_VIPS
+  vips_concurrency_set(0);
+#endif
 }
-BENCHMARK(BM_QtSmoothScale)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Resize(benchmark::State& state, TResamplerType r, int threads) {
+  const TBitmap32& src = Picture(kSrcW, kSrcH);
+  WithThreads(threads, [&] {
+    for (auto _ : state) {
+      TBitmap32 out;
+      Resample(src, out, kDstW, kDstH, r);
+      benchmark::DoNotOptimize(out.Bits());
+    }
+  });
+  SetRate(state, int64_t(kSrcW) * kSrcH);  // source megapixels per second
+}
+
+void QtSmooth(benchmark::State& state, int threads) {
+  static const QImage src = Picture(kSrcW, kSrcH).View().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  WithThreads(threads, [&] {
+    for (auto _ : state) {
+      const QImage out = src.scaled(kDstW, kDstH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      benchmark::DoNotOptimize(out.constBits());
+    }
+  });
+  SetRate(state, int64_t(kSrcW) * kSrcH);
+}
+
+#ifdef VARNETT_HAVE_VIPS
+// vips_reduce is libvips' kernel resampler, the filter widened to the shrink factor as ours is.
+void VipsReduce(benchmark::State& state, VipsKernel kernel, int threads) {
+  static VipsImage* const src =
+      StartVips() ? vips_image_new_from_memory(Picture(kSrcW, kSrcH).Bits(), size_t(kSrcW) * kSrcH * 4, kSrcW, kSrcH, 4,
+                                               VIPS_FORMAT_UCHAR)
+                  : nullptr;
+  if (!src) {
+    state.SkipWithError("libvips did not start");
+    return;
+  }
+  WithThreads(threads, [&] {
+    RunVips(state, [&](VipsImage** out) {
+      return vips_reduce(src, out, double(kSrcW) / kDstW, double(kSrcH) / kDstH, "kernel", kernel, nullptr);
+    });
+  });
+  SetRate(state, int64_t(kSrcW) * kSrcH);
+}
+#endif
+
+const char* const kResamplerNames[] = {"nearest", "draft", "linear", "cubic"};
+
+bool RegisterResize() {
+  for (int threads : {1, 0}) {
+    const std::string cores = threads == 1 ? "1core" : "allcores";
+    for (int r = 0; r < 4; ++r)
+      benchmark::RegisterBenchmark(("Resize/" + cores + "/" + kResamplerNames[r]).c_str(),
+                                   [r, threads](benchmark::State& s) { Resize(s, TResamplerType(r), threads); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    benchmark::RegisterBenchmark(("Resize/" + cores + "/peer:QImage::scaled").c_str(),
+                                 [threads](benchmark::State& s) { QtSmooth(s, threads); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    ComparePeers("Resize/" + cores + "/linear", "Resize/" + cores + "/peer:QImage::scaled");
+#ifdef VARNETT_HAVE_VIPS
+    for (auto [name, kernel] : {std::pair{"linear", VIPS_KERNEL_LINEAR}, std::pair{"cubic", VIPS_KERNEL_CUBIC}})
+      benchmark::RegisterBenchmark(("Resize/" + cores + "/peer:vips_reduce:" + name).c_str(),
+                                   [kernel, threads](benchmark::State& s) { VipsReduce(s, kernel, threads); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+#endif
+    ComparePeers("Resize/" + cores + "/linear", "Resize/" + cores + "/peer:vips_reduce:linear");
+    ComparePeers("Resize/" + cores + "/cubic", "Resize/" + cores + "/peer:vips_reduce:cubic");
+  }
+  return true;
+}
+const bool kResizeRegistered = RegisterResize();
 
 template <typename Fn>
 void RunFilter(benchmark::State& state, Fn fn) {

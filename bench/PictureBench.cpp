@@ -1,12 +1,17 @@
 // Picture loading: a 24-megapixel photo at full size and at the compositor's 1600 x 1200 target
-// (reduced-scale decoding), against Qt's reader with a scaled size; and a folder of camera photos
+// (reduced-scale decoding, then fitted to it), against Qt's reader with a scaled size and
+// libvips' thumbnail path; and a folder of camera photos
 // loaded as thumbnails through the thumbnail loader (EXIF thumbnails).
 #include <benchmark/benchmark.h>
+
+#include "VipsPeer.h"  // first: see there
 
 #include <QDir>
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include "Peers.h"
+#include "foundation/BitmapUtils.h"
 #include "foundation/PictureLoader.h"
 #include "platform/imageio/Exif.h"
 #include "platform/imageio/PictureDecoder.h"
@@ -65,11 +70,16 @@ void BM_LoadPicture24MP_FullSize(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPicture24MP_FullSize)->Unit(benchmark::kMillisecond);
 
+// Loading at the compositor's 1600 x 1200 target ends in a picture of the fitted size: ours
+// loads at the target (a reduced decoding scale) and resizes once; Qt's reader and libvips'
+// thumbnail path are asked for the same fitted size.
 void BM_LoadPicture24MP_Target1600x1200(benchmark::State& state) {
   const QString path = Files().Big;
   for (auto _ : state) {
     TBitmap32 b;
-    if (!LoadPictureToBitmap32(&b, path, nullptr, 1600, 1200).isEmpty()) state.SkipWithError("load failed");
+    if (!LoadPictureToBitmap32(&b, path, nullptr, 1600, 1200).isEmpty() ||
+        !ResizeBitmap32(&b, 1600, 1200, true, TResamplerType::rtLinear))
+      state.SkipWithError("load failed");
     benchmark::DoNotOptimize(b.Bits());
   }
   state.counters["MP/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -94,7 +104,7 @@ void BM_QImageReader24MP_Scaled1600x1200(benchmark::State& state) {
   const QString path = Files().Big;
   for (auto _ : state) {
     QImageReader r(path);
-    r.setScaledSize(QSize(1600, 1067));
+    r.setScaledSize(QSize(1600, 1066));
     QImage img = r.read();
     if (img.isNull()) state.SkipWithError("Qt read failed");
     benchmark::DoNotOptimize(img.constBits());
@@ -102,6 +112,18 @@ void BM_QImageReader24MP_Scaled1600x1200(benchmark::State& state) {
   state.counters["MP/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_QImageReader24MP_Scaled1600x1200)->Unit(benchmark::kMillisecond);
+const bool kLoadPeers = ComparePeers("BM_LoadPicture24MP_Target1600x1200", "BM_QImageReader24MP_Scaled1600x1200") &&
+                        ComparePeers("BM_LoadPicture24MP_FullSize", "BM_QImageReader24MP_FullSize");
+
+#ifdef VARNETT_HAVE_VIPS
+void BM_VipsThumbnail24MP_1600x1200(benchmark::State& state) {
+  const QByteArray path = Files().Big.toLocal8Bit();
+  RunVips(state, [&](VipsImage** out) { return vips_thumbnail(path.constData(), out, 1600, "height", 1200, nullptr); });
+  state.counters["MP/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VipsThumbnail24MP_1600x1200)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+const bool kVipsPeer = ComparePeers("BM_LoadPicture24MP_Target1600x1200", "BM_VipsThumbnail24MP_1600x1200");
 
 void BM_Thumbnails200CameraJpegs(benchmark::State& state) {
   const auto& files = Files().Camera;

@@ -1,12 +1,20 @@
 // Reading and writing a project-sized XML document: 2,000 slides of nested elements, about
-// 5 MB as a UTF-16 file. MB/s counts the document's UTF-16 bytes (its size on disk).
+// 5 MB as a UTF-16 file, parsed side by side with pugixml. MB/s counts the document's UTF-16
+// bytes (its size on disk).
+#include "Peers.h"
 #include "foundation/ProjectFile.h"
 #include "foundation/Xml.h"
 
 #include <benchmark/benchmark.h>
 
+#ifdef VARNETT_HAVE_PUGIXML
+#include <pugixml.hpp>
+#endif
+
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -63,7 +71,22 @@ void SetRate(benchmark::State& state, qsizetype chars) {
   state.counters["MB"] = bytes / 1e6;
 }
 
+// Building the tree, and (the "AndFree" figures) building it and freeing it again: a project
+// closed or loaded anew frees the last one, a cost of its own that each peer pays its way.
 void BM_XmlParse(benchmark::State& state) {
+  const QString& text = ProjectText();
+  for (auto _ : state) {
+    auto xml = std::make_unique<TSimploXML>();
+    const bool ok = xml->LoadFromString(text);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(xml->Root());
+    state.PauseTiming();
+    xml.reset();
+    state.ResumeTiming();
+  }
+  SetRate(state, text.size());
+}
+void BM_XmlParseAndFree(benchmark::State& state) {
   const QString& text = ProjectText();
   for (auto _ : state) {
     TSimploXML xml;
@@ -73,7 +96,48 @@ void BM_XmlParse(benchmark::State& state) {
   }
   SetRate(state, text.size());
 }
+BENCHMARK(BM_XmlParseAndFree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlParse)->Unit(benchmark::kMillisecond);
+
+#ifdef VARNETT_HAVE_PUGIXML
+// The peer: pugixml building its document from the same text, given as UTF-8 (its own best
+// input) and copied into its buffer each time, as ours reads from the caller's string. Made
+// well-formed first: an XML name cannot start with a digit, as the dialect's "2Passes" does.
+const QByteArray& PugixmlText() {
+  static const QByteArray utf8 =
+      ProjectText().toUtf8().replace("<2Passes>", "<_Passes>").replace("</2Passes>", "</_Passes>");
+  return utf8;
+}
+void BM_PugixmlParse(benchmark::State& state) {
+  const QByteArray& utf8 = PugixmlText();
+  for (auto _ : state) {
+    auto doc = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result r =
+        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!r) state.SkipWithError(r.description());
+    benchmark::DoNotOptimize(doc->first_child());
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  SetRate(state, ProjectText().size());
+}
+void BM_PugixmlParseAndFree(benchmark::State& state) {
+  const QByteArray& utf8 = PugixmlText();
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result r =
+        doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!r) state.SkipWithError(r.description());
+    benchmark::DoNotOptimize(doc.first_child());
+  }
+  SetRate(state, ProjectText().size());
+}
+BENCHMARK(BM_PugixmlParseAndFree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+#endif
+const bool kPeers =
+    ComparePeers("BM_XmlParse", "BM_PugixmlParse") && ComparePeers("BM_XmlParseAndFree", "BM_PugixmlParseAndFree");
 
 void BM_XmlWrite(benchmark::State& state) {
   TSimploXML xml;

@@ -50,10 +50,17 @@ bool ResizeBitmap32(TBitmap32* bmp, int32_t width, int32_t height, bool fit, TRe
     width = r.Width() - r.Width() % 2;
     height = r.Height() - r.Height() % 2;
   }
-  if (!bmp->SetSize(std::max(width, 0), std::max(height, 0))) return false;
-  if (bmp->Empty() || copy.Empty()) return true;
-  // Merging onto the freshly cleared bitmap equals a plain copy; take the direct path then.
-  if (copy.MasterAlpha == 255) copy.DrawMode = TDrawMode::dmOpaque;
+  // Merging onto a cleared bitmap equals a plain copy; the direct path then writes every
+  // pixel, so the new bitmap needs no clearing first.
+  const bool direct = copy.MasterAlpha == 255 && !copy.ClipArea().IsEmpty();
+  const int32_t w = std::max(width, 0), h = std::max(height, 0);
+  if (!(direct ? bmp->SetSizeForOverwrite(w, h) : bmp->SetSize(w, h))) return false;
+  if (bmp->Empty()) return true;
+  if (copy.Empty()) {
+    bmp->Clear();
+    return true;
+  }
+  if (direct) copy.DrawMode = TDrawMode::dmOpaque;
   DrawTo(copy, copy.ClipRect, *bmp, TRect(0, 0, width, height));
   return true;
 }

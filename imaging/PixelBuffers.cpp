@@ -345,19 +345,18 @@ int32_t LabelRegions(TBinaryMask& mask, TIndexMask& labels) {
   std::vector<TPoint> current, next;
   for (;;) {
     ++label;
+    // The next true cell in reading order after the last seed.
     bool found = false;
     int32_t x = sx + 1, y = sy;
-    while (y < mask.h) {
-      if (x >= mask.w) {
-        x = 0;
-        ++y;
-        continue;
-      }
-      if (mask.ReadCell(x, y)) {
+    for (; y < mask.h; ++y, x = 0) {
+      if (x >= mask.w) continue;
+      const std::vector<uint8_t>& row = mask.cells[size_t(y)];
+      const auto it = std::find_if(row.begin() + x, row.end(), [](uint8_t c) { return c != 0; });
+      if (it != row.end()) {
+        x = int32_t(it - row.begin());
         found = true;
         break;
       }
-      ++x;
     }
     if (!found) return label;
     sx = x;
@@ -365,19 +364,23 @@ int32_t LabelRegions(TBinaryMask& mask, TIndexMask& labels) {
     labels.cells[size_t(y)][size_t(x)] = label;
     mask.WriteCell(x, y, false);
     current.assign(1, TPoint{x, y});
-    auto offer = [&](int32_t ox, int32_t oy) {
-      if (ox < 0 || ox >= mask.w || oy >= mask.h || !mask.ReadCell(ox, oy)) return;
-      labels.cells[size_t(oy)][size_t(ox)] = label;
-      mask.WriteCell(ox, oy, false);
+    // Only the first cell of each wave looks left; every cell looks down and right.
+    auto offer = [&](uint8_t* m, int32_t* l, int32_t ox, int32_t oy) {
+      if (!m[ox]) return;
+      l[ox] = label;
+      m[ox] = 0;
       next.push_back(TPoint{ox, oy});
     };
     while (!current.empty()) {
       next.clear();
       for (size_t i = 0; i < current.size(); ++i) {
         const TPoint p = current[i];
-        if (i == 0) offer(p.X - 1, p.Y);
-        offer(p.X, p.Y + 1);
-        offer(p.X + 1, p.Y);
+        uint8_t* m = mask.cells[size_t(p.Y)].data();
+        int32_t* l = labels.cells[size_t(p.Y)].data();
+        if (i == 0 && p.X > 0) offer(m, l, p.X - 1, p.Y);
+        if (p.Y + 1 < mask.h)
+          offer(mask.cells[size_t(p.Y) + 1].data(), labels.cells[size_t(p.Y) + 1].data(), p.X, p.Y + 1);
+        if (p.X + 1 < mask.w) offer(m, l, p.X + 1, p.Y);
       }
       std::swap(current, next);
     }
@@ -442,6 +445,122 @@ void PaintRegionAverages(int32_t count, const TIndexMask& labels, const TPixels&
 }
 
 namespace {
+// The grid's cells as regions: runs of true cells joined to the runs they touch in the row
+// above (4-neighbourhood). Each cell of a grid is convex (every row of it one run, its left
+// edge first moving left and then right going down), and for such regions LabelRegions'
+// flood reaches exactly the connected region, so the labels split the picture alike; only
+// the numbering may differ, which nothing reads. Returns one more than the number of regions.
+int32_t LabelGridCells(const TBinaryMask& mask, TIndexMask& labels) {
+  labels.ChangeResolution(mask.w, mask.h, 0);
+  struct TRun {
+    int32_t y, x0, x1;  // [x0, x1)
+  };
+  std::vector<TRun> runs;
+  std::vector<int32_t> parent;
+  auto root = [&](int32_t i) {
+    while (parent[size_t(i)] != i) i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+  };
+  size_t prevBegin = 0, prevEnd = 0;
+  for (int32_t y = 0; y < mask.h; ++y) {
+    const uint8_t* row = mask.cells[size_t(y)].data();
+    const size_t begin = runs.size();
+    size_t k = prevBegin;  // the first run above that may still touch
+    for (int32_t x = 0; x < mask.w;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      const int32_t x0 = x;
+      while (x < mask.w && row[x]) ++x;
+      const int32_t id = int32_t(runs.size());
+      runs.push_back({y, x0, x});
+      parent.push_back(id);
+      while (k < prevEnd && runs[k].x1 <= x0) ++k;
+      for (size_t j = k; j < prevEnd && runs[j].x0 < x; ++j) {
+        const int32_t a = root(id), b = root(int32_t(j));
+        if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
+      }
+    }
+    prevBegin = begin;
+    prevEnd = runs.size();
+  }
+  std::vector<int32_t> label(runs.size(), 0);
+  int32_t next = 1;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const int32_t r = root(int32_t(i));
+    if (label[size_t(r)] == 0) label[size_t(r)] = next++;
+    int32_t* l = labels.cells[size_t(runs[i].y)].data();
+    std::fill(l + runs[i].x0, l + runs[i].x1, label[size_t(r)]);
+  }
+  return next;
+}
+
+// What PaintRegionAverages and SaveBMP give, painted straight into the bitmap: without
+// anti-aliasing each pixel takes its region's average; with it (a buffer of twice the size,
+// read one buffer pixel right and down) each pixel takes the truncated mean of the averages of
+// itself and its right, lower and lower-right neighbours, and the last two columns and the last
+// row repeat the ones before them. Needs at least 3 x 2 pixels. Alpha is kept.
+void PaintCellsDirect(TBitmap32& bitmap, int32_t count, const TIndexMask& labels, bool antiAlias) {
+  const int32_t w = bitmap.Width(), h = bitmap.Height();
+  struct TSum {
+    uint64_t r = 0, g = 0, b = 0, n = 0;
+  };
+  std::vector<TSum> sums(size_t(std::max(count, 0)) + 1);
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t* lab = labels.cells[size_t(y)].data();
+    const TColor32* p = bitmap.ScanLine(y);
+    // A row runs through few cells: each run is summed apart and added once.
+    for (int32_t x = 0; x < w;) {
+      const int32_t l = lab[x];
+      const int32_t start = x;
+      uint32_t r = 0, g = 0, b = 0;
+      for (; x < w && lab[x] == l; ++x) {
+        r += p[x].R();
+        g += p[x].G();
+        b += p[x].B();
+      }
+      if (l <= 0 || l > count) continue;
+      TSum& s = sums[size_t(l)];
+      s.r += r;
+      s.g += g;
+      s.b += b;
+      s.n += uint64_t(x - start);
+    }
+  }
+  // Each label's colour as 0x00RRGGBB; seams, unknown and empty labels are black.
+  std::vector<uint32_t> colour(sums.size(), 0);
+  for (size_t l = 1; l < sums.size(); ++l)
+    if (sums[l].n > 0)
+      colour[l] = uint32_t(sums[l].r / sums[l].n) << 16 | uint32_t(sums[l].g / sums[l].n) << 8 |
+                  uint32_t(sums[l].b / sums[l].n);
+  auto of = [&](int32_t l) { return l > 0 && l <= count ? colour[size_t(l)] : 0u; };
+  if (!antiAlias) {
+    for (int32_t y = 0; y < h; ++y) {
+      const int32_t* lab = labels.cells[size_t(y)].data();
+      TColor32* d = bitmap.ScanLine(y);
+      for (int32_t x = 0; x < w; ++x) d[x] = TColor32((d[x].argb & 0xFF000000u) | of(lab[x]));
+    }
+    return;
+  }
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t fy = std::min(y, h - 2);
+    const int32_t* a = labels.cells[size_t(fy)].data();
+    const int32_t* b = labels.cells[size_t(fy) + 1].data();
+    for (int32_t x = 0; x <= w - 3; ++x) {
+      const uint32_t c00 = of(a[x]), c10 = of(a[x + 1]), c01 = of(b[x]), c11 = of(b[x + 1]);
+      // The four channel sums side by side: each fits in 10 bits, so no lane spills over.
+      const uint32_t lo = (c00 & 0xFF00FF) + (c10 & 0xFF00FF) + (c01 & 0xFF00FF) + (c11 & 0xFF00FF);
+      const uint32_t mid = ((c00 >> 8) & 0xFF) + ((c10 >> 8) & 0xFF) + ((c01 >> 8) & 0xFF) + ((c11 >> 8) & 0xFF);
+      row[size_t(x)] = ((lo >> 2) & 0xFF00FF) | ((mid >> 2) << 8);
+    }
+    row[size_t(w) - 2] = row[size_t(w) - 1] = row[size_t(w) - 3];
+    TColor32* d = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x) d[x] = TColor32((d[x].argb & 0xFF000000u) | row[size_t(x)]);
+  }
+}
+
 // A grid edge moved by an offset, drawn only when it can touch the mask: cells outside are
 // never written, so skipping such edges changes nothing and keeps dense grids fast.
 void DrawSeam(TBinaryMask& seams, TPoint a, TPoint b, TPoint offset, int32_t width) {
@@ -458,9 +577,6 @@ void MosaicCells(TBitmap32& bitmap, int32_t cellCount, int32_t angle, int32_t li
                  bool antiAlias) {
   const int32_t w = bitmap.Width(), h = bitmap.Height();
   if (w <= 0 || h <= 0) return;
-  TPixels source, target;
-  source.LoadBMP(bitmap, 1);
-  target.CreateEmpty(w, h, 255, antiAlias ? 2 : 1);
   TIndexMask labels;
   labels.ChangeResolution(w, h, 0);
   TBinaryMask seams;
@@ -504,7 +620,14 @@ void MosaicCells(TBitmap32& bitmap, int32_t cellCount, int32_t angle, int32_t li
         }
     }
   }
+  if (w >= 3 && h >= 2) {
+    PaintCellsDirect(bitmap, LabelGridCells(seams, labels), labels, antiAlias);
+    return;
+  }
   const int32_t n = LabelRegions(seams, labels);
+  TPixels source, target;
+  source.LoadBMP(bitmap, 1);
+  target.CreateEmpty(w, h, 255, antiAlias ? 2 : 1);
   PaintRegionAverages(n, labels, source, target);
   target.SaveBMP(bitmap);
 }

@@ -268,6 +268,19 @@ void CropRelative(TBitmap32& dst, const TBitmap32& src, const TFloatRect& rect) 
 void Mosaic(TBitmap32& bmp, int32_t cellCount, int32_t angle, int32_t lineWidth, bool hexagon, bool antiAlias) {
   const TRect r = bmp.ClipArea();
   if (r.IsEmpty()) return;
+  if (r == bmp.BoundsRect()) {
+    // The whole picture: no copy to work on.
+    try {
+      MosaicCells(bmp, cellCount, angle, lineWidth, hexagon ? 1 : 0, antiAlias);
+    } catch (...) {
+      // Out of memory before any pixel was painted: the picture keeps its pixels, made opaque.
+    }
+    for (int32_t y = 0; y < bmp.Height(); ++y) {
+      TColor32* d = bmp.ScanLine(y);
+      for (int32_t x = 0; x < bmp.Width(); ++x) d[x] = SetAlpha(d[x], 255);
+    }
+    return;
+  }
   // The cells are laid over the clip region alone, so pixels outside it neither change nor
   // colour the cells.
   TBitmap32 work;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "platform/core/Math.h"
-#include "platform/gfx/Polygon.h"
+#include "platform/gfx/Blend.h"
 
 const std::array<TColor32, kGradientPresetRows* kGradientPresetColours> GradientPresets = {
     TColor32(0xFFFF0000), TColor32(0xFFFFFF00), TColor32(0xFF00FF00), TColor32(0xFF00FFFF), TColor32(0xFF0000FF),
@@ -28,6 +29,7 @@ TBackground BackgroundFromInt(int v) {
 }
 
 namespace {
+constexpr double kEdgeHiddenContour = 2 * (2 + std::numbers::sqrt2);
 // A stored float that is not a number (or is infinite) counts as 0, so it can never become a
 // wild size.
 double Finite(float v) { return std::isfinite(v) ? double(v) : 0.0; }
@@ -123,38 +125,93 @@ void TstrLayer::draw() {
   else
     Bitmap().Clear(SetAlpha(BackColor, 0));
 
-  if (isshadow) {
-    const QPointF at(X0 + sx, Y0 + sy);
-    if (Iscontur)
-      txt.drawAndOutline(Bitmap(), at, CalcText, font, cw, clBlack32, clBlack32);
-    else
-      txt.draw(Bitmap(), at, CalcText, font, clBlack32);
+  if (BackGround == TBackground::bgGradient && GradIndex >= 0 && GradIndex < kGradientPresetRows) {
+    // A row outside the preset table leaves the caller's colours, as -1 does.
+    if (Gradcolors.size() < size_t(kGradientPresetColours)) Gradcolors.resize(kGradientPresetColours);
+    std::copy_n(GradientPresets.begin() + GradIndex * kGradientPresetColours, kGradientPresetColours,
+                Gradcolors.begin());
   }
 
-  const QPointF at(X0, Y0);
-  if (BackGround == TBackground::bgColor) {
-    if (Iscontur)
-      txt.drawAndOutline(Bitmap(), at, CalcText, font, cw, CnColor, BackColor);
-    else
-      txt.draw(Bitmap(), at, CalcText, font, SetAlpha(BackColor, 255));
+  // The outlines once; the shadow's are the same moved by whole pixels (both origins are
+  // rounded to whole pixels).
+  gfx::PolyPolygon polys = txt.outlines(QPointF(X0, Y0), CalcText, font);
+  const int32_t dx = Round(X0 + sx) - Round(X0), dy = Round(Y0 + sy) - Round(Y0);
+  const bool fromCaption = isshadow && ShadowFollowsCaption(cw);
+  if (isshadow && !fromCaption) {
+    gfx::PolyPolygon shadow = polys;
+    shadow.offset(dx, dy);
+    gfx::fill(Bitmap(), shadow, gfx::SolidFill{clBlack32}, gfx::FillRule::NonZero, true);
+    if (Iscontur) gfx::stroke(Bitmap(), shadow, cw, gfx::JoinStyle::Round, gfx::SolidFill{clBlack32}, true);
+  }
+  if (!fromCaption) {
+    PaintLetters(Bitmap(), polys, cw);
     return;
   }
-
-  const gfx::PolyPolygon polys = txt.outlines(at, CalcText, font);
-  if (BackGround == TBackground::bgGradient) {
-    // A row outside the preset table leaves the caller's colours, as -1 does.
-    if (GradIndex >= 0 && GradIndex < kGradientPresetRows) {
-      if (Gradcolors.size() < size_t(kGradientPresetColours)) Gradcolors.resize(kGradientPresetColours);
-      std::copy_n(GradientPresets.begin() + GradIndex * kGradientPresetColours, kGradientPresetColours,
-                  Gradcolors.begin());
-    }
-    gfx::fill(Bitmap(), polys, gfx::GradientFill{Gradcolors, 45.0}, gfx::FillRule::NonZero, true, CnColor);
-  } else {
-    gfx::fill(Bitmap(), polys, gfx::PatternFill{&texture, QPointF(0, 0)}, gfx::FillRule::NonZero, true);
+  // The caption on its own, with a margin for anti-aliasing that the bitmap's edge would cut
+  // off, then the shadow made from its coverage: the same picture as drawing the text again in
+  // black underneath, at a fraction of the work.
+  constexpr int32_t kMargin = 2;
+  TBitmap32 caption;
+  if (!caption.SetSize(w + 2 * kMargin, h + 2 * kMargin)) {
+    w = h = 0;
+    Bitmap().Delete();
+    return;
   }
-  // The contour line here has no lower bound of one pixel.
-  if (Iscontur)
-    gfx::stroke(Bitmap(), polys, FontHeight * thick / 100, gfx::JoinStyle::Round, gfx::SolidFill{CnColor}, true);
+  polys.offset(kMargin, kMargin);
+  PaintLetters(caption, polys, cw);
+  for (int32_t y = 0; y < h; ++y) {
+    const TColor32* c = caption.ScanLine(y + kMargin) + kMargin;
+    const int32_t sy0 = y + kMargin - dy;
+    const TColor32* s = sy0 >= 0 && sy0 < caption.Height() ? caption.ScanLine(sy0) : nullptr;
+    TColor32* d = Bitmap().ScanLine(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t sx0 = x + kMargin - dx;
+      const uint8_t shade = s && sx0 >= 0 && sx0 < caption.Width() ? s[sx0].A() : 0;
+      const TColor32 ink = c[x];
+      d[x] = shade == 0 || ink.A() == 255 ? ink : MergeReg(ink, Color32(0, 0, 0, shade));
+    }
+  }
+}
+
+bool TstrLayer::ShadowFollowsCaption(double cw) const {
+  // The caption's alpha is then the coverage of letters and contour alone: opaque ink, and a
+  // gradient's edge line lying inside a contour at least 4 pixels wide (its mitred corners
+  // reach 2 pixels from the outline), so that at most its anti-aliased fringe differs.
+  if (Iscontur && CnColor.A() != 255) return false;
+  switch (BackGround) {
+    case TBackground::bgColor:
+      return !Iscontur || BackColor.A() == 255;
+    case TBackground::bgGradient:
+      if (!Iscontur || CnColor.A() != 255 || FontHeight * Finite(cnThick) / 100 < 4 || cw < 4) return false;
+      return std::all_of(Gradcolors.begin(), Gradcolors.end(), [](TColor32 c) { return c.A() == 255; });
+    case TBackground::bgTexture:
+      break;  // a texture may hold transparent pixels
+  }
+  return false;
+}
+
+void TstrLayer::PaintLetters(TBitmap32& target, const gfx::PolyPolygon& polys, double cw) {
+  if (BackGround == TBackground::bgColor) {
+    if (Iscontur) {
+      gfx::fill(target, polys, gfx::SolidFill{BackColor}, gfx::FillRule::NonZero, true);
+      gfx::stroke(target, polys, cw, gfx::JoinStyle::Round, gfx::SolidFill{CnColor}, true);
+    } else {
+      gfx::fill(target, polys, gfx::SolidFill{SetAlpha(BackColor, 255)}, gfx::FillRule::NonZero, true);
+    }
+    return;
+  }
+  // The contour line here has no lower bound of one pixel. The gradient's one-pixel edge line
+  // (a texture has none) is left out where an opaque contour of the same colour covers every
+  // pixel it touches: its mitred corners reach 2 pixels from the outline, the far corner of a
+  // pixel it touches 2 + sqrt(2).
+  const double contour = Iscontur ? FontHeight * Finite(cnThick) / 100 : 0;
+  const std::optional<TColor32> edge =
+      contour >= kEdgeHiddenContour && CnColor.A() == 255 ? std::nullopt : std::optional<TColor32>(CnColor);
+  if (BackGround == TBackground::bgGradient)
+    gfx::fill(target, polys, gfx::GradientFill{Gradcolors, 45.0}, gfx::FillRule::NonZero, true, edge);
+  else
+    gfx::fill(target, polys, gfx::PatternFill{&texture, QPointF(0, 0)}, gfx::FillRule::NonZero, true);
+  if (Iscontur) gfx::stroke(target, polys, contour, gfx::JoinStyle::Round, gfx::SolidFill{CnColor}, true);
 }
 
 void TstrLayer::offerh(double offeredh) {

@@ -14,6 +14,7 @@
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
 #include "platform/gfx/Layers.h"
+#include "platform/gfx/Polygon.h"
 #include "platform/gfx/TextOutliner.h"
 
 enum class TAlignH { aLeft, aRight, aCenter, aJustify };
@@ -82,4 +83,10 @@ class TstrLayer : public TBitmapLayer {
   bool isshadow = true;
   int shug = 45;          // shadow direction in degrees: 0 right, 90 down
   float shLength = 4.0f;  // shadow offset in percent of FontHeight
+
+ private:
+  // Whether the shadow can be made from the drawn caption's coverage (see draw).
+  bool ShadowFollowsCaption(double cw) const;
+  // Letters and contour of outlines polys into target.
+  void PaintLetters(TBitmap32& target, const gfx::PolyPolygon& polys, double cw);
 };

@@ -24,16 +24,25 @@ bool TBitmap32::SizeAllowed(int64_t w, int64_t h) {
   return w >= 0 && h >= 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
 }
 
-bool TBitmap32::SetSize(int32_t w, int32_t h) {
+bool TBitmap32::SetSize(int32_t w, int32_t h) { return Allocate(w, h, true); }
+
+bool TBitmap32::SetSizeForOverwrite(int32_t w, int32_t h) { return Allocate(w, h, false); }
+
+bool TBitmap32::Allocate(int32_t w, int32_t h, bool fill) {
   const bool ok = SizeAllowed(w, h);
   if (!ok) w = h = 0;
   if (w == 0 || h == 0) w = h = 0;
   const size_t n = size_t(w) * size_t(h);
   if (w == FWidth && h == FHeight) {
-    std::fill(FBits.begin(), FBits.end(), TColor32());
-  } else {
+    if (fill) std::fill(FBits.begin(), FBits.end(), TColor32());
+  } else if (fill) {
     FBits.assign(n, TColor32());
     if (n == 0) FBits.shrink_to_fit();
+  } else {
+    // A fresh store rather than a resized one: no old pixels are copied over.
+    decltype(FBits) bits;
+    bits.resize(n);
+    FBits = std::move(bits);
   }
   FWidth = w;
   FHeight = h;
@@ -79,7 +88,7 @@ QImage TBitmap32::ToQImage() const { return View().copy(); }
 void TBitmap32::Rotate90() {
   if (Empty()) return;
   // Clockwise: source (x, y) lands at (H-1-y, x) of a H x W bitmap.
-  std::vector<TColor32> out(FBits.size());
+  decltype(FBits) out(FBits.size());  // every pixel is written below
   const int32_t w = FWidth, h = FHeight;
   for (int32_t y = 0; y < h; ++y) {
     const TColor32* s = ScanLine(y);
@@ -94,7 +103,7 @@ void TBitmap32::Rotate90() {
 void TBitmap32::Rotate270() {
   if (Empty()) return;
   // Counter-clockwise: source (x, y) lands at (y, W-1-x).
-  std::vector<TColor32> out(FBits.size());
+  decltype(FBits) out(FBits.size());  // every pixel is written below
   const int32_t w = FWidth, h = FHeight;
   for (int32_t y = 0; y < h; ++y) {
     const TColor32* s = ScanLine(y);

@@ -7,6 +7,8 @@
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -42,6 +44,9 @@ class TBitmap32 {
   // Zero-fills to transparent black and resets the clip rectangle. A size outside the cap (or
   // negative) is refused: the bitmap becomes empty and the result is false. 0 x 0 is allowed.
   bool SetSize(int32_t w, int32_t h);
+  // The same without the fill, for a caller that writes every pixel next (a decoder, a
+  // resample): the pixels are unset until then.
+  bool SetSizeForOverwrite(int32_t w, int32_t h);
   void Delete() { SetSize(0, 0); }
 
   int32_t Width() const { return FWidth; }
@@ -90,6 +95,27 @@ class TBitmap32 {
   TEdgeMode EdgeMode = TEdgeMode::emClamp;
 
  private:
+  // Growing the pixel store default-constructs nothing, so SetSizeForOverwrite costs no pass
+  // over the memory; every other size change fills explicitly.
+  template <class T>
+  struct TNoFillAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = TNoFillAllocator<U>;
+    };
+    TNoFillAllocator() = default;
+    template <class U>
+    TNoFillAllocator(const TNoFillAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+
+  bool Allocate(int32_t w, int32_t h, bool fill);
+
   int32_t FWidth = 0, FHeight = 0;
-  std::vector<TColor32> FBits;
+  std::vector<TColor32, TNoFillAllocator<TColor32>> FBits;
 };

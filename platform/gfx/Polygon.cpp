@@ -5,9 +5,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <numbers>
 
@@ -107,13 +111,51 @@ Qt::PenJoinStyle ToQtJoin(JoinStyle j) {
   return Qt::RoundJoin;
 }
 
+// Runs fn on a thread of Qt's global pool and waits for it (on this thread when this is one of
+// them, or no pool thread is free, or not wanted).
+template <typename Fn>
+void OnPoolThread(bool wanted, Fn&& fn) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (!wanted || !pool || pool->contains(QThread::currentThread())) {
+    fn();
+    return;
+  }
+  QSemaphore done;
+  std::exception_ptr failure;
+  const bool started = pool->tryStart([&] {
+    try {
+      fn();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done.release();
+  });
+  if (!started) {
+    fn();
+    return;
+  }
+  done.acquire();
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool SpreadsOverThreads(const QBrush& brush) {
+  const Qt::BrushStyle s = brush.style();
+  return s == Qt::LinearGradientPattern || s == Qt::RadialGradientPattern || s == Qt::ConicalGradientPattern ||
+         s == Qt::TexturePattern;
+}
+
 // Paints with a QPainter into a premultiplied scratch image covering area (clipped to the
 // bitmap's clip rectangle), then merges the result into the bitmap ("over" on straight ARGB,
 // Blend.h). Qt paints premultiplied images fastest; painting straight ARGB directly costs a
 // conversion of the whole picture on every call. Pixels the shape leaves at alpha 0 keep their
 // bytes exactly.
+//
+// Qt hands the spans of a gradient or pattern fill to its global thread pool batch by batch;
+// for the many small batches of lettering that costs far more in waking threads than it
+// saves. With `pooled` the painting runs on one of the pool's own threads, where Qt keeps the
+// spans to that thread: the same pixels, one hand-over instead of dozens.
 template <typename Paint>
-void PaintOnto(TBitmap32& bitmap, const QRectF& area, bool antialias, Paint&& paint) {
+void PaintOnto(TBitmap32& bitmap, const QRectF& area, bool antialias, bool pooled, Paint&& paint) {
   if (bitmap.Empty() || !area.isValid()) return;
   const TRect bounds = bitmap.BoundsRect();
   const TRect& c = bitmap.ClipRect;
@@ -127,12 +169,12 @@ void PaintOnto(TBitmap32& bitmap, const QRectF& area, bool antialias, Paint&& pa
   QImage scratch(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
   if (scratch.isNull()) return;
   scratch.fill(Qt::transparent);
-  {
+  OnPoolThread(pooled, [&] {
     QPainter painter(&scratch);
     painter.setRenderHint(QPainter::Antialiasing, antialias);
     painter.translate(-x0, -y0);
     paint(painter);
-  }
+  });
   // Only the pixels the shape touched are merged: the scratch is mostly empty around the
   // letters, and an opaque pixel simply replaces the bitmap's.
   const int n = x1 - x0;
@@ -215,7 +257,7 @@ void StrokeContours(TBitmap32& bitmap, const PolyPolygon& shape, double width, Q
                     const QBrush& brush, bool antialias) {
   const double reach = width / 2 * (join == Qt::MiterJoin ? 4.0 : 1.0) + 1;  // a mitre's tip
   const QRectF area = shape.bounds().adjusted(-reach, -reach, reach, reach);
-  PaintOnto(bitmap, area, antialias, [&](QPainter& painter) {
+  PaintOnto(bitmap, area, antialias, SpreadsOverThreads(brush), [&](QPainter& painter) {
     for (const QPainterPath& path : Groups(shape, FillRule::NonZero, reach))
       painter.fillPath(Outline(path, width, join), brush);
   });
@@ -236,7 +278,7 @@ void fill(TBitmap32& bitmap, const PolyPolygon& shape, const Filler& filler, Fil
   const QRectF bounds = shape.bounds();
   const QBrush brush = MakeBrush(filler, bounds);
   if (brush.style() != Qt::NoBrush)
-    PaintOnto(bitmap, bounds, antialias, [&](QPainter& painter) {
+    PaintOnto(bitmap, bounds, antialias, SpreadsOverThreads(brush), [&](QPainter& painter) {
       for (const QPainterPath& path : Groups(shape, rule, 0.0)) painter.fillPath(path, brush);
     });
   if (edgeColour && edgeColour->A() != 0)

@@ -5,7 +5,7 @@
 //   rtLinear:  tent filter widened to the shrink factor, bilinear when enlarging.
 //   rtKernel:  cubic convolution (a = -0.5), widened to the shrink factor when shrinking.
 // Edges clamp. Colour is filtered weighted by alpha, so transparent pixels lend no colour.
-// Large outputs are split over a few threads by rows.
+// Large outputs are split over threads by rows.
 
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
@@ -18,3 +18,6 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
 
 // Convenience: the whole source resampled into a new bitmap of w x h (false when refused).
 bool Resample(const TBitmap32& src, TBitmap32& out, int32_t w, int32_t h, TResamplerType resampler);
+
+// How many threads one large resample may use; 0 (the default) means one per core.
+void SetResampleThreads(int32_t count);

@@ -1,9 +1,11 @@
 #include "platform/gfx/TextOutliner.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QList>
 #include <QPolygonF>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -210,8 +212,47 @@ void TextOutliner::setAngle(int degrees) {
   FAngle = a;
 }
 
+namespace {
+
+// Faces are dear to build (the font looked up, its tables read, every glyph outlined anew), so
+// each thread keeps its last few; QRawFont may not be shared between threads. A face that fell
+// back to the substitute for a name not installed is not kept: the font may be registered later.
+std::vector<std::shared_ptr<const FontFace>>& FaceCache() {
+  thread_local std::vector<std::shared_ptr<const FontFace>> cache;  // most recently used last
+  return cache;
+}
+
+std::shared_ptr<const FontFace> CachedFace(const FontSpec& spec) {
+  std::vector<std::shared_ptr<const FontFace>>& cache = FaceCache();
+  // The main thread's faces go with the application object, before the fonts they use.
+  thread_local bool released = false;
+  if (!released && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    qAddPostRoutine([] { FaceCache().clear(); });
+    released = true;
+  }
+  for (auto it = cache.begin(); it != cache.end(); ++it)
+    if ((*it)->spec() == spec) {
+      std::shared_ptr<const FontFace> f = *it;
+      cache.erase(it);
+      cache.push_back(f);
+      return f;
+    }
+  auto f = std::make_shared<const FontFace>(spec);
+  const QString name = spec.family.trimmed();
+  const bool found = f->family().compare(name, Qt::CaseInsensitive) == 0 ||
+                     name.compare(kArial, Qt::CaseInsensitive) == 0 ||
+                     name.compare(u"Tahoma", Qt::CaseInsensitive) == 0;
+  if (found) {
+    if (cache.size() >= 8) cache.erase(cache.begin());
+    cache.push_back(f);
+  }
+  return f;
+}
+
+}  // namespace
+
 const FontFace& TextOutliner::face(const FontSpec& font) const {
-  if (!FFace || !(FFace->spec() == font)) FFace = std::make_unique<FontFace>(font);
+  if (!FFace || !(FFace->spec() == font)) FFace = CachedFace(font);
   return *FFace;
 }
 

@@ -110,8 +110,8 @@ class TextOutliner {
   void drawAndOutline(TBitmap32& bitmap, QPointF origin, const QString& text, const FontSpec& font, double outlineWidth,
                       TColor32 outlineColour, TColor32 fillColour) const;
 
-  // The face used for a spec; the outliner keeps the last one, so measuring and drawing the
-  // same text in the same font resolve it once.
+  // The face used for a spec; the outliner keeps the last one, and each thread keeps its last
+  // few faces (with their glyph outlines), so drawing a caption again resolves nothing.
   const FontFace& face(const FontSpec& font) const;
 
  private:
@@ -123,7 +123,7 @@ class TextOutliner {
   double FScaleX = 1, FScaleY = 1, FSkewX = 0, FSkewY = 0;
   int FAngle = 0;
   bool FMirrored = false, FInverted = false;
-  mutable std::unique_ptr<FontFace> FFace;
+  mutable std::shared_ptr<const FontFace> FFace;
 };
 
 }  // namespace gfx

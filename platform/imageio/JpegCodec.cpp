@@ -97,7 +97,8 @@ TDecodeResult DecodeJpeg(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIO
   }
 
   TBitmap32 bmp;
-  if (!bmp.SetSize(sw, sh)) return TDecodeResult::Invalid();
+  // The decoder writes every pixel, so the bitmap is not filled first.
+  if (!bmp.SetSizeForOverwrite(sw, sh)) return TDecodeResult::Invalid();
   // A progressive file of a few kilobytes can hold thousands of scans, each one a pass over the
   // whole picture: refuse files beyond any real encoder's scan count.
   const int flags = TJFLAG_LIMITSCANS;
@@ -130,6 +131,13 @@ TDecodeResult DecodeJpeg(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIO
     const bool warning = tjGetErrorCode(tj.get()) == TJERR_WARNING;
     const QByteArray msg(tjGetErrorStr2(tj.get()));
     if (!warning || msg.contains("Premature end")) return TDecodeResult::Invalid();
+    // A damaged file may leave pixels unwritten: decode it again onto black, as the unfilled
+    // bitmap must never show stale memory.
+    if (!cmyk) {
+      bmp.Clear(TColor32());
+      tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size),
+                    reinterpret_cast<unsigned char*>(bmp.Bits()), sw, sw * 4, sh, TJPF_BGRA, flags);
+    }
   }
   ApplyOrientation(bmp, orientation);
   out = std::move(bmp);
