@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "foundation/CaptionMacros.h"
+#include "foundation/Helpers.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
 #include "platform/gfx/Transfer.h"
@@ -101,8 +102,9 @@ TEST_F(CompositorTest, PlacementAndBorder) {
   };
   const Case cases[] = {
       {"fit", false, false, false, FloatRect(0, 0, 1600, 900)},
-      // 1560 x 860 box: the 16:9 photo is 860 high and 1528.9 wide, centred.
-      {"fit inside the border", true, false, false, FloatRect(800 - 764.444f, 20, 800 + 764.444f, 880)},
+      // The photo fits the box inside the border: 860 high, centred.
+      {"fit inside the border", true, false, false,
+       FitRectAlignedF(FloatRect(20, 20, 1580, 880), 160, 90, kAlignCenter, kAlignCenter)},
       {"stretch ignores the border box", true, true, false, FloatRect(0, 0, 1600, 900)},
       {"user box", false, false, true, FloatRect(100, 100, 420, 280)},
   };
@@ -126,10 +128,13 @@ TEST_F(CompositorTest, PlacementAndBorder) {
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->Tag, 1);
     const auto near = [](const TFloatRect& a, const TFloatRect& b) {
-      return std::abs(a.Left - b.Left) < 0.1f && std::abs(a.Top - b.Top) < 0.1f &&
-             std::abs(a.Right - b.Right) < 0.1f && std::abs(a.Bottom - b.Bottom) < 0.1f;
+      return std::abs(a.Left - b.Left) < 0.1f && std::abs(a.Top - b.Top) < 0.1f && std::abs(a.Right - b.Right) < 0.1f &&
+             std::abs(a.Bottom - b.Bottom) < 0.1f;
     };
     EXPECT_TRUE(near(photo->Location(), c.expected)) << c.name;
+    if (c.border && !c.stretch) {
+      EXPECT_EQ(photo->Location().Top, 20);
+    }
     if (c.border) {
       const auto* border = dynamic_cast<TBitmapLayer*>(view.Layers().Items(0));
       EXPECT_EQ(border->Tag, -2);
