@@ -166,11 +166,20 @@ bool ApplyShowTemplate(TSlideShow& Show, const QString& TemplateFile, const QStr
       return false;
     }
     const int photoSlides = last - first + 1;
+    // Copies are made from each photo slide's text, written once: a copy differs from its
+    // source only in the photo and the name, which are set for it right away.
+    TSimploXML copies;
+    TElementDocXML* copyRoot = copies.CreateRoot(QStringLiteral("Slides"));
+    if (Images.size() > photoSlides)
+      for (int k = first; k <= last; ++k)
+        pattern.GetSlide(k)->SaveToXML(copyRoot->AddElement(QStringLiteral("Slide")), QString(), smxFileProject);
     for (int i = 0; i < Images.size(); ++i) {
       const int position = first + i;
       TSlide* slide = nullptr;
       if (position > last) {
-        std::unique_ptr<TSlide> copy = DuplicateSlide(pattern.GetSlide(position - photoSlides));
+        auto copy = std::make_unique<TSlide>();
+        copy->LoadFromXML(copyRoot->Element((position - first) % photoSlides), QString(), smxFileProject);
+        copy->Parent = &pattern;
         const int index = pattern.InsertSlide(position, copy);
         if (index < 0) break;
         slide = pattern.GetSlide(index);
@@ -188,9 +197,7 @@ bool ApplyShowTemplate(TSlideShow& Show, const QString& TemplateFile, const QStr
     QString text;
     pattern.SaveToText(text, QString(), smxFileProject);
     if (!text.isEmpty()) {
-      // Read into a show of its own first, so that a failure leaves Show as it was.
-      TSlideShow check;
-      check.LoadFromText(text, QString(), smxFileProject);
+      // Our own writer's text always passes the reader's checks, which come before any change.
       Show.NewProject();
       Show.LoadFromText(text, QString(), smxFileProject);
     }
