@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdlib>
 
+#include "bench/BenchCompare.h"
 #include "foundation/AppData.h"
 #include "foundation/PictureLoader.h"
 #include "platform/core/TextCodec.h"
@@ -22,25 +22,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class Ours, class Peer>
-void Compare(benchmark::State& state, Ours ours, Peer peer) {
-  double oursSec = 0, peerSec = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    ours();
-    const auto t1 = Clock::now();
-    peer();
-    const auto t2 = Clock::now();
-    oursSec += std::chrono::duration<double>(t1 - t0).count();
-    peerSec += std::chrono::duration<double>(t2 - t1).count();
-  }
-  const double n = double(state.iterations());
-  state.counters["ours_ms"] = oursSec / n * 1000;
-  state.counters["peer_ms"] = peerSec / n * 1000;
-  state.counters["ratio"] = peerSec > 0 ? oursSec / peerSec : 0;
-}
+using bench::Compare;
 
 void SmallJpeg(const QString& path) {
   TBitmap32 b(32, 24);

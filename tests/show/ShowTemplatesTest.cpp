@@ -17,6 +17,7 @@
 #include "show/ProjectXml.h"
 #include "show/ShowTemplates.h"
 #include "show/SlideShow.h"
+#include "tests/support/ShowFixtures.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -32,26 +33,7 @@ QString Jpeg(const QString& relative, int w = 16, int h = 12) {
   return path;
 }
 
-// A slide with a photo (and, when given, a background picture and a caption).
-std::unique_ptr<TSlide> PhotoSlide(const QString& photo, const QString& back = QString(),
-                                   const QString& caption = QString()) {
-  auto slide = std::make_unique<TSlide>();
-  if (!back.isEmpty()) {
-    auto b = std::make_unique<TBackgroundObject>();
-    b->FillStyle = fsPicture;
-    b->PictureName = back;
-    slide->AddObject(std::move(b));
-  }
-  auto image = std::make_unique<TImageObject>();
-  image->FileName = photo;
-  slide->AddObject(std::move(image));
-  if (!caption.isEmpty()) {
-    auto text = std::make_unique<TTextObject>();
-    text->Text = caption;
-    slide->AddObject(std::move(text));
-  }
-  return slide;
-}
+using fixtures::PhotoSlide;
 
 class ShowTemplatesTest : public ::testing::Test {
  protected:

@@ -23,6 +23,7 @@
 #include "show/ThemeGallery.h"
 #include "tests/support/FakeStoryboard.h"
 #include "tests/support/FakeThumbGrid.h"
+#include "tests/support/ShowFixtures.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -157,6 +158,7 @@ TEST_F(TemplatesTest, ReadTemplateCodes) {
   WriteTemplate(User() + "c/ZeroHeight", TemplateXml("<CanvasH>0</CanvasH>"));
   WriteTemplate(User() + "c/Good", TemplateXml("<Name>Good</Name><Index>7</Index><CanvasH>900</CanvasH>"));
   WriteTemplate(User() + "c/Plain", TemplateXml("<Name>Plain</Name>"));
+  WriteTemplate(Shipped() + "default", TemplateXml("<Name>Empty</Name>"), false);
   Manager->LoadTemplates();
   QFile::remove(User() + "c/Gone/Template.vntf");
 
@@ -167,7 +169,8 @@ TEST_F(TemplatesTest, ReadTemplateCodes) {
     QString Expected;
   } cases[] = {
       {"Missing", load + " (1)"},
-      {"Gone", load + " (1)"},  // TemplateExists asks for the document too
+      {"Gone", load + " (1)"},     // TemplateExists asks for the document too
+      {"Default", load + " (2)"},  // exists as the shipped default, but is read only as "default"
       {"OtherRoot", load + " (3)"},
       {"NoBody", load + " (4)"},
       {"BadHeight", read + "EConvertError: 'tall' is not a valid integer value"},
@@ -187,8 +190,7 @@ TEST_F(TemplatesTest, ReadTemplateCodes) {
       EXPECT_EQ(canvasH, QString(c.Name) == "Good" ? 900 : 1200);
     }
   }
-  // The shipped default is read only under its exact name; code (2) when its document is gone.
-  WriteTemplate(Shipped() + "default", TemplateXml("<Name>Empty</Name>"), false);
+  // The shipped default under its exact name.
   int h = 0;
   std::unique_ptr<TSlide> slide;
   EXPECT_EQ(Manager->ReadTemplate(0, "default", h, slide), "");
@@ -213,11 +215,9 @@ TEST_F(TemplatesTest, SavedOnOneProportionInsertedOnAnother) {
   Manager->LoadTemplates();
   const QString photo = Dir() + "/photos/p.jpg";
   WriteJpeg(photo, 40, 30);
-  TSlide source;
+  std::unique_ptr<TSlide> sourceSlide = fixtures::PhotoSlide(photo);
+  TSlide& source = *sourceSlide;
   source.Name = "Source";
-  auto image = std::make_unique<TImageObject>();
-  image->FileName = photo;
-  source.AddObject(std::move(image));
   TLayerImage32 view;
   MakeEditorView(view, "Hello");
   TEffectsObject effects;
@@ -296,11 +296,7 @@ TEST_F(TemplatesTest, PhotoAndBackgroundOfOneNameAreKeptApartAndSurviveAResave) 
     return Manager->AddTemplate(0, "Twin", view, &slide, 0, false, false, TFloatRect(), std::move(bkgnd), false, "",
                                 nullptr, true, 5000, 0);
   };
-  TSlide slide;
-  auto image = std::make_unique<TImageObject>();
-  image->FileName = photo;
-  slide.AddObject(std::move(image));
-  ASSERT_EQ(save(slide, back), "");
+  ASSERT_EQ(save(*fixtures::PhotoSlide(photo), back), "");
   Manager->LoadTemplates();
 
   int h = 0;
