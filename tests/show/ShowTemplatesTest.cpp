@@ -116,11 +116,19 @@ TEST_F(ShowTemplatesTest, SavingRewritesFileReferencesAndWritesTheSideFiles) {
 TEST_F(ShowTemplatesTest, PreviewWidthFollowsTheProportion) {
   TSlideShow show;
   show.ScreenProportion = sp16_9;
-  show.AddSlide(PhotoSlide(Jpeg("p.jpg")), false);
+  std::unique_ptr<TSlide> slide = PhotoSlide("");
+  auto background = std::make_unique<TBackgroundObject>();
+  background->FillColor1 = RGB(255, 0, 0);
+  slide->Objects.insert(slide->Objects.begin(), std::move(background));
+  show.AddSlide(std::move(slide), false);
   ASSERT_TRUE(SaveShowTemplate(show, {"Wide", "", "", false, false, Dir() + "/ex"}));
   TBitmap32 preview;
   ASSERT_EQ(LoadPictureToBitmap32(&preview, Dir() + "/ex/Wide/Preview.jpg"), "");
   EXPECT_EQ(preview.Width(), 228);  // 227.56
+  // The first slide drawn: its red background fills the corner.
+  const TColor32 corner = preview.Pixel(2, 2);
+  EXPECT_GT(corner.R(), 200);
+  EXPECT_LT(corner.G(), 60);
 }
 
 TEST_F(ShowTemplatesTest, ThemeAndMaskReferences) {

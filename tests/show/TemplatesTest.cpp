@@ -235,6 +235,8 @@ TEST_F(TemplatesTest, SavedOnOneProportionInsertedOnAnother) {
   ASSERT_EQ(LoadPictureToBitmap32(&preview, folder + "Template.jpg"), "");
   EXPECT_EQ(preview.Width(), 800);
   EXPECT_EQ(preview.Height(), 600);
+  EXPECT_GT(preview.Pixel(10, 10).B(), 200);  // the editor's blue canvas, scaled down
+  EXPECT_LT(preview.Pixel(10, 10).R(), 60);
   EXPECT_EQ(QFile(photo).size(), QFileInfo(folder + "p.jpg").size());
 
   Manager->LoadTemplates();
