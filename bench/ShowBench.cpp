@@ -8,8 +8,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
-#include <chrono>
-
+#include "bench/BenchCompare.h"
 #include "foundation/PictureLoader.h"
 #include "imaging/Gradient.h"
 #include "platform/core/AppPaths.h"
@@ -22,25 +21,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class Ours, class Peer>
-void Compare(benchmark::State& state, Ours ours, Peer peer) {
-  double oursSec = 0, peerSec = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    ours();
-    const auto t1 = Clock::now();
-    peer();
-    const auto t2 = Clock::now();
-    oursSec += std::chrono::duration<double>(t1 - t0).count();
-    peerSec += std::chrono::duration<double>(t2 - t1).count();
-  }
-  const double n = double(state.iterations());
-  state.counters["ours_ms"] = oursSec / n * 1000;
-  state.counters["peer_ms"] = peerSec / n * 1000;
-  state.counters["ratio"] = peerSec > 0 ? oursSec / peerSec : 0;
-}
+using bench::Compare;
 
 void BM_TwoColourBackground(benchmark::State& state) {
   TBackgroundObject background;
