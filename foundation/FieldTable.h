@@ -31,11 +31,18 @@
 // - Computed() declares a tag with no value of its own on the object: written from the object
 //   (a type number, a size worked out from other state) and read into the object or into the
 //   context. It is never copied or compared.
-// - Include() takes over a base class's table, its fields first.
+// - Include() takes over a base class's table, its fields first; With() lets a shared helper
+//   add a group of fields in place.
 //
 // The context (Ctx, optional) is a value the owner makes for one save or load and every codec
 // sees: the canvas a place is stored in proportion to, a value read earlier. Without one the
-// table works on TNoFieldContext.
+// table works on TNoFieldContext; a table with one names it for the fields:: codecs too
+// (fields::Int32In<TCanvas>(0, 255)).
+//
+// A table is built once (a function's static) and shared: a default is a fixed value, so a
+// default that depends on the running program (a path under the program folder) is worked
+// out by the field's codec when it reads. Tags are found as TProjectFile's readers find
+// them, ignoring the case of A to Z.
 
 #include <QDateTime>
 #include <QString>
@@ -222,11 +229,12 @@ class TFieldTable {
   using TLoad = std::function<void(T&, TProjectFile&, const TElementDocXML*, const QString& Tag, Ctx&)>;
   using TSave = std::function<void(const T&, TProjectFile&, TElementDocXML*, const QString& Tag, const Ctx&)>;
 
-  // A field kept in a data member.
-  template <class V, class M = V>
-  TFieldTable& Field(const QString& Tag, M T::*Member, V Default,
+  // A field kept in a data member (of T or of a base class of T).
+  template <class V, class M, class C>
+  TFieldTable& Field(const QString& Tag, M C::*Member, V Default,
                      TFieldCodec<V, Ctx> Codec = fields::DefaultCodec<V, Ctx>()) {
     static_assert(std::is_same_v<M, V>, "the default must have the member's type");
+    static_assert(std::is_base_of_v<C, T>, "the member must belong to T or a base of it");
     return Property(
         Tag, [Member](const T& o) -> const V& { return o.*Member; }, [Member](T& o, const V& v) { o.*Member = v; },
         std::move(Default), std::move(Codec));
@@ -259,6 +267,14 @@ class TFieldTable {
     entry.Save = std::move(Save);
     entry.Load = std::move(Load);
     FEntries.push_back(std::move(entry));
+    return *this;
+  }
+
+  // Lets a shared helper declare a group of fields several objects store alike, in place:
+  // .With([](auto& table) { table.Field(...).Field(...); }).
+  template <class F>
+  TFieldTable& With(F Add) {
+    Add(*this);
     return *this;
   }
 

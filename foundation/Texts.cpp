@@ -5,6 +5,7 @@
 #include "foundation/CaptionMacros.h"
 #include "foundation/Localization.h"
 #include "platform/core/AppPaths.h"
+#include "platform/ui/UiService.h"
 
 // The table: section, key, built-in text, in load order. A key that is not a C++ name
 // ("AboutForm.Label9.Caption") names a text whose dots are underscores.
@@ -219,6 +220,7 @@ void SetBuiltInTexts() {
   LanguageFileName.clear();
   for (const TTextEntry& e : kInterfaceTexts) *e.Text = QString::fromUtf16(e.BuiltIn);
   ProductName = kBuiltInProductName;
+  SetUiProductName(ProductName);
   WebSiteAddress = DefaultWebSiteAddress;
   FormPageAddresses();
 }
@@ -255,6 +257,7 @@ QString LoadCaption(const QString& section, const QString& key, const QString& d
 
 void LoadAllCaptions() {
   ProductName = InternationalProductName;
+  SetUiProductName(ProductName);
   FormPageAddresses();
   for (const TTextEntry& e : kInterfaceTexts)
     *e.Text = LoadCaption(QString::fromUtf16(e.Section), QString::fromUtf16(e.Key), *e.Text);

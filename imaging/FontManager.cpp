@@ -16,7 +16,14 @@ std::unique_ptr<TFontManager> gFontManager;
 // TrueType files only (".ttf" in any letter case); OpenType and other files are left alone.
 bool IsFontFileName(const QString& name) { return name.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive); }
 
-// Windows character-set numbers to the writing systems of Qt's font database.
+void SortFontNames(QStringList& list) {
+  std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  });
+}
+}  // namespace
+
 QFontDatabase::WritingSystem WritingSystemOfCharset(int32_t charset) {
   switch (charset) {
     case 0:
@@ -54,14 +61,6 @@ QFontDatabase::WritingSystem WritingSystemOfCharset(int32_t charset) {
       return QFontDatabase::Any;  // 1 DEFAULT and anything else: every set
   }
 }
-
-void SortFontNames(QStringList& list) {
-  std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-  });
-}
-}  // namespace
 
 TFontManager::TFontManager() {
   FLanguage = 0;

@@ -8,11 +8,16 @@
 // by CreateFontManager() after it (the program's start-up calls it; FontManager() makes it on
 // first use too) and is freed before the application object goes.
 
+#include <QFontDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <vector>
+
+// Windows character-set numbers (0 ANSI, 2 symbol, 204 Cyrillic, ...) as writing systems of
+// Qt's font database; 1 and unknown numbers give Any.
+QFontDatabase::WritingSystem WritingSystemOfCharset(int32_t charset);
 
 class TFontManager {
  public:
@@ -40,9 +45,11 @@ class TFontManager {
   // The family names this manager's private files brought in.
   QStringList PrivateFamilies() const;
 
- private:
+  // The outline font families of a Windows character set (1 or an unknown number: every set),
+  // sorted ignoring letter case, each name once.
   static QStringList Enumerate(int32_t charset);
 
+ private:
   int32_t FLanguage = 0;
   QStringList FAllFonts;
   QStringList FFonts;

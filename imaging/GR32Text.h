@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "imaging/FontStyles.h"
 #include "imaging/Gradient.h"
-#include "imaging/strLayer.h"  // TFontStyles
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
 #include "platform/gfx/TextOutliner.h"

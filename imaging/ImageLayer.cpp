@@ -13,7 +13,7 @@
 
 using overlay::CanvasSide;
 using overlay::ReadFinite;
-using overlay::ReadInt;
+using overlay::TCanvas;
 
 namespace {
 
@@ -220,30 +220,10 @@ void TImageLayer::RepaintBitmap() {
 void TImageLayer::CopyFrom(TRvBitmapLayer* layer, bool noRepaint) {
   auto* src = dynamic_cast<TImageLayer*>(layer);
   if (!src || src == this) return;
-  FAutoCrop = src->FAutoCrop;
-  FIsClipart = src->FIsClipart;
-  SetFileName(src->FFileName);
-  SetMaskFileName(src->FMaskFileName);
-  SetBorderFileName(src->FBorderFileName);
-  FShadowEnabled = src->FShadowEnabled;
-  FMaskEnabled = src->FMaskEnabled;
-  FBorderEnabled = src->FBorderEnabled;
-  FContureEnabled = src->FContureEnabled;
-  FBorderSize = src->FBorderSize;
-  FContureColor = src->FContureColor;
-  FContureSize = src->FContureSize;
-  Sx = src->Sx;
-  Sy = src->Sy;
-  OldW = src->OldW;
-  OldH = src->OldH;
-  OldOriginalW = src->OldOriginalW;
-  OldOriginalH = src->OldOriginalH;
-  SetAngle(src->Angle());
-  FBrightness = src->FBrightness;
-  FContrast = src->FContrast;
-  FSaturation = src->FSaturation;
-  Bitmap().MasterAlpha = src->Bitmap().MasterAlpha;
-  SetCropLocation(src->FCropLocation);
+  // A new file or a new crop is cut again at the next rebuild.
+  const bool newCrop = src->FFileName != FFileName || !(src->FCropLocation == FCropLocation);
+  Fields().Copy(*this, *src);
+  if (newCrop) ChangeCrop = true;
   ChangeFileName = false;
   if (!noRepaint) RepaintBitmap();
 }
@@ -251,88 +231,147 @@ void TImageLayer::CopyFrom(TRvBitmapLayer* layer, bool noRepaint) {
 // ---------------------------------------------------------------------------------------------
 // Element format
 
-void TImageLayer::SaveToFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize) {
-  TElementDocXML* e = pf.AddElementXML(TagName, Root);
-  if (!e) return;
-  const double cw = CanvasSide(CanvasSize.X), ch = CanvasSide(CanvasSize.Y);
-  const TFloatRect loc = Location();
-  const TBitmap32& bmp = Bitmap();
-  pf.WriteInteger(e, QStringLiteral("Type"), kImageLayerType);
-  pf.WriteInteger(e, QStringLiteral("OldCanvasX"), int64_t(cw));
-  pf.WriteInteger(e, QStringLiteral("OldCanvasY"), int64_t(ch));
-  pf.WriteDouble(e, QStringLiteral("W"), bmp.Width() / cw);
-  pf.WriteDouble(e, QStringLiteral("H"), bmp.Height() / ch);
-  overlay::WritePlace(pf, e, loc, float(cw), float(ch));
-  pf.WriteString(e, QStringLiteral("FileName"), FFileName);
-  pf.WriteString(e, QStringLiteral("MaskFileName"), FMaskFileName);
-  pf.WriteString(e, QStringLiteral("BorderFileName"), FBorderFileName);
-  pf.WriteBoolean(e, QStringLiteral("MaskEnabled"), FMaskEnabled);
-  pf.WriteBoolean(e, QStringLiteral("ShadowEnabled"), FShadowEnabled);
-  pf.WriteBoolean(e, QStringLiteral("BorderEnabled"), FBorderEnabled);
-  pf.WriteInteger(e, QStringLiteral("BorderSize"), FBorderSize);
-  pf.WriteBoolean(e, QStringLiteral("ContureEnabled"), FContureEnabled);
-  pf.WriteInteger(e, QStringLiteral("ContureColor"), FContureColor.argb);
-  pf.WriteInteger(e, QStringLiteral("ContureSize"), FContureSize);
-  pf.WriteBoolean(e, QStringLiteral("AutoCrop"), FAutoCrop);
-  pf.WriteInteger(e, QStringLiteral("Angle"), Angle());
-  pf.WriteDouble(e, QStringLiteral("Sx"), Sx);
-  pf.WriteDouble(e, QStringLiteral("Sy"), Sy);
-  pf.WriteInteger(e, QStringLiteral("OldW"), OldW);
-  pf.WriteInteger(e, QStringLiteral("OldH"), OldH);
-  pf.WriteInteger(e, QStringLiteral("OldOriginalW"), OldOriginalW);
-  pf.WriteInteger(e, QStringLiteral("OldOriginalH"), OldOriginalH);
-  pf.WriteInteger(e, QStringLiteral("MasterAlpha"), bmp.MasterAlpha);
-  pf.WriteInteger(e, QStringLiteral("Brightness"), FBrightness);
-  pf.WriteInteger(e, QStringLiteral("Contrast"), FContrast);
-  pf.WriteInteger(e, QStringLiteral("Saturation"), FSaturation);
-  pf.WriteDouble(e, QStringLiteral("CropL"), FCropLocation.Left);
-  pf.WriteDouble(e, QStringLiteral("CropT"), FCropLocation.Top);
-  pf.WriteDouble(e, QStringLiteral("CropR"), FCropLocation.Right);
-  pf.WriteDouble(e, QStringLiteral("CropB"), FCropLocation.Bottom);
-  pf.WriteBoolean(e, QStringLiteral("IsClipart"), FIsClipart);
+const TFieldTable<TImageLayer, TCanvas>& TImageLayer::Fields() {
+  using L = TImageLayer;
+  // Sizes kept in pixels follow the canvas: saved on one OldCanvasX wide, loaded onto another.
+  const auto toCanvas = [](bool across) {
+    return [across](double v, const TCanvas& c) {
+      return across ? v * c.Size.X / c.OldWidth : v * c.Size.Y / c.OldHeight;
+    };
+  };
+  const auto scale = [toCanvas](bool across) {
+    return TFieldCodec<double, TCanvas>{
+        [f = toCanvas(across)](TProjectFile& pf, const TElementDocXML* e, const QString& t, const double& d,
+                               TCanvas& c) { return Scale(f(ReadFinite(pf, e, t, d), c), d); },
+        [](TProjectFile& pf, TElementDocXML* e, const QString& t, const double& v, const TCanvas&) {
+          pf.WriteDouble(e, t, v);
+        }};
+  };
+  const auto pixels = [toCanvas](bool across) {
+    return TFieldCodec<int, TCanvas>{
+        [f = toCanvas(across)](TProjectFile& pf, const TElementDocXML* e, const QString& t, const int& d, TCanvas& c) {
+          return Round(f(fields::ClampToInt32(pf.ReadInteger(e, t, d)), c));
+        },
+        [](TProjectFile& pf, TElementDocXML* e, const QString& t, const int& v, const TCanvas&) {
+          pf.WriteInteger(e, t, v);
+        }};
+  };
+  // The canvas the layer was saved on; none of no size, so nothing divides by zero.
+  const auto oldCanvas = [](bool across) {
+    return std::make_pair(
+        [across](const L&, TProjectFile& pf, TElementDocXML* e, const QString& t, const TCanvas& c) {
+          pf.WriteInteger(e, t, int64_t(CanvasSide(across ? c.Size.X : c.Size.Y)));
+        },
+        [across](L&, TProjectFile& pf, const TElementDocXML* e, const QString& t, TCanvas& c) {
+          const int32_t side = across ? c.Size.X : c.Size.Y;
+          double v = double(pf.ReadInteger(e, t, side));
+          if (v < 1) v = CanvasSide(side);
+          (across ? c.OldWidth : c.OldHeight) = v;
+        });
+  };
+  const auto cropSide = [](float TFloatRect::*s) {
+    return std::make_pair([s](const L& l) { return l.FCropLocation.*s; },
+                          [s](L& l, float v) { l.FCropLocation.*s = v; });
+  };
+  const auto [oldX, oldXLoad] = oldCanvas(true);
+  const auto [oldY, oldYLoad] = oldCanvas(false);
+  const auto [cropL, setCropL] = cropSide(&TFloatRect::Left);
+  const auto [cropT, setCropT] = cropSide(&TFloatRect::Top);
+  const auto [cropR, setCropR] = cropSide(&TFloatRect::Right);
+  const auto [cropB, setCropB] = cropSide(&TFloatRect::Bottom);
+
+  static const TFieldTable<L, TCanvas> table =
+      TFieldTable<L, TCanvas>()
+          .With([](auto& t) { overlay::AddConstant(t, "Type", kImageLayerType); })
+          .Computed("OldCanvasX", oldX, oldXLoad)
+          .Computed("OldCanvasY", oldY, oldYLoad)
+          // A stored size beyond the bitmap cap (a broken or hostile file) is refused: the layer
+          // stays empty and is not built.
+          .Computed(
+              "W",
+              [](const L& l, TProjectFile& pf, TElementDocXML* e, const QString& t, const TCanvas& c) {
+                pf.WriteDouble(e, t, l.Bitmap().Width() / CanvasSide(c.Size.X));
+              },
+              [](L&, TProjectFile& pf, const TElementDocXML* e, const QString& t, TCanvas& c) {
+                c.BitmapWidth = ReadFinite(pf, e, t, 0.1) * c.Size.X;
+              })
+          .Computed(
+              "H",
+              [](const L& l, TProjectFile& pf, TElementDocXML* e, const QString& t, const TCanvas& c) {
+                pf.WriteDouble(e, t, l.Bitmap().Height() / CanvasSide(c.Size.Y));
+              },
+              [](L& l, TProjectFile& pf, const TElementDocXML* e, const QString& t, TCanvas& c) {
+                const double h = ReadFinite(pf, e, t, 0.1) * c.Size.Y;
+                const int32_t bw = Round(c.BitmapWidth), bh = Round(h);
+                // Checked against the set's budget before anything is allocated.
+                if (TBitmap32::SizeAllowed(bw, bh) && !overlay::Fits(c.PixelBudget, int64_t(bw) * bh)) {
+                  c.OverBudget = true;
+                  c.SizeAllowed = false;
+                  l.Bitmap().Delete();
+                  return;
+                }
+                c.SizeAllowed = l.Bitmap().SetSize(bw, bh);
+              })
+          .With([](auto& t) { overlay::AddPlace(t); })
+          .Field("FileName", &L::FFileName, QString())
+          .Property("MaskFileName", &L::MaskFileName, &L::SetMaskFileName, QString())
+          .Property("BorderFileName", &L::BorderFileName, &L::SetBorderFileName, QString())
+          .Field("MaskEnabled", &L::FMaskEnabled, false)
+          .Field("ShadowEnabled", &L::FShadowEnabled, false)
+          .Field("BorderEnabled", &L::FBorderEnabled, false)
+          .Field("BorderSize", &L::FBorderSize, int32_t(5))
+          .Field("ContureEnabled", &L::FContureEnabled, false)
+          .Field("ContureColor", &L::FContureColor, TColor32(0xFFFFFFFF))
+          .Field("ContureSize", &L::FContureSize, int32_t(1))
+          .Field("AutoCrop", &L::FAutoCrop, true)
+          .Property("Angle", &L::Angle, &L::SetAngle, int32_t(0))
+          .Field("Sx", &L::Sx, 0.5, scale(true))
+          .Field("Sy", &L::Sy, 0.5, scale(false))
+          .Field("OldW", &L::OldW, 0, pixels(true))
+          .Field("OldH", &L::OldH, 0, pixels(false))
+          .Field("OldOriginalW", &L::OldOriginalW, int32_t(0))
+          .Field("OldOriginalH", &L::OldOriginalH, int32_t(0))
+          .With([](auto& t) { overlay::AddMasterAlpha(t, "MasterAlpha"); })
+          .Field("Brightness", &L::FBrightness, int32_t(0))
+          .Field("Contrast", &L::FContrast, int32_t(0))
+          .Field("Saturation", &L::FSaturation, int32_t(0))
+          .Property("CropL", cropL, setCropL, 0.0f)
+          .Property("CropT", cropT, setCropT, 0.0f)
+          .Property("CropR", cropR, setCropR, 1.0f)
+          .Property("CropB", cropB, setCropB, 1.0f)
+          .Field("IsClipart", &L::FIsClipart, false);
+  return table;
 }
 
-void TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize) {
-  const TElementDocXML none;
-  const TElementDocXML* found = pf.GetElementXML(TagName, Root);
-  const TElementDocXML* e = found ? found : &none;
-  const double cw = CanvasSize.X, ch = CanvasSize.Y;
-  double ocw = double(pf.ReadInteger(e, QStringLiteral("OldCanvasX"), CanvasSize.X));
-  double och = double(pf.ReadInteger(e, QStringLiteral("OldCanvasY"), CanvasSize.Y));
-  if (ocw < 1) ocw = CanvasSide(CanvasSize.X);  // no division by a canvas of no size
-  if (och < 1) och = CanvasSide(CanvasSize.Y);
+void TImageLayer::SaveToFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize) {
+  Fields().Save(*this, pf, pf.AddElementXML(TagName, Root), TCanvas{.Size = CanvasSize});
+}
 
-  // A stored size beyond the bitmap cap (a broken or hostile file) is refused: the layer stays
-  // empty and is not built.
-  const double w = ReadFinite(pf, e, QStringLiteral("W"), 0.1) * cw;
-  const double h = ReadFinite(pf, e, QStringLiteral("H"), 0.1) * ch;
-  const bool sizeAllowed = Bitmap().SetSize(Round(w), Round(h));
-  SetLocation(overlay::ReadPlace(pf, e, cw, ch));
-  FFileName = pf.ReadString(e, QStringLiteral("FileName"), QString());
-  SetMaskFileName(pf.ReadString(e, QStringLiteral("MaskFileName"), QString()));
-  SetBorderFileName(pf.ReadString(e, QStringLiteral("BorderFileName"), QString()));
-  FMaskEnabled = pf.ReadBoolean(e, QStringLiteral("MaskEnabled"), false);
-  FShadowEnabled = pf.ReadBoolean(e, QStringLiteral("ShadowEnabled"), false);
-  FBorderEnabled = pf.ReadBoolean(e, QStringLiteral("BorderEnabled"), false);
-  FBorderSize = ReadInt(pf, e, QStringLiteral("BorderSize"), 5);
-  FContureEnabled = pf.ReadBoolean(e, QStringLiteral("ContureEnabled"), false);
-  FContureColor = overlay::ReadColour(pf, e, QStringLiteral("ContureColor"), 0xFFFFFFFF);
-  FContureSize = ReadInt(pf, e, QStringLiteral("ContureSize"), 1);
-  FAutoCrop = pf.ReadBoolean(e, QStringLiteral("AutoCrop"), true);
-  SetAngle(ReadInt(pf, e, QStringLiteral("Angle"), 0));
-  Sx = Scale(ReadFinite(pf, e, QStringLiteral("Sx"), 0.5) * cw / ocw, 0.5);
-  Sy = Scale(ReadFinite(pf, e, QStringLiteral("Sy"), 0.5) * ch / och, 0.5);
-  OldW = Round(ReadInt(pf, e, QStringLiteral("OldW"), 0) * cw / ocw);
-  OldH = Round(ReadInt(pf, e, QStringLiteral("OldH"), 0) * ch / och);
-  OldOriginalW = ReadInt(pf, e, QStringLiteral("OldOriginalW"), 0);
-  OldOriginalH = ReadInt(pf, e, QStringLiteral("OldOriginalH"), 0);
-  Bitmap().MasterAlpha = overlay::ReadAlpha(pf, e, QStringLiteral("MasterAlpha"));
-  FBrightness = ReadInt(pf, e, QStringLiteral("Brightness"), 0);
-  FContrast = ReadInt(pf, e, QStringLiteral("Contrast"), 0);
-  FSaturation = ReadInt(pf, e, QStringLiteral("Saturation"), 0);
-  FCropLocation = FloatRect(
-      float(ReadFinite(pf, e, QStringLiteral("CropL"), 0)), float(ReadFinite(pf, e, QStringLiteral("CropT"), 0)),
-      float(ReadFinite(pf, e, QStringLiteral("CropR"), 1)), float(ReadFinite(pf, e, QStringLiteral("CropB"), 1)));
-  FIsClipart = pf.ReadBoolean(e, QStringLiteral("IsClipart"), false);
-  if (sizeAllowed) RepaintBitmap();
+int64_t TImageLayer::HeldPixels() const {
+  return overlay::Pixels(Bitmap()) + overlay::Pixels(FSourceBitmap) + overlay::Pixels(MaskBitmap) +
+         overlay::Pixels(BorderBitmap);
+}
+
+bool TImageLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize,
+                               int64_t* PixelBudget) {
+  const auto load = [&] {
+    TCanvas canvas{.Size = CanvasSize, .PixelBudget = PixelBudget};
+    overlay::LoadElement(Fields(), *this, pf, Root, TagName, canvas);
+    if (canvas.OverBudget) return false;
+    if (!canvas.SizeAllowed) return overlay::Take(PixelBudget, HeldPixels());  // not built
+    // The rebuild loads the picture at the shown size (none beyond the bitmap cap): refused
+    // before it when that would not fit.
+    const TFloatRect loc = Location();
+    const int64_t lw = std::abs(int64_t(Round(loc.Width()))), lh = std::abs(int64_t(Round(loc.Height())));
+    const int64_t shown = TBitmap32::SizeAllowed(lw, lh) ? lw * lh : 0;
+    if (!overlay::Fits(PixelBudget, HeldPixels() + shown)) return false;
+    RepaintBitmap();
+    return overlay::Take(PixelBudget, HeldPixels());
+  };
+  return overlay::LoadOrRefuse(load, [this] {
+    Bitmap().Delete();
+    FSourceBitmap.Delete();
+    MaskBitmap.Delete();
+    BorderBitmap.Delete();
+  });
 }

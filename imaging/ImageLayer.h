@@ -7,8 +7,10 @@
 
 #include <QString>
 
+#include "foundation/FieldTable.h"
 #include "foundation/ProjectFile.h"
 #include "foundation/Xml.h"
+#include "imaging/OverlayValues.h"
 #include "imaging/RvBitmapLayer.h"
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
@@ -77,9 +79,18 @@ class TImageLayer : public TRvBitmapLayer {
   // From another image layer only.
   void CopyFrom(TRvBitmapLayer* layer, bool noRepaint) override;
 
-  // Reads the child TagName of Root (missing values take their defaults) and repaints.
-  void LoadFromFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
+  // Reads the child TagName of Root (missing values take their defaults) and repaints. With a
+  // PixelBudget, the pixels the layer then holds are taken from it; a layer that would need
+  // more than is left is not built (it stays empty) and the result is false, as it is when
+  // memory runs out: a load never throws. (A stored size beyond the bitmap cap leaves the
+  // layer empty too, but counts as read.)
+  bool LoadFromFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize,
+                    int64_t* PixelBudget = nullptr);
+  // The pixels the layer's bitmaps hold.
+  int64_t HeldPixels() const;
   void SaveToFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
+  // The saved fields, in their stored order; copying takes all but the place and sizes.
+  static const TFieldTable<TImageLayer, overlay::TCanvas>& Fields();
 
   bool ChangeFileName = false;  // the file name changed since the last rebuild
   TBitmap32 MaskBitmap;

@@ -8,8 +8,7 @@
 #include "platform/gfx/Affine.h"
 
 using overlay::CanvasSide;
-using overlay::ReadColour;
-using overlay::ReadFinite;
+using overlay::TCanvas;
 
 TTextLayer::TTextLayer() {
   SetAlphaHit(false);  // the whole rectangle takes the mouse
@@ -26,9 +25,7 @@ TTextLayer::TTextLayer() {
   Text.SetFillSolid(TColor32(0xFFFFFFFF));
 }
 
-void TTextLayer::RepaintText() {
-  TBitmap32& bmp = Bitmap();
-  const bool wasEmpty = bmp.Empty();
+TTextLayer::TPlacement TTextLayer::Placement() {
   Text.SetText(OriginalText);
 
   float w0, h0, w1, h1;
@@ -44,7 +41,6 @@ void TTextLayer::RepaintText() {
     const TRect b = t.GetTransformedBoundsInt(FloatRect(0, 0, w1, h1));
     w1 = float(b.Width());
     h1 = float(b.Height());
-    bmp.SetSize(Round(w1), Round(h1));
     const float l = (w1 - w0) / 2, tp = (h1 - h0) / 2;
     rect = FloatRect(l, tp, l + w0, tp + h0);
     // At a quarter turn the contour's extra width lies along the other axis.
@@ -53,10 +49,17 @@ void TTextLayer::RepaintText() {
     if (angle == -90) mx = dW / 2, my = -dH / 2;
     rect = FloatRect(rect.Left + mx, rect.Top + my, rect.Right + mx, rect.Bottom + my);
   } else {
-    bmp.SetSize(Round(w1), Round(h1));
     rect = FloatRect(0, 0, w0, h0);
   }
-  Text.Draw(bmp, rect);
+  return {Round(w1), Round(h1), rect};
+}
+
+void TTextLayer::RepaintText() {
+  TBitmap32& bmp = Bitmap();
+  const bool wasEmpty = bmp.Empty();
+  const TPlacement placement = Placement();
+  bmp.SetSize(placement.W, placement.H);
+  Text.Draw(bmp, placement.Rect);
   bmp.DrawMode = TDrawMode::dmBlend;
 
   const TFloatRect old = Location();
@@ -76,69 +79,106 @@ void TTextLayer::AdaptiveText(const TFloatRect& ALocation) {
   Text.AdaptiveFontHeight((double(ALocation.Bottom) - ALocation.Top) / h);
 }
 
+const TFieldTable<TTextLayer, TCanvas>& TTextLayer::Fields() {
+  using L = TTextLayer;
+  // The font height is stored as a fraction of the canvas height.
+  const TFieldCodec<double, TCanvas> fontHeight{
+      [](TProjectFile& pf, const TElementDocXML* e, const QString& t, const double& d, TCanvas& c) {
+        return double(float(Round(overlay::ReadFinite(pf, e, t, d) * c.Size.Y)));
+      },
+      [](TProjectFile& pf, TElementDocXML* e, const QString& t, const double& v, const TCanvas& c) {
+        pf.WriteDouble(e, t, v / CanvasSide(c.Size.Y));
+      }};
+  static const TFieldTable<L, TCanvas> table =
+      TFieldTable<L, TCanvas>()
+          .With([](auto& t) { overlay::AddConstant(t, "Type", kTextLayerType); })
+          .With([](auto& t) { overlay::AddWrittenSize(t); })
+          .With([](auto& t) { overlay::AddPlace(t); })
+          .Field("Text", &L::OriginalText, QString())
+          .Property(
+              "FontName", [](const L& l) { return l.Text.FontName(); },
+              [](L& l, const QString& v) { l.Text.SetFontName(v); }, QStringLiteral("Arial"))
+          .Property(
+              "FontH", [](const L& l) { return double(l.Text.FontHeight()); },
+              [](L& l, double v) { l.Text.SetFontHeight(float(v)); }, 0.005, fontHeight)
+          .Property(
+              "FontStyle", [](const L& l) { return int64_t(l.Text.FontStyle().Bits()); },
+              [](L& l, int64_t v) { l.Text.SetFontStyle(TFontStyles::FromBits(int(v))); }, int64_t(0))
+          .Property(
+              "CoreHAlign", [](const L& l) { return l.Text.CoreHAlign(); },
+              [](L& l, TGR32_TextHAlign v) { l.Text.SetCoreHAlign(v); }, TextHAlignFromInt(1),
+              fields::Enum<TGR32_TextHAlign, TCanvas>([](int64_t v) { return TextHAlignFromInt(v); }))
+          .Property(
+              "CoreVAlign", [](const L& l) { return l.Text.CoreVAlign(); },
+              [](L& l, TGR32_TextVAlign v) { l.Text.SetCoreVAlign(v); }, TextVAlignFromInt(1),
+              fields::Enum<TGR32_TextVAlign, TCanvas>([](int64_t v) { return TextVAlignFromInt(v); }))
+          .Property(
+              "ShadowEnable", [](const L& l) { return l.Text.ShadowEnable(); },
+              [](L& l, bool v) { l.Text.SetShadowEnable(v); }, false)
+          .Property(
+              "FillMode", [](const L& l) { return l.Text.FillMode(); },
+              [](L& l, TGR32_TextFillMode v) { l.Text.SetFillMode(v); }, TextFillModeFromInt(0),
+              fields::Enum<TGR32_TextFillMode, TCanvas>([](int64_t v) { return TextFillModeFromInt(v); }))
+          .Property(
+              "FillSolid", [](const L& l) { return l.Text.FillSolid(); },
+              [](L& l, TColor32 v) { l.Text.SetFillSolid(v); }, TColor32(0xFF000000))
+          .With([](auto& t) { overlay::AddConstant(t, "FillGradientCount", 2); })
+          .Property(
+              "FillGradientColor1", [](const L& l) { return l.Text.FillGradient().Color1(); },
+              [](L& l, TColor32 v) { l.Text.FillGradient().SetColor1(v); }, TColor32(0xFFFFFFFF))
+          .Property(
+              "FillGradientColor2", [](const L& l) { return l.Text.FillGradient().Color2(); },
+              [](L& l, TColor32 v) { l.Text.FillGradient().SetColor2(v); }, TColor32(0xFF7F7F7F))
+          .Property(
+              "FillTextureName", [](const L& l) { return l.Text.FillTextureName(); },
+              [](L& l, const QString& v) { l.Text.SetFillTextureName(v); }, QString(), fields::File<TCanvas>())
+          .Property(
+              "ContureEnable", [](const L& l) { return l.Text.ContureEnable(); },
+              [](L& l, bool v) { l.Text.SetContureEnable(v); }, false)
+          .Property(
+              "ContureLength", [](const L& l) { return l.Text.ContureLength(); },
+              [](L& l, float v) { l.Text.SetContureLength(v); }, 1.0f)
+          .Property(
+              "ContureColor", [](const L& l) { return l.Text.ContureColor(); },
+              [](L& l, TColor32 v) { l.Text.SetContureColor(v); }, TColor32(0xFF000000))
+          .Property(
+              "CoreAngle", [](const L& l) { return l.Text.CoreAngle(); }, [](L& l, float v) { l.Text.SetCoreAngle(v); },
+              0.0f)
+          .With([](auto& t) { overlay::AddMasterAlpha(t, "Alpha"); });
+  return table;
+}
+
 void TTextLayer::CopyFrom(TRvBitmapLayer* layer, bool noRepaint) {
   auto* src = dynamic_cast<TTextLayer*>(layer);
   if (!src || src == this) return;
-  OriginalText = src->OriginalText;
+  // The renderer copies itself whole, settings that are not saved included.
   Text.Assign(&src->Text);
-  Bitmap().MasterAlpha = src->Bitmap().MasterAlpha;
+  Fields().Copy(*this, *src);
   if (!noRepaint) RepaintText();
 }
 
 void TTextLayer::SaveToFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize) {
-  TElementDocXML* e = pf.AddElementXML(TagName, Root);
-  if (!e) return;
-  const double cw = CanvasSide(CanvasSize.X), ch = CanvasSide(CanvasSize.Y);
-  const TFloatRect loc = Location();
-  const TBitmap32& bmp = Bitmap();
-  pf.WriteInteger(e, QStringLiteral("Type"), kTextLayerType);
-  pf.WriteDouble(e, QStringLiteral("W"), bmp.Width() / cw);
-  pf.WriteDouble(e, QStringLiteral("H"), bmp.Height() / ch);
-  overlay::WritePlace(pf, e, loc, float(cw), float(ch));
-  pf.WriteString(e, QStringLiteral("Text"), OriginalText);
-  pf.WriteString(e, QStringLiteral("FontName"), Text.FontName());
-  pf.WriteDouble(e, QStringLiteral("FontH"), double(Text.FontHeight()) / ch);
-  pf.WriteInteger(e, QStringLiteral("FontStyle"), Text.FontStyle().Bits());
-  pf.WriteInteger(e, QStringLiteral("CoreHAlign"), int(Text.CoreHAlign()));
-  pf.WriteInteger(e, QStringLiteral("CoreVAlign"), int(Text.CoreVAlign()));
-  pf.WriteBoolean(e, QStringLiteral("ShadowEnable"), Text.ShadowEnable());
-  pf.WriteInteger(e, QStringLiteral("FillMode"), int(Text.FillMode()));
-  pf.WriteInteger(e, QStringLiteral("FillSolid"), Text.FillSolid().argb);
-  pf.WriteInteger(e, QStringLiteral("FillGradientCount"), 2);
-  pf.WriteInteger(e, QStringLiteral("FillGradientColor1"), Text.FillGradient().Color1().argb);
-  pf.WriteInteger(e, QStringLiteral("FillGradientColor2"), Text.FillGradient().Color2().argb);
-  pf.WriteFile(e, QStringLiteral("FillTextureName"), Text.FillTextureName());
-  pf.WriteBoolean(e, QStringLiteral("ContureEnable"), Text.ContureEnable());
-  pf.WriteDouble(e, QStringLiteral("ContureLength"), Text.ContureLength());
-  pf.WriteInteger(e, QStringLiteral("ContureColor"), Text.ContureColor().argb);
-  pf.WriteDouble(e, QStringLiteral("CoreAngle"), Text.CoreAngle());
-  pf.WriteInteger(e, QStringLiteral("Alpha"), bmp.MasterAlpha);
+  Fields().Save(*this, pf, pf.AddElementXML(TagName, Root), TCanvas{.Size = CanvasSize});
 }
 
-void TTextLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize) {
-  // A missing element reads as one without values (every default), never as another element.
-  const TElementDocXML none;
-  const TElementDocXML* found = pf.GetElementXML(TagName, Root);
-  const TElementDocXML* e = found ? found : &none;
-  const double cw = CanvasSize.X, ch = CanvasSize.Y;
+int64_t TTextLayer::HeldPixels() const { return overlay::Pixels(Bitmap()) + overlay::Pixels(Text.FillTexture()); }
 
-  SetLocation(overlay::ReadPlace(pf, e, cw, ch));
-  OriginalText = pf.ReadString(e, QStringLiteral("Text"), QString());
-  Text.SetFontName(pf.ReadString(e, QStringLiteral("FontName"), QStringLiteral("Arial")));
-  Text.SetFontHeight(float(Round(ReadFinite(pf, e, QStringLiteral("FontH"), 0.005) * ch)));
-  Text.SetFontStyle(TFontStyles::FromBits(int(pf.ReadInteger(e, QStringLiteral("FontStyle"), 0))));
-  Text.SetCoreHAlign(TextHAlignFromInt(pf.ReadInteger(e, QStringLiteral("CoreHAlign"), 1)));
-  Text.SetCoreVAlign(TextVAlignFromInt(pf.ReadInteger(e, QStringLiteral("CoreVAlign"), 1)));
-  Text.SetShadowEnable(pf.ReadBoolean(e, QStringLiteral("ShadowEnable"), false));
-  Text.SetFillMode(TextFillModeFromInt(pf.ReadInteger(e, QStringLiteral("FillMode"), 0)));
-  Text.SetFillSolid(ReadColour(pf, e, QStringLiteral("FillSolid"), 0xFF000000));
-  Text.FillGradient().SetColor1(ReadColour(pf, e, QStringLiteral("FillGradientColor1"), 0xFFFFFFFF));
-  Text.FillGradient().SetColor2(ReadColour(pf, e, QStringLiteral("FillGradientColor2"), 0xFF7F7F7F));
-  Text.SetFillTextureName(pf.ReadFile(e, QStringLiteral("FillTextureName"), QString()));
-  Text.SetContureEnable(pf.ReadBoolean(e, QStringLiteral("ContureEnable"), false));
-  Text.SetContureLength(float(ReadFinite(pf, e, QStringLiteral("ContureLength"), 1)));
-  Text.SetContureColor(ReadColour(pf, e, QStringLiteral("ContureColor"), 0xFF000000));
-  Text.SetCoreAngle(float(ReadFinite(pf, e, QStringLiteral("CoreAngle"), 0)));
-  Bitmap().MasterAlpha = overlay::ReadAlpha(pf, e, QStringLiteral("Alpha"));
-  RepaintText();
+bool TTextLayer::LoadFromFile(TProjectFile& pf, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize,
+                              int64_t* PixelBudget) {
+  const auto load = [&] {
+    TCanvas canvas{.Size = CanvasSize};
+    overlay::LoadElement(Fields(), *this, pf, Root, TagName, canvas);
+    if (PixelBudget) {
+      // Measured before anything is drawn: a text that would not fit is never rendered.
+      const TPlacement p = Placement();
+      const int64_t needed = int64_t(std::max(p.W, 0)) * std::max(p.H, 0) + overlay::Pixels(Text.FillTexture());
+      if (!overlay::Fits(PixelBudget, needed)) return false;
+    }
+    RepaintText();
+    return overlay::Take(PixelBudget, HeldPixels());
+  };
+  return overlay::LoadOrRefuse(load, [this] {
+    Bitmap().Delete();
+    Text.FillTexture().Delete();
+  });
 }

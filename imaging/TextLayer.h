@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include "foundation/FieldTable.h"
 #include "foundation/ProjectFile.h"
 #include "foundation/Xml.h"
 #include "imaging/GR32Text.h"
+#include "imaging/OverlayValues.h"
 #include "imaging/RvBitmapLayer.h"
 #include "platform/core/Types.h"
 
@@ -30,11 +32,29 @@ class TTextLayer : public TRvBitmapLayer {
   // From another text layer only: its text, renderer settings and master alpha.
   void CopyFrom(TRvBitmapLayer* layer, bool noRepaint) override;
 
-  // Reads the child TagName of Root (missing values take their defaults) and repaints.
-  void LoadFromFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
+  // Reads the child TagName of Root (missing values take their defaults) and repaints. With a
+  // PixelBudget, the pixels the layer then holds are taken from it; a layer that would need
+  // more than is left is not built (it stays empty) and the result is false, as it is when
+  // memory runs out: a load never throws. (A stored size beyond the bitmap cap leaves the
+  // layer empty too, but counts as read.)
+  bool LoadFromFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize,
+                    int64_t* PixelBudget = nullptr);
+  // The pixels the layer's bitmaps hold.
+  int64_t HeldPixels() const;
   // Writes one element TagName under Root.
   void SaveToFile(TProjectFile& ProjectFile, TElementDocXML* Root, const QString& TagName, TPoint CanvasSize);
+  // The saved fields, in their stored order; copying takes the text, its settings and the
+  // master alpha.
+  static const TFieldTable<TTextLayer, overlay::TCanvas>& Fields();
 
   TGR32_Text Text;       // the renderer and its settings
   QString OriginalText;  // the text as entered, given to the renderer at each repaint
+
+ private:
+  // The bitmap size the current text renders at, and where the text block lies in it.
+  struct TPlacement {
+    int32_t W, H;
+    TFloatRect Rect;
+  };
+  TPlacement Placement();
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The audio library the player is written against: a handle-based engine with streams, byte
 // positions, syncs and attributes. Two backends implement it: the real one (FFmpeg decoding,
-// SDL output, SdlAudioEngine.h) and a fake whose position a test drives (FakeAudioEngine.h).
+// SDL output, SdlAudioEngine.h) and, for tests, a fake whose position a test drives
+// (tests/support/FakeAudioEngine.h).
 //
 // Byte positions belong to the engine; callers convert them with ChannelBytes2Seconds and
 // ChannelSeconds2Bytes and never assume a sample format. Every call sets the engine's last

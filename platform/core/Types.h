@@ -87,10 +87,6 @@ static_assert(sizeof(TColor32) == 4, "TColor32 must stay one 32-bit word");
 constexpr TColor32 Color32(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF) {
   return TColor32((uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b));
 }
-constexpr uint8_t AlphaComponent(TColor32 c) { return c.A(); }
-constexpr uint8_t RedComponent(TColor32 c) { return c.R(); }
-constexpr uint8_t GreenComponent(TColor32 c) { return c.G(); }
-constexpr uint8_t BlueComponent(TColor32 c) { return c.B(); }
 constexpr TColor32 SetAlpha(TColor32 c, uint8_t a) { return TColor32((c.argb & 0x00FFFFFFu) | (uint32_t(a) << 24)); }
 
 // The named conversions between the two colour kinds (the only way across).

@@ -111,7 +111,9 @@ inline uint8_t ToByte(float v) {
 template <typename Fn>
 void ParallelRows(int32_t rows, int64_t workPerRow, Fn fn) {
   const int64_t total = int64_t(rows) * workPerRow;
-  int32_t threads = int32_t(std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u));
+  // Asked once: the C library reads the system's processor list on every call.
+  static const unsigned cores = std::thread::hardware_concurrency();
+  int32_t threads = int32_t(std::min<unsigned>(std::max(1u, cores), 8u));
   threads = int32_t(std::min<int64_t>(threads, std::max<int64_t>(1, total / (1 << 18))));
   threads = std::min(threads, rows);
   if (threads <= 1) {
@@ -144,11 +146,19 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
   const TAxisWeights wy = BuildWeights(srcRect.Top, srcRect.Height(), outH, visible.Top, visible.Bottom, type);
 
   if (type == TResamplerType::rtNearest) {
+    // A single source column (vertical patterns) fills rows; a source row met again copies the
+    // row made from it.
+    const bool oneColumn = wx.First.front() == wx.First.back();
     ParallelRows(vh, vw, [&](int32_t y0, int32_t y1) {
       for (int32_t y = y0; y < y1; ++y) {
         const TColor32* s = src.ScanLine(wy.First[size_t(y)]);
         TColor32* d = out + size_t(y) * outStride;
-        for (int32_t x = 0; x < vw; ++x) d[x] = s[wx.First[size_t(x)]];
+        if (y > y0 && wy.First[size_t(y)] == wy.First[size_t(y) - 1])
+          std::copy_n(d - outStride, size_t(vw), d);
+        else if (oneColumn)
+          std::fill_n(d, size_t(vw), s[wx.First.front()]);
+        else
+          for (int32_t x = 0; x < vw; ++x) d[x] = s[wx.First[size_t(x)]];
       }
     });
     return;

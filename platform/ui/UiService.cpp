@@ -37,10 +37,20 @@ QUrl UrlForTarget(const QString& target) {
   return QUrl::fromLocalFile(path);
 }
 
+namespace {
+QString& ProductNameStore() {
+  static QString name;  // a function's own static: set during other files' static start-up
+  return name;
+}
+}  // namespace
+
+void SetUiProductName(const QString& name) { ProductNameStore() = name; }
+const QString& UiProductName() { return ProductNameStore(); }
+
 // Headless default --------------------------------------------------------------------------
 
 int THeadlessUiService::MessageBox(const QString&, const QString&, int flags) { return MessageBoxDefaultButton(flags); }
-QString THeadlessUiService::ActiveWindowCaption() { return QString::fromLatin1(kUiProductName); }
+QString THeadlessUiService::ActiveWindowCaption() { return UiProductName(); }
 QString THeadlessUiService::BrowseForFolder(const QString&) { return {}; }
 bool THeadlessUiService::OpenDocument(const QString&) { return false; }
 bool THeadlessUiService::EditDocument(const QString&) { return false; }
@@ -69,82 +79,3 @@ TUiServiceScope::TUiServiceScope(IUiService* service) : FPrevious(gService.load(
   SetUiService(service);
 }
 TUiServiceScope::~TUiServiceScope() { SetUiService(FPrevious); }
-
-// Scripted test double --------------------------------------------------------------------------
-
-std::vector<TUiCall> TScriptedUiService::CallsOf(TUiCallKind kind) const {
-  std::vector<TUiCall> out;
-  for (const TUiCall& c : Calls)
-    if (c.Kind == kind) out.push_back(c);
-  return out;
-}
-
-int TScriptedUiService::MessageBox(const QString& text, const QString& caption, int flags) {
-  int answer = MessageBoxDefaultButton(flags);
-  if (!MessageAnswers.empty()) {
-    answer = MessageAnswers.front();
-    MessageAnswers.pop_front();
-  }
-  TUiCall c;
-  c.Kind = TUiCallKind::MessageBox;
-  c.Text = text;
-  c.Caption = caption;
-  c.Flags = flags;
-  c.Result = answer;
-  Calls.push_back(std::move(c));
-  return answer;
-}
-
-QString TScriptedUiService::ActiveWindowCaption() {
-  if (RecordCaptionQueries) {
-    TUiCall c;
-    c.Kind = TUiCallKind::ActiveWindowCaption;
-    c.Text = ActiveCaption;
-    Calls.push_back(std::move(c));
-  }
-  return ActiveCaption;
-}
-
-QString TScriptedUiService::BrowseForFolder(const QString& caption) {
-  QString answer;
-  if (!FolderAnswers.empty()) {
-    answer = FolderAnswers.front();
-    FolderAnswers.pop_front();
-  }
-  TUiCall c;
-  c.Kind = TUiCallKind::BrowseForFolder;
-  c.Text = caption;
-  c.Folder = answer;
-  c.Result = answer.isEmpty() ? 0 : 1;
-  Calls.push_back(std::move(c));
-  return answer;
-}
-
-bool TScriptedUiService::Shell(TUiCallKind kind, const QString& text) {
-  TUiCall c;
-  c.Kind = kind;
-  c.Text = text;
-  c.Result = ShellResult ? 1 : 0;
-  Calls.push_back(std::move(c));
-  return ShellResult;
-}
-
-bool TScriptedUiService::OpenDocument(const QString& target) { return Shell(TUiCallKind::OpenDocument, target); }
-bool TScriptedUiService::EditDocument(const QString& path) { return Shell(TUiCallKind::EditDocument, path); }
-bool TScriptedUiService::ShowFileProperties(const QString& path) {
-  return Shell(TUiCallKind::ShowFileProperties, path);
-}
-bool TScriptedUiService::RevealInFileManager(const QString& path) {
-  return Shell(TUiCallKind::RevealInFileManager, path);
-}
-
-bool TScriptedUiService::StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) {
-  TUiCall c;
-  c.Kind = TUiCallKind::StartProgram;
-  c.Text = program;
-  c.Args = args;
-  c.Folder = workingFolder;
-  c.Result = ShellResult ? 1 : 0;
-  Calls.push_back(std::move(c));
-  return ShellResult;
-}

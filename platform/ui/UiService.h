@@ -2,7 +2,8 @@
 // Every user-interface side effect of the program (message boxes, the folder picker, opening
 // documents and web addresses, starting programs) goes through one injectable service. The
 // widget half installs the real one; without it a headless default answers, and tests install
-// TScriptedUiService to script the answers and read back exactly what was asked.
+// a scripted one (tests/support/ScriptedUiService.h) to script the answers and read back
+// exactly what was asked.
 //
 // Message-box flags and results use the Windows values, because callers combine and compare
 // them as numbers (MB_YESNO | MB_ICONQUESTION, result == IDYES).
@@ -11,7 +12,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <deque>
 #include <vector>
 
 // Buttons (low 4 bits).
@@ -51,8 +51,10 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// The caption used when no window is active (before the main window exists).
-inline constexpr const char* kUiProductName = "Varnett";
+// The caption used when no window is active (before the main window exists): the product
+// name. The layers above supply it (the interface texts keep it current); empty until then.
+void SetUiProductName(const QString& name);
+const QString& UiProductName();
 
 // The buttons a flag combination shows, as result ids in their order on screen
 // (MB_YESNOCANCEL gives IDYES, IDNO, IDCANCEL). An unknown button code shows OK alone.
@@ -70,7 +72,7 @@ class IUiService {
 
   // A modal message box owned by the active window; returns the IDxxx of the button pressed.
   virtual int MessageBox(const QString& text, const QString& caption, int flags) = 0;
-  // The caption of the active window; kUiProductName when none is active.
+  // The caption of the active window; UiProductName() when none is active.
   virtual QString ActiveWindowCaption() = 0;
   // The folder picker; the chosen folder, or empty when cancelled.
   virtual QString BrowseForFolder(const QString& caption) = 0;
@@ -115,63 +117,4 @@ class TUiServiceScope {
 
  private:
   IUiService* FPrevious;
-};
-
-enum class TUiCallKind {
-  MessageBox,
-  ActiveWindowCaption,
-  BrowseForFolder,
-  OpenDocument,
-  EditDocument,
-  ShowFileProperties,
-  RevealInFileManager,
-  StartProgram,
-};
-
-// One request made of the service, with its exact arguments.
-struct TUiCall {
-  TUiCallKind Kind = TUiCallKind::MessageBox;
-  QString Text;      // message text, folder-picker caption, document, or program
-  QString Caption;   // message-box caption
-  int Flags = 0;     // message-box flags
-  QStringList Args;  // program arguments
-  QString Folder;    // program working folder
-  int Result = 0;    // what was answered (button id; 1/0 for the others)
-};
-
-// The test double: answers from queues and records every call. Message boxes take the next
-// queued answer, or their default button when the queue is empty; the folder picker takes the
-// next queued folder, or cancels. Shell requests answer ShellResult. ActiveWindowCaption is
-// recorded only when RecordCaptionQueries is set, so Calls reads as what the user saw.
-class TScriptedUiService : public IUiService {
- public:
-  std::deque<int> MessageAnswers;
-  std::deque<QString> FolderAnswers;
-  bool ShellResult = true;
-  QString ActiveCaption = QString::fromLatin1(kUiProductName);
-  bool RecordCaptionQueries = false;
-  std::vector<TUiCall> Calls;
-
-  void QueueAnswer(int id) { MessageAnswers.push_back(id); }
-  void QueueFolder(const QString& folder) { FolderAnswers.push_back(folder); }
-
-  // The recorded calls of one kind, in order.
-  std::vector<TUiCall> CallsOf(TUiCallKind kind) const;
-  // The message boxes shown, in order.
-  std::vector<TUiCall> Messages() const { return CallsOf(TUiCallKind::MessageBox); }
-  // The last call recorded; a default TUiCall when none was.
-  TUiCall LastCall() const { return Calls.empty() ? TUiCall{} : Calls.back(); }
-  void Clear() { Calls.clear(); }
-
-  int MessageBox(const QString& text, const QString& caption, int flags) override;
-  QString ActiveWindowCaption() override;
-  QString BrowseForFolder(const QString& caption) override;
-  bool OpenDocument(const QString& target) override;
-  bool EditDocument(const QString& path) override;
-  bool ShowFileProperties(const QString& path) override;
-  bool RevealInFileManager(const QString& path) override;
-  bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
-
- private:
-  bool Shell(TUiCallKind kind, const QString& text);
 };

@@ -115,7 +115,7 @@ int TWidgetUiService::MessageBox(const QString& text, const QString& caption, in
 
 QString TWidgetUiService::ActiveWindowCaption() {
   if (QWidget* w = OwnerWindow()) return w->window()->windowTitle();
-  return QString::fromLatin1(kUiProductName);
+  return UiProductName();
 }
 
 QString TWidgetUiService::BrowseForFolder(const QString& caption) {

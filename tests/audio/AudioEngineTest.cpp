@@ -4,6 +4,7 @@
 #include "audio/BassPlayer.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/SdlAudioEngine.h"
+#include "tests/support/Spin.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +27,8 @@
 
 namespace {
 
-bool SpinUntil(const std::function<bool()>& cond, int timeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using fixtures::SpinFor;
+using fixtures::SpinUntil;
 
 // A WAV file whose header fields are given one by one, so each can be made wrong.
 struct TWavHeader {
@@ -165,7 +159,7 @@ TEST_F(RealEngineTest, PlayPauseSeekAndCloseAtTheCutEnd) {
 
   ASSERT_TRUE(player.Pause());
   const int64_t paused = player.Position();
-  SpinUntil([] { return false; }, 120);
+  SpinFor(120);
   EXPECT_EQ(player.Position(), paused);  // a paused stream does not move
 
   player.SetPosition(1200);
@@ -178,7 +172,7 @@ TEST_F(RealEngineTest, PlayPauseSeekAndCloseAtTheCutEnd) {
         return ended > 0;
       },
       3000));
-  SpinUntil([] { return false; }, 60);
+  SpinFor(60);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(thread, QCoreApplication::instance()->thread());
   EXPECT_EQ(player.Mode(), bsmClose);
@@ -194,7 +188,7 @@ TEST_F(RealEngineTest, TheEndOfTheStreamEndsPlaying) {
   ASSERT_NE(OpenFile(file), 0u);
   ASSERT_TRUE(player.Play());
   ASSERT_TRUE(SpinUntil([&] { return ended > 0; }, 3000));
-  SpinUntil([] { return false; }, 60);
+  SpinFor(60);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(player.Mode(), bsmClose);
 }
@@ -502,3 +496,14 @@ TEST(SdlEngineTest, StreamsNeedInitialisedOutput) {
 }
 
 }  // namespace
+
+TEST(AudioDecoderTest, FramesCountAtTheRateAskedFor) {
+  const QString file = WriteSineWav("rate.wav", 1.0, 22050);
+  for (const auto& [asked, rate] : {std::pair{48000, 48000}, {22050, 22050}, {0, 44100}}) {
+    SCOPED_TRACE(asked);
+    TAudioDecoder d;
+    ASSERT_EQ(d.Open(file, asked), AudioError::Ok);
+    EXPECT_EQ(d.SampleRate(), rate);  // the output rate, whatever the file's own
+    EXPECT_EQ(d.LengthFrames(), rate);
+  }
+}

@@ -2,7 +2,8 @@
 // end of playing on the user-interface thread, and the missing library.
 #include "audio/BassPlayer.h"
 #include "audio/SoundParams.h"
-#include "platform/audio/FakeAudioEngine.h"
+#include "tests/support/FakeAudioEngine.h"
+#include "tests/support/Spin.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,8 @@ namespace {
 const QString kSong = QStringLiteral("/music/song.mp3");    // 90 s
 const QString kOther = QStringLiteral("/music/other.wav");  // 30 s
 
-// Runs the event loop until cond holds or the time is up.
-bool SpinUntil(const std::function<bool()>& cond, int timeoutMs = 2000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-void SpinFor(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using fixtures::SpinFor;
+using fixtures::SpinUntil;
 
 // The audio thread of the fake: the position moves on another thread, as in the real engine.
 void AdvanceOnOtherThread(TFakeAudioEngine& fake, HSTREAM h, int64_t ms) {

@@ -107,9 +107,10 @@ TEST(AppData, AddPathMakesSubfolders) {
 
 TEST(AppData, TreeCopyRefreshesFromTheProgramFolder) {
   const QString shipped = MakeShippedTree();
-  qputenv("VARNETT_DATA", (testenv::TestDir() + QStringLiteral("/prog")).toLocal8Bit());
-  const QString source = ProgramFolder() + QStringLiteral("Templates/");
-  qunsetenv("VARNETT_DATA");
+  const QString source = [] {
+    const testenv::ProgramFolderAt folder(testenv::TestDir() + QStringLiteral("/prog"));
+    return ProgramFolder() + QStringLiteral("Templates/");
+  }();
   ASSERT_EQ(QDir(source).absolutePath(), QDir(shipped).absolutePath());
 
   TAppDataManager m(QStringLiteral("Varnett"));

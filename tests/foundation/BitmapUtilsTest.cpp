@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "foundation/BitmapUtils.h"
+#include "tests/support/Fixtures.h"
 
 namespace {
 
-TBitmap32 Filled(int w, int h, TColor32 c) {
-  TBitmap32 b(w, h);
-  b.Clear(c);
-  return b;
-}
+using fixtures::Solid;
 
 TEST(BitmapUtils, ResizeMissingAndSameSize) {
   EXPECT_FALSE(ResizeBitmap32(nullptr, 10, 10, false, TResamplerType::rtLinear));
-  TBitmap32 b = Filled(8, 6, clRed32);
+  TBitmap32 b = Solid(8, 6, clRed32);
   b.Resampler = TResamplerType::rtDraft;
   EXPECT_TRUE(ResizeBitmap32(&b, 8, 6, false, TResamplerType::rtKernel));
   EXPECT_EQ(b.Resampler, TResamplerType::rtDraft);  // not even the resampler changes
@@ -21,7 +18,7 @@ TEST(BitmapUtils, ResizeMissingAndSameSize) {
 TEST(BitmapUtils, ResizeFitMakesSidesEven) {
   for (auto r :
        {TResamplerType::rtNearest, TResamplerType::rtDraft, TResamplerType::rtLinear, TResamplerType::rtKernel}) {
-    TBitmap32 b = Filled(400, 300, Color32(10, 20, 30));
+    TBitmap32 b = Solid(400, 300, Color32(10, 20, 30));
     b.DrawMode = TDrawMode::dmBlend;
     ASSERT_TRUE(ResizeBitmap32(&b, 1001, 601, true, r));
     EXPECT_EQ(b.Width(), 800);
@@ -30,14 +27,14 @@ TEST(BitmapUtils, ResizeFitMakesSidesEven) {
     EXPECT_EQ(b.Pixel(799, 599), Color32(10, 20, 30));
     EXPECT_EQ(b.DrawMode, TDrawMode::dmBlend);  // the bitmap's own modes stay
   }
-  TBitmap32 b = Filled(10, 10, clWhite32);
+  TBitmap32 b = Solid(10, 10, clWhite32);
   ASSERT_TRUE(ResizeBitmap32(&b, 7, 3, false, TResamplerType::rtLinear));
   EXPECT_EQ(b.Width(), 7);
   EXPECT_EQ(b.Height(), 3);
 }
 
 TEST(BitmapUtils, ResizeRefusedBySizeCapReportsFailure) {
-  TBitmap32 b = Filled(4, 4, clWhite32);
+  TBitmap32 b = Solid(4, 4, clWhite32);
   EXPECT_FALSE(ResizeBitmap32(&b, 100000, 100000, false, TResamplerType::rtLinear));
   EXPECT_TRUE(b.Empty());
 }
@@ -72,7 +69,7 @@ TEST(BitmapUtils, RotateRect90KeepsCentre) {
 }
 
 TEST(BitmapUtils, ApplyMaskToAlphaOnlyLowers) {
-  TBitmap32 b = Filled(2, 1, Color32(1, 2, 3, 200));
+  TBitmap32 b = Solid(2, 1, Color32(1, 2, 3, 200));
   TBitmap32 m(2, 1);
   m.SetPixel(0, 0, Color32(100, 100, 100));
   m.SetPixel(1, 0, clWhite32);
@@ -86,12 +83,12 @@ TEST(BitmapUtils, ApplyMaskToAlphaOnlyLowers) {
 
 TEST(BitmapUtils, ApplyMaskToAlphaWalksOnlyTheOverlap) {
   // Masks larger or smaller than the bitmap must not read or write outside either.
-  TBitmap32 b = Filled(4, 3, clWhite32);
-  const TBitmap32 big = Filled(9, 9, clBlack32);
+  TBitmap32 b = Solid(4, 3, clWhite32);
+  const TBitmap32 big = Solid(9, 9, clBlack32);
   ApplyMaskToAlpha(b, big, false);
   EXPECT_EQ(b.Pixel(3, 2).A(), 0);
-  TBitmap32 c = Filled(4, 3, clWhite32);
-  const TBitmap32 small = Filled(2, 2, clBlack32);
+  TBitmap32 c = Solid(4, 3, clWhite32);
+  const TBitmap32 small = Solid(2, 2, clBlack32);
   ApplyMaskToAlpha(c, small, false);
   EXPECT_EQ(c.Pixel(1, 1).A(), 0);
   EXPECT_EQ(c.Pixel(2, 1).A(), 255);
@@ -99,7 +96,7 @@ TEST(BitmapUtils, ApplyMaskToAlphaWalksOnlyTheOverlap) {
 }
 
 TEST(BitmapUtils, SolidFrameAddsMargin) {
-  TBitmap32 b = Filled(200, 100, clRed32);
+  TBitmap32 b = Solid(200, 100, clRed32);
   DrawSolidFrame(b, clBlue32, 10);
   ASSERT_EQ(b.Width(), 230);
   ASSERT_EQ(b.Height(), 130);
@@ -109,14 +106,14 @@ TEST(BitmapUtils, SolidFrameAddsMargin) {
   EXPECT_EQ(b.Pixel(214, 114), clRed32);
   EXPECT_EQ(b.Pixel(215, 114), clBlue32);
   EXPECT_EQ(b.Resampler, TResamplerType::rtDraft);
-  TBitmap32 c = Filled(200, 100, clRed32);
+  TBitmap32 c = Solid(200, 100, clRed32);
   DrawSolidFrame(c, clBlue32, 0.5f);
   EXPECT_EQ(c.Width(), 200);
 }
 
 TEST(BitmapUtils, TiledFrameCoversEdgesWithCornersOneIn) {
-  TBitmap32 b = Filled(40, 20, clRed32);
-  const TBitmap32 border = Filled(8, 8, clBlue32);
+  TBitmap32 b = Solid(40, 20, clRed32);
+  const TBitmap32 border = Solid(8, 8, clBlue32);
   DrawTiledFrame(b, border, 20);  // a = Round(20 * 30 / 100) = 6
   ASSERT_EQ(b.Width(), 52);
   ASSERT_EQ(b.Height(), 32);
@@ -129,8 +126,8 @@ TEST(BitmapUtils, TiledFrameCoversEdgesWithCornersOneIn) {
   // Three corner pieces sit one pixel in from the outer edge, leaving a gap at the rim.
   EXPECT_EQ(b.Pixel(51, 0).A(), 0);
   EXPECT_EQ(b.Pixel(51, 31).A(), 0);
-  TBitmap32 plain = Filled(40, 20, clRed32);
-  DrawTiledFrame(plain, Filled(1, 1, clBlue32), 0.5f);
+  TBitmap32 plain = Solid(40, 20, clRed32);
+  DrawTiledFrame(plain, Solid(1, 1, clBlue32), 0.5f);
   EXPECT_EQ(plain.Width(), 40);
 }
 
@@ -199,10 +196,10 @@ TEST(BitmapUtils, SoftShadowGrowsAndAddsOneToAlpha) {
 TEST(BitmapUtils, FramesWithMarginsPastTheSizeCapDoNothing) {
   // Percentages read from a project may be absurd: the margin must neither overflow nor grow.
   for (float p : {1e6f, 1e9f, 1e30f}) {
-    TBitmap32 b = Filled(20, 10, clRed32);
+    TBitmap32 b = Solid(20, 10, clRed32);
     DrawSolidFrame(b, clBlue32, p);
     EXPECT_EQ(b.Width(), 20) << p;
-    DrawTiledFrame(b, Filled(2, 2, clBlue32), p);
+    DrawTiledFrame(b, Solid(2, 2, clBlue32), p);
     EXPECT_EQ(b.Width(), 20) << p;
     EXPECT_EQ(b.Pixel(0, 0), clRed32);
   }

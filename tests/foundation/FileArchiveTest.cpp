@@ -11,6 +11,7 @@
 
 #include <limits>
 #include "tests/support/Fixtures.h"
+#include "tests/support/ScriptedUiService.h"
 
 using fixtures::CountedString;
 using fixtures::Int32LE;

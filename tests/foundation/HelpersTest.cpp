@@ -9,6 +9,7 @@
 #include "foundation/Helpers.h"
 #include "platform/core/AppPaths.h"
 #include "platform/ui/UiService.h"
+#include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QAction>
 #include <QComboBox>
 #include <QCommandLinkButton>
@@ -53,15 +55,13 @@ class LocalizationTest : public testing::Test {
     RestoreBuiltInTexts();
     programFolder = testenv::TestDir() + QStringLiteral("/program");
     QDir().mkpath(programFolder + QStringLiteral("/Lang"));
-    qputenv("VARNETT_DATA", programFolder.toLocal8Bit());
+    FProgramFolder.emplace(programFolder);
   }
-  void TearDown() override {
-    RestoreBuiltInTexts();
-    qunsetenv("VARNETT_DATA");
-  }
+  void TearDown() override { RestoreBuiltInTexts(); }
   // Installs Text as the current language file (UTF-16LE with a byte-order mark).
   void LoadLanguage(const QString& text) { LanguageIni = TLanguageIni::FromBytes(EncodeUtf16LEWithBom(text)); }
 
+  std::optional<testenv::ProgramFolderAt> FProgramFolder;
   QString programFolder;
 };
 
@@ -430,7 +430,12 @@ TEST_F(TranslateFormTest, TreeColumnsAreAList) {
   EXPECT_TRUE(SetStringListItem(f.tree, QStringLiteral("Columns"), 1, QStringLiteral("Location")));
   EXPECT_FALSE(SetStringListItem(f.tree, QStringLiteral("Columns"), 2, QStringLiteral("none")));
   EXPECT_EQ(f.tree->headerItem()->text(1), QStringLiteral("Location"));
+  EXPECT_EQ(StringListItem(f.tree, QStringLiteral("Columns"), 1), QStringLiteral("Location"));
+  EXPECT_EQ(StringListItem(f.tree, QStringLiteral("Columns"), 0), f.tree->headerItem()->text(0));
+  EXPECT_EQ(StringListItem(f.tree, QStringLiteral("Columns"), 2), QString());  // out of range
+  EXPECT_EQ(StringListItem(f.tree, QStringLiteral("Columns"), -1), QString());
   EXPECT_EQ(StringListCount(f.label, QStringLiteral("Items")), -1);
+  EXPECT_EQ(StringListItem(f.label, QStringLiteral("Items"), 0), QString());
 }
 
 TEST_F(TranslateFormTest, CustomControlsGetTheirPublishedStringProperties) {

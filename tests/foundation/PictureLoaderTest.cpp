@@ -10,18 +10,15 @@
 #include "foundation/PictureLoader.h"
 #include "platform/imageio/Exif.h"
 #include "platform/imageio/PictureDecoder.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
+using fixtures::Solid;
+
 const TColor32 kRed = Color32(255, 0, 0), kGreen = Color32(0, 255, 0), kBlue = Color32(0, 0, 255),
                kWhite = Color32(255, 255, 255);
-
-TBitmap32 Solid(int w, int h, TColor32 c) {
-  TBitmap32 b(w, h);
-  b.Clear(c);
-  return b;
-}
 
 // Four blocks: red top-left, green top-right, blue bottom-left, white bottom-right.
 TBitmap32 Quadrants(int w, int h) {

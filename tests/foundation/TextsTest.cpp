@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QMap>
 #include <QRegularExpression>
@@ -11,6 +13,7 @@
 #include "foundation/Localization.h"
 #include "foundation/RegistrySettings.h"
 #include "platform/core/TextCodec.h"
+#include "platform/ui/UiService.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -24,15 +27,13 @@ class TextsTest : public testing::Test {
     RestoreBuiltInTexts();
     programFolder = testenv::TestDir() + QStringLiteral("/program");
     QDir().mkpath(programFolder + QStringLiteral("/Lang"));
-    qputenv("VARNETT_DATA", programFolder.toLocal8Bit());
+    FProgramFolder.emplace(programFolder);
   }
-  void TearDown() override {
-    RestoreBuiltInTexts();
-    qunsetenv("VARNETT_DATA");
-  }
+  void TearDown() override { RestoreBuiltInTexts(); }
   void WriteLanguage(const QString& fileName, const QString& text) {
     testenv::WriteFile(QStringLiteral("program/Lang/") + fileName, EncodeUtf16LEWithBom(text));
   }
+  std::optional<testenv::ProgramFolderAt> FProgramFolder;
   QString programFolder;
 };
 
@@ -108,11 +109,15 @@ TEST_F(TextsTest, BuiltInTextsOtherPartsDependOn) {
 
 TEST_F(TextsTest, ProductStringsAndAddresses) {
   EXPECT_EQ(ProductName, QStringLiteral("Varnett"));
+  // The caption shown while no window is active follows the product name.
+  EXPECT_EQ(UiProductName(), QStringLiteral("Varnett"));
   EXPECT_EQ(ProgramVersion, QStringLiteral("2.15"));
   EXPECT_EQ(WizardTemplateName, QStringLiteral("Wizard"));
   EXPECT_TRUE(WebSiteAddress.endsWith(u'/'));
   WebSiteAddress = QStringLiteral("https://site.example.org/");
   ReloadLanguage(0);
+  EXPECT_EQ(UiProductName(), ProductName);
+  EXPECT_NE(UiProductName(), QStringLiteral("Varnett"));
   EXPECT_EQ(HomePageAddress, QStringLiteral("https://site.example.org/"));
   EXPECT_EQ(UpdateFileAddress, QStringLiteral("https://site.example.org/updates_unicode.txt"));
   EXPECT_EQ(SupportPageAddress, QStringLiteral("https://site.example.org/support.php"));
@@ -240,7 +245,20 @@ TEST_F(TextsTest, ShippedEnglishFileHasExactlyTheTableKeys) {
 
   for (const TTextEntry& e : InterfaceTextTable())
     EXPECT_TRUE(ini->ValueExists(S(e.Section), S(e.Key))) << "missing " << S(e.Key).toStdString();
+  // A window's own section ("ProgressForm" of TProgressForm) holds texts of that window's
+  // components, each key starting with the window's name.
+  const auto windowSection = [](const QString& section) {
+    const QStringList sections = LanguageSectionsOf(QStringLiteral("T") + section);
+    return sections.contains(QString());
+  };
   for (const QString& section : ini->Sections()) {
+    if (windowSection(section)) {
+      for (const QString& key : ini->Keys(section)) {
+        EXPECT_TRUE(key.startsWith(section + u'.')) << section.toStdString() << "/" << key.toStdString();
+        EXPECT_FALSE(ini->ReadString(section, key, QString()).isEmpty()) << key.toStdString();
+      }
+      continue;
+    }
     ASSERT_TRUE(expected.contains(section.toLower())) << "unexpected section " << section.toStdString();
     for (const QString& key : ini->Keys(section)) {
       EXPECT_TRUE(expected[section.toLower()].contains(key.toLower()))
@@ -251,7 +269,7 @@ TEST_F(TextsTest, ShippedEnglishFileHasExactlyTheTableKeys) {
 }
 
 TEST_F(TextsTest, ShippedEnglishFileTranslatesEveryText) {
-  qputenv("VARNETT_DATA", (testenv::SourceDir() + QStringLiteral("/data")).toLocal8Bit());
+  FProgramFolder.emplace(testenv::SourceDir() + QStringLiteral("/data"));
   ReloadLanguage(0);
   ASSERT_NE(LanguageIni, nullptr);
   static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));

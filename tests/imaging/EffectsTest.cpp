@@ -12,27 +12,14 @@
 #include "imaging/PixelBuffers.h"
 #include "imaging/PixelFilters.h"
 #include "platform/core/AppPaths.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-// Points the program folder somewhere for one test and puts the old value back.
-class ProgramFolderAt {
- public:
-  explicit ProgramFolderAt(const QString& folder) {
-    if (const char* v = std::getenv("VARNETT_DATA")) FOld = QString::fromLocal8Bit(v);
-    setenv("VARNETT_DATA", folder.toLocal8Bit().constData(), 1);
-  }
-  ~ProgramFolderAt() {
-    if (FOld)
-      setenv("VARNETT_DATA", FOld->toLocal8Bit().constData(), 1);
-    else
-      unsetenv("VARNETT_DATA");
-  }
+using fixtures::Solid;
 
- private:
-  std::optional<QString> FOld;
-};
+using testenv::ProgramFolderAt;
 
 QString RepoData() { return testenv::SourceDir() + QStringLiteral("/data"); }
 
@@ -45,12 +32,6 @@ T* Get(TEffectsManager& m) {
 
 void DisableAll(TEffectsManager& m) {
   for (int i = 0; i < m.EffectsCount(); ++i) m.GetEffect(i)->Enabled = false;
-}
-
-TBitmap32 Filled(int w, int h, TColor32 c) {
-  TBitmap32 b(w, h);
-  b.Clear(c);
-  return b;
 }
 
 // A picture with a different colour in every pixel, so any filter shows.
@@ -418,7 +399,7 @@ TEST(MosaicEffect, CellCountAndSeamsOnTwoSizes) {
     e.TypeCell = 1;
     e.CountElements = 48;
     e.LineWidth = 40;
-    TBitmap32 b = Filled(w, h, SetAlpha(grey, 7));
+    TBitmap32 b = Solid(w, h, SetAlpha(grey, 7));
     e.OnPaint32(b);
     const int side = w / 8;
     EXPECT_EQ(Runs(b, true, side / 2, grey), 8);
@@ -518,14 +499,14 @@ TEST(EffectsPaint, StateSetsChooseTheEffects) {
     DisableAll(m);
     Get<TGrayScaleEffect>(m)->Enabled = true;
     Get<TGrayScaleEffect>(m)->Data = c.data;
-    TBitmap32 b = Filled(4, 3, red);
+    TBitmap32 b = Solid(4, 3, red);
     EXPECT_EQ(m.OnPaint(b, c.only, false), c.paints);
     EXPECT_EQ(b.Pixel(1, 1), c.paints ? grey : red);
   }
   // Nothing enabled: nothing painted.
   TEffectsManager none;
   DisableAll(none);
-  TBitmap32 b = Filled(4, 3, red);
+  TBitmap32 b = Solid(4, 3, red);
   EXPECT_FALSE(none.OnPaint(b, {}, true));
   EXPECT_EQ(b.Pixel(0, 0), red);
 }
@@ -536,7 +517,7 @@ TEST(EffectsPaint, EffectsRunInListOrder) {
   DisableAll(m);
   Get<TNegativeEffect>(m)->Enabled = true;
   Get<TGrayScaleEffect>(m)->Enabled = true;
-  TBitmap32 b = Filled(2, 2, Color32(200, 30, 40, 255));
+  TBitmap32 b = Solid(2, 2, Color32(200, 30, 40, 255));
   EXPECT_TRUE(m.OnPaint(b, {}, false));
   EXPECT_EQ(b.Pixel(0, 0), Color32(184, 184, 184, 255));
 }
@@ -546,7 +527,7 @@ TEST(EffectsPaint, EffectRectLimitsThePaintingAndStays) {
   DisableAll(m);
   Get<TNegativeEffect>(m)->Enabled = true;
   m.SetEffectRect(TRect(2, 1, 6, 4));
-  TBitmap32 b = Filled(8, 6, Color32(10, 20, 30, 255));
+  TBitmap32 b = Solid(8, 6, Color32(10, 20, 30, 255));
   EXPECT_TRUE(m.OnPaint(b, {}, false));
   EXPECT_EQ(b.ClipRect, TRect(2, 1, 6, 4));
   for (int y = 0; y < 6; ++y)
@@ -555,7 +536,7 @@ TEST(EffectsPaint, EffectRectLimitsThePaintingAndStays) {
                 TRect(2, 1, 6, 4).Contains(x, y) ? Color32(245, 235, 225, 255) : Color32(10, 20, 30, 255));
   // A rectangle reaching past the bitmap is cut to it.
   m.SetEffectRect(TRect(5, 3, 50, 40));
-  TBitmap32 c = Filled(8, 6, Color32(10, 20, 30, 255));
+  TBitmap32 c = Solid(8, 6, Color32(10, 20, 30, 255));
   EXPECT_TRUE(m.OnPaint(c, {}, false));
   EXPECT_EQ(c.ClipRect, TRect(5, 3, 8, 6));
   EXPECT_EQ(c.Pixel(7, 5), Color32(245, 235, 225, 255));
@@ -636,7 +617,7 @@ TEST(BCSEffect, AutomaticValuesRaiseTheTableNotTheStoredValues) {
 
 TEST(HSLEffect, PaintsAlwaysAndCopiesItsValues) {
   THSLEffect e;
-  TBitmap32 b = Filled(2, 2, Color32(255, 0, 0, 255));
+  TBitmap32 b = Solid(2, 2, Color32(255, 0, 0, 255));
   e.OnPaint32(b);  // all zero still runs the filter
   EXPECT_EQ(b.Pixel(0, 0), Color32(254, 0, 0, 255));
   THSLEffect other;
@@ -691,7 +672,7 @@ TEST(EffectsManager, ClearEmptiesTheList) {
   EXPECT_EQ(m.GetEffect(0), nullptr);
   EXPECT_EQ(m.FindEffect(QStringLiteral("TBCSEffect")), -1);
   EXPECT_EQ(m.SaveToString(), QString());
-  TBitmap32 b = Filled(2, 2, clWhite32);
+  TBitmap32 b = Solid(2, 2, clWhite32);
   EXPECT_FALSE(m.OnPaint(b, {}, false));
 }
 
@@ -791,13 +772,13 @@ TEST(VignetteEffect, DarkensByOpacityWhereTheMaskIsBlack) {
   v->MaskFile = file;
   v->Opacity = 128;
   ASSERT_TRUE(m.Prepare({40, 20}));
-  TBitmap32 b = Filled(40, 20, clWhite32);
+  TBitmap32 b = Solid(40, 20, clWhite32);
   EXPECT_TRUE(m.OnPaint(b, {}, false));
   EXPECT_EQ(b.Pixel(5, 10), Color32(126, 126, 126, 255));
   EXPECT_EQ(b.Pixel(35, 10), clWhite32);
   // Opacity beyond the byte range counts as full.
   v->Opacity = 1000;
-  TBitmap32 c = Filled(40, 20, clWhite32);
+  TBitmap32 c = Solid(40, 20, clWhite32);
   m.OnPaint(c, {}, false);
   EXPECT_EQ(c.Pixel(5, 10), clBlack32);
 }
@@ -827,7 +808,7 @@ TEST(OldPhotoEffect, WhiteMaskBecomesBlackThenSepia) {
   ASSERT_TRUE(m.Prepare({60, 20}));  // resized to exactly the picture size
   ASSERT_EQ(o->Mask.Width(), 60);
   ASSERT_EQ(o->Mask.Height(), 20);
-  TBitmap32 b = Filled(60, 20, clWhite32);
+  TBitmap32 b = Solid(60, 20, clWhite32);
   EXPECT_TRUE(m.OnPaint(b, {}, false));
   EXPECT_EQ(b.Pixel(5, 10), Color32(255, 241, 199, 255));  // untouched white, toned
   EXPECT_EQ(b.Pixel(55, 10), Color32(49, 0, 0, 255));      // blackened, toned

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -35,14 +37,15 @@ class FontManagerTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!QFile::exists(kSystemFont)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    qputenv("VARNETT_DATA", (testenv::TestDir() + QStringLiteral("/prog")).toLocal8Bit());
+    FProgramFolder.emplace(testenv::TestDir() + QStringLiteral("/prog"));
     QDir().mkpath(testenv::TestDir() + QStringLiteral("/prog"));
   }
-  void TearDown() override { qunsetenv("VARNETT_DATA"); }
 
   static void AddFont(const QString& relative, const QString& family) {
     testenv::WriteFile(QStringLiteral("prog/Fonts/") + relative, RenamedFont(family));
   }
+
+  std::optional<testenv::ProgramFolderAt> FProgramFolder;
 };
 }  // namespace
 

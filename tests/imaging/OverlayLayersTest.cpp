@@ -3,12 +3,15 @@
 #include <QStringList>
 
 #include <cmath>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "foundation/PictureLoader.h"
 #include "foundation/ProjectFile.h"
 #include "imaging/Effects.h"
 #include "imaging/ImageLayer.h"
+#include "imaging/OverlayValues.h"
 #include "imaging/TextLayer.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/Affine.h"
@@ -20,13 +23,13 @@ using fixtures::InkBounds;
 
 namespace {
 
+using fixtures::Solid;
+
 constexpr TColor32 kPicture(0xFF20A040);
 
 QString SavePicture(const QString& name, int w, int h, TColor32 c) {
-  TBitmap32 b(w, h);
-  b.Clear(c);
   const QString path = testenv::TestDir() + QStringLiteral("/") + name;
-  EXPECT_TRUE(SaveBitmap32ToFile(b, path));
+  EXPECT_TRUE(SaveBitmap32ToFile(Solid(w, h, c), path));
   return path;
 }
 
@@ -902,4 +905,93 @@ TEST(OverlayLayers, EffectsStringCarryingOverlaysRoundTripsAndDraws) {
   const TColor32 grey = photo.Pixel(5, 295);
   EXPECT_EQ(grey.R(), grey.G());
   EXPECT_EQ(grey.G(), grey.B());
+}
+
+namespace {
+
+// A layers text of Count generated layers, each made of the same values.
+QString GeneratedLayers(int count, std::initializer_list<std::pair<const char*, const char*>> values) {
+  TProjectFile pf;
+  TElementDocXML* root = pf.AddElementXML(QStringLiteral("Layers"), nullptr);
+  for (int i = 0; i < count; ++i) {
+    TElementDocXML* e = pf.AddElementXML(QStringLiteral("Layer") + QString::number(i), root);
+    for (const auto& [k, v] : values) pf.WriteString(e, QString::fromLatin1(k), QString::fromLatin1(v));
+  }
+  pf.WriteInteger(root, QStringLiteral("Count"), count);
+  return pf.SimploXML().AsString();
+}
+
+int64_t HeldPixels(const TLayerCollection& layers) {
+  int64_t sum = 0;
+  for (int i = 0; i < layers.Count(); ++i) {
+    if (const auto* t = dynamic_cast<const TTextLayer*>(layers.Items(i))) sum += t->HeldPixels();
+    if (const auto* m = dynamic_cast<const TImageLayer*>(layers.Items(i))) sum += m->HeldPixels();
+  }
+  return sum;
+}
+
+}  // namespace
+
+TEST(OverlayLayers, TheBudgetHoldsSixteenCanvasesOfAtLeastFourMegapixels) {
+  EXPECT_EQ(overlay::LayerPixelBudget(TPoint{1920, 1080}), 16 * 4'000'000);
+  EXPECT_EQ(overlay::LayerPixelBudget(TPoint{3840, 2160}), 16 * 3840 * 2160);
+  EXPECT_EQ(overlay::LayerPixelBudget(TPoint{0, 0}), 16 * 4'000'000);
+}
+
+TEST(OverlayLayers, ASetOfLayersStopsAtItsPixelBudget) {
+  // A few hundred bytes asking for text layers the size of the font cap, each tens of
+  // megapixels: the first fit, the rest are refused before they are drawn.
+  TVideoWaterMarksAndTexts set;
+  set.XMLData = GeneratedLayers(40, {{"Type", "2"}, {"Text", "MMM"}, {"FontH", "30"}});
+  TLayerImage32 view;
+  view.Bitmap().SetSize(100, 100);
+  EXPECT_FALSE(set.PasteLayersTo(view));
+  const int64_t budget = overlay::LayerPixelBudget(TPoint{100, 100});
+  const int kept = view.Layers().Count();
+  EXPECT_GE(kept, 1);
+  EXPECT_LT(kept, 40);
+  EXPECT_LE(HeldPixels(view.Layers()), budget);
+  // What was kept is whole: each layer drawn, each one a big bitmap.
+  for (int i = 0; i < kept; ++i) {
+    const auto* t = dynamic_cast<const TTextLayer*>(view.Layers().Items(i));
+    ASSERT_NE(t, nullptr);
+    EXPECT_GT(overlay::Pixels(t->Bitmap()), budget / 16);
+  }
+
+  // Image layers whose stored size alone is over the budget are refused before any pixel is
+  // allocated; the set loaded through an effects string's overlay stops the same way.
+  set.XMLData = GeneratedLayers(3, {{"Type", "3"}, {"W", "100"}, {"H", "90"}});
+  TLayerImage32 images;
+  images.Bitmap().SetSize(100, 100);
+  EXPECT_FALSE(set.PasteLayersTo(images));
+  EXPECT_EQ(images.Layers().Count(), 0);
+  EXPECT_FALSE(set.CreateLayers(TPoint{100, 100}, TPoint{0, 0}));
+  ASSERT_NE(set.Layers(), nullptr);
+  EXPECT_EQ(set.Layers()->Layers().Count(), 0);
+
+  // A real set stays whole: ten layers of a tenth of the canvas each.
+  set.XMLData = GeneratedLayers(10, {{"Type", "3"}, {"W", "0.1"}, {"H", "0.1"}});
+  TLayerImage32 small;
+  small.Bitmap().SetSize(1920, 1080);
+  EXPECT_TRUE(set.PasteLayersTo(small));
+  EXPECT_EQ(small.Layers().Count(), 10);
+}
+
+TEST(OverlayLayers, RunningOutOfMemoryInALoadRefusesTheLayer) {
+  int cleared = 0;
+  EXPECT_FALSE(overlay::LoadOrRefuse([]() -> bool { throw std::bad_alloc(); }, [&] { ++cleared; }));
+  EXPECT_EQ(cleared, 1);
+  EXPECT_FALSE(overlay::LoadOrRefuse([]() -> bool { throw std::length_error("vector"); }, [&] { ++cleared; }));
+  EXPECT_EQ(cleared, 2);
+  EXPECT_FALSE(overlay::LoadOrRefuse([] { return false; }, [&] { ++cleared; }));
+  EXPECT_EQ(cleared, 3);
+  EXPECT_TRUE(overlay::LoadOrRefuse([] { return true; }, [&] { ++cleared; }));
+  EXPECT_EQ(cleared, 3);
+
+  // Taking from a budget: all or nothing.
+  int64_t budget = 10;
+  EXPECT_TRUE(overlay::Take(&budget, 4));
+  EXPECT_FALSE(overlay::Take(&budget, 7));
+  EXPECT_EQ(budget, 6);
+  EXPECT_TRUE(overlay::Take(nullptr, int64_t(1) << 40));  // no budget: no bound
 }

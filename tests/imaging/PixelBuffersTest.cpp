@@ -2,14 +2,11 @@
 
 #include "imaging/PixelBuffers.h"
 #include "platform/gfx/Bitmap32.h"
+#include "tests/support/Fixtures.h"
 
 namespace {
-TBitmap32 Filled(int w, int h, TColor32 c) {
-  TBitmap32 b(w, h);
-  b.Clear(c);
-  return b;
-}
 
+using fixtures::Solid;
 std::vector<int> SetRowsAtColumn(const TBinaryMask& m, int x) {
   std::vector<int> rows;
   for (int y = 0; y < m.h; ++y)
@@ -168,7 +165,7 @@ TEST(PixelsTest, SupersampledWritesAndTheShiftedDownSample) {
 }
 
 TEST(PixelsTest, LoadUpSampleDownSampleRoundTripOfAFlatPicture) {
-  TBitmap32 bmp = Filled(4, 3, Color32(40, 80, 120, 7));
+  TBitmap32 bmp = Solid(4, 3, Color32(40, 80, 120, 7));
   TPixels p;
   p.LoadBMP(bmp, 2);
   EXPECT_EQ(p.absW, 8);
@@ -184,7 +181,7 @@ TEST(PixelsTest, LoadUpSampleDownSampleRoundTripOfAFlatPicture) {
 
 TEST(PixelsTest, TinyPicturesStayInsideTheBuffer) {
   for (auto [w, h] : {std::pair{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 1}}) {
-    TBitmap32 bmp = Filled(w, h, Color32(9, 9, 9));
+    TBitmap32 bmp = Solid(w, h, Color32(9, 9, 9));
     MosaicCells(bmp, 4, 0, 1, 0, true);
     MosaicCells(bmp, 4, 0, 1, 1, false);
   }
@@ -199,7 +196,7 @@ TEST(RotatePointAboutTest, RasterCoordinates) {
 
 TEST(MosaicCellsTest, SquareCellsKeepTheColourAndDrawBlackSeams) {
   const TColor32 c = Color32(10, 200, 30);
-  TBitmap32 bmp = Filled(200, 200, c);
+  TBitmap32 bmp = Solid(200, 200, c);
   MosaicCells(bmp, 16, 0, 2, 0, false);  // side 50, seams two pixels wide at 0, 50, 100, ...
   EXPECT_EQ(bmp.Pixel(25, 25), c);
   EXPECT_EQ(bmp.Pixel(120, 170), c);
@@ -209,7 +206,7 @@ TEST(MosaicCellsTest, SquareCellsKeepTheColourAndDrawBlackSeams) {
   EXPECT_EQ(bmp.Pixel(52, 25), c);
   EXPECT_EQ(bmp.Pixel(25, 100), clBlack32);
 
-  TBitmap32 soft = Filled(200, 200, c);
+  TBitmap32 soft = Solid(200, 200, c);
   MosaicCells(soft, 16, 0, 2, 0, true);  // seam edges blended with the cells
   EXPECT_EQ(soft.Pixel(25, 25), c);
   EXPECT_EQ(soft.Pixel(50, 25), clBlack32);
@@ -219,7 +216,7 @@ TEST(MosaicCellsTest, SquareCellsKeepTheColourAndDrawBlackSeams) {
 TEST(MosaicCellsTest, HexagonsAndDiamondsKeepTheCellColour) {
   const TColor32 c = Color32(100, 50, 25);
   for (auto [shape, angle] : {std::pair{1, 0}, {0, 45}}) {
-    TBitmap32 bmp = Filled(160, 120, c);
+    TBitmap32 bmp = Solid(160, 120, c);
     MosaicCells(bmp, 30, angle, 3, uint8_t(shape), true);
     int black = 0, same = 0;
     for (int y = 0; y < 120; ++y)
@@ -248,7 +245,7 @@ TEST(MosaicCellsTest, CellsBelowTwoPixelsDrawNoSeams) {
   // 100 cells on 10 x 10: side 1. Drawn, its grid would cover every pixel with seam; instead
   // the picture becomes one region in its average colour, square or hexagon alike.
   for (uint8_t shape : {uint8_t(0), uint8_t(1)}) {
-    TBitmap32 bmp = Filled(10, 10, Color32(200, 150, 100));
+    TBitmap32 bmp = Solid(10, 10, Color32(200, 150, 100));
     MosaicCells(bmp, shape == 0 ? 100 : 40, 0, 1, shape, false);
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 10; ++x)
@@ -263,7 +260,7 @@ TEST(PixelsTest, SavingIntoABitmapOfAnotherSize) {
     p.CreateEmpty(4, 3, 90, 2);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x) p.WritePixelAA(x, y, 90, 90, 90);
-    TBitmap32 bmp = Filled(bw, bh, Color32(1, 2, 3, 40));
+    TBitmap32 bmp = Solid(bw, bh, Color32(1, 2, 3, 40));
     p.SaveBMP(bmp);
     EXPECT_EQ(p.AA, 1);
     EXPECT_EQ(bmp.Pixel(1, 1), Color32(90, 90, 90, 40));

@@ -4,25 +4,17 @@
 
 #include "foundation/PictureLoader.h"
 #include "imaging/RvBitmapLayer.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
+using fixtures::Solid;
+
 const TColor32 kRed = Color32(255, 0, 0), kGreen = Color32(0, 255, 0), kBlue = Color32(0, 0, 255),
                kGrey = Color32(50, 50, 50);
 
-TBitmap32 Solid(int w, int h, TColor32 c) {
-  TBitmap32 b(w, h);
-  b.Clear(c);
-  return b;
-}
-
-// Points the program folder somewhere else for the life of the object.
-class ProgramFolderOverride {
- public:
-  explicit ProgramFolderOverride(const QString& folder) { qputenv("VARNETT_DATA", folder.toLocal8Bit()); }
-  ~ProgramFolderOverride() { qunsetenv("VARNETT_DATA"); }
-};
+using testenv::ProgramFolderAt;
 
 // A program folder holding marker pictures of our own: the bitmap layer's marker and the band's
 // corner marker 5 x 5 opaque red, the band's side marker 3 x 3 opaque blue.
@@ -38,7 +30,7 @@ QString FolderWithMarkers() {
 // ---- TRvBitmapLayer -----------------------------------------------------------------------
 
 TEST(RvBitmapLayer, StartsUnselectedUnturnedAtScaleOneWithTheShippedMarker) {
-  ProgramFolderOverride data(testenv::SourceDir() + QStringLiteral("/data"));
+  const ProgramFolderAt data(testenv::SourceDir() + QStringLiteral("/data"));
   TRvBitmapLayer layer;
   EXPECT_TRUE(layer.AlphaHit());
   EXPECT_FALSE(layer.Selected());
@@ -57,7 +49,7 @@ TEST(RvBitmapLayer, StartsUnselectedUnturnedAtScaleOneWithTheShippedMarker) {
 }
 
 TEST(RvBitmapLayer, MissingMarkerLeavesItEmptyAndShowsOnlyTheFrame) {
-  ProgramFolderOverride data(testenv::TestDir() + QStringLiteral("/nothing-here"));
+  const ProgramFolderAt data(testenv::TestDir() + QStringLiteral("/nothing-here"));
   TRvBitmapLayer layer;
   EXPECT_TRUE(layer.Marker().Empty());
   layer.SetBitmap(Solid(40, 30, kGreen));
@@ -70,7 +62,7 @@ TEST(RvBitmapLayer, MissingMarkerLeavesItEmptyAndShowsOnlyTheFrame) {
 }
 
 TEST(RvBitmapLayer, SelectingSwitchesTheCursorAndRepaintsOnlyOnAChange) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TLayerCollection layers;
   auto* layer = layers.Add<TRvBitmapLayer>();
   int changes = 0;
@@ -89,7 +81,7 @@ TEST(RvBitmapLayer, SelectingSwitchesTheCursorAndRepaintsOnlyOnAChange) {
 }
 
 TEST(RvBitmapLayer, AngleTakesEffectOnlyAtRepaint) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvBitmapLayer layer;
   layer.SetBitmap(Solid(20, 10, kRed));
   layer.SetAngle(90);
@@ -107,7 +99,7 @@ TBitmap32 CornerMarked() {
 }
 
 TEST(RvBitmapLayer, RepaintAt90DegreesTurnsCounterClockwiseAndKeepsTheCentre) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvBitmapLayer layer;
   layer.SetBitmap(CornerMarked());
   layer.SetLocation(FloatRect(50, 50, 250, 150));  // centre (150, 100)
@@ -125,7 +117,7 @@ TEST(RvBitmapLayer, RepaintAt90DegreesTurnsCounterClockwiseAndKeepsTheCentre) {
 }
 
 TEST(RvBitmapLayer, RepaintAtMinus90And180) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvBitmapLayer layer;
   layer.SetBitmap(CornerMarked());
   layer.SetLocation(FloatRect(0, 0, 200, 100));
@@ -146,7 +138,7 @@ TEST(RvBitmapLayer, RepaintAtMinus90And180) {
 }
 
 TEST(RvBitmapLayer, RepaintAt0KeepsThePixelsAndOnlyRecentresAndRescales) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvBitmapLayer layer;
   const TBitmap32 original = CornerMarked();
   layer.SetBitmap(original);
@@ -162,7 +154,7 @@ TEST(RvBitmapLayer, RepaintAt0KeepsThePixelsAndOnlyRecentresAndRescales) {
 }
 
 TEST(RvBitmapLayer, RepaintAtAnOddAngleGrowsToTheTurnedBoundsAndKeepsMasterAlphaApart) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvBitmapLayer layer;
   TBitmap32 b = Solid(100, 100, kRed);
   b.MasterAlpha = 128;
@@ -181,7 +173,7 @@ TEST(RvBitmapLayer, RepaintAtAnOddAngleGrowsToTheTurnedBoundsAndKeepsMasterAlpha
 }
 
 TEST(RvBitmapLayer, TransparentPixelsAreNotHit) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvBitmapLayer layer;
   TBitmap32 b = Solid(2, 2, kRed);
   b.SetPixel(0, 0, clTransparent32);
@@ -192,7 +184,7 @@ TEST(RvBitmapLayer, TransparentPixelsAreNotHit) {
 }
 
 TEST(RvBitmapLayer, SelectedPaintsTheDashedFrameAndAMarkerOnEachCorner) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvBitmapLayer layer;
   ASSERT_EQ(layer.Marker().Width(), 5);
   layer.SetBitmap(Solid(40, 30, kGreen));
@@ -222,7 +214,7 @@ TEST(RvBitmapLayer, SelectedPaintsTheDashedFrameAndAMarkerOnEachCorner) {
 }
 
 TEST(RvBitmapLayer, SelectionFrameFollowsTheViewScale) {
-  ProgramFolderOverride data(testenv::TestDir() + QStringLiteral("/none"));
+  const ProgramFolderAt data(testenv::TestDir() + QStringLiteral("/none"));
   TRvBitmapLayer layer;
   layer.SetBitmap(Solid(10, 10, kGreen));
   layer.SetScaled(true);
@@ -241,7 +233,7 @@ TEST(RvBitmapLayer, SelectionFrameFollowsTheViewScale) {
 }
 
 TEST(RvBitmapLayer, CopyFromDoesNothingHere) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvBitmapLayer a, b;
   b.SetAngle(30);
   b.Sx = 3;
@@ -253,7 +245,7 @@ TEST(RvBitmapLayer, CopyFromDoesNothingHere) {
 // ---- TRvRubberbandLayer -------------------------------------------------------------------
 
 TEST(RvRubberbandLayer, LoadsBothShippedMarkersAndStartsOutOfCropMode) {
-  ProgramFolderOverride data(testenv::SourceDir() + QStringLiteral("/data"));
+  const ProgramFolderAt data(testenv::SourceDir() + QStringLiteral("/data"));
   TRvRubberbandLayer band;
   EXPECT_FALSE(band.CropMode);
   EXPECT_FALSE(band.Draging());
@@ -265,7 +257,7 @@ TEST(RvRubberbandLayer, LoadsBothShippedMarkersAndStartsOutOfCropMode) {
 }
 
 TEST(RvRubberbandLayer, DragingIsTheBandsOwnDraggingFlag) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvRubberbandLayer band;
   band.SetLocation(FloatRect(0, 0, 50, 50));
   band.MouseDown({TMouseButton::mbLeft, ssLeft, 25, 25});
@@ -295,7 +287,7 @@ struct BandPaint {
 };
 
 TEST(RvRubberbandLayer, MarkersReplaceTheSquareHandles) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvRubberbandLayer band;
   band.SetLocation(FloatRect(20, 20, 61, 51));  // mx = 40, my = 35
   BandPaint p;
@@ -328,7 +320,7 @@ TEST(RvRubberbandLayer, MarkersReplaceTheSquareHandles) {
 }
 
 TEST(RvRubberbandLayer, EmptyCornerMarkerLeavesCornersBareAndEmptySideMarkerFallsBackToSquares) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvRubberbandLayer band;
   band.SetLocation(FloatRect(20, 20, 61, 51));
   BandPaint p;
@@ -345,7 +337,7 @@ TEST(RvRubberbandLayer, EmptyCornerMarkerLeavesCornersBareAndEmptySideMarkerFall
 }
 
 TEST(RvRubberbandLayer, CropModeShadesOutsideOnceAndUsesSquareHandles) {
-  ProgramFolderOverride data(FolderWithMarkers());
+  const ProgramFolderAt data(FolderWithMarkers());
   TRvRubberbandLayer band;
   band.SetLocation(FloatRect(20, 20, 61, 51));
   band.CropMode = true;
@@ -368,7 +360,7 @@ TEST(RvRubberbandLayer, CropModeShadesOutsideOnceAndUsesSquareHandles) {
 // quarter is transparent, another caption (index 1) at (50,50)-(70,70), the band on top around
 // the child.
 struct PassThrough {
-  ProgramFolderOverride data{FolderWithMarkers()};
+  const ProgramFolderAt data{FolderWithMarkers()};
   TLayerCollection layers;
   TRvBitmapLayer* child;
   TRvBitmapLayer* other;

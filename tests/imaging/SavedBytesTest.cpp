@@ -179,3 +179,23 @@ TEST(SavedBytes, EffectsStringWithEveryValueIsExact) {
   n.LoadFromString(s);
   EXPECT_EQ(n.SaveToString().toStdString(), kEffectsString);
 }
+
+TEST(SavedBytes, CopiedLayersCompareEqualButKeepTheirPlace) {
+  TImageLayer image, imageCopy;
+  FillImageLayer(image);
+  EXPECT_FALSE(TImageLayer::Fields().Equal(image, imageCopy));
+  imageCopy.SetLocation(FloatRect(1, 2, 3, 4));
+  imageCopy.CopyFrom(&image, true);
+  EXPECT_TRUE(TImageLayer::Fields().Equal(image, imageCopy));
+  EXPECT_EQ(imageCopy.Location(), FloatRect(1, 2, 3, 4));
+  EXPECT_TRUE(imageCopy.ChangeCrop);  // a new file is cut again
+  EXPECT_FALSE(imageCopy.ChangeFileName);
+
+  TTextLayer text, textCopy;
+  FillTextLayer(text);
+  EXPECT_FALSE(TTextLayer::Fields().Equal(text, textCopy));
+  textCopy.CopyFrom(&text, true);
+  EXPECT_TRUE(TTextLayer::Fields().Equal(text, textCopy));
+  textCopy.Text.SetCoreAngle(10);
+  EXPECT_FALSE(TTextLayer::Fields().Equal(text, textCopy));
+}

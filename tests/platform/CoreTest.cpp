@@ -64,9 +64,10 @@ TEST(TextCodecTest, ByteOrderMarkThenUtf8ThenAnsi) {
 }
 
 TEST(AppPathsTest, ProgramFolderAndSpecialFolders) {
-  qputenv("VARNETT_DATA", "/opt\\data");
-  EXPECT_EQ(ProgramFolder(), "/opt/data/");
-  qunsetenv("VARNETT_DATA");
+  {
+    const testenv::ProgramFolderAt folder(QStringLiteral("/opt\\data"));
+    EXPECT_EQ(ProgramFolder(), "/opt/data/");
+  }
   EXPECT_TRUE(ProgramFolder().endsWith('/'));
   EXPECT_EQ(SpecialFolderLocation(CSIDL_APPDATA), qEnvironmentVariable("XDG_DATA_HOME") + "/");
   EXPECT_EQ(SpecialFolderLocation(12345), QString());

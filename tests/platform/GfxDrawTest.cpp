@@ -70,6 +70,26 @@ TEST(GfxDraw, FillsStayInsideClip) {
   EXPECT_EQ(b.Pixel(0, 0).argb, 0xFF80007Fu);
 }
 
+TEST(GfxBitmap, CheckedPixelWritesStayInsideClipAndBounds) {
+  TBitmap32 b(4, 4);
+  b.ClipRect = TRect(1, 1, 3, 3);
+  for (const auto& [x, y] : {std::pair{1, 1}, {2, 2}, {0, 0}, {3, 1}, {-1, 2}, {4, 4}, {100, -100}})
+    b.SetPixelS(x, y, clRed32);
+  EXPECT_EQ(b.Pixel(1, 1), clRed32);
+  EXPECT_EQ(b.Pixel(2, 2), clRed32);
+  EXPECT_EQ(b.Pixel(0, 0), clTransparent32);  // outside the clip rectangle
+  EXPECT_EQ(b.Pixel(3, 1), clTransparent32);
+  // A clip rectangle larger than the bitmap still keeps writes inside it.
+  b.ClipRect = TRect(-10, -10, 10, 10);
+  b.SetPixelS(4, 0, clRed32);
+  b.SetPixelS(3, 3, clRed32);
+  EXPECT_EQ(b.Pixel(3, 3), clRed32);
+  int red = 0;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) red += b.Pixel(x, y) == clRed32;
+  EXPECT_EQ(red, 3);
+}
+
 TEST(GfxDraw, FrameRectOutlinesOnePixel) {
   TBitmap32 b(6, 5);
   FrameRect(b, TRect(1, 1, 5, 4), clWhite32);

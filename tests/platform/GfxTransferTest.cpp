@@ -4,17 +4,14 @@
 
 #include "platform/gfx/Resample.h"
 #include "platform/gfx/Transfer.h"
+#include "tests/support/Fixtures.h"
 
 namespace {
 
+using fixtures::Solid;
+
 constexpr TResamplerType kAll[] = {TResamplerType::rtNearest, TResamplerType::rtDraft, TResamplerType::rtLinear,
                                    TResamplerType::rtKernel};
-
-TBitmap32 Filled(int w, int h, TColor32 c) {
-  TBitmap32 b(w, h);
-  b.Clear(c);
-  return b;
-}
 
 // Left half colour a, right half colour b.
 TBitmap32 TwoColour(int w, int h, TColor32 a, TColor32 b) {
@@ -26,7 +23,7 @@ TBitmap32 TwoColour(int w, int h, TColor32 a, TColor32 b) {
 
 TEST(GfxResample, ConstantColourStaysExact) {
   const TColor32 c = Color32(200, 100, 50, 180);
-  const TBitmap32 src = Filled(37, 23, c);
+  const TBitmap32 src = Solid(37, 23, c);
   const int sizes[][2] = {{10, 7}, {37, 23}, {100, 61}, {3, 90}};
   for (auto r : kAll)
     for (auto s : sizes) {
@@ -109,8 +106,8 @@ TEST(GfxResample, TransparentPixelsLendNoColour) {
 }
 
 TEST(GfxTransfer, DrawToHonoursModesAndClip) {
-  TBitmap32 dst = Filled(10, 10, Color32(0, 0, 255));
-  TBitmap32 src = Filled(4, 4, Color32(255, 0, 0, 128));
+  TBitmap32 dst = Solid(10, 10, Color32(0, 0, 255));
+  TBitmap32 src = Solid(4, 4, Color32(255, 0, 0, 128));
   DrawTo(src, dst, 8, -2);  // opaque copy, cut at the edges
   EXPECT_EQ(dst.Pixel(9, 1), Color32(255, 0, 0, 128));
   EXPECT_EQ(dst.Pixel(9, 2), Color32(0, 0, 255));
@@ -132,8 +129,8 @@ TEST(GfxTransfer, DrawToHonoursModesAndClip) {
 }
 
 TEST(GfxTransfer, StretchFillsDestinationRectOnly) {
-  TBitmap32 dst = Filled(20, 20, clBlack32);
-  const TBitmap32 src = Filled(3, 3, clWhite32);
+  TBitmap32 dst = Solid(20, 20, clBlack32);
+  const TBitmap32 src = Solid(3, 3, clWhite32);
   for (auto r : kAll) {
     dst.Clear(clBlack32);
     StretchTransfer(src, src.BoundsRect(), dst, TRect(5, 5, 15, 12), r);

@@ -777,6 +777,21 @@ TEST(ImageIoTest, EnhancedMetafileIsPlayedWithAlpha) {
   EXPECT_EQ(p.FileType, "EMF");
 }
 
+TEST(ImageIoTest, ExifIsReadFromAJpegFileAndAMissingFileResetsIt) {
+  imageio::TExifFields f;
+  f.Orientation = 8;
+  f.ImageDescription = "Hills";
+  const QByteArray jpeg =
+      imageio::InsertJpegExifBlock(imageio::EncodeJpeg(TBitmap32(8, 8), 80), imageio::BuildExifBlock(f));
+  TIOParamsVals p;
+  ASSERT_TRUE(imageio::ReadExifFromFile(testenv::WriteFile(QStringLiteral("e.jpg"), jpeg), p));
+  EXPECT_EQ(p.EXIF_Orientation, 8);
+  EXPECT_EQ(p.EXIF_ImageDescription, "Hills");
+  EXPECT_FALSE(imageio::ReadExifFromFile(testenv::TestDir() + QStringLiteral("/none.jpg"), p));
+  EXPECT_EQ(p.EXIF_Orientation, 1);  // reset to "no EXIF data"
+  EXPECT_EQ(p.EXIF_ImageDescription, "");
+}
+
 TEST(ImageIoTest, ExifBlockRoundTripsAndBrokenBlocksAreHarmless) {
   imageio::TExifFields f;
   f.Orientation = 6;

@@ -10,17 +10,14 @@
 
 #include "platform/gfx/RubberBand.h"
 #include "platform/widgets/ImageView.h"
+#include "tests/support/Fixtures.h"
 
 namespace {
 
+using fixtures::Solid;
+
 const TColor32 kRed = Color32(255, 0, 0), kBlue = Color32(0, 0, 255), kGreen = Color32(0, 255, 0);
 constexpr TColor kBackground{0x00336699};  // $00BBGGRR
-
-TBitmap32 Solid(int w, int h, TColor32 c) {
-  TBitmap32 b(w, h);
-  b.Clear(c);
-  return b;
-}
 
 // A view of a fixed viewport size, shown on the offscreen platform.
 struct ShownView {

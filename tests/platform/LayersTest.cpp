@@ -4,16 +4,13 @@
 #include <vector>
 
 #include "platform/gfx/Layers.h"
+#include "tests/support/Fixtures.h"
 
 namespace {
 
-const TColor32 kRed = Color32(255, 0, 0), kBlue = Color32(0, 0, 255), kGrey = Color32(50, 50, 50);
+using fixtures::Solid;
 
-TBitmap32 Solid(int w, int h, TColor32 c) {
-  TBitmap32 b(w, h);
-  b.Clear(c);
-  return b;
-}
+const TColor32 kRed = Color32(255, 0, 0), kBlue = Color32(0, 0, 255), kGrey = Color32(50, 50, 50);
 
 TBitmapLayer* AddBitmapLayer(TLayerCollection& c, const TFloatRect& loc, TColor32 colour, bool scaled = true) {
   auto* l = c.Add<TBitmapLayer>();

@@ -10,6 +10,7 @@
 
 #include "platform/ui/UiService.h"
 #include "platform/widgets/WidgetUiService.h"
+#include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
 TEST(UiFlagsTest, WindowsValues) {
@@ -53,7 +54,18 @@ TEST(UiFlagsTest, UrlForTarget) {
   EXPECT_EQ(UrlForTarget(QStringLiteral("/home/u/#1.jpg")).toLocalFile(), QStringLiteral("/home/u/#1.jpg"));
 }
 
+// The product name comes from the layers above; these tests supply one of their own.
+class ProductNameGiven {
+ public:
+  explicit ProductNameGiven(const QString& name) : FOld(UiProductName()) { SetUiProductName(name); }
+  ~ProductNameGiven() { SetUiProductName(FOld); }
+
+ private:
+  QString FOld;
+};
+
 TEST(UiServiceTest, HeadlessDefault) {
+  const ProductNameGiven name(QStringLiteral("Varnett"));
   IUiService& ui = UiService();
   EXPECT_EQ(ui.MessageBox(QStringLiteral("t"), QStringLiteral("c"), MB_YESNO | MB_DEFBUTTON2), IDNO);
   EXPECT_EQ(ui.ActiveWindowCaption(), QStringLiteral("Varnett"));
@@ -81,6 +93,7 @@ TEST(UiServiceTest, ScopeInstallsAndRestores) {
 }
 
 TEST(UiServiceTest, ScriptedAnswersAndRecords) {
+  const ProductNameGiven name(QStringLiteral("Varnett"));
   TScriptedUiService ui;
   ui.QueueAnswer(IDNO);
   ui.QueueAnswer(IDCANCEL);
@@ -196,8 +209,9 @@ TEST(WidgetUiServiceTest, MessageTextIsShownAsPlainText) {
 }
 
 TEST(WidgetUiServiceTest, NoActiveWindowGivesTheProductName) {
+  const ProductNameGiven name(QStringLiteral("Продукт"));
   TWidgetUiService ui;
-  EXPECT_EQ(ui.ActiveWindowCaption(), QStringLiteral("Varnett"));
+  EXPECT_EQ(ui.ActiveWindowCaption(), QString::fromUtf8("Продукт"));
 }
 
 TEST(WidgetUiServiceTest, MissingFilesAreRefused) {

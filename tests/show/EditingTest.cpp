@@ -12,6 +12,7 @@
 #include "show/Clipboard.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeStoryboard.h"
+#include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "show/ShowRandom.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeStoryboard.h"
+#include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
 namespace {

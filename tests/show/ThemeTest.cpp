@@ -15,6 +15,7 @@
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
 #include "show/ThemeCatalogue.h"
+#include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
 namespace {

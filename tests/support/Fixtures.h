@@ -14,6 +14,13 @@
 
 namespace fixtures {
 
+// A bitmap of one colour.
+inline TBitmap32 Solid(int w, int h, TColor32 c) {
+  TBitmap32 b(w, h);
+  b.Clear(c);
+  return b;
+}
+
 // Little-endian record fields, as the stream records and the archive store them.
 inline QByteArray Int32LE(int32_t v) {
   QByteArray b(4, '\0');

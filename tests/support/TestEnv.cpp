@@ -13,6 +13,20 @@ namespace {
 QString g_root;     // one folder for the whole test process
 QString g_current;  // the running test's folder
 int g_counter = 0;
+bool g_startKnown = false;
+std::optional<QByteArray> g_startProgramFolder;  // VARNETT_DATA as the process found it
+
+std::optional<QByteArray> ProgramFolderSetting() {
+  if (!qEnvironmentVariableIsSet("VARNETT_DATA")) return std::nullopt;
+  return qgetenv("VARNETT_DATA");
+}
+
+void SetProgramFolderSetting(const std::optional<QByteArray>& value) {
+  if (value)
+    qputenv("VARNETT_DATA", *value);
+  else
+    qunsetenv("VARNETT_DATA");
+}
 
 QString Root() {
   if (g_root.isEmpty()) {
@@ -50,7 +64,18 @@ QString SourceDir() {
 #endif
 }
 
+ProgramFolderAt::ProgramFolderAt(const QString& folder) : FOld(ProgramFolderSetting()) {
+  qputenv("VARNETT_DATA", folder.toLocal8Bit());
+}
+
+ProgramFolderAt::~ProgramFolderAt() { SetProgramFolderSetting(FOld); }
+
 void BeginTest() {
+  if (!g_startKnown) {
+    g_startProgramFolder = ProgramFolderSetting();
+    g_startKnown = true;
+  }
+  SetProgramFolderSetting(g_startProgramFolder);
   g_current = QStringLiteral("%1/t%2").arg(Root()).arg(++g_counter);
   for (const char* sub : {"config", "data", "tmp", "work"}) QDir().mkpath(g_current + '/' + sub);
   setenv("XDG_CONFIG_HOME", (g_current + "/config").toLocal8Bit().constData(), 1);

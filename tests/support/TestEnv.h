@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace testenv {
 
 // The current test's own folder (exists, empty at the test's start); ends without "/".
@@ -18,6 +20,20 @@ QByteArray ReadFile(const QString& path);
 
 // The repository's root folder (for fixtures kept in the repository).
 QString SourceDir();
+
+// Points the program folder (VARNETT_DATA) at Folder for the life of the object and puts back
+// what was there before. Every test starts with the program folder the process started with,
+// whatever an earlier test did.
+class ProgramFolderAt {
+ public:
+  explicit ProgramFolderAt(const QString& folder);
+  ~ProgramFolderAt();
+  ProgramFolderAt(const ProgramFolderAt&) = delete;
+  ProgramFolderAt& operator=(const ProgramFolderAt&) = delete;
+
+ private:
+  std::optional<QByteArray> FOld;
+};
 
 // Called by the test main for every test.
 void BeginTest();

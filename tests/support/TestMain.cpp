@@ -17,10 +17,10 @@ using TestApplication = QGuiApplication;
 // Sanitizer defaults compiled in, so they hold however the test binary is started.
 extern "C" const char* __asan_default_options() { return "detect_leaks=1"; }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
-// Caches the system libraries keep for the whole process; not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\n"
-         "leak:libdbus\nleak:libglib\nleak:libSDL2\nleak:libpulse\nleak:libasound\n";
+// What the system libraries keep for the whole process: tests/support/lsan.supp, one reason
+// per entry.
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" VARNETT_SOURCE_DIR "/tests/support/lsan.supp";
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/audio/FakeAudioEngine.h"
+#include "tests/support/FakeAudioEngine.h"
 
 #include "platform/core/Math.h"
 

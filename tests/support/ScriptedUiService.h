@@ -1,0 +1,69 @@
+#pragma once
+// The user-interface service of tests: answers scripted in advance, every request recorded.
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+#include "platform/ui/UiService.h"
+
+enum class TUiCallKind {
+  MessageBox,
+  ActiveWindowCaption,
+  BrowseForFolder,
+  OpenDocument,
+  EditDocument,
+  ShowFileProperties,
+  RevealInFileManager,
+  StartProgram,
+};
+
+// One request made of the service, with its exact arguments.
+struct TUiCall {
+  TUiCallKind Kind = TUiCallKind::MessageBox;
+  QString Text;      // message text, folder-picker caption, document, or program
+  QString Caption;   // message-box caption
+  int Flags = 0;     // message-box flags
+  QStringList Args;  // program arguments
+  QString Folder;    // program working folder
+  int Result = 0;    // what was answered (button id; 1/0 for the others)
+};
+
+// The test double: answers from queues and records every call. Message boxes take the next
+// queued answer, or their default button when the queue is empty; the folder picker takes the
+// next queued folder, or cancels. Shell requests answer ShellResult. ActiveWindowCaption is
+// recorded only when RecordCaptionQueries is set, so Calls reads as what the user saw.
+class TScriptedUiService : public IUiService {
+ public:
+  std::deque<int> MessageAnswers;
+  std::deque<QString> FolderAnswers;
+  bool ShellResult = true;
+  QString ActiveCaption = UiProductName();
+  bool RecordCaptionQueries = false;
+  std::vector<TUiCall> Calls;
+
+  void QueueAnswer(int id) { MessageAnswers.push_back(id); }
+  void QueueFolder(const QString& folder) { FolderAnswers.push_back(folder); }
+
+  // The recorded calls of one kind, in order.
+  std::vector<TUiCall> CallsOf(TUiCallKind kind) const;
+  // The message boxes shown, in order.
+  std::vector<TUiCall> Messages() const { return CallsOf(TUiCallKind::MessageBox); }
+  // The last call recorded; a default TUiCall when none was.
+  TUiCall LastCall() const { return Calls.empty() ? TUiCall{} : Calls.back(); }
+  void Clear() { Calls.clear(); }
+
+  int MessageBox(const QString& text, const QString& caption, int flags) override;
+  QString ActiveWindowCaption() override;
+  QString BrowseForFolder(const QString& caption) override;
+  bool OpenDocument(const QString& target) override;
+  bool EditDocument(const QString& path) override;
+  bool ShowFileProperties(const QString& path) override;
+  bool RevealInFileManager(const QString& path) override;
+  bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
+
+ private:
+  bool Shell(TUiCallKind kind, const QString& text);
+};
