@@ -5,14 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <chrono>
 
 #include "foundation/PictureLoader.h"
 #include "imaging/Gradient.h"
+#include "platform/core/AppPaths.h"
 #include "platform/gfx/Draw.h"
 #include "show/Clipboard.h"
+#include "show/SlideCompositor.h"
 #include "show/SlideObjects.h"
 #include "show/SlideShow.h"
 #include "show/ThemeObject.h"
@@ -186,3 +189,81 @@ void BM_CopyPaste100(benchmark::State& state) {
 BENCHMARK(BM_SaveProject1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadProject1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyPaste100)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A 1920 x 1080 slide from a 24-megapixel JPEG with a caption and a theme frame, against
+// loading the same photo with QImageReader and scaling it smoothly to 1920 x 1080.
+struct TBigSlide {
+  QTemporaryDir dir;
+  QString photo;
+  TSlideShow show;
+  TBigSlide() {
+    photo = dir.path() + "/big.jpg";
+    TBitmap32 b(6000, 4000);
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) b.SetPixel(x, y, Color32(uint8_t(x / 24), uint8_t(y / 16), uint8_t(x ^ y)));
+    SaveBitmap32ToFile(b, photo, 90);
+    SetDisplaySize(TPoint{1920, 1080});
+    show.NewProject();
+    show.ScreenProportion = sp16_9;
+    auto slide = std::make_unique<TSlide>();
+    auto image = std::make_unique<TImageObject>();
+    image->FileName = photo;
+    image->EffectsObject().PanZoomEnabled = true;  // the scene path, not the flat slide
+    slide->AddObject(std::move(image));
+    auto text = std::make_unique<TTextObject>();
+    text->Text = "Summer in the mountains";
+    text->Height = 80;
+    text->Top = 800;
+    text->AlignHorz = TAlignH::aCenter;
+    text->DrawContur = true;
+    slide->AddObject(std::move(text));
+    show.AddSlide(std::move(slide), false);
+    show.SetThemeName(ProgramFolder() + "Themes/Classic/Gold.png");
+  }
+  ~TBigSlide() { SetDisplaySize(std::nullopt); }
+};
+
+void PeerLoad(const QString& file) {
+  QImageReader reader(file);
+  QImage image = reader.read();
+  QImage scaled = image.scaled(1920, 1080, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  benchmark::DoNotOptimize(scaled.constBits());
+}
+
+void BM_ComposeSlideLayers1080(benchmark::State& state) {
+  TBigSlide big;
+  Compare(
+      state,
+      [&] {
+        ComposeSlideLayers(big.show, big.show.GetSlide(0), 1, true, 1920, 1080, nullptr);
+        benchmark::DoNotOptimize(LayerBitmaps()[0].Bits());
+      },
+      [&] { PeerLoad(big.photo); });
+}
+
+void BM_DrawSlide1080(benchmark::State& state) {
+  TBigSlide big;
+  TBitmap32 out;
+  Compare(
+      state,
+      [&] {
+        big.show.DrawSlide(out, 0, 1920, 1080, true);
+        benchmark::DoNotOptimize(out.Bits());
+      },
+      [&] { PeerLoad(big.photo); });
+}
+
+// The caption's share of a composition.
+void BM_Caption1080(benchmark::State& state) {
+  TBigSlide big;
+  LayerBitmaps()[kLayerCaptions].SetSize(1600, 900);
+  for (auto _ : state) ComposeTextLayer(nullptr, big.show.GetSlide(0), 1, nullptr, 1);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ComposeSlideLayers1080)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DrawSlide1080)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Caption1080)->Unit(benchmark::kMillisecond);

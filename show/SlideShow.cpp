@@ -20,9 +20,24 @@ ISlideCompositor*& InstalledCompositor() {
   return compositor;
 }
 
+// This module's own compositor: the routines of SlideCompositor.h.
+class TOwnCompositor : public ISlideCompositor {
+ public:
+  void PrepareSlideView(TLayerImage32& View, int Height, TSlideShow& Show, TSlide* Slide) override {
+    ::PrepareSlideView(View, Height, Show, Slide);
+  }
+  void ComposeSlideObjects(TLayerImage32& View, TSize ViewSize, TSlideShow& Show, TSlide* Slide, TIOParamsVals* Info,
+                           bool WithTheme, bool UseTargetSize, int SlideCount) override {
+    ::ComposeSlideObjects(View, ViewSize, Show, Slide, Info, WithTheme, UseTargetSize, SlideCount);
+  }
+};
+
 }  // namespace
 
-ISlideCompositor* SlideCompositor() { return InstalledCompositor(); }
+ISlideCompositor* SlideCompositor() {
+  static TOwnCompositor own;
+  return InstalledCompositor() != nullptr ? InstalledCompositor() : &own;
+}
 
 void SetSlideCompositor(ISlideCompositor* Compositor) { InstalledCompositor() = Compositor; }
 
@@ -190,7 +205,7 @@ bool TSlideShow::DrawSlide(TBitmap32& Bitmap, TSlide* Slide, int W, int H, bool 
     try {
       compositor->PrepareSlideView(view, -1, *this, Slide);
       TIOParamsVals info;
-      compositor->ComposeSlideObjects(view, *this, Slide, &info, DrawTheme, Preview, CountSlides());
+      compositor->ComposeSlideObjects(view, TSize{W, H}, *this, Slide, &info, DrawTheme, Preview, CountSlides());
     } catch (...) {
       // A failing compositor leaves the layers made so far: the slide is drawn partly.
     }

@@ -430,10 +430,11 @@ class TRecordingCompositor : public ISlideCompositor {
     View.Bitmap().SetSize(1600, GetCanvasSize(Show.ScreenProportion).Y);
     View.Bitmap().Clear(Color32(255, 0, 0));
   }
-  void ComposeSlideObjects(TLayerImage32& View, TSlideShow& Show, TSlide* Slide, TIOParamsVals* Info, bool WithTheme,
-                           bool UseTargetSize, int SlideCount) override {
-    Calls.push_back(std::string("Compose ") + (WithTheme ? "theme " : "") + (UseTargetSize ? "preview " : "") +
-                    std::to_string(SlideCount) + (Info && Info->OriginalWidth == 0 ? " info" : ""));
+  void ComposeSlideObjects(TLayerImage32& View, TSize ViewSize, TSlideShow& Show, TSlide* Slide, TIOParamsVals* Info,
+                           bool WithTheme, bool UseTargetSize, int SlideCount) override {
+    Calls.push_back(std::string("Compose ") + std::to_string(ViewSize.cx) + "x" + std::to_string(ViewSize.cy) + " " +
+                    (WithTheme ? "theme " : "") + (UseTargetSize ? "preview " : "") + std::to_string(SlideCount) +
+                    (Info && Info->OriginalWidth == 0 ? " info" : ""));
     if (Slide == nullptr || &Show != PreparedShow) return;
     auto* layer = View.Layers().Add<TBitmapLayer>();
     layer->Bitmap().SetSize(8, 8);
@@ -465,7 +466,7 @@ TEST(Show, DrawSlideThroughTheCompositor) {
 
   TBitmap32 out;
   EXPECT_TRUE(show.DrawSlide(out, 1, 160, 120, true));
-  EXPECT_EQ(compositor.Calls, (std::vector<std::string>{"Prepare -1 slide", "Compose theme preview 2 info"}));
+  EXPECT_EQ(compositor.Calls, (std::vector<std::string>{"Prepare -1 slide", "Compose 160x120 theme preview 2 info"}));
   ASSERT_EQ(out.Width(), 160);
   ASSERT_EQ(out.Height(), 120);
   EXPECT_EQ(out.Pixel(150, 110), Color32(0, 0, 255));  // second layer, scaled to the picture
@@ -478,7 +479,7 @@ TEST(Show, DrawSlideThroughTheCompositor) {
   compositor.Calls.clear();
   compositor.Throw = true;
   EXPECT_TRUE(show.DrawSlide(out, show.GetSlide(0), 160, 120, false, false));
-  EXPECT_EQ(compositor.Calls, (std::vector<std::string>{"Prepare -1 slide", "Compose 2 info"}));
+  EXPECT_EQ(compositor.Calls, (std::vector<std::string>{"Prepare -1 slide", "Compose 160x120 2 info"}));
   EXPECT_GT(out.Pixel(20, 20).G(), 100);               // what was drawn stays
   EXPECT_EQ(out.Pixel(150, 110), Color32(255, 0, 0));  // the rest never came
 
