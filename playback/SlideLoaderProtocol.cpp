@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -18,53 +19,93 @@ bool KnownMessage(uint32_t Message) {
 
 }  // namespace
 
-QByteArray EncodeRecord(const TLoaderRecord& Record) {
-  QByteArray out(kHeaderSize + Record.Payload.size(), Qt::Uninitialized);
+QByteArray EncodeHeader(uint32_t Message, int32_t Kind, int64_t Data, qsizetype Size) {
+  QByteArray out(kHeaderSize, Qt::Uninitialized);
   uchar* p = reinterpret_cast<uchar*>(out.data());
-  qToLittleEndian<uint32_t>(Record.Message, p);
-  qToLittleEndian<int32_t>(Record.Kind, p + 4);
-  qToLittleEndian<int64_t>(Record.Data, p + 8);
-  qToLittleEndian<uint32_t>(uint32_t(Record.Payload.size()), p + 16);
-  if (!Record.Payload.isEmpty()) std::memcpy(p + kHeaderSize, Record.Payload.constData(), Record.Payload.size());
+  qToLittleEndian<uint32_t>(Message, p);
+  qToLittleEndian<int32_t>(Kind, p + 4);
+  qToLittleEndian<int64_t>(Data, p + 8);
+  qToLittleEndian<uint32_t>(uint32_t(Size), p + 16);
   return out;
 }
 
+QByteArray EncodeRecord(const TLoaderRecord& Record) {
+  return EncodeHeader(Record.Message, Record.Kind, Record.Data, Record.Payload.size()) + Record.Payload;
+}
+
+char* TRecordReader::Target(qsizetype& Room) {
+  if (FInPayload) {
+    Room = FPending.Payload.size() - FPayloadFilled;
+    return FPending.Payload.data() + FPayloadFilled;
+  }
+  Room = kHeaderSize - FHeaderFilled;
+  return FHeader + FHeaderFilled;
+}
+
+void TRecordReader::Filled(qsizetype Count) {
+  if (FInPayload) {
+    FPayloadFilled += Count;
+  } else {
+    FHeaderFilled += Count;
+    if (FHeaderFilled < kHeaderSize) return;
+    const uchar* p = reinterpret_cast<const uchar*>(FHeader);
+    const uint32_t message = qFromLittleEndian<uint32_t>(p);
+    const uint32_t count = qFromLittleEndian<uint32_t>(p + 16);
+    if (!KnownMessage(message)) {
+      FError = QStringLiteral("unknown message $%1").arg(QString::number(message, 16).toUpper(), 4, QLatin1Char('0'));
+      return;
+    }
+    if (count > kMaxPayload) {
+      FError = QStringLiteral("a record of %1 bytes").arg(count);
+      return;
+    }
+    FPending = TLoaderRecord{message, qFromLittleEndian<int32_t>(p + 4), qFromLittleEndian<int64_t>(p + 8),
+                             QByteArray(qsizetype(count), Qt::Uninitialized)};
+    FHeaderFilled = 0;
+    FPayloadFilled = 0;
+    FInPayload = true;
+  }
+  if (FInPayload && FPayloadFilled == FPending.Payload.size()) {
+    FReady.push_back(std::move(FPending));
+    FPending = TLoaderRecord();
+    FInPayload = false;
+  }
+}
+
+void TRecordReader::Feed(const char* Data, qsizetype Size) {
+  while (Size > 0 && FError.isEmpty()) {
+    qsizetype room = 0;
+    char* target = Target(room);
+    const qsizetype n = std::min(room, Size);
+    if (n > 0) std::memcpy(target, Data, size_t(n));
+    Data += n;
+    Size -= n;
+    Filled(n);
+  }
+}
+
+void TRecordReader::ReadFrom(QIODevice& Device) {
+  while (FError.isEmpty() && Device.bytesAvailable() > 0) {
+    qsizetype room = 0;
+    char* target = Target(room);
+    const qint64 n = room > 0 ? Device.read(target, room) : 0;
+    if (n < 0) break;
+    Filled(qsizetype(n));
+    if (n == 0 && room > 0) break;
+  }
+}
+
 TRecordReader::TResult TRecordReader::Next(TLoaderRecord& Record, QString& Error) {
+  if (!FReady.empty()) {
+    Record = std::move(FReady.front());
+    FReady.pop_front();
+    return rrRecord;
+  }
   if (!FError.isEmpty()) {
     Error = FError;
     return rrError;
   }
-  const qsizetype available = FBuffer.size() - FStart;
-  if (available < kHeaderSize) return rrNeedMore;
-  const uchar* p = reinterpret_cast<const uchar*>(FBuffer.constData()) + FStart;
-  const uint32_t message = qFromLittleEndian<uint32_t>(p);
-  const uint32_t count = qFromLittleEndian<uint32_t>(p + 16);
-  if (!KnownMessage(message)) {
-    FError = QStringLiteral("unknown message $%1").arg(QString::number(message, 16).toUpper(), 4, QLatin1Char('0'));
-  } else if (count > kMaxPayload) {
-    FError = QStringLiteral("a record of %1 bytes").arg(count);
-  }
-  if (!FError.isEmpty()) {
-    FBuffer.clear();
-    FStart = 0;
-    Error = FError;
-    return rrError;
-  }
-  if (available - kHeaderSize < qsizetype(count)) return rrNeedMore;
-  Record.Message = message;
-  Record.Kind = qFromLittleEndian<int32_t>(p + 4);
-  Record.Data = qFromLittleEndian<int64_t>(p + 8);
-  Record.Payload = QByteArray(reinterpret_cast<const char*>(p + kHeaderSize), count);
-  FStart += kHeaderSize + count;
-  // Drop what was read once it is the larger part, so a long session does not copy every time.
-  if (FStart == FBuffer.size()) {
-    FBuffer.clear();
-    FStart = 0;
-  } else if (FStart > FBuffer.size() / 2) {
-    FBuffer.remove(0, FStart);
-    FStart = 0;
-  }
-  return rrRecord;
+  return rrNeedMore;
 }
 
 QByteArray EncodeInt32s(const std::vector<int32_t>& Values) {

@@ -5,9 +5,11 @@
 // keep the values of the window messages the exchange was designed on.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/gfx/Bitmap32.h"
@@ -42,18 +44,31 @@ struct TLoaderRecord {
 
 QByteArray EncodeRecord(const TLoaderRecord& Record);
 
-// Cuts whole records out of a byte stream as it arrives. After an error (an unknown message or a
-// payload over kMaxPayload) the stream cannot be trusted again and every later call fails too.
+// Cuts whole records out of a byte stream as it arrives; a payload is read straight into its
+// record, so a picture is copied once on its way in. After an error (an unknown message or a
+// payload over kMaxPayload) the stream cannot be trusted again: the records before it still come
+// out, then every call fails.
 class TRecordReader {
  public:
   enum TResult { rrNeedMore, rrRecord, rrError };
-  void Append(const QByteArray& Bytes) { FBuffer.append(Bytes); }
+  void Append(const QByteArray& Bytes) { Feed(Bytes.constData(), Bytes.size()); }
+  // Reads what Device has available.
+  void ReadFrom(QIODevice& Device);
   TResult Next(TLoaderRecord& Record, QString& Error);
   bool Failed() const { return !FError.isEmpty(); }
 
  private:
-  QByteArray FBuffer;
-  qsizetype FStart = 0;  // consumed bytes at the front of FBuffer, dropped in batches
+  void Feed(const char* Data, qsizetype Size);
+  // Where the next bytes go, and how many fit there.
+  char* Target(qsizetype& Room);
+  void Filled(qsizetype Count);
+
+  char FHeader[kHeaderSize] = {};
+  qsizetype FHeaderFilled = 0;
+  bool FInPayload = false;
+  TLoaderRecord FPending;
+  qsizetype FPayloadFilled = 0;
+  std::deque<TLoaderRecord> FReady;
   QString FError;
 };
 
@@ -66,6 +81,8 @@ bool DecodeText(const QByteArray& Bytes, QString& Text);
 
 // A picture reply of Bitmap (an empty one: width 0, no bytes).
 TLoaderRecord PictureReply(const TBitmap32& Bitmap);
+// The header alone of a record whose payload is Size bytes.
+QByteArray EncodeHeader(uint32_t Message, int32_t Kind, int64_t Data, qsizetype Size);
 // The picture of a reply: width Data, height = bytes / (4 x width). An empty picture for width 0
 // with no bytes; anything that does not divide, a negative width, a width of 0 with bytes, or a
 // size beyond the bitmap cap gives false with the reason in Error and leaves Bitmap empty.

@@ -194,12 +194,17 @@ void TSlideLoaderServer::Answer() {
   }
   const TBitmap32 picture = std::move(FQueue.front());
   FQueue.pop_front();
-  if (Send) Send(PictureReply(picture));
+  if (SendPicture) {
+    SendPicture(picture);
+  } else if (Send) {
+    Send(PictureReply(picture));
+  }
   if (AheadEnabled && FQueue.empty()) FAhead.start();
 }
 
 TSlideLoaderHost::TSlideLoaderHost(int Fd) : FSocket(std::make_unique<TRecordSocket>(Fd)) {
   FServer.Send = [this](const TLoaderRecord& r) { FSocket->Send(r); };
+  FServer.SendPicture = [this](const TBitmap32& b) { FSocket->SendPicture(b); };
   FServer.Busy = [this] { return FSocket->BytesToWrite() > 0; };
   FServer.OnClose = [this] { Finish(); };
   FSocket->OnRecord = [this](const TLoaderRecord& r) { FServer.HandleRecord(r); };

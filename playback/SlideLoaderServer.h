@@ -37,6 +37,8 @@ class TSlideLoaderServer : public QObject {
   // Every reply goes out through Send; OnClose is called for the close record.
   std::function<void(const slideloader::TLoaderRecord&)> Send;
   std::function<void()> OnClose;
+  // Picture replies go here when set (written from the bitmap without a copy), else to Send.
+  std::function<void(const TBitmap32&)> SendPicture;
   // While it answers true (the last reply is still being written) nothing is rendered ahead,
   // so the player never waits for a slide it did not ask for.
   std::function<bool()> Busy;

@@ -7,10 +7,20 @@
 
 namespace slideloader {
 
-bool MakeSocketPair(int (&Fds)[2]) { return ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Fds) == 0; }
+bool MakeSocketPair(int (&Fds)[2]) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Fds) != 0) return false;
+  // A picture is megabytes: large buffers keep the system calls per picture few.
+  const int size = 4 << 20;
+  for (const int fd : Fds) {
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  }
+  return true;
+}
 
 TRecordSocket::TRecordSocket(int Fd, QObject* Parent) : QObject(Parent) {
-  FOpen = FSocket.setSocketDescriptor(Fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite);
+  // Unbuffered: a payload is read from the system straight into its record.
+  FOpen = FSocket.setSocketDescriptor(Fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite | QIODevice::Unbuffered);
   if (!FOpen) {
     ::close(Fd);
     return;
@@ -31,6 +41,13 @@ void TRecordSocket::Send(const TLoaderRecord& Record) {
   FSocket.write(EncodeRecord(Record));
 }
 
+void TRecordSocket::SendPicture(const TBitmap32& Bitmap) {
+  if (!FOpen) return;
+  const qsizetype size = Bitmap.Empty() ? 0 : qsizetype(Bitmap.Width()) * Bitmap.Height() * 4;
+  FSocket.write(EncodeHeader(kMsgCopyData, kReplyPicture, size > 0 ? Bitmap.Width() : 0, size));
+  if (size > 0) FSocket.write(reinterpret_cast<const char*>(Bitmap.Bits()), size);
+}
+
 void TRecordSocket::Flush() {
   while (FOpen && FSocket.bytesToWrite() > 0) {
     if (!FSocket.waitForBytesWritten(1000)) break;
@@ -46,7 +63,7 @@ void TRecordSocket::Close() {
 
 void TRecordSocket::ReadAvailable() {
   if (!FOpen) return;
-  FReader.Append(FSocket.readAll());
+  FReader.ReadFrom(FSocket);
   Dispatch();
 }
 

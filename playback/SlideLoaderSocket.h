@@ -24,6 +24,8 @@ class TRecordSocket : public QObject {
   // Queued and written as the event loop runs; nothing once closed.
   void Send(const TLoaderRecord& Record);
   qint64 BytesToWrite() const { return FOpen ? FSocket.bytesToWrite() : 0; }
+  // A picture reply, written from the bitmap's own memory.
+  void SendPicture(const TBitmap32& Bitmap);
   // Blocks until what was queued is written (or the peer is gone).
   void Flush();
   // Closes the socket; no handler is called after it.

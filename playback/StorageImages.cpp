@@ -35,8 +35,8 @@ QString HandleText(int64_t Handle) {
 ESlideLoaderNotFound::ESlideLoaderNotFound(int64_t Handle)
     : std::runtime_error(("Slide Loader module not found. (" + HandleText(Handle) + ")").toStdString()) {}
 
-int LoaderPictureHeight(int PreviewWidth, TScreenProportion Proportion) {
-  const int p = Proportion >= 0 && Proportion < kScreenProportionCount ? int(Proportion) : 0;
+int LoaderPictureHeight(int PreviewWidth, int Proportion) {
+  const int p = Proportion >= 0 && Proportion < kScreenProportionCount ? Proportion : 0;
   return Round(PreviewWidth * kHeightFactors[size_t(p)]);
 }
 
@@ -100,7 +100,7 @@ void TStorageImages::StartLoader() {
 
 void TStorageImages::SendSetup(const std::vector<int>& OrderSlides, int FromIndex) {
   if (!LoaderConnected()) return;
-  const int height = LoaderPictureHeight(FPreviewWidth, FShow ? FShow->ScreenProportion : TScreenProportion::sp4_3);
+  const int height = LoaderPictureHeight(FPreviewWidth, FShow ? int(FShow->ScreenProportion) : int(sp4_3));
   FSocket->Send(
       {kMsgCopyData, kSetupSize, 0, EncodeInt32s({FPreviewWidth, height, FPreviewMode ? 1 : 0, FOpenGLMode ? 1 : 0})});
   FSocket->Send({kMsgCopyData, kSetupOrder, FromIndex,

@@ -31,8 +31,9 @@ class ESlideLoaderNotFound : public std::runtime_error {
   explicit ESlideLoaderNotFound(int64_t Handle);
 };
 
-// The height of the loader's pictures for a width: round(width x factor of the proportion).
-int LoaderPictureHeight(int PreviewWidth, TScreenProportion Proportion);
+// The height of the loader's pictures for a width: round(width x factor of the proportion, a
+// TScreenProportion; an unknown one counts as 4:3).
+int LoaderPictureHeight(int PreviewWidth, int Proportion);
 
 class TStorageImages : public QObject {
  public:

@@ -181,13 +181,13 @@ TEST(SlideLoaderCodec, PictureRepliesByTable) {
 TEST(SlideLoaderCodec, PictureHeights) {
   struct Case {
     int width;
-    TScreenProportion proportion;
+    int proportion;
     int height;
   };
   for (const Case& c : {Case{1000, sp16_9, 562}, Case{1920, sp15_10, 1279}, Case{1000, sp4_3, 750},
                         Case{1000, sp5_4, 800}, Case{1920, sp16_10, 1200}, Case{1000, sp15_9, 600},
-                        Case{1002, sp16_9, 564}, Case{1000, TScreenProportion(9), 750}}) {
-    EXPECT_EQ(LoaderPictureHeight(c.width, c.proportion), c.height) << c.width << " " << int(c.proportion);
+                        Case{1002, sp16_9, 564}, Case{1000, 9, 750}, Case{1000, -1, 750}}) {
+    EXPECT_EQ(LoaderPictureHeight(c.width, c.proportion), c.height) << c.width << " " << c.proportion;
   }
 }
 
