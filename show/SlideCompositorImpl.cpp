@@ -191,36 +191,7 @@ void ComposeTextLayer(TLayerImage32* View, TSlide* Slide, int SlideCount, TIOPar
   }
   const int CW = View != nullptr ? View->Bitmap().Width() : Slot(kLayerCaptions).Width();
 
-  layer->OriginalText = text->Text;
-  layer->CalcText = ExpandCaptionText(text->Text, Slide->IndexSlide, SlideCount, Slide->Name, photoName, Info);
-  layer->AlignHor = text->AlignHorz;
-  layer->FontName = text->FontName;
-  layer->FontHeight = text->Height;
-  if (text->FontBold) layer->style.Include(TFontStyle::fsBold);
-  if (text->FontItalic) layer->style.Include(TFontStyle::fsItalic);
-  if (text->FontUnderline) layer->style.Include(TFontStyle::fsUnderline);
-  layer->Angle = text->Angle;
-  layer->BackGround = text->BkgndStyle;
-  layer->BackColor = text->Color2;
-  layer->TextureName = text->TextureName;
-  layer->GradIndex = text->IndexGradient;
-  layer->texture.Clear(clWhite32);
-  if (!text->TextureName.isEmpty()) {
-    try {
-      if (!LoadPictureToBitmap32(&layer->texture, text->TextureName, nullptr, kMaxPictureSide, kMaxPictureSide)
-               .isEmpty())
-        layer->texture.Clear(clWhite32);
-    } catch (...) {
-      layer->texture.Clear(clWhite32);
-    }
-  }
-  layer->isshadow = text->Shadow;
-  layer->Iscontur = text->DrawContur;
-  layer->cnThick = text->ConturWidth;
-  layer->CnColor = text->ColorContur;
-  layer->SetScaled(true);
-  layer->SetCropped(true);
-  layer->draw();
+  text->SetUpLayer(*layer, ExpandCaptionText(text->Text, Slide->IndexSlide, SlideCount, Slide->Name, photoName, Info));
 
   const int w = layer->w, h = layer->h, T = text->Top;
   int L = 0;

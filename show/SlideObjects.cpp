@@ -223,33 +223,40 @@ void TTextObject::LoadFromLayer(const TstrLayer& Layer) {
   AutoText = Layer.Tag == 2;
 }
 
+void TTextObject::SetUpLayer(TstrLayer& Layer, const QString& CalcText) const {
+  Layer.OriginalText = Text;
+  Layer.CalcText = CalcText;
+  Layer.AlignHor = AlignHorz;
+  Layer.FontName = FontName;
+  Layer.FontHeight = Height;
+  if (FontBold) Layer.style.Include(TFontStyle::fsBold);
+  if (FontItalic) Layer.style.Include(TFontStyle::fsItalic);
+  if (FontUnderline) Layer.style.Include(TFontStyle::fsUnderline);
+  Layer.Angle = Angle;
+  Layer.BackGround = BkgndStyle;
+  Layer.BackColor = Color2;
+  Layer.TextureName = TextureName;
+  Layer.GradIndex = IndexGradient;
+
+  Layer.texture.Clear(clWhite32);
+  try {
+    if (!TextureName.isEmpty() && !LoadLimitedPicture(Layer.texture, TextureName)) Layer.texture.Clear(clWhite32);
+  } catch (...) {
+    Layer.texture.Clear(clWhite32);
+  }
+
+  Layer.isshadow = Shadow;
+  Layer.Iscontur = DrawContur;
+  Layer.cnThick = ConturWidth;
+  Layer.CnColor = ColorContur;
+  Layer.SetScaled(true);
+  Layer.SetCropped(true);
+  Layer.draw();
+}
+
 void TTextObject::SaveToLayer(TstrLayer* Layer) const {
   if (Layer == nullptr) return;
-  Layer->OriginalText = Text;
-  Layer->CalcText = Text;
-  Layer->AlignHor = AlignHorz;
-  Layer->FontName = FontName;
-  Layer->FontHeight = Height;
-  if (FontBold) Layer->style.Include(TFontStyle::fsBold);
-  if (FontItalic) Layer->style.Include(TFontStyle::fsItalic);
-  if (FontUnderline) Layer->style.Include(TFontStyle::fsUnderline);
-  Layer->Angle = Angle;
-  Layer->BackGround = BkgndStyle;
-  Layer->BackColor = Color2;
-  Layer->TextureName = TextureName;
-  Layer->GradIndex = IndexGradient;
-
-  Layer->texture.Clear(clWhite32);
-  if (!TextureName.isEmpty() && !LoadLimitedPicture(Layer->texture, TextureName)) Layer->texture.Clear(clWhite32);
-
-  Layer->isshadow = Shadow;
-  Layer->Iscontur = DrawContur;
-  Layer->cnThick = ConturWidth;
-  Layer->CnColor = ColorContur;
-
-  Layer->SetScaled(true);
-  Layer->SetCropped(true);
-  Layer->draw();
+  SetUpLayer(*Layer, Text);
   // A caption set up from a text object lies 10 pixels right of and below its stored place.
   Layer->SetLocation(
       FloatRect(float(Left + 10), float(Top + 10), float(Left + Layer->w + 10), float(Top + Layer->h + 10)));

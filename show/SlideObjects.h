@@ -158,6 +158,9 @@ class TTextObject : public TSlideObject {
   // Sets a caption layer up from this caption, draws it and places it 10 pixels right of and
   // below the stored position. Nothing for no layer.
   void SaveToLayer(TstrLayer* Layer) const;
+  // The layer takes the caption's text (CalcText as given), font, fill, texture, outline and
+  // shadow, is made scaled and cropped and draws itself; placing it is the caller's.
+  void SetUpLayer(TstrLayer& Layer, const QString& CalcText) const;
   static const TShowFieldTable<TTextObject>& Fields();
   bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) override;
   bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const override;
