@@ -57,6 +57,7 @@ void TStorageImages::CreateStorage(const std::vector<int>& OrderSlides, int From
   if (!LoaderConnected()) {
     EndLoader();
     IsError = false;
+    FExeHandle = 0;  // a stale id would hide the new loader's announcement
     StartLoader();
     Wait([this] { return FExeHandle > 0; });
   }

@@ -12,6 +12,7 @@
 #include <deque>
 
 #include "foundation/CaptionMacros.h"
+#include "foundation/Localization.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
 #include "imaging/FontManager.h"
@@ -392,6 +393,11 @@ TEST_F(SlideLoaderClientTest, MissingSilentGoneAndHungLoaders) {
   storage.CreateStorage({0}, 0);
   peer.Close();
   expectNotFound(storage, "Slide Loader module not found. (00000ABC)");
+  // The next set-up starts a new loader and takes its announcement.
+  peer.Pid = 0xDEF;
+  storage.CreateStorage({0}, 0);
+  EXPECT_EQ(storage.ExeHandle(), 0xDEF);
+  EXPECT_EQ(peer.Starts, 2);
   {  // announced, then no answer within the deadline: ended like a dead one
     TStorageImages hung;
     TPeer mute;
@@ -415,6 +421,30 @@ TEST_F(SlideLoaderClientTest, DestroyClosesTheLoader) {
   client.reset();
   EXPECT_TRUE(SpinUntil([&] { return other.Gone(); }));
   EXPECT_TRUE(other.GotClose());
+}
+
+TEST(SlideLoaderEnvironment, LanguageAndScreenReachTheLoader) {
+  SetDisplaySize(TPoint{1600, 1200});
+  QProcessEnvironment env;
+  AddLoaderEnvironment(env);
+  EXPECT_EQ(env.value("VARNETT_LOADER_SCREEN"), "1600x1200");
+  EXPECT_EQ(env.value("VARNETT_LOADER_LANGUAGE"), "-1");  // the built-in texts
+  struct Case {
+    QString screen;
+    TPoint size;
+  };
+  for (const Case& c : {Case{"1234x567", {1234, 567}}, Case{"12x", {1600, 1200}}, Case{"0x5", {1600, 1200}},
+                        Case{"99999x5", {1600, 1200}}, Case{"20000x5", {1600, 1200}}, Case{" 800x600", {1600, 1200}}}) {
+    SetDisplaySize(TPoint{1600, 1200});
+    QProcessEnvironment child;
+    child.insert("VARNETT_LOADER_SCREEN", c.screen);
+    child.insert("VARNETT_LOADER_LANGUAGE", "abc");
+    ApplyLoaderEnvironment(child);
+    EXPECT_EQ(DisplaySize().X, c.size.X) << c.screen.toStdString();
+    EXPECT_EQ(DisplaySize().Y, c.size.Y) << c.screen.toStdString();
+    EXPECT_EQ(LanguageIni, nullptr);
+  }
+  SetDisplaySize(std::nullopt);
 }
 
 namespace {
