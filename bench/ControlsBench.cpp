@@ -12,14 +12,14 @@
 
 #include <chrono>
 
+#include "bench/BenchSupport.h"
 #include "controls/CanvasHelpers.h"
 #include "controls/FontsBox.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using bench::Clock;
+using bench::Seconds;
 
 // Runs ours and the peer once each per iteration on the same work; the reported time is ours,
 // the counters give both and their ratio.
@@ -36,10 +36,7 @@ void Pair(benchmark::State& state, Ours ours, Peer peer) {
     oursTotal += o;
     state.SetIterationTime(o);
   }
-  const double n = double(state.iterations());
-  state.counters["ours_ms"] = oursTotal / n * 1e3;
-  state.counters["peer_ms"] = peerTotal / n * 1e3;
-  state.counters["ratio"] = peerTotal > 0 ? oursTotal / peerTotal : 0;
+  bench::ReportPair(state, oursTotal, peerTotal);
 }
 
 constexpr int kRows = 200, kRowW = 300, kRowH = 40;

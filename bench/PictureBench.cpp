@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "Peers.h"
+#include "bench/BenchSupport.h"
 #include "foundation/BitmapUtils.h"
 #include "foundation/PictureLoader.h"
 #include "platform/imageio/Exif.h"
@@ -18,19 +19,7 @@
 
 namespace {
 
-// A photo-like picture: smooth gradients with some texture, so the JPEG is of camera size.
-TBitmap32 PhotoLike(int w, int h) {
-  TBitmap32 b(w, h);
-  for (int y = 0; y < h; ++y) {
-    TColor32* row = b.ScanLine(y);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t n = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u);
-      row[x] = Color32(uint8_t(x * 255 / w + (n & 7)), uint8_t(y * 255 / h + ((n >> 3) & 7)),
-                       uint8_t(((x + y) & 255) ^ ((n >> 6) & 15)));
-    }
-  }
-  return b;
-}
+using bench::PhotoLike;
 
 struct Fixtures {
   QTemporaryDir Dir;

@@ -1,0 +1,40 @@
+#pragma once
+// What several benchmarks share: a photo-like test picture, and the counters of a benchmark
+// that times ours and a peer on the same work.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/gfx/Bitmap32.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// A photo-like picture: smooth gradients with some texture, so the JPEG is of camera size.
+inline TBitmap32 PhotoLike(int w, int h) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y) {
+    TColor32* row = b.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t n = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u);
+      row[x] = Color32(uint8_t(x * 255 / w + (n & 7)), uint8_t(y * 255 / h + ((n >> 3) & 7)),
+                       uint8_t(((x + y) & 255) ^ ((n >> 6) & 15)));
+    }
+  }
+  return b;
+}
+
+// Both totals per iteration in milliseconds, and ours / peer.
+inline void ReportPair(benchmark::State& state, double oursTotal, double peerTotal) {
+  const double n = double(state.iterations());
+  state.counters["ours_ms"] = oursTotal / n * 1e3;
+  state.counters["peer_ms"] = peerTotal / n * 1e3;
+  state.counters["ratio"] = peerTotal > 0 ? oursTotal / peerTotal : 0;
+}
+
+}  // namespace bench
