@@ -15,6 +15,9 @@
 
 #include "platform/gl/Gl.h"
 // clang-format off
+#include "GlPeer.h"
+// clang-format on
+// clang-format off
 #include "playback/OpenGLPlayer.h"
 // clang-format on
 #include "platform/gl/GlContext.h"
@@ -71,15 +74,18 @@ struct TBenchSlide {
   }
 };
 
+// A player of w x h with OpenGL set up; false (the benchmark skipped) without a context.
+bool MakePlayer(benchmark::State& state, TOpenGLPlayer& player, int w, int h) {
+  player.Resized(w, h);
+  player.InitOpenGL();
+  if (!player.Init()) state.SkipWithError("no OpenGL context");
+  return player.Init();
+}
+
 void BM_PlayerScene(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   TOpenGLPlayer player;
-  player.Resized(w, h);
-  player.InitOpenGL();
-  if (!player.Init()) {
-    state.SkipWithError("no OpenGL context");
-    return;
-  }
+  if (!MakePlayer(state, player, w, h)) return;
   TBenchSlide slide(w / 2, h / 2);
   if (!SetupSlideScene(player, slide.Show, slide.Slide, slide.Slots, 5000, 0)) {
     state.SkipWithError("scene set-up failed");
@@ -93,6 +99,8 @@ void BM_PlayerScene(benchmark::State& state) {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
   TBitmap32 peer(w, h);
   const TFloatRect tc = gl.Textures()[0]->Rect();
+  std::vector<unsigned> textures;
+  for (int i = 0; i < kSceneLayerCount; ++i) textures.push_back(unsigned(gl.Textures()[i]->Id()));
   double oursS = 0, peerS = 0;
   int frame = 0;
   for (auto _ : state) {
@@ -100,35 +108,13 @@ void BM_PlayerScene(benchmark::State& state) {
     const auto a = Clock::now();
     ours = player.RenderFrame(w, h);
     const auto b = Clock::now();
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(fbo));
-    glViewport(0, 0, w, h);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    for (int i = 0; i < kSceneLayerCount; ++i) {
-      glBindTexture(GL_TEXTURE_2D, gl.Textures()[i]->Id());
-      glColor4f(1, 1, 1, 0.75f);
-      const float x0 = float(frame % 100) - 50, y0 = float(i), x1 = x0 + float(w), y1 = y0 + float(h);
-      glBegin(GL_QUADS);
-      glTexCoord2f(tc.Left, tc.Bottom);
-      glVertex2f(x0, y0);
-      glTexCoord2f(tc.Right, tc.Bottom);
-      glVertex2f(x1, y0);
-      glTexCoord2f(tc.Right, tc.Top);
-      glVertex2f(x1, y1);
-      glTexCoord2f(tc.Left, tc.Top);
-      glVertex2f(x0, y1);
-      glEnd();
-    }
-    glDisable(GL_TEXTURE_2D);
-    glFlush();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, peer.Bits());
-    peer.FlipVert();
+    bench::DrawPeerQuads(
+        GLuint(fbo), w, h, textures, tc, 0.75f,
+        [&](int i) {
+          const float x0 = float(frame % 100) - 50, y0 = float(i);
+          return FloatRect(x0, y0, x0 + float(w), y0 + float(h));
+        },
+        peer);
     const auto c = Clock::now();
     benchmark::DoNotOptimize(ours.constBits());
     benchmark::DoNotOptimize(peer.Bits());
@@ -144,12 +130,7 @@ BENCHMARK(BM_PlayerScene)->Args({1280, 720})->Args({1920, 1080})->UseManualTime(
 void BM_SceneSetup(benchmark::State& state) {
   const int w = 1920, h = 1080;
   TOpenGLPlayer player;
-  player.Resized(w, h);
-  player.InitOpenGL();
-  if (!player.Init()) {
-    state.SkipWithError("no OpenGL context");
-    return;
-  }
+  if (!MakePlayer(state, player, w, h)) return;
   TBenchSlide slide(w, h);
   SetupSlideScene(player, slide.Show, slide.Slide, slide.Slots, 5000, 0);
   const int pw = NextPowerOfTwo(w + 16, 4096), ph = NextPowerOfTwo(h + 16, 4096);

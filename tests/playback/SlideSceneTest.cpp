@@ -36,203 +36,106 @@ void FillPhoto(TImageObject& image, const TPhoto& p) {
   e.RotateDynamic = p.RotateDynamic;
 }
 
+constexpr TRect kClient(0, 0, 800, 450);
+constexpr TVexSlideShowVector3 kFlat{};
+// 600 x 300 widened to 16:9 is 600 x 338 (337.5 to even), 19 above and below.
+constexpr TRect kThemeWindow(100, 75, 700, 375), kThemeArea(100, 56, 700, 394);
+
 TEST(SlideScene, PhotoMotionAndPictureArea) {
-  const TRect client800(0, 0, 800, 450);
   struct Case {
-    const char* name;
-    TPoint canvas;
-    TRect client;
-    bool theme;
-    TRect effect;
-    bool hasPhoto;
-    TPhoto photo;
-    TPoint startLook;
-    TRect area, from, to;  // the picture area, then layers 1 and 2 from .. to
-    TVexSlideShowVector3 turnFrom, turnTo;
+    const char* name = "";
+    TPhoto photo = {};
+    TPoint startLook = {};
+    TRect from = {}, to = {};  // layers 1 and 2 from .. to
+    TVexSlideShowVector3 turnFrom = kFlat, turnTo = kFlat;
+    bool hasPhoto = true;
+    TRect client = kClient;
+    bool theme = false;
+    TRect area = kClient;  // the picture area
   };
-  const TVexSlideShowVector3 none{};
   const Case cases[] = {
-      {"no photo: the photo layers stand at the picture area",
-       {1600, 900},
-       client800,
-       false,
-       {},
-       false,
-       {},
-       {},
-       client800,
-       client800,
-       client800,
-       none,
-       none},
-      {"photo filling the canvas, zoom 10",
-       {1600, 900},
-       client800,
-       false,
-       {},
-       true,
-       TPhoto{.PanZoom = true, .Zoom = 10},
-       {1600, 900},
-       client800,
-       client800,
-       TRect(-40, -22, 840, 472),
-       none,
-       none},
-      {"zoom -50 shrinks to two thirds, centred",
-       {1600, 900},
-       TRect(0, 0, 1600, 900),
-       false,
-       {},
-       true,
-       TPhoto{.Stretch = false, .User = true, .UserBox = TRect(100, 100, 1000, 700), .PanZoom = true, .Zoom = -50},
-       {900, 600},
-       TRect(0, 0, 1600, 900),
-       TRect(100, 100, 1000, 700),
-       TRect(250, 200, 850, 600),
-       none,
-       none},
-      {"pan 10 percent of 800 moves 80 right",
-       {1600, 900},
-       client800,
-       false,
-       {},
-       true,
-       TPhoto{.PanZoom = true, .Zoom = 0, .PanX = 10, .PanY = -10},
-       {1600, 900},
-       client800,
-       client800,
-       TRect(80, -45, 880, 405),
-       none,
-       none},
-      {"post dynamics start zoomed and end plain",
-       {1600, 900},
-       client800,
-       false,
-       {},
-       true,
-       TPhoto{.PanZoom = true, .Zoom = 10, .PanZoomDynamic = esPostDynamic},
-       {1600, 900},
-       client800,
-       TRect(-40, -22, 840, 472),
-       client800,
-       none,
-       none},
+      {.name = "no photo: the photo layers stand at the picture area",
+       .from = kClient,
+       .to = kClient,
+       .hasPhoto = false},
+      {.name = "photo filling the canvas, zoom 10",
+       .photo = {.PanZoom = true, .Zoom = 10},
+       .startLook = {1600, 900},
+       .from = kClient,
+       .to = TRect(-40, -22, 840, 472)},
+      {.name = "zoom -50 shrinks to two thirds, centred",
+       .photo = {.Stretch = false, .User = true, .UserBox = TRect(100, 100, 1000, 700), .PanZoom = true, .Zoom = -50},
+       .startLook = {900, 600},
+       .from = TRect(100, 100, 1000, 700),
+       .to = TRect(250, 200, 850, 600),
+       .client = TRect(0, 0, 1600, 900),
+       .area = TRect(0, 0, 1600, 900)},
+      {.name = "pan 10 percent of 800 moves 80 right",
+       .photo = {.PanZoom = true, .Zoom = 0, .PanX = 10, .PanY = -10},
+       .startLook = {1600, 900},
+       .from = kClient,
+       .to = TRect(80, -45, 880, 405)},
+      {.name = "post dynamics start zoomed and end plain",
+       .photo = {.PanZoom = true, .Zoom = 10, .PanZoomDynamic = esPostDynamic},
+       .startLook = {1600, 900},
+       .from = TRect(-40, -22, 840, 472),
+       .to = kClient},
       // A square photo on a wide canvas: without dynamics it stays where it is placed, not
       // stretched over the picture area.
-      {"no dynamics: the photo stands still at its place",
-       {1600, 900},
-       client800,
-       false,
-       {},
-       true,
-       TPhoto{.Stretch = false, .PanZoom = true, .Zoom = 10, .PanZoomDynamic = esNoDynamic},
-       {400, 400},
-       client800,
-       TRect(175, 0, 625, 450),
-       TRect(175, 0, 625, 450),
-       none,
-       none},
-      {"pan and zoom off: still at its place",
-       {1600, 900},
-       client800,
-       false,
-       {},
-       true,
-       TPhoto{.Stretch = false, .PanZoom = false, .Zoom = 10},
-       {400, 400},
-       client800,
-       TRect(175, 0, 625, 450),
-       TRect(175, 0, 625, 450),
-       none,
-       none},
-      {"rotation before",
-       {1600, 900},
-       client800,
-       false,
-       {},
-       true,
-       TPhoto{.Rotate = true, .RotateValue = 15},
-       {1600, 900},
-       client800,
-       client800,
-       client800,
-       none,
-       {0, 0, 15}},
-      {"rotation after",
-       {1600, 900},
-       client800,
-       false,
-       {},
-       true,
-       TPhoto{.Rotate = true, .RotateValue = -7, .RotateDynamic = esPostDynamic},
-       {1600, 900},
-       client800,
-       client800,
-       client800,
-       {0, 0, -7},
-       none},
-      {"rotation without dynamics",
-       {1600, 900},
-       client800,
-       false,
-       {},
-       true,
-       TPhoto{.Rotate = true, .RotateValue = 30, .RotateDynamic = esNoDynamic},
-       {1600, 900},
-       client800,
-       client800,
-       client800,
-       none,
-       none},
-      {"rotation off",
-       {1600, 900},
-       client800,
-       false,
-       {},
-       true,
-       TPhoto{.Rotate = false, .RotateValue = 30},
-       {1600, 900},
-       client800,
-       client800,
-       client800,
-       none,
-       none},
-      // 600 x 300 widened to 16:9 is 600 x 338 (337.5 to even), 19 above and below.
-      {"theme area, no photo",
-       {1600, 900},
-       client800,
-       true,
-       TRect(100, 75, 700, 375),
-       false,
-       {},
-       {},
-       TRect(100, 56, 700, 394),
-       TRect(100, 56, 700, 394),
-       TRect(100, 56, 700, 394),
-       none,
-       none},
-      {"theme area with a zoomed photo",
-       {1600, 900},
-       client800,
-       true,
-       TRect(100, 75, 700, 375),
-       true,
-       TPhoto{.PanZoom = true, .Zoom = 10},
-       {1600, 900},
-       TRect(100, 56, 700, 394),
-       TRect(100, 56, 700, 394),
-       TRect(70, 39, 730, 411),
-       none,
-       none},
+      {.name = "no dynamics: the photo stands still at its place",
+       .photo = {.Stretch = false, .PanZoom = true, .Zoom = 10, .PanZoomDynamic = esNoDynamic},
+       .startLook = {400, 400},
+       .from = TRect(175, 0, 625, 450),
+       .to = TRect(175, 0, 625, 450)},
+      {.name = "pan and zoom off: still at its place",
+       .photo = {.Stretch = false, .PanZoom = false, .Zoom = 10},
+       .startLook = {400, 400},
+       .from = TRect(175, 0, 625, 450),
+       .to = TRect(175, 0, 625, 450)},
+      {.name = "rotation before",
+       .photo = {.Rotate = true, .RotateValue = 15},
+       .startLook = {1600, 900},
+       .from = kClient,
+       .to = kClient,
+       .turnTo = {0, 0, 15}},
+      {.name = "rotation after",
+       .photo = {.Rotate = true, .RotateValue = -7, .RotateDynamic = esPostDynamic},
+       .startLook = {1600, 900},
+       .from = kClient,
+       .to = kClient,
+       .turnFrom = {0, 0, -7}},
+      {.name = "rotation without dynamics",
+       .photo = {.Rotate = true, .RotateValue = 30, .RotateDynamic = esNoDynamic},
+       .startLook = {1600, 900},
+       .from = kClient,
+       .to = kClient},
+      {.name = "rotation off",
+       .photo = {.Rotate = false, .RotateValue = 30},
+       .startLook = {1600, 900},
+       .from = kClient,
+       .to = kClient},
+      {.name = "theme area, no photo",
+       .from = kThemeArea,
+       .to = kThemeArea,
+       .hasPhoto = false,
+       .theme = true,
+       .area = kThemeArea},
+      {.name = "theme area with a zoomed photo",
+       .photo = {.PanZoom = true, .Zoom = 10},
+       .startLook = {1600, 900},
+       .from = kThemeArea,
+       .to = TRect(70, 39, 730, 411),
+       .theme = true,
+       .area = kThemeArea},
   };
   for (const Case& c : cases) {
     TImageObject photo;
     FillPhoto(photo, c.photo);
     TSlideSceneInput in;
-    in.CanvasSize = c.canvas;
+    in.CanvasSize = {1600, 900};
     in.Client = c.client;
     in.HasEffectRect = c.theme;
-    in.EffectRect = c.effect;
+    in.EffectRect = kThemeWindow;
     in.Photo = c.hasPhoto ? &photo : nullptr;
     in.StartLookSize = c.startLook;
     in.DisplayMs = 1000;
@@ -242,7 +145,7 @@ TEST(SlideScene, PhotoMotionAndPictureArea) {
     for (int i : {kSceneBackground, kSceneCaptions}) {
       EXPECT_EQ(s.Layers[size_t(i)].LocationStart, c.area);
       EXPECT_EQ(s.Layers[size_t(i)].LocationEnd, c.area);
-      EXPECT_EQ(s.Layers[size_t(i)].AngleEnd, none);
+      EXPECT_EQ(s.Layers[size_t(i)].AngleEnd, kFlat);
     }
     EXPECT_EQ(s.Layers[kSceneTheme].LocationStart, c.client);
     EXPECT_EQ(s.Layers[kSceneTheme].LocationEnd, c.client);
