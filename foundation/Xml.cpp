@@ -280,13 +280,24 @@ void Tokenize(QStringView textView, Sink& sink) {
 // the block, as every string's characters are.
 class TTextPool {
  public:
+  TTextPool() = default;
+  TTextPool(const TTextPool&) = delete;
+  TTextPool& operator=(const TTextPool&) = delete;
+  ~TTextPool() { Retire(); }
+
   QString Make(QStringView t) {
     const qsizetype n = t.size();
     if (n + 1 > kBlock / 8) return t.toString();
     if (FFree < n + 1) {
+      Retire();
       auto block = QTypedArrayData<char16_t>::allocate(kBlock);
       if (!block.first) throw std::bad_alloc();
       FBlock = QString::DataPointer(block.first, block.second, 0);
+      // A block holds at most kMaxTexts texts (each takes two characters at least): their
+      // references are taken in one step now and the unused ones given back when the block is
+      // full, instead of one atomic step per text. The count never drops below the holders'.
+      FBlock.d_ptr()->ref_.fetchAndAddRelaxed(kMaxTexts);
+      FUnused = kMaxTexts;
       FNext = block.second;
       FFree = kBlock;
     }
@@ -295,15 +306,24 @@ class TTextPool {
     p[n] = u'\0';
     FNext += n + 1;
     FFree -= n + 1;
-    FBlock.d_ptr()->ref();
+    --FUnused;
     return QString(QString::DataPointer(FBlock.d_ptr(), p, n));
   }
 
  private:
   static constexpr qsizetype kBlock = 16384;  // characters
-  QString::DataPointer FBlock;                // the pool's own reference to its current block
+  static constexpr int kMaxTexts = int(kBlock / 2);
+
+  void Retire() {
+    if (FBlock.d_ptr()) FBlock.d_ptr()->ref_.fetchAndSubOrdered(FUnused);  // the pool's own stays
+    FBlock = QString::DataPointer();                                       // lets go of the pool's own reference
+    FUnused = 0;
+  }
+
+  QString::DataPointer FBlock;  // the pool's own reference to its current block
   char16_t* FNext = nullptr;
   qsizetype FFree = 0;
+  int FUnused = 0;  // references taken for texts not yet made
 };
 
 // Upper bound of the tokens a text can give: each ends at a "<" or a ">".
