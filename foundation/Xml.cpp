@@ -7,11 +7,102 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+
+// ---------------------------------------------------------------------------------------------
+// Element storage
+
+namespace {
+
+// Every element's storage starts with a tag saying where it came from, so that one delete
+// serves elements made one by one and elements the reader placed in an arena.
+enum : std::uintptr_t { kFromHeap = 0, kArenaLive = 1, kArenaGone = 2 };
+constexpr size_t kHeader = 16;  // keeps the element at the allocator's alignment
+constexpr size_t kSlot = (kHeader + sizeof(TElementDocXML) + 15) / 16 * 16;
+
+inline std::uintptr_t& TagOf(void* element) {
+  return *reinterpret_cast<std::uintptr_t*>(static_cast<std::byte*>(element) - kHeader);
+}
+
+}  // namespace
+
+// Blocks of element slots, handed out in order and freed together: the elements of a parsed
+// document are made together and die together, so one allocation serves thousands of them.
+struct TArenaDocXML {
+  struct TBlock {
+    std::unique_ptr<std::byte[]> Slots;
+    std::byte* Used;  // end of the slots handed out
+  };
+  std::vector<TBlock> Blocks;
+  std::byte* End = nullptr;
+  size_t BlockSlots = 256;
+
+  void* Take() {
+    if (Blocks.empty() || Blocks.back().Used == End) {
+      Blocks.reserve(Blocks.size() + 1);  // room first: a failure cannot leak the block
+      auto storage = std::make_unique_for_overwrite<std::byte[]>(BlockSlots * kSlot);
+      std::byte* begin = storage.get();
+      Blocks.push_back(TBlock{std::move(storage), begin});
+      End = begin + BlockSlots * kSlot;
+      BlockSlots = std::min<size_t>(BlockSlots * 2, 16384);
+    }
+    std::byte* slot = Blocks.back().Used;
+    Blocks.back().Used += kSlot;
+    *reinterpret_cast<std::uintptr_t*>(slot) = kArenaLive;
+    return slot + kHeader;
+  }
+
+  // Destroys every element still alive in the arena, in storage order rather than as a tree:
+  // no walk, no stack. Each first lets go of its arena children (destroyed in this same pass)
+  // and keeps the ones made one by one, which its destructor frees with their subtrees.
+  static void LetGoOfArenaChildren(TElementDocXML& e) {
+    std::erase_if(e.FElements, [](std::unique_ptr<TElementDocXML>& c) {
+      if (TagOf(c.get()) == kFromHeap) return false;
+      (void)c.release();
+      return true;
+    });
+  }
+  void DestroyAll(TElementDocXML& owner) {
+    LetGoOfArenaChildren(owner);
+    for (TBlock& block : Blocks)
+      for (std::byte* slot = block.Slots.get(); slot < block.Used; slot += kSlot) {
+        auto& tag = *reinterpret_cast<std::uintptr_t*>(slot);
+        if (tag != kArenaLive) continue;
+        auto* e = reinterpret_cast<TElementDocXML*>(slot + kHeader);
+        LetGoOfArenaChildren(*e);
+        e->~TElementDocXML();
+        tag = kArenaGone;
+      }
+  }
+};
+
+void* TElementDocXML::operator new(std::size_t Size) {
+  std::byte* base = static_cast<std::byte*>(::operator new(Size + kHeader));
+  *reinterpret_cast<std::uintptr_t*>(base) = kFromHeap;
+  return base + kHeader;
+}
+
+void* TElementDocXML::operator new(std::size_t Size, TArenaDocXML& Arena) {
+  Q_ASSERT(Size + kHeader <= kSlot);
+  (void)Size;
+  return Arena.Take();
+}
+
+void TElementDocXML::operator delete(void* Ptr) noexcept {
+  if (!Ptr) return;
+  std::uintptr_t& tag = TagOf(Ptr);
+  if (tag == kFromHeap)
+    ::operator delete(static_cast<std::byte*>(Ptr) - kHeader);
+  else
+    tag = kArenaGone;  // the arena frees the storage with its block
+}
+
+void TElementDocXML::operator delete(void* Ptr, TArenaDocXML&) noexcept { TagOf(Ptr) = kArenaGone; }
 
 // ---------------------------------------------------------------------------------------------
 // Elements
@@ -182,6 +273,59 @@ void Tokenize(QStringView textView, Sink& sink) {
   }
 }
 
+// The texts of one parse share large character blocks instead of one allocation each: every
+// text is an ordinary string that points into a block and holds a reference to it, so a text
+// kept after its document is freed stays valid (and keeps its block), and one that is changed
+// gets its own copy as any shared string does. Each text is followed by a terminating zero in
+// the block, as every string's characters are.
+class TTextPool {
+ public:
+  TTextPool() = default;
+  TTextPool(const TTextPool&) = delete;
+  TTextPool& operator=(const TTextPool&) = delete;
+  ~TTextPool() { Retire(); }
+
+  QString Make(QStringView t) {
+    const qsizetype n = t.size();
+    if (n + 1 > kBlock / 8) return t.toString();
+    if (FFree < n + 1) {
+      Retire();
+      auto block = QTypedArrayData<char16_t>::allocate(kBlock);
+      if (!block.first) throw std::bad_alloc();
+      FBlock = QString::DataPointer(block.first, block.second, 0);
+      // A block holds at most kMaxTexts texts (each takes two characters at least): their
+      // references are taken in one step now and the unused ones given back when the block is
+      // full, instead of one atomic step per text. The count never drops below the holders'.
+      FBlock.d_ptr()->ref_.fetchAndAddRelaxed(kMaxTexts);
+      FUnused = kMaxTexts;
+      FNext = block.second;
+      FFree = kBlock;
+    }
+    char16_t* p = FNext;
+    std::memcpy(p, t.utf16(), size_t(n) * sizeof(char16_t));
+    p[n] = u'\0';
+    FNext += n + 1;
+    FFree -= n + 1;
+    --FUnused;
+    return QString(QString::DataPointer(FBlock.d_ptr(), p, n));
+  }
+
+ private:
+  static constexpr qsizetype kBlock = 16384;  // characters
+  static constexpr int kMaxTexts = int(kBlock / 2);
+
+  void Retire() {
+    if (FBlock.d_ptr()) FBlock.d_ptr()->ref_.fetchAndSubOrdered(FUnused);  // the pool's own stays
+    FBlock = QString::DataPointer();                                       // lets go of the pool's own reference
+    FUnused = 0;
+  }
+
+  QString::DataPointer FBlock;  // the pool's own reference to its current block
+  char16_t* FNext = nullptr;
+  qsizetype FFree = 0;
+  int FUnused = 0;  // references taken for texts not yet made
+};
+
 // Upper bound of the tokens a text can give: each ends at a "<" or a ">".
 qsizetype TokenBound(QStringView text) {
   const char16_t* s = text.utf16();
@@ -274,7 +418,12 @@ TSimploXML::TSimploXML() : FDoc(std::make_unique<TElementDocXML>()) {}
 
 TSimploXML::~TSimploXML() { Clear(); }
 
-void TSimploXML::Clear() { FDoc->Clear(); }
+// The elements first, then the arena that holds the storage of the ones the reader made.
+void TSimploXML::Clear() {
+  if (FArena) FArena->DestroyAll(*FDoc);
+  FDoc->Clear();
+  FArena.reset();
+}
 
 TElementDocXML* TSimploXML::CreateRoot(const QString& RootName) {
   Clear();
@@ -418,6 +567,8 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
   const QString source = XMLText;
   Clear();
   try {
+    FArena = std::make_unique<TArenaDocXML>();
+    TArenaDocXML& arena = *FArena;
     // The tree is built as the tokens come: the same result as building it from the whole
     // token list, without holding the list. Children are collected on one shared stack and handed to their parent when
     // it ends, so each child list is allocated once at its final size.
@@ -439,6 +590,7 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     bool done = false;
     // Element names repeat all over a document: share one string per name.
     std::unordered_map<std::u16string_view, QString> names;
+    TTextPool texts;
     auto intern = [&](QStringView t) -> QString {
       const std::u16string_view key(t.utf16(), size_t(t.size()));
       if (auto it = names.find(key); it != names.end()) return it->second;
@@ -456,7 +608,7 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       }
       TElementDocXML* cur = open.back().e;
       if (!isTag) {
-        cur->SetText(t.toString());
+        cur->SetText(texts.Make(t));
         return;
       }
       const QString& name = cur->Name();
@@ -467,7 +619,8 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         if (open.size() <= 1) done = true;
         return;
       }
-      children.push_back(std::make_unique<TElementDocXML>(intern(t)));
+      children.emplace_back(nullptr);  // room first: a failure cannot leak the new element
+      children.back().reset(new (arena) TElementDocXML(intern(t)));
       open.push_back({children.back().get(), children.size()});
     };
     Tokenize(QStringView(source), sink);

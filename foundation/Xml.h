@@ -10,11 +10,13 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TElementDocXML;
+struct TArenaDocXML;
 
 // A list of elements that stay owned by their tree (the result of ElementsByName).
 using TBlockDocXML = std::vector<TElementDocXML*>;
@@ -52,8 +54,16 @@ class TElementDocXML {
   // Frees child Index with its subtree; false (and nothing changed) when out of range.
   bool Delete(int Index);
 
+  // Elements the reader makes come from their document's arena, which frees them all at once
+  // with the document; delete tells the two kinds apart, so every element is freed alike.
+  static void* operator new(std::size_t Size);
+  static void* operator new(std::size_t Size, TArenaDocXML& Arena);
+  static void operator delete(void* Ptr) noexcept;
+  static void operator delete(void* Ptr, TArenaDocXML& Arena) noexcept;
+
  private:
-  friend class TSimploXML;  // the reader hands each element its finished child list
+  friend class TSimploXML;     // the reader hands each element its finished child list
+  friend struct TArenaDocXML;  // frees the reader's elements in storage order
 
   QString FText;
   QString FName;
@@ -106,4 +116,5 @@ class TSimploXML {
   void Fail();
 
   std::unique_ptr<TElementDocXML> FDoc;  // hidden document element, empty name
+  std::unique_ptr<TArenaDocXML> FArena;  // the elements the last load made
 };

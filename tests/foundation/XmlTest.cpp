@@ -360,6 +360,40 @@ TEST(XmlTest, LoadFromOwnElementText) {
   EXPECT_EQ(Dump(xml.Root()), QStringLiteral("Settings[]{E[42]}"));
 }
 
+// A read tree freed together with the elements added to it, deleted from it and moved
+// around in it afterwards; texts taken from it stay valid after the document is gone.
+TEST(XmlTest, ReadTreeMixedWithAddedElementsFreesAndKeepsTexts) {
+  QString kept;
+  QString changed;
+  {
+    TSimploXML xml;
+    ASSERT_TRUE(xml.LoadFromString(QStringLiteral("<R><a>first</a><b><c>deep</c><d>x</d></b><e>last</e></R>")));
+    TElementDocXML* r = xml.Root();
+    kept = r->Element(2)->Text();
+    changed = r->Element(0)->Text();
+    changed.append(QStringLiteral(" changed"));  // a copy of its own, the tree keeps "first"
+    TElementDocXML* added = r->Element(1)->AddElement(QStringLiteral("added"));
+    added->AddElement(QStringLiteral("under"))->SetText(QStringLiteral("u"));
+    r->Element(1)->Element(0)->AddElement(QStringLiteral("n"))->SetText(QStringLiteral("new"));
+    ASSERT_TRUE(r->Element(1)->Delete(1));  // d
+    ASSERT_TRUE(r->Delete(2));              // e
+    r->Element(0)->SetText(QStringLiteral("replaced"));
+    EXPECT_EQ(Dump(r), QStringLiteral("R[]{a[replaced],b[]{c[deep]{n[new]},added[]{under[u]}}}"));
+    EXPECT_EQ(xml.AsString(), kDecl + QStringLiteral("<R><a>replaced</a><b><c>deep<n>new</n></c><added>"
+                                                     "<under>u</under></added></b></R>"));
+    r->Element(1)->Clear();
+    EXPECT_EQ(Dump(r), QStringLiteral("R[]{a[replaced],b[]}"));
+    ASSERT_TRUE(xml.LoadFromString(QStringLiteral("<S><t>again</t></S>")));
+    EXPECT_EQ(Dump(xml.Root()), QStringLiteral("S[]{t[again]}"));
+    xml.Root()->AddElement(QStringLiteral("more"));
+  }
+  EXPECT_EQ(kept, QStringLiteral("last"));
+  EXPECT_EQ(changed, QStringLiteral("first changed"));
+  EXPECT_EQ(kept.utf16()[kept.size()], u'\0');
+  kept.append(QStringLiteral("!"));
+  EXPECT_EQ(kept, QStringLiteral("last!"));
+}
+
 TEST(XmlTest, LoadReplacesPreviousDocument) {
   TSimploXML xml;
   ASSERT_TRUE(xml.LoadFromString(QStringLiteral("<A><x>1</x></A>")));
