@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include "PeerRatio.h"
 #include "Peers.h"
 #include "editors/FaceDetect.h"
 #include "editors/FaceZoom.h"
@@ -44,23 +45,25 @@ Fixtures& Files() {
   static Fixtures f;
   return f;
 }
-const std::string kCascade = FaceCascadePath().toStdString();
+// Asked when a benchmark runs, not at start-up.
+std::string CascadeFile() { return FaceCascadePath().toStdString(); }
 
+// Both on the same picture in the same iteration, each warmed up once first (OpenCV sets up
+// its evaluator for a picture size on the first call).
 void BM_DetectFaceRect1600x1200(benchmark::State& state) {
   auto detector = CreateCascadeFaceDetector();
-  for (auto _ : state) benchmark::DoNotOptimize(DetectFaceRect(detector.get(), Files().Picture, 10));
-}
-BENCHMARK(BM_DetectFaceRect1600x1200)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareDetectMultiScale1600x1200(benchmark::State& state) {
-  cv::CascadeClassifier cascade(kCascade);
+  cv::CascadeClassifier cascade(CascadeFile());
   std::vector<cv::Rect> faces;
-  for (auto _ : state) {
+  auto ours = [&] { benchmark::DoNotOptimize(DetectFaceRect(detector.get(), Files().Picture, 10)); };
+  auto peer = [&] {
     cascade.detectMultiScale(Files().Grey, faces, 1.1, 3, 0, cv::Size(40, 40));
     benchmark::DoNotOptimize(faces.data());
-  }
+  };
+  ours();
+  peer();
+  bench::RunAgainstPeer(state, ours, peer);
 }
-BENCHMARK(BM_BareDetectMultiScale1600x1200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DetectFaceRect1600x1200)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_CascadeLoad(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(CreateCascadeFaceDetector());
@@ -69,7 +72,7 @@ BENCHMARK(BM_CascadeLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareCascadeLoad(benchmark::State& state) {
   for (auto _ : state) {
-    cv::CascadeClassifier cascade(kCascade);
+    cv::CascadeClassifier cascade(CascadeFile());
     benchmark::DoNotOptimize(cascade.empty());
   }
 }
@@ -89,7 +92,7 @@ void BM_ApplyZoomFaces24MPPerSlide(benchmark::State& state) {
 BENCHMARK(BM_ApplyZoomFaces24MPPerSlide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_QtReadAndBareDetect24MP(benchmark::State& state) {
-  cv::CascadeClassifier cascade(kCascade);
+  cv::CascadeClassifier cascade(CascadeFile());
   std::vector<cv::Rect> faces;
   for (auto _ : state) {
     QImageReader r(Files().Big);
@@ -103,7 +106,6 @@ void BM_QtReadAndBareDetect24MP(benchmark::State& state) {
 }
 BENCHMARK(BM_QtReadAndBareDetect24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-const bool kFacePeers = ComparePeers("BM_DetectFaceRect1600x1200", "BM_BareDetectMultiScale1600x1200") &&
-                        ComparePeers("BM_CascadeLoad", "BM_BareCascadeLoad") &&
+const bool kFacePeers = ComparePeers("BM_CascadeLoad", "BM_BareCascadeLoad") &&
                         ComparePeers("BM_ApplyZoomFaces24MPPerSlide", "BM_QtReadAndBareDetect24MP");
 }  // namespace

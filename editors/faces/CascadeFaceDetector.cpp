@@ -8,7 +8,7 @@
 #include "platform/core/AppPaths.h"
 
 namespace {
-const QString kCascadeName = QStringLiteral("haarcascade_frontalface_alt.xml");
+constexpr QLatin1StringView kCascadeName("haarcascade_frontalface_alt.xml");
 
 class TCascadeFaceDetector : public IFaceDetector {
  public:
