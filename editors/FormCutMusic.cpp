@@ -46,6 +46,27 @@ TBitmap32 ButtonPicture(int Kind, bool Latched, uint32_t Colour) {
   return b;
 }
 
+// The black cut markers, hanging below the track: the left one ends at the cut begin, the
+// right one starts at the cut end.
+TBitmap32 CutMarker(bool Left) {
+  TBitmap32 b(9, 12);
+  b.Clear(TColor32(0x00000000));
+  QImage view = b.View();
+  QPainter p(&view);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  QPainterPath flag;
+  const double edge = Left ? 9 : 0, tip = Left ? 0 : 9;
+  flag.moveTo(edge, 0);
+  flag.lineTo(edge, 12);
+  flag.lineTo(tip, 12);
+  flag.lineTo(tip, 6);
+  flag.closeSubpath();
+  p.drawPath(flag);
+  return b;
+}
+
 void DressButton(TImageButton* B, int Kind) {
   B->SetNormalImage(ButtonPicture(Kind, false, 0xFF5A5A5A));
   B->SetMoveImage(ButtonPicture(Kind, false, 0xFF7A7A7A));
@@ -90,7 +111,10 @@ TFormCutMusic::TFormCutMusic(TBassPlayer& Player, ICutMusicOpener* Opener, QWidg
   ProgressBar->SetForeColor(TColor(0x0080FF));  // orange as a window colour ($00BBGGRR)
   ProgressBar->SetMinCutSize(kMinCutSize);
   ProgressBar->SetPosition(0);
-  ProgressBar->setGeometry(12, 30, 471, 28);
+  ProgressBar->SetCutLeftImage(CutMarker(true));
+  ProgressBar->SetCutRightImage(CutMarker(false));
+  ProgressBar->setGeometry(12, 24, 471, 36);
+  ProgressBar->SetSize(12);
   ProgressBar->OnChangePosBegin = [this](QObject*, TMovingState s, int64_t) { ProgressBarChangePosBegin(s); };
   ProgressBar->OnChangePosMoving = [this](QObject*, TMovingState s, int64_t) { ProgressBarChangePosBegin(s); };
   ProgressBar->OnChangePosEnd = [this](QObject*, TMovingState s, int64_t) { ProgressBarChangePosEnd(s); };

@@ -229,6 +229,9 @@ TEST_F(CutMusic, EditorsWindowTheTrimmingWindowDraws) {
   ASSERT_EQ(img.size(), QSize(495, 135));
   int changes = 0;
   for (int x = 1; x < img.width(); ++x) changes += img.pixel(x, 44) != img.pixel(x - 1, 44);
-  EXPECT_GE(changes, 2);  // the bar's markers and fill across the middle row
+  EXPECT_GE(changes, 2);  // the bar's fill across the track
+  int black = 0;          // and the two black markers below it
+  for (int x = 0; x < img.width(); ++x) black += img.pixel(x, 56) == qRgb(0, 0, 0);
+  EXPECT_GE(black, 4);
   w.ButtonCancelClick();
 }

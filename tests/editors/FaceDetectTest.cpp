@@ -102,4 +102,6 @@ TEST(FaceHelpers, WritableProbeSizeAndCodePage) {
   EXPECT_EQ(FileSize64(testenv::TestDir() + QStringLiteral("/missing")), -1);
   EXPECT_EQ(WideToAnsiCodePage(QString(), 1251), QByteArray());
   EXPECT_EQ(WideToAnsiCodePage(QStringLiteral("Фото"), 1251), QByteArray("\xD4\xEE\xF2\xEE"));
+  // A character the code page lacks becomes its default character.
+  EXPECT_EQ(WideToAnsiCodePage(QStringLiteral("a\u4E2Db"), 1251), QByteArray("a?b"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "controls/core/StoryboardItems.h"
 #include "editors/FaceZoom.h"
 #include "foundation/PictureLoader.h"
@@ -258,4 +260,29 @@ TEST_F(FaceZoom, TheStoryboardFrameTakesTheRaisedTimeAndGivesTheSelection) {
   EXPECT_EQ(storyboard.FrameList().GetFrame(0)->Duration(), 5000);
   EXPECT_EQ(storyboard.FrameList().GetFrame(1)->Duration(), 7000);
   show.TimeLine = nullptr;
+}
+
+namespace {
+// A finder that fails on its second picture, as a library error would.
+struct TFailingDetector : IFaceDetector {
+  int Calls = 0;
+  std::vector<TFaceRect> Detect(const TBitmap32&) override {
+    if (++Calls == 2) throw std::runtime_error("detector broke");
+    return {{100, 100, 100, 100}};
+  }
+};
+}  // namespace
+
+TEST_F(FaceZoom, AnErrorEndsTheRunAtThatSlideAndIsReturned) {
+  AddPhotos(4);
+  TFailingDetector failing;
+  TFaceZoomOptions o;
+  o.ZoomPercent = 50;
+  const TFaceZoomReport r = ApplyZoomFaces(show, o, &failing, blackList, &progress);
+  EXPECT_EQ(r.Error, QStringLiteral("detector broke"));
+  EXPECT_EQ(r.SlidesDone, 1);
+  ExpectPanZoom(Effects(0), 43, 34, 86);  // the slide before keeps its result
+  for (int i : {1, 2, 3}) EXPECT_FALSE(Effects(i).PanZoomEnabled) << i;
+  EXPECT_FALSE(progress.Visible());
+  EXPECT_TRUE(show.Modified);
 }
