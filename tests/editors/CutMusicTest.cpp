@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDataStream>
 #include <QMouseEvent>
 
 #include "audio/BassPlayer.h"
@@ -54,10 +55,15 @@ struct TOpener : ICutMusicOpener {
 // A short PCM WAV header with no samples: the fake engine gives the length; the window only
 // needs the file to exist.
 QString WriteWav(const QString& name) {
-  QByteArray wav(
-      "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xAC\x00\x00\x10\xB1\x02\x00"
-      "\x04\x00\x10\x00data\x00\x00\x00\x00",
-      44);
+  QByteArray wav;
+  QDataStream out(&wav, QIODevice::WriteOnly);
+  out.setByteOrder(QDataStream::LittleEndian);
+  out.writeRawData("RIFF", 4);
+  out << quint32(36);
+  out.writeRawData("WAVEfmt ", 8);
+  out << quint32(16) << quint16(1) << quint16(2) << quint32(44100) << quint32(44100 * 4) << quint16(4) << quint16(16);
+  out.writeRawData("data", 4);
+  out << quint32(0);
   return testenv::WriteFile(name, wav);
 }
 
