@@ -223,63 +223,107 @@ TEST_F(TextsTest, StartUpLoadsTheLanguageStoredInTheUserSettings) {
   EXPECT_EQ(CAPTION_CLOSE, QStringLiteral("Fermer"));
 }
 
-// The shipped English file -------------------------------------------------------------------------
+// The shipped language files -----------------------------------------------------------------------
 
-const QString kEnglishIni = QStringLiteral("/data/Lang/English.ini");
+struct TShippedLanguage {
+  int Number;  // the index ReloadLanguage takes
+  const char16_t* Title;
+  const char16_t* Close;          // Captions/CAPTION_CLOSE
+  const char16_t* ProjectChange;  // Messages/MSG_PROJECT_CHANGE
+  const char16_t* ResetDone;      // VERSION425/MSG_INF_CLEAR_APP_OK, product phrase replaced
+};
 
-TEST_F(TextsTest, ShippedEnglishFileIsUtf16WithBom) {
-  const QByteArray bytes = testenv::ReadFile(testenv::SourceDir() + kEnglishIni);
-  ASSERT_GT(bytes.size(), 2);
-  EXPECT_EQ(DetectTextEncoding(bytes), TTextEncoding::Utf16LE);
+const TShippedLanguage kShippedLanguages[] = {
+    {0, u"English.ini", u"Close", u"The project has been changed. Save it?",
+     u"Quillory settings have been reset. Press OK to restart the program."},
+    {1, u"French.ini", u"Fermer", u"Le projet a été modifié. L'enregistrer ?",
+     u"Les réglages de Quillory ont été réinitialisés. Cliquez sur OK pour redémarrer le programme."},
+    {2, u"German.ini", u"Schließen", u"Das Projekt wurde geändert. Speichern?",
+     u"Die Einstellungen von Quillory wurden zurückgesetzt. Klicken Sie auf OK, um das Programm neu zu starten."},
+    {3, u"Italian.ini", u"Chiudi", u"Il progetto è stato modificato. Salvarlo?",
+     u"Le impostazioni di Quillory sono state ripristinate. Premi OK per riavviare il programma."},
+    {4, u"Polish.ini", u"Zamknij", u"Projekt został zmieniony. Zapisać go?",
+     u"Ustawienia programu Quillory zostały przywrócone. Kliknij OK, aby uruchomić program ponownie."},
+    {6, u"Spanish.ini", u"Cerrar", u"El proyecto ha cambiado. ¿Guardarlo?",
+     u"Se han restablecido los ajustes de Quillory. Pulsa Aceptar para reiniciar el programa."},
+    {7, u"Czech.ini", u"Zavřít", u"Projekt byl změněn. Uložit?",
+     u"Nastavení programu Quillory byla obnovena. Klepnutím na OK program restartujete."},
+};
+
+QString ShippedFile(const TShippedLanguage& language) {
+  return testenv::SourceDir() + QStringLiteral("/data/Lang/") + S(language.Title);
 }
 
-TEST_F(TextsTest, ShippedEnglishFileHasExactlyTheTableKeys) {
-  const auto ini = TLanguageIni::FromFile(testenv::SourceDir() + kEnglishIni);
-  ASSERT_TRUE(ini);
+TEST_F(TextsTest, ShippedLanguageFilesAreUtf16WithBom) {
+  for (const TShippedLanguage& language : kShippedLanguages) {
+    const QByteArray bytes = testenv::ReadFile(ShippedFile(language));
+    ASSERT_GT(bytes.size(), 2) << S(language.Title).toStdString();
+    EXPECT_EQ(DetectTextEncoding(bytes), TTextEncoding::Utf16LE) << S(language.Title).toStdString();
+  }
+}
+
+TEST_F(TextsTest, ShippedLanguageFilesHaveExactlyTheTableKeys) {
   // Expected: every text of the table and every macro description, by section.
   QMap<QString, QSet<QString>> expected;
   for (const TTextEntry& e : InterfaceTextTable()) expected[S(e.Section).toLower()].insert(S(e.Key).toLower());
   for (int i = 1; i <= 10; ++i)
     expected[QStringLiteral("captions")].insert(QStringLiteral("caption_label_caption%1").arg(i));
   expected[QStringLiteral("version300")].insert(QStringLiteral("caption_label_caption1"));
-
-  for (const TTextEntry& e : InterfaceTextTable())
-    EXPECT_TRUE(ini->ValueExists(S(e.Section), S(e.Key))) << "missing " << S(e.Key).toStdString();
   // A window's own section ("ProgressForm" of TProgressForm) holds texts of that window's
   // components, each key starting with the window's name.
   const auto windowSection = [](const QString& section) {
     const QStringList sections = LanguageSectionsOf(QStringLiteral("T") + section);
     return sections.contains(QString());
   };
-  for (const QString& section : ini->Sections()) {
-    if (windowSection(section)) {
+
+  for (const TShippedLanguage& language : kShippedLanguages) {
+    SCOPED_TRACE(S(language.Title).toStdString());
+    const auto ini = TLanguageIni::FromFile(ShippedFile(language));
+    ASSERT_TRUE(ini);
+    for (const TTextEntry& e : InterfaceTextTable())
+      EXPECT_TRUE(ini->ValueExists(S(e.Section), S(e.Key))) << "missing " << S(e.Key).toStdString();
+    for (const QString& section : ini->Sections()) {
+      if (windowSection(section)) {
+        for (const QString& key : ini->Keys(section)) {
+          EXPECT_TRUE(key.startsWith(section + u'.')) << section.toStdString() << "/" << key.toStdString();
+          EXPECT_FALSE(ini->ReadString(section, key, QString()).isEmpty()) << key.toStdString();
+        }
+        continue;
+      }
+      ASSERT_TRUE(expected.contains(section.toLower())) << "unexpected section " << section.toStdString();
       for (const QString& key : ini->Keys(section)) {
-        EXPECT_TRUE(key.startsWith(section + u'.')) << section.toStdString() << "/" << key.toStdString();
+        EXPECT_TRUE(expected[section.toLower()].contains(key.toLower()))
+            << "unexpected key " << section.toStdString() << "/" << key.toStdString();
         EXPECT_FALSE(ini->ReadString(section, key, QString()).isEmpty()) << key.toStdString();
       }
-      continue;
-    }
-    ASSERT_TRUE(expected.contains(section.toLower())) << "unexpected section " << section.toStdString();
-    for (const QString& key : ini->Keys(section)) {
-      EXPECT_TRUE(expected[section.toLower()].contains(key.toLower()))
-          << "unexpected key " << section.toStdString() << "/" << key.toStdString();
-      EXPECT_FALSE(ini->ReadString(section, key, QString()).isEmpty()) << key.toStdString();
     }
   }
 }
 
-TEST_F(TextsTest, ShippedEnglishFileTranslatesEveryText) {
+TEST_F(TextsTest, ShippedLanguageFilesTranslateEveryText) {
   FProgramFolder.emplace(testenv::SourceDir() + QStringLiteral("/data"));
-  ReloadLanguage(0);
-  ASSERT_NE(LanguageIni, nullptr);
   static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
-  for (const TTextEntry& e : InterfaceTextTable())
-    EXPECT_FALSE(e.Text->contains(cyrillic)) << S(e.Key).toStdString() << ": " << e.Text->toStdString();
-  for (const QString& caption : MacroCaptions) EXPECT_FALSE(caption.contains(cyrillic)) << caption.toStdString();
+  static const QRegularExpression placeholder(QStringLiteral("%d"));
+  for (const TShippedLanguage& language : kShippedLanguages) {
+    SCOPED_TRACE(S(language.Title).toStdString());
+    RestoreBuiltInTexts();  // a text the file lacked would otherwise keep the previous language's
+    ReloadLanguage(language.Number);
+    ASSERT_NE(LanguageIni, nullptr);
+    EXPECT_TRUE(LanguageFileName.endsWith(QStringLiteral("/Lang/") + S(language.Title)));
+    for (const TTextEntry& e : InterfaceTextTable())
+      EXPECT_FALSE(e.Text->contains(cyrillic)) << S(e.Key).toStdString() << ": " << e.Text->toStdString();
+    for (const QString& caption : MacroCaptions) EXPECT_FALSE(caption.contains(cyrillic)) << caption.toStdString();
+    EXPECT_EQ(CAPTION_CLOSE, S(language.Close));
+    EXPECT_EQ(MSG_PROJECT_CHANGE, S(language.ProjectChange));
+    EXPECT_EQ(MSG_INF_CLEAR_APP_OK, S(language.ResetDone));
+    EXPECT_EQ(CAPTION_STATUS_SLIDE.count(placeholder), 2) << CAPTION_STATUS_SLIDE.toStdString();
+    EXPECT_EQ(CAPTION_TOTAL_SLIDES.count(placeholder), 1) << CAPTION_TOTAL_SLIDES.toStdString();
+    EXPECT_EQ(MSG_ERR_SLIDE_LOADER.count(kCrLf), 1) << MSG_ERR_SLIDE_LOADER.toStdString();
+  }
+  RestoreBuiltInTexts();
+  ReloadLanguage(0);
   EXPECT_EQ(MSG_FILE_NOT_FOUND, QStringLiteral("The file was not found or cannot be opened!"));
   EXPECT_EQ(CAPTION_STATUS_SLIDE, QStringLiteral("Slide: %d of %d"));
-  EXPECT_EQ(MSG_INF_CLEAR_APP_OK,
-            QStringLiteral("Quillory settings have been reset. Press OK to restart the program."));
   EXPECT_EQ(MSG_ERR_SLIDE_LOADER, QStringLiteral("Cannot load the slideshow; the settings may be wrong.") + kCrLf +
                                       QStringLiteral("Message text:"));
 }
