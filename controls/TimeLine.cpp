@@ -557,6 +557,3 @@ void TTimeLine::ShowCursorHint() {
   }
   FBallonHint->Tag = CursorDragTag;
 }
-
-// The meta-object code of the header (its hint texts are properties set by name).
-#include "moc_TimeLine.cpp"
