@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "vexengine/VexCrc32.h"
+#include "vexengine/VexEffect.h"
 #include "vexengine/VexFill.h"
 #include "vexengine/VexFormat.h"
 #include "vexengine/VexGradient.h"
@@ -39,7 +40,7 @@ const std::vector<std::function<void()>>& Steps() {
       [] { graphic::registerClasses(); },        // 4 VexGraphic
       [] { managerfolder::registerClasses(); },  // 5 VexManagerFolder
       [] { image::registerClasses(); },          // 6 VexImage
-      [] {},                                     // 7 VexEffect
+      [] { effect::registerClasses(); },         // 7 VexEffect
       [] {},                                     // 8 VexFilter
       [] {},                                     // 9 VexCollection
       [] { gradient::registerClasses(); },       // 10 VexGradient
