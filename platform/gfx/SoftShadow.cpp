@@ -29,6 +29,15 @@ void BoxPass(std::vector<uint8_t>& plane, int32_t w, int32_t h, int32_t r, bool 
   }
 }
 
+// Three box passes each way: close to a Gaussian of the radius.
+void BlurPlane(std::vector<uint8_t>& plane, int32_t w, int32_t h, int32_t radius) {
+  if (radius <= 0) return;
+  for (int pass = 0; pass < 3; ++pass) {
+    BoxPass(plane, w, h, radius, true);
+    BoxPass(plane, w, h, radius, false);
+  }
+}
+
 }  // namespace
 
 void SoftShadow(TBitmap32& bmp, int32_t radius, int32_t dx, int32_t dy, TColor32 colour, int32_t intensity, bool grow) {
@@ -62,12 +71,7 @@ void SoftShadow(TBitmap32& bmp, int32_t radius, int32_t dx, int32_t dy, TColor32
       if (tx >= 0 && tx < w) mask[size_t(ty) * size_t(w) + size_t(tx)] = s[x].A();
     }
   }
-  if (radius > 0) {
-    for (int pass = 0; pass < 3; ++pass) {
-      BoxPass(mask, w, h, radius, true);
-      BoxPass(mask, w, h, radius, false);
-    }
-  }
+  BlurPlane(mask, w, h, radius);
   const uint32_t strength = MulDiv255(colour.A(), uint32_t(intensity * 255 + 50) / 100);
   for (int32_t y = 0; y < h; ++y) {
     TColor32* d = out.ScanLine(y);
@@ -107,12 +111,7 @@ void InnerShadow(TBitmap32& bmp, int32_t radius, int32_t dx, int32_t dy, TColor3
       if (sx >= 0 && sx < w) m[x] = uint8_t(255 - s[sx].A());
     }
   }
-  if (radius > 0) {
-    for (int pass = 0; pass < 3; ++pass) {
-      BoxPass(mask, w, h, radius, true);
-      BoxPass(mask, w, h, radius, false);
-    }
-  }
+  BlurPlane(mask, w, h, radius);
   const uint32_t strength = MulDiv255(colour.A(), uint32_t(intensity * 255 + 50) / 100);
   for (int32_t y = 0; y < h; ++y) {
     TColor32* d = bmp.ScanLine(y);
