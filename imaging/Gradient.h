@@ -7,37 +7,12 @@
 
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
+#include "platform/gfx/GradientPattern.h"
 
-enum TGR32_GradientStyle : uint8_t {
-  gsRadialC,
-  gsRadialT,
-  gsRadialB,
-  gsRadialL,
-  gsRadialR,
-  gsRadialTL,
-  gsRadialTR,
-  gsRadialBL,
-  gsRadialBR,
-  gsLinearH,
-  gsLinearV,
-  gsReflectedH,
-  gsReflectedV,
-  gsDiagonalLF,
-  gsDiagonalLB,
-  gsDiagonalRF,
-  gsDiagonalRB,
-  gsArrowL,
-  gsArrowR,
-  gsArrowU,
-  gsArrowD,
-  gsDiamond,
-  gsButterfly
-};
-constexpr int kGradientStyleCount = 23;
+constexpr int kGradientStyleCount = gfx::kGradientPatternCount;
 
 using TGR32_GradientShift = int8_t;     // -100..100
 using TGR32_GradientRotation = int8_t;  // -100..100
-using TGradientTable = std::array<TColor32, 256>;
 
 class TGR32_Gradient {
  public:
@@ -89,7 +64,3 @@ class TGR32_Gradient {
   bool FReverse = false;
   TBitmap32 FBitmap;
 };
-
-using TGradientPainter = void (*)(const TGradientTable& table, TBitmap32& pattern);
-// One painter per style, indexed by the style's ordinal.
-extern const std::array<TGradientPainter, kGradientStyleCount> GradientPainters;

@@ -13,33 +13,10 @@
 
 namespace {
 
+using gfx::ForEachMasked;
+using gfx::ForEachPixel;
+
 inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-// Applies fn(TColor32&) to every pixel of the bitmap's clip region.
-template <typename Fn>
-void ForEachPixel(TBitmap32& bmp, Fn fn) {
-  const TRect r = bmp.ClipArea();
-  for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    TColor32* p = bmp.ScanLine(y) + r.Left;
-    for (int32_t x = r.Left; x < r.Right; ++x, ++p) fn(*p);
-  }
-}
-
-// The area a mask acts on: the mask's clip rectangle moved to the bitmap's clip origin and cut
-// to the bitmap's clip region; fn(pixel, maskPixel) walks it, the mask read from its (0, 0).
-template <typename Fn>
-void ForEachMasked(TBitmap32& bmp, const TBitmap32& mask, Fn fn) {
-  const TRect bc = bmp.ClipArea();
-  const TRect mc = mask.ClipArea();
-  const TRect r = IntersectRect(TRect(mc.Left + bc.Left, mc.Top + bc.Top, mc.Right + bc.Left, mc.Bottom + bc.Top), bc);
-  // Never read past the mask itself, whatever its clip rectangle says.
-  const int32_t w = std::min(r.Width(), mask.Width()), h = std::min(r.Height(), mask.Height());
-  for (int32_t y = 0; y < h; ++y) {
-    TColor32* p = bmp.ScanLine(r.Top + y) + r.Left;
-    const TColor32* m = mask.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) fn(p[x], m[x]);
-  }
-}
 
 inline TColor32 WithRGB(TColor32 p, int32_t r, int32_t g, int32_t b) {
   return Color32(uint8_t(r), uint8_t(g), uint8_t(b), p.A());
@@ -47,33 +24,10 @@ inline TColor32 WithRGB(TColor32 p, int32_t r, int32_t g, int32_t b) {
 
 }  // namespace
 
-void BlendPixel(TColor32& pixel, TColor32 color, int32_t amount) {
-  const int32_t w = Clamp255(int32_t(color.A()) - amount);
-  if (w == 255) {
-    pixel = color;
-    return;
-  }
-  if (w == 0) return;
-  const auto ch = [w](int32_t o, int32_t n) { return (((255 - w) * o) >> 8) + ((w * n) >> 8); };
-  pixel = WithRGB(pixel, ch(pixel.R(), color.R()), ch(pixel.G(), color.G()), ch(pixel.B(), color.B()));
-}
-
-void BlendColor(TBitmap32& bmp, TColor32 color, int32_t amount) {
-  ForEachPixel(bmp, [&](TColor32& p) { BlendPixel(p, color, amount); });
-}
-
 void BlendByMask(TBitmap32& bmp, const TBitmap32& mask, TColor32 color, bool byLuma) {
   ForEachMasked(bmp, mask, [&](TColor32& p, TColor32 m) {
     const int32_t l = int32_t(Luma(m));
     BlendPixel(p, color, byLuma ? l : 255 - l);
-  });
-}
-
-void AlphaFromMask(TBitmap32& bmp, const TBitmap32& mask, bool minMode, bool inverse) {
-  ForEachMasked(bmp, mask, [&](TColor32& p, TColor32 m) {
-    uint32_t v = Luma(m);
-    if (inverse) v = 255 - v;
-    if (!minMode || v < p.A()) p = SetAlpha(p, uint8_t(v));
   });
 }
 
@@ -107,29 +61,6 @@ void GrayScale(TBitmap32& bmp) {
 
 void Negative(TBitmap32& bmp) {
   ForEachPixel(bmp, [](TColor32& p) { p = TColor32(p.argb ^ 0x00FFFFFFu); });
-}
-
-void Flip(TBitmap32& bmp, bool horizontal, bool vertical) {
-  if (!horizontal && !vertical) return;
-  TBitmap32 copy;
-  try {
-    copy = bmp;
-  } catch (const std::bad_alloc&) {
-    return;  // no memory for the copy: the picture stays as it is
-  }
-  const TRect r = bmp.ClipArea();
-  const int32_t h = bmp.Height();
-  for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    const int32_t sy = vertical ? h - 1 - y : y;
-    if (sy < 0 || sy >= h) continue;
-    const TColor32* s = copy.ScanLine(sy);
-    TColor32* d = bmp.ScanLine(y);
-    if (horizontal) {
-      for (int32_t x = r.Left; x < r.Right; ++x) d[x] = s[r.Right - 1 - (x - r.Left)];
-    } else {
-      std::copy(s + r.Left, s + r.Right, d + r.Left);
-    }
-  }
 }
 
 void AdjustHSL(TBitmap32& bmp, int32_t hue, int32_t saturation, int32_t lightness) {
@@ -251,18 +182,6 @@ void AutoLevels(TBitmap32& bmp, float percent) {
     for (int32_t i = 0; i < 256; ++i) map[ch][i] = uint8_t(Clamp255((i - lo) * 255 / (hi - lo)));
   }
   ForEachPixel(bmp, [&map](TColor32& q) { q = Color32(map[0][q.R()], map[1][q.G()], map[2][q.B()], 255); });
-}
-
-void CropRelative(TBitmap32& dst, const TBitmap32& src, const TFloatRect& rect) {
-  const TRect px = FloatRectToRect(ScaleFloatRect(rect, float(src.Width()), float(src.Height())));
-  const TRect part = IntersectRect(px, src.BoundsRect());
-  if (&dst == &src) {
-    const TBitmap32 copy = src;
-    CropRelative(dst, copy, rect);
-    return;
-  }
-  if (!dst.SetSize(part.Width(), part.Height()) || dst.Empty()) return;
-  CopyRect(src, part, dst, 0, 0);
 }
 
 void Mosaic(TBitmap32& bmp, int32_t cellCount, int32_t angle, int32_t lineWidth, bool hexagon, bool antiAlias) {

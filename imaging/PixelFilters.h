@@ -7,6 +7,7 @@
 
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
+#include "platform/gfx/PixelRoutines.h"
 
 // Brightness/contrast/saturation tables (6144 bytes). SLut[0..767] are grey offsets indexed by
 // R+G+B, SLut[768..1023] the saturation curve indexed by a channel value.
@@ -17,24 +18,14 @@ struct TBCSCorrectLut {
 };
 static_assert(sizeof(TBCSCorrectLut) == 6144);
 
-// Luma of the imaging code: (R*61 + G*174 + B*21) >> 8.
-constexpr uint32_t Luma(TColor32 c) {
-  return (uint32_t(c.R()) * 61 + uint32_t(c.G()) * 174 + uint32_t(c.B()) * 21) >> 8;
-}
-
-void BlendPixel(TColor32& pixel, TColor32 color, int32_t amount);
-void BlendColor(TBitmap32& bmp, TColor32 color, int32_t amount);
 void BlendByMask(TBitmap32& bmp, const TBitmap32& mask, TColor32 color, bool byLuma);
-void AlphaFromMask(TBitmap32& bmp, const TBitmap32& mask, bool minMode, bool inverse);
 void SepiaOrBrightness(TBitmap32& bmp, int32_t amount);
 void GrayScale(TBitmap32& bmp);
 void Negative(TBitmap32& bmp);
-void Flip(TBitmap32& bmp, bool horizontal, bool vertical);
 void AdjustHSL(TBitmap32& bmp, int32_t hue, int32_t saturation, int32_t lightness);
 void BuildBCSLut(TBCSCorrectLut& lut, int32_t brightness, int32_t contrast, int32_t saturation);
 void ApplyBCSLut(TBitmap32& bmp, const TBCSCorrectLut& lut);
 void AutoLevels(TBitmap32& bmp, float percent);
-void CropRelative(TBitmap32& dst, const TBitmap32& src, const TFloatRect& rect);
 // Mosaic of cells with dark seams (MosaicCells) over the clip region, which becomes opaque.
 // Square cells turned by Angle degrees, or hexagons; never throws.
 void Mosaic(TBitmap32& bmp, int32_t cellCount, int32_t angle, int32_t lineWidth, bool hexagon, bool antiAlias);

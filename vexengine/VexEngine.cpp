@@ -3,14 +3,19 @@
 #include <functional>
 
 #include "vexengine/VexCrc32.h"
+#include "vexengine/VexEffect.h"
+#include "vexengine/VexFill.h"
 #include "vexengine/VexFormat.h"
+#include "vexengine/VexGradient.h"
 #include "vexengine/VexGraphic.h"
 #include "vexengine/VexGraphicEx.h"
 #include "vexengine/VexHistory.h"
+#include "vexengine/VexImage.h"
 #include "vexengine/VexIni.h"
 #include "vexengine/VexManagerFolder.h"
 #include "vexengine/VexObjectEx.h"
 #include "vexengine/VexPacked.h"
+#include "vexengine/VexStroke.h"
 
 namespace vex {
 
@@ -29,23 +34,23 @@ QString MimeOf(const QString& name) {
 // One entry per start-up step, in order; steps of modules not built yet do nothing.
 const std::vector<std::function<void()>>& Steps() {
   static const std::vector<std::function<void()>> steps = {
-      [] { crc32::registerClasses(); },                                       // 1 VexCrc32
-      [] { packed::registerClasses(); },                                      // 2 VexPacked
-      [] { graphicex::registerClasses(); },                                   // 3 VexGraphicEx
-      [] { graphic::registerClasses(); },                                     // 4 VexGraphic
-      [] { managerfolder::registerClasses(); },                               // 5 VexManagerFolder
-      [] { vexGlobals().FailedPictures = std::make_unique<QStringList>(); },  // 6 VexImage
-      [] {},                                                                  // 7 VexEffect
-      [] {},                                                                  // 8 VexFilter
-      [] {},                                                                  // 9 VexCollection
-      [] {},                                                                  // 10 VexGradient
-      [] {},                                                                  // 11 VexFill
-      [] { format::registerClasses(); },                                      // 12 VexFormat
-      [] {},                                                                  // 13 VexStroke
-      [] {},                                                                  // 14 VexText
-      [] {},                                                                  // 15 VexGrid
-      [] {},                                                                  // 16 VexLayer
-      [] {                                                                    // 17 VexView
+      [] { crc32::registerClasses(); },          // 1 VexCrc32
+      [] { packed::registerClasses(); },         // 2 VexPacked
+      [] { graphicex::registerClasses(); },      // 3 VexGraphicEx
+      [] { graphic::registerClasses(); },        // 4 VexGraphic
+      [] { managerfolder::registerClasses(); },  // 5 VexManagerFolder
+      [] { image::registerClasses(); },          // 6 VexImage
+      [] { effect::registerClasses(); },         // 7 VexEffect
+      [] {},                                     // 8 VexFilter
+      [] {},                                     // 9 VexCollection
+      [] { gradient::registerClasses(); },       // 10 VexGradient
+      [] { fill::registerClasses(); },           // 11 VexFill
+      [] { format::registerClasses(); },         // 12 VexFormat
+      [] { stroke::registerClasses(); },         // 13 VexStroke
+      [] {},                                     // 14 VexText
+      [] {},                                     // 15 VexGrid
+      [] {},                                     // 16 VexLayer
+      [] {                                       // 17 VexView
         vexGlobals().ClipboardPageCollection = RegisterClipboardFormat(kPageCollectionFormat);
         vexGlobals().ClipboardLayerCollection = RegisterClipboardFormat(kLayerCollectionFormat);
       },

@@ -295,3 +295,30 @@ void stroke(TBitmap32& bitmap, const PolyPolygon& shape, double width, JoinStyle
 }
 
 }  // namespace gfx
+
+namespace gfx {
+
+PolyPolygon outlineContour(const QPolygonF& contour, double width, JoinStyle join, EndStyle end) {
+  if (contour.size() < 2 || !(width > 0) || !std::isfinite(width)) return {};
+  for (const QPointF& p : contour)
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return {};
+  QPainterPath path;
+  path.moveTo(contour[0]);
+  for (qsizetype i = 1; i < contour.size(); ++i) path.lineTo(contour[i]);
+  if (end == EndStyle::Closed) path.closeSubpath();
+  QPainterPathStroker stroker;
+  stroker.setWidth(width);
+  stroker.setJoinStyle(ToQtJoin(join));
+  stroker.setCapStyle(end == EndStyle::Square ? Qt::SquareCap : end == EndStyle::Round ? Qt::RoundCap : Qt::FlatCap);
+  // Simplified, so the pieces of the stroke become one outline per edge and either fill rule
+  // fills the band once.
+  const QPainterPath outline = stroker.createStroke(path).simplified();
+  PolyPolygon out;
+  for (QPolygonF& poly : outline.toSubpathPolygons()) {
+    if (poly.size() > 1 && poly.front() == poly.back()) poly.removeLast();
+    if (poly.size() >= 3) out.add(std::move(poly));
+  }
+  return out;
+}
+
+}  // namespace gfx

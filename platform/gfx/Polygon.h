@@ -23,6 +23,7 @@ namespace gfx {
 
 enum class FillRule { NonZero, EvenOdd };
 enum class JoinStyle { Miter, Bevel, Round };
+enum class EndStyle { Butt, Square, Round, Closed };
 
 // One or more closed contours in float pixel coordinates (y down). A contour is closed
 // implicitly: its last point joins its first.
@@ -85,6 +86,13 @@ void fill(TBitmap32& bitmap, const PolyPolygon& shape, const Filler& filler, Fil
 // that is not a positive finite number draws nothing. Overlapping parts are painted once.
 void stroke(TBitmap32& bitmap, const PolyPolygon& shape, double width, JoinStyle join, const Filler& filler,
             bool antialias = true);
+
+// The outline of a pen of the given width drawn along contour (half the width each side): for
+// EndStyle::Closed the contour is closed and the result holds its outer and inner edges, so an
+// even-odd or non-zero fill gives the band; otherwise the ends are butt, square or round. The
+// result's contours never overlap. Empty for fewer than two points or a width that is not a
+// positive finite number.
+PolyPolygon outlineContour(const QPolygonF& contour, double width, JoinStyle join, EndStyle end);
 
 // The gradient's start and end points for a shape's bounds: the ramp spans the bounds'
 // extent along the direction, centred on the bounds. Exposed for callers that build their

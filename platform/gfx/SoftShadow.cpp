@@ -29,6 +29,15 @@ void BoxPass(std::vector<uint8_t>& plane, int32_t w, int32_t h, int32_t r, bool 
   }
 }
 
+// Three box passes each way: close to a Gaussian of the radius.
+void BlurPlane(std::vector<uint8_t>& plane, int32_t w, int32_t h, int32_t radius) {
+  if (radius <= 0) return;
+  for (int pass = 0; pass < 3; ++pass) {
+    BoxPass(plane, w, h, radius, true);
+    BoxPass(plane, w, h, radius, false);
+  }
+}
+
 }  // namespace
 
 void SoftShadow(TBitmap32& bmp, int32_t radius, int32_t dx, int32_t dy, TColor32 colour, int32_t intensity, bool grow) {
@@ -62,12 +71,7 @@ void SoftShadow(TBitmap32& bmp, int32_t radius, int32_t dx, int32_t dy, TColor32
       if (tx >= 0 && tx < w) mask[size_t(ty) * size_t(w) + size_t(tx)] = s[x].A();
     }
   }
-  if (radius > 0) {
-    for (int pass = 0; pass < 3; ++pass) {
-      BoxPass(mask, w, h, radius, true);
-      BoxPass(mask, w, h, radius, false);
-    }
-  }
+  BlurPlane(mask, w, h, radius);
   const uint32_t strength = MulDiv255(colour.A(), uint32_t(intensity * 255 + 50) / 100);
   for (int32_t y = 0; y < h; ++y) {
     TColor32* d = out.ScanLine(y);
@@ -86,4 +90,38 @@ void SoftShadow(TBitmap32& bmp, int32_t radius, int32_t dx, int32_t dy, TColor32
   out.Resampler = bmp.Resampler;
   out.EdgeMode = bmp.EdgeMode;
   bmp = std::move(out);
+}
+
+void InnerShadow(TBitmap32& bmp, int32_t radius, int32_t dx, int32_t dy, TColor32 colour, int32_t intensity) {
+  if (bmp.Empty()) return;
+  radius = std::clamp(radius, 0, 1000);
+  intensity = std::clamp(intensity, 0, 100);
+  const int32_t w = bmp.Width(), h = bmp.Height();
+  dx = std::clamp(dx, -w, w);
+  dy = std::clamp(dy, -h, h);
+  // The outside, moved by the offset: what lies beyond the picture counts as outside too.
+  std::vector<uint8_t> mask(size_t(w) * size_t(h), 255);
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t sy = y - dy;
+    if (sy < 0 || sy >= h) continue;
+    const TColor32* s = bmp.ScanLine(sy);
+    uint8_t* m = mask.data() + size_t(y) * size_t(w);
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t sx = x - dx;
+      if (sx >= 0 && sx < w) m[x] = uint8_t(255 - s[sx].A());
+    }
+  }
+  BlurPlane(mask, w, h, radius);
+  const uint32_t strength = MulDiv255(colour.A(), uint32_t(intensity * 255 + 50) / 100);
+  for (int32_t y = 0; y < h; ++y) {
+    TColor32* d = bmp.ScanLine(y);
+    const uint8_t* m = mask.data() + size_t(y) * size_t(w);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t a = MulDiv255(m[x], strength);
+      if (a == 0 || d[x].A() == 0) continue;
+      const auto mix = [a](uint32_t p, uint32_t c) { return (p * (255 - a) + c * a + 127) / 255; };
+      d[x] = Color32(uint8_t(mix(d[x].R(), colour.R())), uint8_t(mix(d[x].G(), colour.G())),
+                     uint8_t(mix(d[x].B(), colour.B())), d[x].A());
+    }
+  }
 }

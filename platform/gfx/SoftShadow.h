@@ -12,3 +12,9 @@
 // by the offset's magnitude on the side it grew). Without grow the canvas keeps its size.
 void SoftShadow(TBitmap32& bmp, int32_t radius, int32_t dx, int32_t dy, TColor32 colour, int32_t intensity = 100,
                 bool grow = true);
+
+// Inner shadow inside a picture with transparency: the picture's outside (255 - alpha, and
+// everything beyond its edges) is moved by (dx, dy), blurred by the same box blur and, tinted
+// with colour, laid over the picture's colours; the picture's alpha stays, so the shadow shows
+// only where the picture is. Intensity 0..100 scales it.
+void InnerShadow(TBitmap32& bmp, int32_t radius, int32_t dx, int32_t dy, TColor32 colour, int32_t intensity = 100);
