@@ -90,6 +90,7 @@ bool TVideoWaterMarksAndTexts::PasteLayersTo(TLayerCollection& Layers, const TBi
     // A stored count larger than the elements present (a broken or hostile text) is bounded by
     // them, so it cannot keep the loop going for billions of look-ups.
     const int64_t count = std::min<int64_t>(pf.ReadInteger(root, QStringLiteral("Count"), 0), root->Count());
+    if (count > overlay::kMaxSetLayers) return false;
     for (int64_t i = 0; i < count; ++i) {
       const QString tag = QStringLiteral("Layer") + QString::number(i);
       TElementDocXML* element = pf.GetElementXML(tag, root);

@@ -44,7 +44,8 @@ class TVideoWaterMarksAndTexts {
   // with the bitmap's size as the canvas. Other types and missing elements are skipped. The
   // layers together hold at most overlay::LayerPixelBudget of the canvas: the first layer
   // that would take more, and every one after it, is refused (not added), as is everything
-  // when memory runs out. False when anything was refused or XMLData is not a layers text.
+  // when memory runs out. A set naming more than overlay::kMaxSetLayers layers is refused
+  // whole. False when anything was refused or XMLData is not a layers text.
   bool PasteLayersTo(TLayerCollection& Layers, const TBitmap32& Bitmap) const;
   // The same for any view with Bitmap() and Layers() (TLayerImage32, the editors' view).
   template <class TImage32>

@@ -30,6 +30,11 @@ inline int64_t LayerPixelBudget(TPoint canvas) {
   return 16 * std::max<int64_t>(area, 4'000'000);
 }
 
+// The most layers one set may name. A real set has a few watermarks and captions; each layer is
+// found by name among the set's elements, so an unbounded count would make reading a long
+// hostile text take time in proportion to its square.
+inline constexpr int64_t kMaxSetLayers = 1000;
+
 // The pixels a bitmap holds.
 inline int64_t Pixels(const TBitmap32& b) { return int64_t(b.Width()) * b.Height(); }
 

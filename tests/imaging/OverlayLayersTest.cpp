@@ -977,6 +977,21 @@ TEST(OverlayLayers, ASetOfLayersStopsAtItsPixelBudget) {
   EXPECT_EQ(small.Layers().Count(), 10);
 }
 
+TEST(OverlayLayers, ASetNamingMoreThanAThousandLayersIsRefusedWhole) {
+  // Each layer is found by name: forty thousand of them in a 1.5 MB text took seconds. A set
+  // of at most a thousand layers still reads; one more and nothing is read.
+  TVideoWaterMarksAndTexts set;
+  set.XMLData = GeneratedLayers(int(overlay::kMaxSetLayers), {{"Type", "9"}});
+  TLayerImage32 view;
+  view.Bitmap().SetSize(100, 100);
+  EXPECT_TRUE(set.PasteLayersTo(view));
+  set.XMLData = GeneratedLayers(40'000, {{"Type", "9"}});
+  EXPECT_FALSE(set.PasteLayersTo(view));
+  set.XMLData = GeneratedLayers(int(overlay::kMaxSetLayers) + 1, {{"Type", "3"}, {"W", "0.1"}, {"H", "0.1"}});
+  EXPECT_FALSE(set.PasteLayersTo(view));
+  EXPECT_EQ(view.Layers().Count(), 0);
+}
+
 TEST(OverlayLayers, RunningOutOfMemoryInALoadRefusesTheLayer) {
   int cleared = 0;
   EXPECT_FALSE(overlay::LoadOrRefuse([]() -> bool { throw std::bad_alloc(); }, [&] { ++cleared; }));
