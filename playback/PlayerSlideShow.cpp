@@ -92,13 +92,10 @@ class TWaitCursor {
   bool FOn;
 };
 
-TBitmap32 Opaque(const TBitmap32& Picture) {
-  TBitmap32 out;
-  out.Assign(Picture);
-  TColor32* bits = out.Bits();
-  const size_t n = size_t(out.Width()) * size_t(out.Height());
+void MakeOpaque(TBitmap32& Picture) {
+  TColor32* bits = Picture.Bits();
+  const size_t n = size_t(Picture.Width()) * size_t(Picture.Height());
   for (size_t i = 0; i < n; ++i) bits[i].argb |= 0xFF000000u;
-  return out;
 }
 
 }  // namespace
@@ -151,8 +148,10 @@ void TPlayerSlideShow::PlayAudio() {
   } catch (const std::exception&) {}
 }
 
-void TPlayerSlideShow::PutIntoSurface(const TBitmap32& Picture) {
-  if (ImageTE) ImageTE->SetPicture(Opaque(Picture));
+// OpenGLFrame, made opaque where it lies, becomes the surface's picture.
+void TPlayerSlideShow::PutIntoSurface() {
+  MakeOpaque(OpenGLFrame);
+  if (ImageTE) ImageTE->SetPicture(OpenGLFrame);
 }
 
 void TPlayerSlideShow::BuildPlayOrder() {
@@ -342,11 +341,14 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
     }
     std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
     if (!picture) return false;
+    if (FirstSlide) {
+      OpenGLFrame.Assign(*picture);
+      PutIntoSurface();
+    }
     if (Image32) {
-      Image32->Bitmap().Assign(*picture);
+      Image32->Bitmap() = std::move(*picture);
       Image32->Changed();
     }
-    if (FirstSlide) PutIntoSurface(*picture);
     return true;
   } catch (const std::exception& e) {
     ShowMessageBox(MSG_NOT_FOUND_IMAGE_1 + QStringLiteral("\n") + QString::fromUtf8(e.what()), MB_ICONWARNING);
@@ -389,7 +391,7 @@ void TPlayerSlideShow::ChangeSlide() {
   } else if (Image32) {
     OpenGLFrame.Assign(Image32->Bitmap());
   }
-  PutIntoSurface(OpenGLFrame);
+  PutIntoSurface();
   TTransition* transition = TransitionList ? TransitionList->Transitions(IndexEffect) : nullptr;
   if (transition) {
     transition->OnEndTransition = [this](TTransition&) { EndTransition(); };
@@ -408,7 +410,7 @@ void TPlayerSlideShow::ChangeSlide() {
       ImageTE->Draw(&OpenGLFrame, 0);
     else if (Image32)
       OpenGLFrame.Assign(Image32->Bitmap());
-    PutIntoSurface(OpenGLFrame);
+    PutIntoSurface();
     if (Playing && FPreviewMode && TimeLine && IndexSlide < int(ListSlides.size())) {
       TimeLine->SelectFrame(ListSlides[size_t(IndexSlide)]->IndexSlide, false);
       if (TimeLine->OnSelectFrame()) TimeLine->OnSelectFrame()(nullptr);

@@ -142,7 +142,7 @@ class TPlayerSlideShow {
   bool CutAtShowEnd() const;
   void PlayAudio();
   void SetInhibit(bool Value);
-  void PutIntoSurface(const TBitmap32& Picture);
+  void PutIntoSurface();
   bool Timed() const;
 
   IClock& FClock;
