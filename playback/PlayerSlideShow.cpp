@@ -223,11 +223,9 @@ void TPlayerSlideShow::Start(bool PreviewMode, int FromSlide, bool Play) {
     OldPosition = show.GetDurationShow(IndexSlide);
     LengthShow = show.GetDurationShow(-1);
     Position = OldPosition;
-    FEffectRect = TRect();
-    if (!show.ThemeName().isEmpty() && Image32)
-      show.Theme.GetEffectRect(nullptr, Image32->Width(), Image32->Height(), FEffectRect);
+    FEffectRect = ThemeEffectRect();
     PositionMusic();
-    if (PrepareSlideTiming(nullptr) && FetchSlidePictures(nullptr, true)) ShowFirstSlide(Play);
+    if (PrepareSlideTiming(nullptr) && FetchSlidePictures(nullptr, true)) ShowFirstSlide(Play, nullptr);
   } catch (const std::exception&) {
     // The first slide's troubles leave the show as it stands.
   }
@@ -240,10 +238,11 @@ void TPlayerSlideShow::Start(bool PreviewMode, int FromSlide, bool Play) {
   if (FStorage->IsError()) Stop(false);
 }
 
-void TPlayerSlideShow::ShowFirstSlide(bool Play) {
+// The first picture on show; a single slide runs without the clock, the music or the inhibit.
+void TPlayerSlideShow::ShowFirstSlide(bool Play, std::function<void()> OnFinish) {
   TSlideShow& show = TheShow();
   if (ImageTE) {
-    ImageTE->OnFinishOpenGL = nullptr;
+    ImageTE->OnFinishOpenGL = std::move(OnFinish);
     if (FOpenGLMode)
       ImageTE->Show();
     else
@@ -256,15 +255,25 @@ void TPlayerSlideShow::ShowFirstSlide(bool Play) {
       ImageTE->Draw(nullptr, ImageTE->OpenGL().CurrentFrame());
       ImageTE->Start();
     }
-    FDurationTimer->SetEnabled(FPreviewMode || show.AutoMode);
-    PlayAudio();
+    if (!FIsModeSlide) {
+      FDurationTimer->SetEnabled(FPreviewMode || show.AutoMode);
+      PlayAudio();
+      SetInhibit(true);
+    }
     Time = FClock.NowMs();
-    SetInhibit(true);
   } else {
     FDurationTimer->SetEnabled(false);
     Paused = true;
     if (FOpenGLMode && ImageTE) ImageTE->Draw(nullptr, ImageTE->OpenGL().CurrentFrame());
   }
+}
+
+TRect TPlayerSlideShow::ThemeEffectRect() const {
+  TRect rect;
+  const TSlideShow& show = TheShow();
+  if (!show.ThemeName().isEmpty() && Image32)
+    show.Theme.GetEffectRect(nullptr, Image32->Width(), Image32->Height(), rect);
+  return rect;
 }
 
 bool TPlayerSlideShow::PrepareSlideTiming(TSlide* Given) {
@@ -451,7 +460,6 @@ void TPlayerSlideShow::EndTransition() {
 void TPlayerSlideShow::StartSlide(TSlide* Slide, bool PreviewMode, bool Play) {
   if (!Slide) return;
   TWaitCursor wait;
-  TSlideShow& show = TheShow();
   FIsModeSlide = true;
   Playing = true;
   Starting = true;
@@ -468,9 +476,7 @@ void TPlayerSlideShow::StartSlide(TSlide* Slide, bool PreviewMode, bool Play) {
   }
   if (FOpenGLMode && ImageTE) ImageTE->InitOpenGL();
   if (ImageTE) ImageTE->UnPrepareTransition();
-  FEffectRect = TRect();
-  if (!show.ThemeName().isEmpty() && Image32)
-    show.Theme.GetEffectRect(nullptr, Image32->Width(), Image32->Height(), FEffectRect);
+  FEffectRect = ThemeEffectRect();
   bool ok = false;
   try {
     ok = PrepareSlideTiming(Slide) && FetchSlidePictures(Slide, true);
@@ -478,31 +484,12 @@ void TPlayerSlideShow::StartSlide(TSlide* Slide, bool PreviewMode, bool Play) {
     ok = false;
   }
   if (ok) {
-    if (ImageTE) {
-      // The animation holds its first picture when it has run through.
-      ImageTE->OnFinishOpenGL = [this] {
-        ImageTE->OpenGL().Stop();
-        ImageTE->OpenGL().SetCurrentFrame(1);
-        ImageTE->Draw(nullptr, 1);
-      };
-      if (FOpenGLMode)
-        ImageTE->Show();
-      else
-        ImageTE->Hide();
-    }
-    if (Image32) Image32->SetVisible(!FOpenGLMode);
-    FDurationTimer->SetLock(false);
-    if (Play) {
-      if (FOpenGLMode && ImageTE) {
-        ImageTE->Draw(nullptr, ImageTE->OpenGL().CurrentFrame());
-        ImageTE->Start();
-      }
-      Time = FClock.NowMs();
-    } else {
-      FDurationTimer->SetEnabled(false);
-      Paused = true;
-      if (FOpenGLMode && ImageTE) ImageTE->Draw(nullptr, ImageTE->OpenGL().CurrentFrame());
-    }
+    // The animation holds its first picture when it has run through.
+    ShowFirstSlide(Play, [this] {
+      ImageTE->OpenGL().Stop();
+      ImageTE->OpenGL().SetCurrentFrame(1);
+      ImageTE->Draw(nullptr, 1);
+    });
   } else {
     Starting = false;
     Stop(false);

@@ -137,7 +137,8 @@ class TPlayerSlideShow {
   bool FetchSlidePictures(TSlide* Given, bool FirstSlide);
   void ChangeSlide();
   void EndTransition();
-  void ShowFirstSlide(bool Play);
+  void ShowFirstSlide(bool Play, std::function<void()> OnFinish);
+  TRect ThemeEffectRect() const;
   void SetUpTrack(int Entry);
   bool CutAtShowEnd() const;
   void PlayAudio();
