@@ -1,0 +1,552 @@
+#include "playback/PlayerSlideShow.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <exception>
+
+#include "audio/BassPlayer.h"
+#include "controls/core/IStoryboard.h"
+#include "foundation/Helpers.h"
+#include "foundation/PictureLoader.h"
+#include "foundation/Texts.h"
+#include "platform/core/AppPaths.h"
+#include "platform/ui/UiService.h"
+#include "playback/OpenGLPlayer.h"
+#include "playback/SlideScene.h"
+#include "playback/StorageImages.h"
+#include "playback/SystemTimer.h"
+#include "playback/transitions/Transition.h"
+#include "show/ShowRandom.h"
+#include "show/SlideShow.h"
+
+namespace {
+
+class TLoaderSlideSource final : public ISlideSource {
+ public:
+  void Setup(TSlideShow* Show, int PreviewWidth, bool PreviewMode, bool OpenGLMode) override {
+    FStorage.SetSlideShow(Show);
+    FStorage.SetPreviewWidth(PreviewWidth);
+    FStorage.SetPreviewMode(PreviewMode);
+    FStorage.SetOpenGLMode(OpenGLMode);
+  }
+  void CreateStorage(const std::vector<int>& OrderSlides, int FromIndex) override {
+    FStorage.CreateStorage(OrderSlides, FromIndex);
+  }
+  std::unique_ptr<TBitmap32> NextImage() override { return FStorage.NextImage(); }
+  bool IsError() const override { return FStorage.IsError; }
+  int64_t LoaderProcessId() const override { return FStorage.ExeHandle(); }
+
+ private:
+  TStorageImages FStorage;
+};
+
+class TSessionScreenSaverInhibitor final : public IScreenSaverInhibitor {
+ public:
+  void Inhibit() override {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || FCookie) return;
+    QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                         QStringLiteral("org.freedesktop.ScreenSaver"), bus);
+    if (!saver.isValid()) return;
+    QDBusReply<uint> reply =
+        saver.call(QStringLiteral("Inhibit"), QCoreApplication::applicationName(), QStringLiteral("Slideshow playing"));
+    if (reply.isValid()) FCookie = reply.value();
+  }
+  void UnInhibit() override {
+    if (!FCookie) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+      QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"),
+                           QStringLiteral("/org/freedesktop/ScreenSaver"),
+                           QStringLiteral("org.freedesktop.ScreenSaver"), bus);
+      if (saver.isValid()) saver.call(QStringLiteral("UnInhibit"), FCookie);
+    }
+    FCookie = 0;
+  }
+
+ private:
+  uint FCookie = 0;
+};
+
+// The hourglass while a single slide is prepared, restored on every way out.
+class TWaitCursor {
+ public:
+  TWaitCursor() : FOn(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (FOn) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~TWaitCursor() {
+    if (FOn) QGuiApplication::restoreOverrideCursor();
+  }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+ private:
+  bool FOn;
+};
+
+void MakeOpaque(TBitmap32& Picture) {
+  TColor32* bits = Picture.Bits();
+  const size_t n = size_t(Picture.Width()) * size_t(Picture.Height());
+  for (size_t i = 0; i < n; ++i) bits[i].argb |= 0xFF000000u;
+}
+
+}  // namespace
+
+std::unique_ptr<ISlideSource> CreateLoaderSlideSource() { return std::make_unique<TLoaderSlideSource>(); }
+
+std::unique_ptr<IScreenSaverInhibitor> CreateSessionScreenSaverInhibitor() {
+  return std::make_unique<TSessionScreenSaverInhibitor>();
+}
+
+TPlayerSlideShow::TPlayerSlideShow(IClock& Clock, std::unique_ptr<ISlideSource> Storage,
+                                   std::unique_ptr<IScreenSaverInhibitor> Inhibitor)
+    : FClock(Clock),
+      FDurationTimer(std::make_unique<TSystemTimer>(Clock)),
+      FStorage(Storage ? std::move(Storage) : CreateLoaderSlideSource()),
+      FInhibitor(Inhibitor ? std::move(Inhibitor) : CreateSessionScreenSaverInhibitor()) {
+  FDurationTimer->OnTimer = [this](QObject*) { DurationTimerTick(); };
+}
+
+TPlayerSlideShow::~TPlayerSlideShow() {
+  FDurationTimer->SetEnabled(false);
+  FDurationTimer->OnTimer = nullptr;
+  SetInhibit(false);
+  if (TransitionList)
+    for (int i = 0; i < TransitionList->TransitionCount(); ++i)
+      TransitionList->Transitions(i)->OnEndTransition = nullptr;
+  if (ImageTE) ImageTE->OnFinishOpenGL = nullptr;
+}
+
+TSlideShow& TPlayerSlideShow::TheShow() const { return Show ? *Show : SlideShow(); }
+
+int TPlayerSlideShow::TransitionCount() const { return TransitionList ? TransitionList->TransitionCount() : 0; }
+
+bool TPlayerSlideShow::Timed() const { return FPreviewMode || TheShow().AutoMode; }
+
+void TPlayerSlideShow::SetInhibit(bool Value) {
+  if (Value == Inhibited || !FInhibitor) return;
+  Inhibited = Value;
+  if (Value)
+    FInhibitor->Inhibit();
+  else
+    FInhibitor->UnInhibit();
+}
+
+void TPlayerSlideShow::PlayAudio() {
+  // Without an audio engine the show goes on silent.
+  if (!BassPlayer) return;
+  try {
+    BassPlayer->Play();
+  } catch (const std::exception&) {}
+}
+
+// OpenGLFrame, made opaque where it lies, becomes the surface's picture.
+void TPlayerSlideShow::PutIntoSurface() {
+  MakeOpaque(OpenGLFrame);
+  if (ImageTE) ImageTE->SetPicture(OpenGLFrame);
+}
+
+void TPlayerSlideShow::BuildPlayOrder() {
+  TSlideShow& show = TheShow();
+  SlideIndexs.clear();
+  ListSlides.clear();
+  for (int i = 0; i < show.CountSlides(); ++i) {
+    SlideIndexs.push_back(i);
+    ListSlides.push_back(show.GetSlide(i));
+  }
+  int from = 0;
+  if (TimeLine) {
+    const int frame = TimeLine->FrameIndex();
+    for (int i = 0; i < int(ListSlides.size()); ++i)
+      if (ListSlides[size_t(i)]->IndexSlide == frame) {
+        from = i;
+        break;
+      }
+  }
+  IndexSlide = from;
+  OldIndexSlide = from;
+}
+
+void TPlayerSlideShow::Start(bool PreviewMode, int FromSlide, bool Play) {
+  TSlideShow& show = TheShow();
+  if (show.CountSlides() == 0) return;
+  if (Paused && FromSlide == -1) {
+    if (FOpenGLMode && ImageTE) ImageTE->Start();
+    PlayAudio();
+    FDurationTimer->SetLock(false);
+    FDurationTimer->SetEnabled(PreviewMode || show.AutoMode);
+    Time = FClock.NowMs();
+    Paused = false;
+    SetInhibit(true);
+    return;
+  }
+  if (Playing && FromSlide == -1 && !FIsModeSlide) return;
+
+  FIsModeSlide = false;
+  Playing = true;
+  Starting = true;
+  Paused = false;
+  FPreviewMode = PreviewMode;
+  FOpenGLMode = show.IsOpenGLMode();
+
+  if (LoadingPanel) {
+    if (Image32) {
+      Image32->Bitmap().SetSize(0, 0);
+      Image32->Changed();
+      Image32->SetVisible(true);
+    }
+    if (ImageTE) ImageTE->Hide();
+    if (show.CountSlides() > 2) LoadingPanel->SetVisible(true);
+    QCoreApplication::processEvents();
+  }
+  if (FOpenGLMode && ImageTE) ImageTE->InitOpenGL();
+
+  try {
+    if (ImageTE) ImageTE->UnPrepareTransition();
+    // A position given before any start (or beyond the order) has no order to use: start over.
+    if (FromSlide >= 0 && FromSlide < int(ListSlides.size())) {
+      IndexSlide = FromSlide;
+    } else {
+      BuildPlayOrder();
+      PlanMusic();
+    }
+    FStorage->Setup(&show, Image32 ? Image32->Width() : 0, FPreviewMode, FOpenGLMode);
+    FStorage->CreateStorage(SlideIndexs, IndexSlide);
+    OldPosition = show.GetDurationShow(IndexSlide);
+    LengthShow = show.GetDurationShow(-1);
+    Position = OldPosition;
+    FEffectRect = ThemeEffectRect();
+    PositionMusic();
+    if (PrepareSlideTiming(nullptr) && FetchSlidePictures(nullptr, true)) ShowFirstSlide(Play, nullptr);
+  } catch (const std::exception&) {
+    // The first slide's troubles leave the show as it stands.
+  }
+  Starting = false;
+  if (LoadingPanel) {
+    LoadingPanel->SetVisible(false);
+    if (ImageTE) ImageTE->Show();
+  }
+  if (OnProgress) OnProgress(this);
+  if (FStorage->IsError()) Stop(false);
+}
+
+// The first picture on show; a single slide runs without the clock, the music or the inhibit.
+void TPlayerSlideShow::ShowFirstSlide(bool Play, std::function<void()> OnFinish) {
+  TSlideShow& show = TheShow();
+  if (ImageTE) {
+    ImageTE->OnFinishOpenGL = std::move(OnFinish);
+    if (FOpenGLMode)
+      ImageTE->Show();
+    else
+      ImageTE->Hide();
+  }
+  if (Image32) Image32->SetVisible(!FOpenGLMode);
+  FDurationTimer->SetLock(false);
+  if (Play) {
+    if (FOpenGLMode && ImageTE) {
+      ImageTE->Draw(nullptr, ImageTE->OpenGL().CurrentFrame());
+      ImageTE->Start();
+    }
+    if (!FIsModeSlide) {
+      FDurationTimer->SetEnabled(FPreviewMode || show.AutoMode);
+      PlayAudio();
+      SetInhibit(true);
+    }
+    Time = FClock.NowMs();
+  } else {
+    FDurationTimer->SetEnabled(false);
+    Paused = true;
+    if (FOpenGLMode && ImageTE) ImageTE->Draw(nullptr, ImageTE->OpenGL().CurrentFrame());
+  }
+}
+
+TRect TPlayerSlideShow::ThemeEffectRect() const {
+  TRect rect;
+  const TSlideShow& show = TheShow();
+  if (!show.ThemeName().isEmpty() && Image32)
+    show.Theme.GetEffectRect(nullptr, Image32->Width(), Image32->Height(), rect);
+  return rect;
+}
+
+bool TPlayerSlideShow::PrepareSlideTiming(TSlide* Given) {
+  TSlideShow& show = TheShow();
+  TSlide* slide = Given;
+  if (!slide) {
+    if (IndexSlide >= int(ListSlides.size()) || IndexSlide < 0) {
+      if (!FPreviewMode && show.EventEndShow == eesReplay)
+        IndexSlide = 0;
+      else
+        return false;
+    }
+    if (ListSlides.empty()) return false;
+    slide = ListSlides[size_t(IndexSlide)];
+  }
+  // 0 or less is the show's default, as everywhere else that reads these times.
+  FCurrentInterval = show.SlideTimeDelay(*slide);
+  const int count = TransitionCount();
+  const TTransitionChoice choice = slide->TransitionChoice();
+  IndexEffect = choice.Effect;
+  if (IndexEffect == -1) IndexEffect = Random(std::max(1, count - 1));
+  // A number outside the list plays as no transition.
+  if (IndexEffect < 0 || IndexEffect >= count) IndexEffect = count - 2;
+  const int t = show.SlideEffectDelay(*slide);
+  if (TTransition* tr = TransitionList ? TransitionList->Transitions(IndexEffect) : nullptr) {
+    tr->Milliseconds = choice.Ef2Passes ? t / 2 : t;
+    tr->PassSetting = choice.Ef2Passes ? psTwoPasses : psOnePass;
+  }
+  FCurrentEffectInterval = t;
+  if (IndexEffect == count - 2) {
+    FCurrentInterval += FCurrentEffectInterval;
+    FCurrentEffectInterval = 0;
+  }
+  if (IndexEffect == count - 1 && choice.EffectMask != -1 && MaskTransition) {
+    MaskTransition->Tag = choice.EffectMask;
+    MaskTransition->SmoothingLevel = choice.EffectMask == 43 ? 0 : 5;
+    const QString mask = ProgramFolder() + QStringLiteral("Resources/Masks/") + QString::number(choice.EffectMask) +
+                         QStringLiteral(".jpg");
+    if (QFileInfo::exists(mask))
+      LoadGrayBitmap(mask, MaskTransition->Mask);
+    else
+      MaskTransition->ClearMask();
+  }
+  return true;
+}
+
+bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
+  TSlideShow& show = TheShow();
+  try {
+    if (FOpenGLMode) {
+      if (!ImageTE) return false;
+      QElapsedTimer spent;
+      spent.start();
+      ImageTE->Stop();
+      ImageTE->OpenGL().SetCurrentFrame(0);
+      TSlide* slide = Given ? Given : ListSlides[size_t(IndexSlide)];
+      if (Given) {
+        if (!PrepareOpenGLSlidePreview(*ImageTE, show, slide, TPoint(ImageTE->Width(), ImageTE->Height())))
+          return false;
+        return true;
+      }
+      std::array<TBitmap32, kSceneLayerCount> layers;
+      for (int i = 0; i < kSceneLayerCount; ++i) {
+        std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
+        // The loader is closed after a missing first picture: ask no more for this slide.
+        if (!picture) {
+          if (i == 0) return false;
+          continue;
+        }
+        layers[size_t(i)].Assign(*picture);
+      }
+      SetupSlideScene(*ImageTE, show, *slide, layers, FCurrentInterval, IndexSlide == 0 ? 0 : int(spent.elapsed()));
+      return true;
+    }
+    std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
+    if (!picture) return false;
+    if (FirstSlide) {
+      OpenGLFrame.Assign(*picture);
+      PutIntoSurface();
+    }
+    if (Image32) {
+      Image32->Bitmap() = std::move(*picture);
+      Image32->Changed();
+    }
+    return true;
+  } catch (const std::exception& e) {
+    ShowMessageBox(MSG_NOT_FOUND_IMAGE_1 + QStringLiteral("\n") + QString::fromUtf8(e.what()), MB_ICONWARNING);
+    return false;
+  }
+}
+
+void TPlayerSlideShow::DurationTimerTick() {
+  FDurationTimer->SetLock(true);
+  if (Timed()) {
+    const int64_t now = FClock.NowMs();
+    Position += now - Time;
+    if (Position - OldPosition >= FCurrentInterval) {
+      OldPosition += FCurrentInterval + FCurrentEffectInterval;
+      QElapsedTimer took;
+      took.start();
+      ChangeSlide();
+      Position += took.elapsed();
+    }
+    if (OnProgress) OnProgress(this);
+    Time = FClock.NowMs();
+    FDurationTimer->SetLock(IndexSlide > int(ListSlides.size()));
+  } else {
+    ChangeSlide();
+  }
+}
+
+void TPlayerSlideShow::ChangeSlide() {
+  if (IsBeginingTransition || !ImageTE) return;
+  IsBeginingTransition = true;
+  struct TGuard {
+    bool& Flag;
+    ~TGuard() { Flag = false; }
+  } guard{IsBeginingTransition};
+
+  if (FOpenGLMode) {
+    ImageTE->Stop();
+    ImageTE->BeginDraw();
+    ImageTE->Draw(&OpenGLFrame, -1);
+  } else if (Image32) {
+    OpenGLFrame.Assign(Image32->Bitmap());
+  }
+  PutIntoSurface();
+  TTransition* transition = TransitionList ? TransitionList->Transitions(IndexEffect) : nullptr;
+  if (transition) {
+    transition->OnEndTransition = [this](TTransition&) { EndTransition(); };
+    if (auto* block = dynamic_cast<TBlockTransition*>(transition)) {
+      block->BlockWidth = std::max(1, ImageTE->Width() / 24);
+      block->BlockHeight = block->BlockWidth;
+    }
+  }
+  ImageTE->BringToFront();
+  ImageTE->PrepareTransition(transition);
+
+  ++IndexSlide;
+  if (PrepareSlideTiming(nullptr)) {
+    FetchSlidePictures(nullptr, false);
+    if (FOpenGLMode)
+      ImageTE->Draw(&OpenGLFrame, 0);
+    else if (Image32)
+      OpenGLFrame.Assign(Image32->Bitmap());
+    PutIntoSurface();
+    if (Playing && FPreviewMode && TimeLine && IndexSlide < int(ListSlides.size())) {
+      TimeLine->SelectFrame(ListSlides[size_t(IndexSlide)]->IndexSlide, false);
+      if (TimeLine->OnSelectFrame()) TimeLine->OnSelectFrame()(nullptr);
+    }
+  } else {
+    ImageTE->ClearPicture();
+  }
+  if (FOpenGLMode) ImageTE->EndDraw();
+  if (Playing) {
+    if (transition)
+      ImageTE->ExecuteTransition();
+    else
+      EndTransition();
+  }
+  if (FStorage->IsError()) Stop(false);
+}
+
+void TPlayerSlideShow::EndTransition() {
+  if (ImageTE) ImageTE->UnPrepareTransition();
+  if (IndexSlide >= int(ListSlides.size())) {
+    const bool wasPlaying = Playing;
+    Stop(true);
+    if (!wasPlaying) return;
+    TSlideShow& show = TheShow();
+    if (!FPreviewMode && show.EventEndShow == eesConfirmUser) {
+      if (ShowMessageBox(MSG_REPLAY_SHOW, MB_ICONQUESTION | MB_YESNO) == IDYES) {
+        Start(FPreviewMode, -1, true);
+        return;
+      }
+    }
+    // Stop already told a preview show's host that it ended.
+    if (!FPreviewMode && OnEndShow) OnEndShow(this);
+    return;
+  }
+  if (FOpenGLMode && ImageTE) ImageTE->Start();
+}
+
+void TPlayerSlideShow::StartSlide(TSlide* Slide, bool PreviewMode, bool Play) {
+  if (!Slide) return;
+  TWaitCursor wait;
+  FIsModeSlide = true;
+  Playing = true;
+  Starting = true;
+  Paused = false;
+  FPreviewMode = PreviewMode;
+  const TImageObject* photo = Slide->ImageObject();
+  FOpenGLMode = photo && photo->EffectsObject().IsOpenGLMode();
+  if (LoadingPanel) {
+    if (Image32) {
+      Image32->Bitmap().SetSize(0, 0);
+      Image32->Changed();
+    }
+    LoadingPanel->SetVisible(false);
+  }
+  if (FOpenGLMode && ImageTE) ImageTE->InitOpenGL();
+  if (ImageTE) ImageTE->UnPrepareTransition();
+  FEffectRect = ThemeEffectRect();
+  bool ok = false;
+  try {
+    ok = PrepareSlideTiming(Slide) && FetchSlidePictures(Slide, true);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (ok) {
+    // The animation holds its first picture when it has run through.
+    ShowFirstSlide(Play, [this] {
+      ImageTE->OpenGL().Stop();
+      ImageTE->OpenGL().SetCurrentFrame(1);
+      ImageTE->Draw(nullptr, 1);
+    });
+  } else {
+    Starting = false;
+    Stop(false);
+  }
+  Starting = false;
+  if (LoadingPanel) {
+    LoadingPanel->SetVisible(false);
+    if (ImageTE) ImageTE->Show();
+  }
+}
+
+void TPlayerSlideShow::Pause() {
+  if (FPreviewMode) {
+    if (Playing) Stop(false);
+    return;
+  }
+  if (Paused) {
+    Start(false, -1, true);
+    return;
+  }
+  Paused = true;
+  if (ImageTE) ImageTE->AbortTransition();
+  FDurationTimer->SetLock(false);
+  FDurationTimer->SetEnabled(false);
+  if (FOpenGLMode && ImageTE) {
+    ImageTE->Stop();
+    ImageTE->OpenGL().SetCurrentFrame(0);
+    ImageTE->Draw(nullptr, 0);
+  }
+  if (BassPlayer && BassPlayer->Mode() != bsmClose) BassPlayer->Pause();
+  SetInhibit(false);
+}
+
+void TPlayerSlideShow::Stop(bool SelectStartFrame) {
+  if (!Playing || Starting) return;
+  Playing = false;
+  Paused = false;
+  SetInhibit(false);
+  if (ImageTE) ImageTE->AbortTransition();
+  FDurationTimer->SetLock(false);
+  FDurationTimer->SetEnabled(false);
+  if (!FIsModeSlide) {
+    OnEndTrack(nullptr);
+    if (SelectStartFrame && FPreviewMode && TimeLine && OldIndexSlide >= 0 && OldIndexSlide < int(ListSlides.size()))
+      TimeLine->SelectFrame(ListSlides[size_t(OldIndexSlide)]->IndexSlide, true);
+    IndexSlide = int(ListSlides.size());
+    IndexTrack = TheShow().CountTracks();
+  }
+  if (ImageTE) ImageTE->BringToFront();
+  if (Image32) Image32->SetVisible(false);
+  if (FOpenGLMode && ImageTE) ImageTE->Stop();
+  if (!FIsModeSlide) {
+    if (OnProgress) OnProgress(this);
+    if (FPreviewMode && OnEndShow) OnEndShow(this);
+  }
+}
+
+void TPlayerSlideShow::MouseClick() {
+  if (!Starting && Playing && !TheShow().AutoMode) DurationTimerTick();
+}
