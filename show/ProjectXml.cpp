@@ -1,10 +1,12 @@
 #include "show/ProjectXml.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include "foundation/Helpers.h"
 
 #include "foundation/ProjectFile.h"
 #include "platform/core/AppPaths.h"
+#include "show/TemplateFiles.h"
 
 namespace {
 
@@ -184,12 +186,13 @@ TFieldCodec<QString, TXmlContext> MediaPath() {
     QString name;
     try {
       name = v.mid(LastPathSeparator(v) + 1);
-      if (!v.isEmpty()) {
-        const QString target = WithTrailingSlash(ToInternalSeparators(ctx.Folder)) + name;
-        if (ToInternalSeparators(v) != target) {
-          QFile::remove(target);
-          QFile::copy(ToInternalSeparators(v), target);  // a failed copy is not reported
-        }
+      if (!v.isEmpty() && QFileInfo(ToInternalSeparators(v)).isFile()) {
+        // Two pictures of one name (a photo and a background from different folders) must not
+        // overwrite each other; the template's own pictures are kept as they are.
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString copied =
+            CopyIntoTemplateFolder(v, ctx.Folder, dot < 0 ? name : name.left(dot), dot < 0 ? QString() : name.mid(dot));
+        if (!copied.isEmpty()) name = copied;  // a failed copy is not reported
       }
     } catch (...) {
       name.clear();
