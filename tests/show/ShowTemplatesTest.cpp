@@ -17,6 +17,7 @@
 #include "show/ProjectXml.h"
 #include "show/ShowTemplates.h"
 #include "show/SlideShow.h"
+#include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "show/ThemeGallery.h"
 #include "tests/support/FakeStoryboard.h"
 #include "tests/support/FakeThumbGrid.h"
+#include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
