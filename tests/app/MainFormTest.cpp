@@ -366,3 +366,42 @@ TEST(MainFormSmoke, WindowPaintsItsRegions) {
 }
 
 }  // namespace
+
+#include "tests/support/FakeMainForm.h"
+
+namespace {
+// The editors' view of the window: the fake records refreshes in order with their arguments,
+// and the real window answers the same members.
+TEST(MainFormApi, FakeAndWindowAnswerTheEditorsMembers) {
+  TFakeMainForm Fake;
+  IMainForm& F = Fake;
+  F.SelectSlide(3, true, false);
+  F.UpdateDurationProject(true);
+  F.UpdateNavigationButtons();
+  EXPECT_EQ(Fake.Calls,
+            (std::vector<QString>{"SelectSlide(3,1,0)", "UpdateDurationProject(1)", "UpdateNavigationButtons"}));
+  EXPECT_EQ(Fake.CountOf("SelectSlide"), 1);
+
+  TMainFormHarness H;
+  IMainForm& W = *H.Form;
+  EXPECT_EQ(W.OpenImageDialog().Name, "OpenImageDialog");
+  EXPECT_TRUE(W.OpenMusicDialog().MultiSelect);
+  EXPECT_EQ(W.SmallZoom(), 0);
+  EXPECT_EQ(&W.TimeLine(), static_cast<IStoryboard*>(H.Form->TimeLineWidget()));
+  W.SetActivePage(2);
+  EXPECT_EQ(W.ActivePage(), 2);
+  W.PageTemplatesShow(3);
+  EXPECT_EQ(W.ActiveSaversButton(), 3);
+  EXPECT_TRUE(H.Find<QPushButton>("ButtonSavers3")->isChecked());
+  EXPECT_TRUE(H.Find<QLabel>("LabelEmptyTemplates")->isVisible());
+  // Changing tabs stops the transition timer of the preview.
+  H.Find<QTimer>("TimerRunTransition")->start();
+  W.SetActivePage(0);
+  EXPECT_FALSE(H.Find<QTimer>("TimerRunTransition")->isActive());
+  // The deferred storyboard selection draws the selected slide.
+  ASSERT_GE(SlideShow().AddSlideImage(WritePicture("t.png", Qt::red, Qt::green)), 0);
+  H.Form->TimeLineWidget()->SelectFrame(0, false);
+  ASSERT_TRUE(H.FireTimer("SelectFrameTimer"));
+  EXPECT_EQ(W.PreviewCode(), 2);
+}
+}  // namespace
