@@ -80,6 +80,9 @@ bool RegisterChildMode(const std::string& variable, std::function<void(const std
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // As the program does: Qt's contexts share with the global one, so a presenter can show the
+  // animator's textures (the on-screen benchmarks under xvfb-run).
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   for (const auto& [variable, fn] : ChildModes())
     if (const char* value = std::getenv(variable.c_str())) {

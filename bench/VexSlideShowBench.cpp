@@ -11,6 +11,9 @@
 
 #include "platform/gl/Gl.h"
 // clang-format off
+#include "GlPeer.h"
+// clang-format on
+// clang-format off
 #include "playback/VexSlideShow.h"
 // clang-format on
 
@@ -60,6 +63,8 @@ void BM_DrawFrameTo5Layers(benchmark::State& state) {
   GLint fbo = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
   const TFloatRect tc = show.Textures()[0]->Rect();
+  std::vector<unsigned> textures;
+  for (int i = 0; i < 5; ++i) textures.push_back(unsigned(show.Textures()[i]->Id()));
   double oursS = 0, peerS = 0;
   int frame = 0;
   for (auto _ : state) {
@@ -67,36 +72,13 @@ void BM_DrawFrameTo5Layers(benchmark::State& state) {
     show.DrawFrameTo(frame % 100, &ours);
     const auto b = Clock::now();
     // The peer: the same five quads, fixed in place, with nothing eased.
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(fbo));
-    glViewport(0, 0, w, h);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    for (int i = 0; i < 5; ++i) {
-      glBindTexture(GL_TEXTURE_2D, show.Textures()[i]->Id());
-      glColor4f(1, 1, 1, 0.75f);
-      const float x0 = float(i * 20 + frame % 100), y0 = float(i * 10), x1 = x0 + float(w) / 2, y1 = y0 + float(h) / 2;
-      glBegin(GL_QUADS);
-      glTexCoord2f(tc.Left, tc.Bottom);
-      glVertex2f(x0, y0);
-      glTexCoord2f(tc.Right, tc.Bottom);
-      glVertex2f(x1, y0);
-      glTexCoord2f(tc.Right, tc.Top);
-      glVertex2f(x1, y1);
-      glTexCoord2f(tc.Left, tc.Top);
-      glVertex2f(x0, y1);
-      glEnd();
-    }
-    glDisable(GL_TEXTURE_2D);
-    glFlush();
-    peer.SetSize(w, h);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, peer.Bits());
-    peer.FlipVert();
+    bench::DrawPeerQuads(
+        GLuint(fbo), w, h, textures, tc, 0.75f,
+        [&](int i) {
+          const float x0 = float(i * 20 + frame % 100), y0 = float(i * 10);
+          return FloatRect(x0, y0, x0 + float(w) / 2, y0 + float(h) / 2);
+        },
+        peer);
     const auto c = Clock::now();
     benchmark::DoNotOptimize(ours.Bits());
     benchmark::DoNotOptimize(peer.Bits());

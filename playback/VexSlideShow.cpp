@@ -213,15 +213,14 @@ float TVexSlideShowLayer::OpacityAt(int frame) const {
   return mEasingOpacity.CallValue(float(frame), float(FrameStart), float(FrameEnd), OpacityStart, OpacityEnd);
 }
 
-void TVexSlideShowLayer::Draw(TVexSlideShow&, int frame) {
+void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
   const TFloatRect r = LocationAt(frame);
   const TVexSlideShowVector3 angle = AngleAt(frame);
   const float opacity = OpacityAt(frame);
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  const TPoint projection = context.DrawingProjection();
   const float hw = (r.Right - r.Left) / 2, hh = (r.Bottom - r.Top) / 2;
   // Window rows count downwards, OpenGL's upwards.
-  const float cx = r.Left + hw, cy = float(viewport[3] - viewport[1]) - (r.Top + hh);
+  const float cx = r.Left + hw, cy = float(projection.Y) - (r.Top + hh);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
@@ -260,11 +259,10 @@ bool TVexSlideShowLayers::Add(int count) {
 }
 
 void TVexSlideShowLayers::Draw(TVexSlideShow& context, int frame) {
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  const TPoint projection = context.DrawingProjection();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(viewport[0], viewport[2], viewport[1], viewport[3], -1, 100);
+  glOrtho(0, projection.X, 0, projection.Y, -1, 100);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   for (auto& layer : FItems) layer->Draw(context, frame);
@@ -384,7 +382,9 @@ void TVexSlideShow::DrawFrameTo(int frame, TBitmap32* readBack) {
       glBindFramebuffer(GL_FRAMEBUFFER, mScreenFbo);
       glViewport(v.Left, v.Top, v.Right, v.Bottom);
       ClearBuffer(true, false, false, true);
+      mDrawingScreen = true;
       mLayers.Draw(*this, frame);
+      mDrawingScreen = false;
       glFlush();
       if (readBack) ReadBack(*readBack, mScreenSize.X, mScreenSize.Y);
     }
@@ -488,6 +488,14 @@ TVexSlideShowColor TVexSlideShow::ClearColor() const { return mClearColor; }
 void TVexSlideShow::SetClearColor(const TVexSlideShowColor& c) {
   mClearColor = c;
   if (MakeCurrent()) glClearColor(c.R, c.G, c.B, c.A);
+}
+
+TPoint TVexSlideShow::DrawingProjection() const {
+  if (mDrawingScreen && mProjectionSize.X > 0 && mProjectionSize.Y > 0) return mProjectionSize;
+  // The viewport always starts at 0, 0 here: its width and height are the projection's.
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  return {viewport[2] - viewport[0], viewport[3] - viewport[1]};
 }
 
 TRect TVexSlideShow::Viewport() const { return mBuffer ? TRect(0, 0, mBufferSize.X, mBufferSize.Y) : mScreenViewport; }

@@ -184,6 +184,12 @@ class TVexSlideShow {
   // (x, y, width, height) in Left, Top, Right, Bottom.
   TRect Viewport() const;
   void SetViewport(const TRect& r);
+  // The size layer rectangles are given in on screen; (0, 0) means the viewport's own. With a
+  // device pixel ratio above 1 the screen framebuffer is in device pixels, the layers logical.
+  TPoint ProjectionSize() const { return mProjectionSize; }
+  void SetProjectionSize(TPoint size) { mProjectionSize = size; }
+  // The projection of the frame being drawn: the screen's logical size, or the viewport's.
+  TPoint DrawingProjection() const;
 
   TVexSlideShowTextures& Textures() { return mTextures; }
   TVexSlideShowLayers& Layers() { return mLayers; }
@@ -217,6 +223,8 @@ class TVexSlideShow {
   TPoint mScreenSize;
   unsigned mBuffer = 0, mBufferColor = 0;  // the print framebuffer and its colour storage
   TPoint mBufferSize;
+  TPoint mProjectionSize;
+  bool mDrawingScreen = false;  // a screen frame is being drawn (not a printed one)
   TVexSlideShowColor mClearColor;
   TVexSlideShowTextures mTextures;
   TVexSlideShowLayers mLayers;

@@ -1,0 +1,148 @@
+#include "playback/OpenGLPlayer.h"
+
+#include "platform/core/Math.h"
+
+namespace {
+
+constexpr float kPlayFps = 60;
+
+}  // namespace
+
+TOpenGLPlayer::TOpenGLPlayer(IClock& clock)
+    : TTransitionSurface(clock), FClock(clock), FOpenGL(std::make_unique<TVexSlideShow>(clock)) {
+  HookAnimator();
+}
+
+TOpenGLPlayer::~TOpenGLPlayer() {
+  // The animator first: its context goes with it, and nothing is left current.
+  FOpenGL.reset();
+}
+
+void TOpenGLPlayer::HookAnimator() {
+  FOpenGL->OnRender = [this] { RenderTick(); };
+}
+
+void TOpenGLPlayer::Repaint() {
+  if (OnFrameChanged) OnFrameChanged();
+}
+
+void TOpenGLPlayer::SetEnableTEImage(bool value) {
+  if (FEnableTEImage == value) return;
+  FEnableTEImage = value;
+  FSceneDirty = true;
+  Repaint();
+}
+
+void TOpenGLPlayer::SceneChanged() {
+  FSceneDirty = true;
+  if (PaintsScene()) Repaint();
+}
+
+void TOpenGLPlayer::RenderTick() {
+  // Every 10 ms while playing; a repaint only when there is something new to show.
+  if (PaintsScene() && (FSceneDirty || FOpenGL->CurrentFrame() != FDrawnFrame)) Repaint();
+}
+
+void TOpenGLPlayer::InitOpenGL() {
+  if (FInit) return;
+  FOpenGL->Layers().Clear();
+  FOpenGL->Textures().Clear();
+  FInit = FOpenGL->Init();
+  FOpenGL->SetClearColor(MakeSlideShowColor(0, 0, 0, 255));
+  FOpenGL->OnFinishAnimate = OnFinishOpenGL;
+  if (FInit) ApplyViewport();
+  FSceneDirty = true;
+}
+
+void TOpenGLPlayer::ReinitOpenGL() {
+  const bool wasInit = FInit;
+  FInit = false;
+  FOpenGL = std::make_unique<TVexSlideShow>(FClock);
+  HookAnimator();
+  FDrawnFrame = -1;
+  if (wasInit) InitOpenGL();
+  ApplyViewport();
+  Repaint();
+}
+
+void TOpenGLPlayer::SetDevicePixelRatio(double ratio) {
+  if (!(ratio > 0) || ratio == FDevicePixelRatio) return;
+  FDevicePixelRatio = ratio;
+  ApplyViewport();
+}
+
+void TOpenGLPlayer::ApplyViewport() {
+  if (!FInit) return;
+  // The framebuffer in device pixels, the layers in logical ones.
+  FOpenGL->SetProjectionSize({Width(), Height()});
+  FOpenGL->SetViewport(TRect(0, 0, Round(Width() * FDevicePixelRatio), Round(Height() * FDevicePixelRatio)));
+  FSceneDirty = true;
+}
+
+void TOpenGLPlayer::Resized(int width, int height) {
+  const bool changed = width != Width() || height != Height();
+  SetSize(width, height);
+  if (changed) ApplyViewport();
+}
+
+void TOpenGLPlayer::BeginDraw() {
+  if (FInit) FOpenGL->BeginPrint({Width(), Height()});
+}
+
+void TOpenGLPlayer::Draw(TBitmap32* Bitmap32, int Frame) {
+  if (!Bitmap32 || !FInit) return;
+  Bitmap32->SetSize(Width(), Height());
+  FOpenGL->PrintFrame32(*Bitmap32, Frame == -1 ? FOpenGL->CurrentFrame() : Frame, Bitmap32->ClipArea());
+}
+
+void TOpenGLPlayer::EndDraw() {
+  if (FInit) FOpenGL->EndPrint();
+}
+
+void TOpenGLPlayer::Start() {
+  FOpenGLMode = true;
+  FOpenGL->OnFinishAnimate = OnFinishOpenGL;
+  FOpenGL->Play(kPlayFps);
+  FSceneDirty = true;
+  Repaint();
+}
+
+void TOpenGLPlayer::Stop() {
+  FOpenGLMode = false;
+  FOpenGL->Stop();
+  FSceneDirty = true;
+  Repaint();
+}
+
+bool TOpenGLPlayer::SharesWith(const QOpenGLContext* context) const {
+  return FInit && context && FOpenGL->UnionWithHandle(context);
+}
+
+unsigned TOpenGLPlayer::DrawScreenFrame() {
+  if (!PaintsScene()) return 0;
+  const int frame = FOpenGL->CurrentFrame();
+  FDrawnFrame = frame;
+  FSceneDirty = false;
+  ++FScreenFrames;
+  FOpenGL->DrawFrameTo(frame);
+  return FInit ? FOpenGL->ScreenTexture() : 0;
+}
+
+QImage TOpenGLPlayer::RenderFrame(int width, int height) {
+  Resized(width, height);
+  if (!PaintsScene()) return TTransitionSurface::RenderFrame(width, height);
+  const int frame = FOpenGL->CurrentFrame();
+  FDrawnFrame = frame;
+  FSceneDirty = false;
+  ++FScreenFrames;
+  FOpenGL->DrawFrameTo(frame, &FReadBack);
+  const TRect v = FOpenGL->Viewport();
+  if (FReadBack.Empty() || FReadBack.Width() != v.Right || FReadBack.Height() != v.Bottom) return {};
+  // The scene is opaque; blending leaves alpha below 255 where layers fade, which a painter
+  // would blend again, so the frame goes out without alpha.
+  QImage out = QImage(reinterpret_cast<const uchar*>(FReadBack.Bits()), FReadBack.Width(), FReadBack.Height(),
+                      qsizetype(FReadBack.Width()) * 4, QImage::Format_RGB32)
+                   .copy();
+  out.setDevicePixelRatio(FDevicePixelRatio);
+  return out;
+}
