@@ -34,6 +34,8 @@
 #include "foundation/Texts.h"
 #include "platform/gfx/TextOutliner.h"
 #include "platform/widgets/ImageView.h"
+#include "playback/OpenGLPlayer.h"
+#include "playback/widgets/OpenGLPlayerView.h"
 #include "show/Clipboard.h"
 #include "show/SlideShow.h"
 
@@ -72,6 +74,34 @@ TThumbGrid* Gallery(QWidget* Parent, const char* Name, int W, int H) {
   G->SetGridWidth(-1);
   G->SetSoftShadow(true);
   return G;
+}
+
+// The 115-wide column of three exclusive gallery buttons at the left of a tab, and the column
+// beside it for the gallery; the tab's layout holds both.
+QVBoxLayout* GalleryButtonColumn(QWidget* Page, const char* PanelName, const char* const Names[3],
+                                 const QString Captions[3], QPushButton* Out[3]) {
+  auto* H = new QHBoxLayout(Page);
+  H->setContentsMargins(0, 0, 0, 0);
+  H->setSpacing(0);
+  auto* Column = Panel(Page, PanelName);
+  Column->setFixedWidth(115);
+  auto* BV = new QVBoxLayout(Column);
+  BV->setContentsMargins(6, 8, 6, 8);
+  for (int i = 0; i < 3; ++i) {
+    Out[i] = Button(Column, Names[i], Captions[i]);
+    Out[i]->setCheckable(true);
+    Out[i]->setAutoExclusive(true);
+    Out[i]->setMinimumHeight(32);
+    BV->addWidget(Out[i]);
+  }
+  Out[0]->setChecked(true);
+  BV->addStretch(1);
+  H->addWidget(Column);
+  auto* Right = new QVBoxLayout();
+  Right->setContentsMargins(0, 0, 0, 0);
+  Right->setSpacing(0);
+  H->addLayout(Right, 1);
+  return Right;
 }
 
 // A child that re-runs a handler whenever the watched widget is resized.
@@ -127,9 +157,8 @@ class TPageControl : public QTabWidget {
 
 }  // namespace
 
-TPlayerFactory& DefaultPlayerFactory() {
-  static TPlayerFactory Factory;
-  return Factory;
+TPlayerFactory OpenGLPlayerFactory() {
+  return [](TOpenGLPlayer& Player, QWidget* Container) { return CreateOpenGLPlayerWidget(&Player, Container); };
 }
 
 QString SharedKeyTarget(TSharedKey Key, const TSharedKeyContext& C) {
@@ -168,6 +197,8 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
 
 TMainForm::~TMainForm() {
   if (FShow.TimeLine == FTimeLine) FShow.TimeLine = nullptr;
+  // The widget shows the player: it goes first.
+  delete FPlayer;
 }
 
 void TMainForm::ApplyStyle() {
@@ -380,26 +411,12 @@ void TMainForm::BuildPhotosTab(QWidget* Page) {
 }
 
 void TMainForm::BuildTransitionsTab(QWidget* Page) {
-  auto* H = new QHBoxLayout(Page);
-  H->setContentsMargins(0, 0, 0, 0);
-  H->setSpacing(0);
-  auto* P2 = Panel(Page, "Panel2");
-  P2->setFixedWidth(115);
-  auto* BV = new QVBoxLayout(P2);
-  BV->setContentsMargins(6, 8, 6, 8);
-  const char* Names[] = {"EffectsButton1", "EffectsButton2", "EffectsButton3"};
+  const char* const Names[] = {"EffectsButton1", "EffectsButton2", "EffectsButton3"};
   const QString Captions[] = {QStringLiteral("Стандартные"), QStringLiteral("Градиенты"), QStringLiteral("Двойные")};
-  auto* Right = new QVBoxLayout();
-  Right->setContentsMargins(0, 0, 0, 0);
-  Right->setSpacing(0);
+  QVBoxLayout* Right = GalleryButtonColumn(Page, "Panel2", Names, Captions, FEffectsButton);
   FEffectPages = new QStackedWidget(Page);
   FEffectPages->setObjectName(QStringLiteral("EffectPages"));
   for (int i = 0; i < 3; ++i) {
-    FEffectsButton[i] = Button(P2, Names[i], Captions[i]);
-    FEffectsButton[i]->setCheckable(true);
-    FEffectsButton[i]->setAutoExclusive(true);
-    FEffectsButton[i]->setMinimumHeight(32);
-    BV->addWidget(FEffectsButton[i]);
     auto* Sheet = Panel(FEffectPages, QStringLiteral("EffectSheet%1").arg(i + 1).toLatin1().constData());
     auto* SL = new QVBoxLayout(Sheet);
     SL->setContentsMargins(0, 0, 0, 0);
@@ -411,9 +428,6 @@ void TMainForm::BuildTransitionsTab(QWidget* Page) {
       UpdateNavigationButtons();
     });
   }
-  FEffectsButton[0]->setChecked(true);
-  BV->addStretch(1);
-  H->addWidget(P2);
   Right->addWidget(FEffectPages, 1);
   auto* EP = Panel(Page, "EffectsPanel");
   EP->setFixedHeight(46);
@@ -423,33 +437,13 @@ void TMainForm::BuildTransitionsTab(QWidget* Page) {
   EH->addStretch(1);
   EH->addWidget(Button(EP, "ButtonRandomTransitions", QStringLiteral("Случайные переходы")));
   Right->addWidget(EP);
-  H->addLayout(Right, 1);
 }
 
 void TMainForm::BuildTemplatesTab(QWidget* Page) {
-  auto* H = new QHBoxLayout(Page);
-  H->setContentsMargins(0, 0, 0, 0);
-  H->setSpacing(0);
-  auto* PT1 = Panel(Page, "PanelTemplates1");
-  PT1->setFixedWidth(115);
-  auto* BV = new QVBoxLayout(PT1);
-  BV->setContentsMargins(6, 8, 6, 8);
-  const char* Names[] = {"ButtonSavers1", "ButtonSavers2", "ButtonSavers3"};
+  const char* const Names[] = {"ButtonSavers1", "ButtonSavers2", "ButtonSavers3"};
   const QString Captions[] = {QStringLiteral("Статические"), QStringLiteral("Анимированные"),
                               QStringLiteral("Мои заставки")};
-  for (int i = 0; i < 3; ++i) {
-    FSaversButtons[i] = Button(PT1, Names[i], Captions[i]);
-    FSaversButtons[i]->setCheckable(true);
-    FSaversButtons[i]->setAutoExclusive(true);
-    FSaversButtons[i]->setMinimumHeight(32);
-    BV->addWidget(FSaversButtons[i]);
-  }
-  FSaversButtons[0]->setChecked(true);
-  BV->addStretch(1);
-  H->addWidget(PT1);
-  auto* Right = new QVBoxLayout();
-  Right->setContentsMargins(0, 0, 0, 0);
-  Right->setSpacing(0);
+  QVBoxLayout* Right = GalleryButtonColumn(Page, "PanelTemplates1", Names, Captions, FSaversButtons);
   FBrowserTemplates = Gallery(Page, "BrowserTemplates", 140, 110);
   Right->addWidget(FBrowserTemplates, 1);
   FLabelEmptyTemplates = new QLabel(QStringLiteral("(пусто)"), FBrowserTemplates->viewport());
@@ -466,7 +460,6 @@ void TMainForm::BuildTemplatesTab(QWidget* Page) {
     FTemplateButtons[i]->move(8, (46 - FTemplateButtons[i]->height()) / 2);
   }
   Right->addWidget(FPanelTemplates2);
-  H->addLayout(Right, 1);
   OnResize(FPanelTemplates2, [this] { PanelTemplates2Resize(); });
 }
 
@@ -543,7 +536,6 @@ void TMainForm::BuildRightPanel(QWidget* Right) {
   FPanelLoading->setFixedSize(48, 48);
   FPanelLoading->setAlignment(Qt::AlignCenter);
   FPanelLoading->hide();
-  FPanelOpenGL->lower();
 
   FPanelPlayerBottom = Panel(Right, "PanelPlayerBottom");
   FPanelPlayerBottom->setFixedHeight(51);
@@ -846,15 +838,25 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) { return QMainWindo
 void TMainForm::RecreatePlayer() {
   delete FPlayer;
   FPlayer = nullptr;
-  // The preview player (an OpenGL view over the slide scene) is made by the program's factory;
-  // without one the preview shows the drawn picture only.
-  if (FPlayerFactory) FPlayer = FPlayerFactory(FPanelOpenGL);
+  FPlayerSlideShow = std::make_unique<TOpenGLPlayer>();
+  // Without a widget for the player the preview shows the drawn picture only.
+  if (FPlayerFactory) FPlayer = FPlayerFactory(*FPlayerSlideShow, FPanelOpenGL);
   if (FPlayer) {
     FPlayer->setParent(FPanelOpenGL);
     FPlayer->setGeometry(FPanelOpenGL->rect());
     FPlayer->show();
+    FPanelOpenGL->raise();
+  } else {
+    FPanelOpenGL->lower();
   }
+  FPanelLoading->raise();
+  FPlayerSlideShow->SetPicture(FImage32Preview->Bitmap());
   PanelRightResize();
+}
+
+void TMainForm::ShowPreviewPicture(const TBitmap32& Picture) {
+  FImage32Preview->SetBitmap(Picture);
+  if (FPlayerSlideShow) FPlayerSlideShow->SetPicture(Picture);
 }
 
 void TMainForm::DrawPreviewLogo() {
@@ -870,7 +872,7 @@ void TMainForm::DrawPreviewLogo() {
     P.drawImage((Size.width() - Logo.width()) / 2, (Size.height() - Logo.height()) / 2, Logo);
   }
   TBitmap32 B;
-  if (B.FromQImage(Canvas)) FImage32Preview->SetBitmap(B);
+  if (B.FromQImage(Canvas)) ShowPreviewPicture(B);
   FPreviewHasPicture = false;
 }
 
@@ -973,10 +975,10 @@ void TMainForm::SelectSlide(int Index, bool ChangeTag, bool DoSelectEffect) {
   TBitmap32 B;
   B.SetSize(std::max(1, Size.width()), std::max(1, Size.height()));
   if (FShow.DrawSlide(B, Index, B.Width(), B.Height(), true)) {
-    FImage32Preview->SetBitmap(B);
+    ShowPreviewPicture(B);
     FPreviewHasPicture = true;
   } else {
-    FImage32Preview->SetBitmap(TBitmap32());
+    ShowPreviewPicture(TBitmap32());
     FPreviewHasPicture = false;
   }
   if (DoSelectEffect) {

@@ -30,6 +30,7 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 class TImageButton;
+class TBitmap32;
 class TImgView32;
 class TThumbGrid;
 class TTimeLine;
@@ -45,11 +46,13 @@ class TCommandLinkButton : public QCommandLinkButton {
   using QCommandLinkButton::QCommandLinkButton;
 };
 
-// Makes the preview player inside its container; may answer null (no player: the preview
-// shows pictures only).
-using TPlayerFactory = std::function<QWidget*(QWidget* Container)>;
-// The program's factory (set by main once the player control exists); null by default.
-TPlayerFactory& DefaultPlayerFactory();
+class TOpenGLPlayer;
+
+// Makes the widget that shows the preview player inside its container; may answer null (no
+// player widget: the preview shows the drawn picture only). Tests pass a failing one.
+using TPlayerFactory = std::function<QWidget*(TOpenGLPlayer& Player, QWidget* Container)>;
+// The program's factory: the player control of playback/widgets.
+TPlayerFactory OpenGLPlayerFactory();
 
 // The keys menus and popups share: one window-level action per key chooses by focus.
 enum class TSharedKey { CtrlHome, CtrlEnd, Insert, Delete, CtrlA };
@@ -64,8 +67,7 @@ class TMainForm : public QMainWindow, public IMainForm {
   Q_OBJECT
 
  public:
-  explicit TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory = DefaultPlayerFactory(),
-                     QWidget* Parent = nullptr);
+  explicit TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory = OpenGLPlayerFactory(), QWidget* Parent = nullptr);
   ~TMainForm() override;
 
   // IMainForm
@@ -95,7 +97,8 @@ class TMainForm : public QMainWindow, public IMainForm {
   void SetPreviewCode(int Code);
   const TFileDialogRecords& Dialogs() const { return FDialogs; }
   TTimeLine* TimeLineWidget() const { return FTimeLine; }
-  // The preview player made by the factory, or null.
+  // The preview player (PlayerSlideShow) and the widget the factory made for it, or null.
+  TOpenGLPlayer* PlayerSlideShow() const { return FPlayerSlideShow.get(); }
   QWidget* Player() const { return FPlayer; }
   // Frees and makes the preview player again.
   void RecreatePlayer();
@@ -135,6 +138,8 @@ class TMainForm : public QMainWindow, public IMainForm {
   void BuildSharedKeys();
   void ApplyStyle();
   void DrawPreviewLogo();
+  // The picture the preview shows, given to the image view and the player alike.
+  void ShowPreviewPicture(const TBitmap32& Picture);
   void OnSharedKey(TSharedKey Key);
   QAction* Item(QMenu* Menu, const char* Name, const QString& Caption, const QString& Shortcut = {});
   QMenu* SubMenu(QMenu* Parent, const char* Name, const QString& Caption);
@@ -185,6 +190,7 @@ class TMainForm : public QMainWindow, public IMainForm {
   QPushButton* FButtonStretch = nullptr;
   QPushButton* FSettingsButton = nullptr;
   QWidget* FPanelOpenGL = nullptr;
+  std::unique_ptr<TOpenGLPlayer> FPlayerSlideShow;
   QPointer<QWidget> FPlayer;
   TImgView32* FImage32Preview = nullptr;
   QLabel* FPanelLoading = nullptr;

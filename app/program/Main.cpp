@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   InstallWidgetUiService();
   SetUiProductName(ProductName);
 
-  TMainForm MainForm(SlideShow());
+  TMainForm MainForm(SlideShow(), OpenGLPlayerFactory());
   MainForm.show();
   return App.exec();
 }

@@ -344,7 +344,9 @@ TEST(MainForm, ShellPicturesAreDrawnAndOverridable) {
 // VARNETT_SCREENSHOTS points. Offscreen here; the gl-window run repeats it on a display.
 TEST(MainFormSmoke, WindowPaintsItsRegions) {
   for (int Slides : {0, 4}) {
-    TMainFormHarness H;
+    // With slides the real player control shows the preview.
+    TMainFormHarness H(Slides > 0 ? OpenGLPlayerFactory() : TMainFormHarness::FailingFactory());
+    EXPECT_EQ(H.Form->Player() != nullptr, Slides > 0);
     const QColor Colours[][2] = {
         {Qt::red, Qt::yellow}, {Qt::blue, Qt::cyan}, {Qt::darkGreen, Qt::white}, {Qt::magenta, Qt::black}};
     for (int i = 0; i < Slides; ++i)

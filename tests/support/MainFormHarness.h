@@ -1,7 +1,8 @@
 #pragma once
 // The main window under test: made offscreen with the scripted UI service, the manual clock,
-// a program folder the test builds and a player factory of the test's choice (none by
-// default, standing for a player that could not be made). Helpers find controls by name,
+// a program folder the test builds and a player factory of the test's choice (by default one
+// that makes no widget, standing for a player that could not be shown; pass
+// OpenGLPlayerFactory() for the real control). Helpers find controls by name,
 // trigger actions, click buttons, fire named timers, open menus and drop URLs.
 
 #include <QAbstractButton>
@@ -24,7 +25,10 @@
 
 class TMainFormHarness {
  public:
-  explicit TMainFormHarness(TPlayerFactory Factory = {}, QSize ClientSize = QSize(964, 730))
+  static TPlayerFactory FailingFactory() {
+    return [](TOpenGLPlayer&, QWidget*) -> QWidget* { return nullptr; };
+  }
+  explicit TMainFormHarness(TPlayerFactory Factory = FailingFactory(), QSize ClientSize = QSize(964, 730))
       : FProgram(testenv::TestDir() + QStringLiteral("/program/")), FUiScope(&Ui) {
     QDir().mkpath(testenv::TestDir() + QStringLiteral("/program/Skin"));
     SlideShow().NewProject();
