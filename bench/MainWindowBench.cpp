@@ -98,6 +98,11 @@ void BM_ThumbGridScroll(benchmark::State& state) {
   List.setUniformItemSizes(true);
   List.setModel(&Model);
   List.resize(600, 500);
+  // Both shown and laid out, so the list view's delayed layout is not left out of its time.
+  Grid.show();
+  List.show();
+  QApplication::processEvents();
+  List.doItemsLayout();
   QPixmap Target(600, 500);
   const auto Scroll = [&Target](QAbstractScrollArea& View) {
     QScrollBar* Bar = View.verticalScrollBar();
