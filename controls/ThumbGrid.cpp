@@ -106,6 +106,7 @@ const TThumbGrid::TItem* TThumbGrid::Item(int Index) const {
 void TThumbGrid::SetPicture(int Index, const QImage& Picture) {
   if (TItem* I = Item(Index)) {
     I->Picture = ScaledToThumb(Picture, FThumbWidth, FThumbHeight);
+    I->Drawn = QPixmap();
     I->Pending = false;
     viewport()->update();
   }
@@ -248,7 +249,8 @@ void TThumbGrid::DrawCell(QPainter& P, int Index, const QRect& Cell) const {
     const QRect Pic(Thumb.left() + (FThumbWidth - I.Picture.width()) / 2,
                     Thumb.top() + (FThumbHeight - I.Picture.height()) / 2, I.Picture.width(), I.Picture.height());
     if (FSoftShadow) DrawSoftShadow(P, Pic);
-    P.drawImage(Pic.topLeft(), I.Picture);
+    if (I.Drawn.isNull()) I.Drawn = QPixmap::fromImage(I.Picture);
+    P.drawPixmap(Pic.topLeft(), I.Drawn);
   }
   QFont F = font();
   F.setBold(I.Bold);

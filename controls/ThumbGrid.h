@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -30,6 +31,8 @@ class TThumbGrid : public QAbstractScrollArea, public IThumbGrid {
     int Tag = 0;
     QString FileName;
     bool Pending = false;  // the picture is still being made; a placeholder is drawn
+    // The picture in the screen's format, made at its first paint (and after SetPicture).
+    mutable QPixmap Drawn;
   };
 
   using TIndexEvent = std::function<void(TThumbGrid* Sender, int Index)>;
