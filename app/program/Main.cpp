@@ -1,8 +1,23 @@
-// The program's entry. Until the main window exists there is nothing to start: say so and end.
+// The program's entry: the application object, the real user-interface service and the main
+// window. Only this file sees both the main window and the editors.
 
-#include <cstdio>
+#include <QApplication>
 
-int main() {
-  std::puts("Varnett: the main window is not built yet; the libraries and their tests are.");
-  return 0;
+#include "app/MainForm.h"
+#include "foundation/Texts.h"
+#include "platform/widgets/WidgetUiService.h"
+#include "show/SlideShow.h"
+
+int main(int argc, char** argv) {
+  // The preview player, the show window and the editors' views share one set of GL objects;
+  // Qt needs this before the application object exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication App(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Varnett"));
+  InstallWidgetUiService();
+  SetUiProductName(ProductName);
+
+  TMainForm MainForm(SlideShow(), OpenGLPlayerFactory());
+  MainForm.show();
+  return App.exec();
 }

@@ -57,6 +57,9 @@ bool THeadlessUiService::EditDocument(const QString&) { return false; }
 bool THeadlessUiService::ShowFileProperties(const QString&) { return false; }
 bool THeadlessUiService::RevealInFileManager(const QString&) { return false; }
 bool THeadlessUiService::StartProgram(const QString&, const QStringList&, const QString&) { return false; }
+QStringList THeadlessUiService::OpenFiles(const TFileDialogSpec&, const QString&) { return {}; }
+QString THeadlessUiService::SaveFile(const TFileDialogSpec&, const QString&) { return {}; }
+int THeadlessUiService::RunModal(QObject*) { return 0; }
 
 // Installation ---------------------------------------------------------------------------------
 

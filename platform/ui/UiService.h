@@ -12,7 +12,11 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "platform/ui/FileDialogs.h"
+
 #include <vector>
+
+class QObject;
 
 // Buttons (low 4 bits).
 inline constexpr int MB_OK = 0x0000;
@@ -86,6 +90,14 @@ class IUiService {
   virtual bool RevealInFileManager(const QString& path) = 0;
   // Starts a program detached, with an argument list (never through a shell).
   virtual bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) = 0;
+  // The open dialog; the chosen files in the dialog's order (one at most without MultiSelect),
+  // empty when cancelled.
+  virtual QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) = 0;
+  // The save dialog proposing Proposed; the chosen file with the default extension added, or
+  // empty when cancelled (an existing file asks first with OverwritePrompt).
+  virtual QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) = 0;
+  // Runs a window modally and answers its modal result (0 when it cannot be shown).
+  virtual int RunModal(QObject* Window) = 0;
 };
 
 // The headless default: message boxes answer their default button, the caption is the product
@@ -100,6 +112,10 @@ class THeadlessUiService : public IUiService {
   bool ShowFileProperties(const QString& path) override;
   bool RevealInFileManager(const QString& path) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
+  // Dialogs are cancelled, windows are not shown (result 0).
+  QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;
+  QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) override;
+  int RunModal(QObject* Window) override;
 };
 
 // The service in use (never null). SetUiService(nullptr) goes back to the headless default.

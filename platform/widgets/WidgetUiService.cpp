@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -164,6 +165,47 @@ bool TWidgetUiService::RevealInFileManager(const QString& path) {
 
 bool TWidgetUiService::StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) {
   return QProcess::startDetached(LocalPath(program), args, LocalPath(workingFolder));
+}
+
+namespace {
+void PrepareDialog(QFileDialog& Box, const TFileDialogSpec& Dialog) {
+  const QStringList Filters = VclFilterToQt(Dialog.Filter);
+  Box.setNameFilters(Filters);
+  if (!Filters.isEmpty()) Box.selectNameFilter(Filters.first());
+  Box.setDefaultSuffix(Dialog.DefaultExt);
+  if (!Dialog.Title.isEmpty()) Box.setWindowTitle(Dialog.Title);
+  Box.setObjectName(Dialog.Name);
+}
+}  // namespace
+
+QStringList TWidgetUiService::OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) {
+  QFileDialog Box(QApplication::activeWindow(), QString(), LocalPath(Folder));
+  PrepareDialog(Box, Dialog);
+  Box.setAcceptMode(QFileDialog::AcceptOpen);
+  Box.setFileMode(Dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (Box.exec() != QDialog::Accepted) return {};
+  return Box.selectedFiles();
+}
+
+QString TWidgetUiService::SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) {
+  QFileDialog Box(QApplication::activeWindow(), QString(), LocalPath(Proposed));
+  PrepareDialog(Box, Dialog);
+  Box.setAcceptMode(QFileDialog::AcceptSave);
+  Box.setFileMode(QFileDialog::AnyFile);
+  if (!Dialog.OverwritePrompt) Box.setOption(QFileDialog::DontConfirmOverwrite);
+  if (Box.exec() != QDialog::Accepted || Box.selectedFiles().isEmpty()) return {};
+  return WithDefaultExt(Box.selectedFiles().first(), Dialog.DefaultExt);
+}
+
+int TWidgetUiService::RunModal(QObject* Window) {
+  if (auto* Dialog = qobject_cast<QDialog*>(Window)) return Dialog->exec();
+  auto* Widget = qobject_cast<QWidget*>(Window);
+  if (!Widget) return 0;
+  QEventLoop Loop;
+  Widget->setAttribute(Qt::WA_ShowModal, true);
+  Widget->show();
+  while (Widget->isVisible()) Loop.processEvents(QEventLoop::WaitForMoreEvents);
+  return 0;
 }
 
 void InstallWidgetUiService() {

@@ -33,6 +33,10 @@ class TWidgetUiService : public IUiService {
   bool ShowFileProperties(const QString& path) override;
   bool RevealInFileManager(const QString& path) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
+  QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;
+  QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) override;
+  // A QDialog runs with exec(); any other widget is shown window-modal until it closes.
+  int RunModal(QObject* Window) override;
 };
 
 // Installs one process-wide TWidgetUiService (the application calls this at start-up).

@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedUiService.h"
 
+#include <QObject>
+
 // Scripted test double --------------------------------------------------------------------------
 
 std::vector<TUiCall> TScriptedUiService::CallsOf(TUiCallKind kind) const {
@@ -77,4 +79,52 @@ bool TScriptedUiService::StartProgram(const QString& program, const QStringList&
   c.Result = ShellResult ? 1 : 0;
   Calls.push_back(std::move(c));
   return ShellResult;
+}
+
+QStringList TScriptedUiService::OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) {
+  QStringList answer;
+  if (!OpenAnswers.empty()) {
+    answer = OpenAnswers.front();
+    OpenAnswers.pop_front();
+  }
+  if (!Dialog.MultiSelect && answer.size() > 1) answer = answer.mid(0, 1);
+  TUiCall c;
+  c.Kind = TUiCallKind::OpenFiles;
+  c.Text = Dialog.Name;
+  c.Folder = Folder;
+  c.Args = answer;
+  c.Result = answer.isEmpty() ? 0 : 1;
+  Calls.push_back(std::move(c));
+  return answer;
+}
+
+QString TScriptedUiService::SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) {
+  QString answer;
+  if (!SaveAnswers.empty()) {
+    answer = WithDefaultExt(SaveAnswers.front(), Dialog.DefaultExt);
+    SaveAnswers.pop_front();
+  }
+  TUiCall c;
+  c.Kind = TUiCallKind::SaveFile;
+  c.Text = Dialog.Name;
+  c.Folder = Proposed;
+  if (!answer.isEmpty()) c.Args = QStringList{answer};
+  c.Result = answer.isEmpty() ? 0 : 1;
+  Calls.push_back(std::move(c));
+  return answer;
+}
+
+int TScriptedUiService::RunModal(QObject* Window) {
+  int result = 0;
+  if (!ModalHandlers.empty()) {
+    auto handler = std::move(ModalHandlers.front());
+    ModalHandlers.pop_front();
+    if (handler) result = handler(Window);
+  }
+  TUiCall c;
+  c.Kind = TUiCallKind::RunModal;
+  c.Text = Window ? Window->objectName() : QString();
+  c.Result = result;
+  Calls.push_back(std::move(c));
+  return result;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/UiService.h"
@@ -18,6 +19,9 @@ enum class TUiCallKind {
   ShowFileProperties,
   RevealInFileManager,
   StartProgram,
+  OpenFiles,
+  SaveFile,
+  RunModal,
 };
 
 // One request made of the service, with its exact arguments.
@@ -43,6 +47,14 @@ class TScriptedUiService : public IUiService {
   QString ActiveCaption = UiProductName();
   bool RecordCaptionQueries = false;
   std::vector<TUiCall> Calls;
+  // File dialogs take the next queued answer, or are cancelled. A modal window is handed to the
+  // next queued handler (which may work the window and answers its result), or answers 0.
+  std::deque<QStringList> OpenAnswers;
+  std::deque<QString> SaveAnswers;
+  std::deque<std::function<int(QObject*)>> ModalHandlers;
+  void QueueOpen(const QStringList& files) { OpenAnswers.push_back(files); }
+  void QueueSave(const QString& file) { SaveAnswers.push_back(file); }
+  void QueueModal(std::function<int(QObject*)> handler) { ModalHandlers.push_back(std::move(handler)); }
 
   void QueueAnswer(int id) { MessageAnswers.push_back(id); }
   void QueueFolder(const QString& folder) { FolderAnswers.push_back(folder); }
@@ -63,6 +75,11 @@ class TScriptedUiService : public IUiService {
   bool ShowFileProperties(const QString& path) override;
   bool RevealInFileManager(const QString& path) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
+  // Recorded with the dialog's Name in Text, the folder or proposal in Folder, the answer in Args.
+  QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;
+  QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) override;
+  // Recorded with the window's objectName in Text.
+  int RunModal(QObject* Window) override;
 
  private:
   bool Shell(TUiCallKind kind, const QString& text);

@@ -1,0 +1,121 @@
+// The main window with a 1,000-slide project to its first paint, against the floor of the same
+// work without the window's own share: an empty window's first paint plus the project loaded
+// onto a bare storyboard. And the thumbnail grid with 10,000 thumbnails scrolled and repainted
+// against a QListView in icon mode showing the same pictures. Each reports both times and
+// ours / peer.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include "app/MainForm.h"
+#include "bench/PeerRatio.h"
+#include "controls/ThumbGrid.h"
+#include "controls/TimeLine.h"
+#include "show/SlideShow.h"
+
+namespace {
+
+QWidget* NoPlayer(TOpenGLPlayer&, QWidget*) { return nullptr; }
+
+struct TProject {
+  QTemporaryDir Dir;
+  QString Text;
+  TProject() {
+    QImage I(320, 240, QImage::Format_RGB32);
+    I.fill(QColor(0x40, 0x80, 0xc0));
+    const QString Photo = Dir.path() + QStringLiteral("/photo.jpg");
+    I.save(Photo, "JPG");
+    TSlideShow Show;
+    for (int i = 0; i < 1000; ++i) Show.AddSlideImage(Photo);
+    Show.SaveToText(Text, Dir.path() + QLatin1Char('/'), smxFileProject);
+  }
+};
+
+TProject& Project() {
+  static TProject P;
+  return P;
+}
+
+void BM_MainWindowFirstPaint(benchmark::State& state) {
+  TProject& P = Project();
+  const QString Folder = P.Dir.path() + QLatin1Char('/');
+  bench::RunAgainstPeer(
+      state,
+      [&] {
+        SlideShow().NewProject();
+        TMainForm Form(SlideShow(), NoPlayer);
+        Form.resize(964, 730);
+        SlideShow().LoadFromText(P.Text, Folder, smxFileProject);
+        Form.UpdateNavigationButtons();
+        Form.UpdateDurationProject(true);
+        benchmark::DoNotOptimize(Form.grab());
+      },
+      [&] {
+        {
+          SlideShow().NewProject();
+          TMainForm Empty(SlideShow(), NoPlayer);
+          Empty.resize(964, 730);
+          benchmark::DoNotOptimize(Empty.grab());
+        }
+        TTimeLine Bare;
+        Bare.resize(964, 203);
+        SlideShow().TimeLine = &Bare;
+        SlideShow().LoadFromText(P.Text, Folder, smxFileProject);
+        benchmark::DoNotOptimize(Bare.grab());
+        SlideShow().TimeLine = nullptr;
+        SlideShow().NewProject();
+      });
+}
+BENCHMARK(BM_MainWindowFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ThumbGridScroll(benchmark::State& state) {
+  constexpr int kItems = 10000;
+  std::vector<QImage> Pictures;
+  for (int i = 0; i < 16; ++i) {
+    QImage I(140, 105, QImage::Format_ARGB32_Premultiplied);
+    I.fill(QColor::fromHsv(i * 22, 160, 200));
+    Pictures.push_back(I);
+  }
+  TThumbGrid Grid;
+  Grid.resize(600, 500);
+  for (int i = 0; i < kItems; ++i) {
+    TThumbGrid::TItem It;
+    It.Caption = QStringLiteral("photo%1.jpg").arg(i);
+    It.Picture = Pictures[size_t(i % 16)];
+    Grid.AppendItem(std::move(It));
+  }
+  QStandardItemModel Model;
+  for (int i = 0; i < kItems; ++i)
+    Model.appendRow(
+        new QStandardItem(QIcon(QPixmap::fromImage(Pictures[size_t(i % 16)])), QStringLiteral("photo%1.jpg").arg(i)));
+  QListView List;
+  List.setViewMode(QListView::IconMode);
+  List.setIconSize(QSize(140, 110));
+  List.setUniformItemSizes(true);
+  List.setModel(&Model);
+  List.resize(600, 500);
+  // Both shown and laid out, so the list view's delayed layout is not left out of its time.
+  Grid.show();
+  List.show();
+  QApplication::processEvents();
+  List.doItemsLayout();
+  QPixmap Target(600, 500);
+  const auto Scroll = [&Target](QAbstractScrollArea& View) {
+    QScrollBar* Bar = View.verticalScrollBar();
+    for (int Step = 0; Step < 40; ++Step) {
+      Bar->setValue(Bar->maximum() * Step / 40);
+      View.viewport()->render(&Target);
+    }
+  };
+  Scroll(Grid);
+  Scroll(List);
+  bench::RunAgainstPeer(
+      state, [&] { Scroll(Grid); }, [&] { Scroll(List); });
+}
+BENCHMARK(BM_ThumbGridScroll)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
