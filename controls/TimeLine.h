@@ -48,6 +48,7 @@ class TTimeLine : public QWidget, public TStoryboardCore {
   // IStoryboard
   TSize GetPreviewFrameSize() const override;
   bool Focused() const override { return hasFocus(); }
+  void SetFocus() override { setFocus(Qt::OtherFocusReason); }
 
   TTimeLineMode Mode() const { return FMode; }
   void SetMode(TTimeLineMode Value);

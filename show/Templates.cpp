@@ -279,7 +279,10 @@ QString TTemplatesManager::InsertTemplateTo(TSlideShow* Show, int Index, int Cat
   if (!error.isEmpty()) return error;
   slide->CalcPositions(double(GetCanvasSize(Show->ScreenProportion).Y) / canvasH);
   const int index = Index == -1 ? Show->AddSlide(std::move(slide), true) : Show->InsertSlide(Index, slide);
-  if (index >= 0 && index < Show->CountSlides() && Show->TimeLine != nullptr) Show->TimeLine->SelectFrame(index, true);
+  if (index >= 0 && index < Show->CountSlides() && Show->TimeLine != nullptr) {
+    Show->TimeLine->SelectFrame(index, true);
+    Show->TimeLine->SetFocus();
+  }
   return QString();
 }
 

@@ -56,6 +56,8 @@ class IStoryboard : public TStoryboardSender, public IStoryboardItemsHost {
   // FrameIndex when that frame exists and has its transition part selected, else -1.
   virtual int EffectIndex() const = 0;
   virtual bool Focused() const = 0;
+  // Gives the storyboard the keyboard focus (after the model put a new slide there).
+  virtual void SetFocus() = 0;
 
   // Handed to every frame as its OnSelect.
   virtual const TStoryboardNotifyEvent& OnSelectFrame() const = 0;

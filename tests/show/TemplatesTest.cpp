@@ -277,8 +277,11 @@ TEST_F(TemplatesTest, SavedOnOneProportionInsertedOnAnother) {
   EXPECT_EQ(inserted->ImageObject()->Height, Round(303 * 0.75));
   EXPECT_EQ(inserted->ObjectAs<TTextObject>(inserted->FindObject(otText))->Top, Round(textTop * 0.75));
   EXPECT_EQ(board.FrameIndex(), 0);
+  EXPECT_TRUE(board.HasFocus);  // the new slide is selected and the storyboard takes the keys
+  EXPECT_EQ(board.FocusRequests, 1);
   EXPECT_EQ(Manager->InsertTemplateTo(&show, -1, 0, "Wide"), "");
   EXPECT_EQ(board.FrameIndex(), 2);
+  EXPECT_EQ(board.FocusRequests, 2);
   EXPECT_EQ(Manager->InsertTemplateTo(nullptr, -1, 0, "Wide"), MSG_NOT_READ_TEMP);
   EXPECT_EQ(Manager->InsertTemplateTo(&show, -1, 0, "Nope"), MSG_NOT_READ_TEMP);
   show.TimeLine = nullptr;

@@ -12,12 +12,17 @@ class TFakeStoryboard : public TStoryboardCore {
 
   TSize GetPreviewFrameSize() const override { return PreviewFrameSize; }
   bool Focused() const override { return HasFocus; }
+  void SetFocus() override {
+    HasFocus = true;
+    ++FocusRequests;
+  }
 
   // What the screen side was asked to do.
   int InvalidateCount = 0;
   int ScrollRangeUpdates = 0;
   int CancelEditCount = 0;
   int RatioChanges = 0;
+  int FocusRequests = 0;
   int Anchor = -1;
   std::vector<int> ScrolledToFrames;
   std::vector<int> ScrolledToTracks;
