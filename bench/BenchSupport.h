@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "bench/PeerRatio.h"
 #include "platform/gfx/Bitmap32.h"
 
 namespace bench {
@@ -27,14 +28,6 @@ inline TBitmap32 PhotoLike(int w, int h) {
     }
   }
   return b;
-}
-
-// Both totals per iteration in milliseconds, and ours / peer.
-inline void ReportPair(benchmark::State& state, double oursTotal, double peerTotal) {
-  const double n = double(state.iterations());
-  state.counters["ours_ms"] = oursTotal / n * 1e3;
-  state.counters["peer_ms"] = peerTotal / n * 1e3;
-  state.counters["ratio"] = peerTotal > 0 ? oursTotal / peerTotal : 0;
 }
 
 }  // namespace bench

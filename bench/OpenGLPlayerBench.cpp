@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <chrono>
 
+#include "PeerRatio.h"
 #include "platform/gl/Gl.h"
 // clang-format off
 #include "GlPeer.h"
@@ -43,11 +44,9 @@ TBitmap32 Picture(int w, int h, uint8_t alpha = 255) {
 
 void Report(benchmark::State& state, double ours, double peer) {
   const double n = double(state.iterations());
-  state.counters["ours_ms"] = ours * 1000 / n;
-  state.counters["peer_ms"] = peer * 1000 / n;
+  bench::ReportPair(state, ours, peer);
   state.counters["fps"] = ours > 0 ? n / ours : 0;
   state.counters["peer_fps"] = peer > 0 ? n / peer : 0;
-  state.counters["ratio"] = peer > 0 ? ours / peer : 0;
 }
 
 // A slide whose photo zooms in and turns, with an end look to cross-fade to.

@@ -9,6 +9,15 @@
 
 namespace bench {
 
+// The counters every ours-beside-peer benchmark reports: both times per iteration in
+// milliseconds, and ours / peer. The totals are seconds over all iterations.
+inline void ReportPair(benchmark::State& state, double oursTotal, double peerTotal) {
+  const double n = double(state.iterations());
+  state.counters["ours_ms"] = oursTotal / n * 1e3;
+  state.counters["peer_ms"] = peerTotal / n * 1e3;
+  state.counters["ratio"] = peerTotal > 0 ? oursTotal / peerTotal : 0;
+}
+
 // ours and peer each do one full round of the work; reset (untimed) restores the inputs.
 inline void RunAgainstPeer(benchmark::State& state, const std::function<void()>& ours,
                            const std::function<void()>& peer, const std::function<void()>& reset = {}) {
@@ -25,10 +34,7 @@ inline void RunAgainstPeer(benchmark::State& state, const std::function<void()>&
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     if (reset) reset();
   }
-  const double n = double(state.iterations());
-  state.counters["ours_ms"] = oursSec / n * 1e3;
-  state.counters["peer_ms"] = peerSec / n * 1e3;
-  state.counters["ratio"] = peerSec > 0 ? oursSec / peerSec : 0;
+  ReportPair(state, oursSec, peerSec);
 }
 
 }  // namespace bench

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <chrono>
 
+#include "PeerRatio.h"
 #include "playback/transitions/TransitionRender.h"
 
 namespace {
@@ -61,8 +62,7 @@ void BM_TransitionFrame(benchmark::State& state) {
     theirs += std::chrono::duration<double>(c - b).count();
     state.SetIterationTime(oursS);
   }
-  state.counters["peer_ms"] = theirs * 1000 / double(state.iterations());
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  bench::ReportPair(state, ours, theirs);
 }
 BENCHMARK(BM_TransitionFrame)->DenseRange(0, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "PeerRatio.h"
 #include "platform/gl/Gl.h"
 // clang-format off
 #include "GlPeer.h"
@@ -30,11 +31,6 @@ TBitmap32 Picture(int w, int h) {
     for (int x = 0; x < w; ++x) p[x] = Color32(uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255);
   }
   return b;
-}
-
-void Report(benchmark::State& state, double ours, double peer) {
-  state.counters["peer_ms"] = peer * 1000 / double(state.iterations());
-  state.counters["ratio"] = peer > 0 ? ours / peer : 0;
 }
 
 void BM_DrawFrameTo5Layers(benchmark::State& state) {
@@ -87,7 +83,7 @@ void BM_DrawFrameTo5Layers(benchmark::State& state) {
     state.SetIterationTime(Seconds(a, b));
     ++frame;
   }
-  Report(state, oursS, peerS);
+  bench::ReportPair(state, oursS, peerS);
 }
 BENCHMARK(BM_DrawFrameTo5Layers)->Args({1280, 720})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -121,7 +117,7 @@ void BM_SetBitmap(benchmark::State& state) {
     state.SetIterationTime(Seconds(a, b));
   }
   glDeleteTextures(1, &peer);
-  Report(state, oursS, peerS);
+  bench::ReportPair(state, oursS, peerS);
 }
 BENCHMARK(BM_SetBitmap)->Args({1920, 1080})->Args({4000, 3000})->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,38 +1,95 @@
 #pragma once
-// Splits work on rows over a few threads: fn(rowFrom, rowTo) runs on disjoint ranges covering
-// [0, rows). Small jobs stay on the calling thread; without a thread to be had the caller does
-// the chunk itself. fn must be safe to run concurrently on different rows.
+// Splits work on rows over the cores. Small jobs stay on the calling thread; without a thread
+// to be had, the threads there share the work. The work must be safe to run concurrently on
+// different rows.
+
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-template <typename Fn>
-void ParallelRows(int32_t rows, int64_t workPerRow, Fn fn, unsigned maxThreads = 8) {
+// Hands out the rows [0, rows) in blocks, one block at a time, so that a thread the system
+// holds back delays only the block it has.
+class TRowBlocks {
+ public:
+  TRowBlocks(int32_t rows, int32_t block) : FRows(rows), FBlock(std::max(block, 1)) {}
+  bool Take(int32_t& from, int32_t& to) {
+    from = FNext.fetch_add(FBlock, std::memory_order_relaxed);
+    if (from >= FRows) return false;
+    to = std::min(FRows, from + FBlock);
+    return true;
+  }
+
+ private:
+  const int32_t FRows, FBlock;
+  std::atomic<int32_t> FNext{0};
+};
+
+// Runs worker(blocks) on one thread per core (or Limit, when above 0) when the work is large, else
+// once on this thread; each worker takes blocks of rows until none are left. The helpers come
+// from Qt's global pool, whose threads are already running; from inside that pool, plain
+// threads are started instead, so that the pool never waits on itself.
+template <typename Worker>
+void ParallelRowBlocks(int32_t rows, int64_t workPerRow, int32_t limit, Worker worker) {
   const int64_t total = int64_t(rows) * workPerRow;
-  // Asked once: the C library reads the system's processor list on every call.
-  static const unsigned cores = std::thread::hardware_concurrency();
-  int32_t threads = int32_t(std::min<unsigned>(std::max(1u, cores), maxThreads));
+  int32_t threads = limit > 0 ? limit : int32_t(std::max(1u, std::thread::hardware_concurrency()));
   threads = int32_t(std::min<int64_t>(threads, std::max<int64_t>(1, total / (1 << 18))));
   threads = std::min(threads, rows);
+  TRowBlocks blocks(rows, threads <= 1 ? rows : std::max(8, rows / (threads * 2)));
   if (threads <= 1) {
-    if (rows > 0) fn(0, rows);
+    worker(blocks);
     return;
   }
-  std::vector<std::thread> pool;
-  pool.reserve(size_t(threads - 1));
-  const int32_t chunk = (rows + threads - 1) / threads;
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (pool && !pool->contains(QThread::currentThread())) {
+    QSemaphore done;
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    int helpers = 0;
+    for (int32_t t = 1; t < threads; ++t) {
+      if (!pool->tryStart([&] {
+            try {
+              worker(blocks);
+            } catch (...) {
+              const std::lock_guard<std::mutex> lock(failureLock);
+              failure = std::current_exception();
+            }
+            done.release();
+          }))
+        break;  // the pool is busy: the helpers started share the blocks
+      ++helpers;
+    }
+    worker(blocks);
+    done.acquire(helpers);
+    if (failure) std::rethrow_exception(failure);
+    return;
+  }
+  std::vector<std::thread> own;
+  own.reserve(size_t(threads - 1));
   for (int32_t t = 1; t < threads; ++t) {
-    const int32_t a = t * chunk, b = std::min(rows, a + chunk);
-    if (a >= b) continue;
     try {
-      pool.emplace_back(fn, a, b);
+      own.emplace_back([&] { worker(blocks); });
     } catch (const std::system_error&) {
-      fn(a, b);
+      break;  // no more threads to be had: the ones there share the blocks
     }
   }
-  fn(0, std::min(rows, chunk));
-  for (auto& th : pool) th.join();
+  worker(blocks);
+  for (auto& th : own) th.join();
+}
+
+// fn(rowFrom, rowTo) on disjoint ranges covering [0, rows), at most MaxThreads at once.
+template <typename Fn>
+void ParallelRows(int32_t rows, int64_t workPerRow, Fn fn, unsigned maxThreads = 8) {
+  if (rows <= 0) return;
+  ParallelRowBlocks(rows, workPerRow, int32_t(maxThreads), [&](TRowBlocks& blocks) {
+    for (int32_t from, to; blocks.Take(from, to);) fn(from, to);
+  });
 }

@@ -1,16 +1,8 @@
 #include "platform/gfx/Resample.h"
 
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -20,6 +12,7 @@
 #endif
 
 #include "platform/core/Math.h"
+#include "platform/gfx/ParallelRows.h"
 
 namespace {
 
@@ -119,76 +112,6 @@ TAxisWeights BuildWeights(int32_t srcLo, int32_t srcLen, int32_t outLen, int32_t
 // Four floats in one SIMD register: a pixel's premultiplied (b, g, r) and its alpha, in the
 // byte order of TColor32 in memory.
 using v4f = float __attribute__((vector_size(16)));
-
-// Hands out the rows [0, rows) in blocks, one block at a time, so that a thread the system
-// holds back delays only the block it has.
-class TRowBlocks {
- public:
-  TRowBlocks(int32_t rows, int32_t block) : FRows(rows), FBlock(std::max(block, 1)) {}
-  bool Take(int32_t& from, int32_t& to) {
-    from = FNext.fetch_add(FBlock, std::memory_order_relaxed);
-    if (from >= FRows) return false;
-    to = std::min(FRows, from + FBlock);
-    return true;
-  }
-
- private:
-  const int32_t FRows, FBlock;
-  std::atomic<int32_t> FNext{0};
-};
-
-// Runs worker(blocks) on one thread per core (or the set limit) when the work is large, else
-// once on this thread; each worker takes blocks of rows until none are left. The helpers come
-// from Qt's global pool, whose threads are already running; from inside that pool, plain
-// threads are started instead, so that the pool never waits on itself.
-template <typename Worker>
-void ParallelRows(int32_t rows, int64_t workPerRow, Worker worker) {
-  const int64_t total = int64_t(rows) * workPerRow;
-  const int32_t limit = GResampleThreads.load(std::memory_order_relaxed);
-  int32_t threads = limit > 0 ? limit : int32_t(std::max(1u, std::thread::hardware_concurrency()));
-  threads = int32_t(std::min<int64_t>(threads, std::max<int64_t>(1, total / (1 << 18))));
-  threads = std::min(threads, rows);
-  TRowBlocks blocks(rows, threads <= 1 ? rows : std::max(8, rows / (threads * 2)));
-  if (threads <= 1) {
-    worker(blocks);
-    return;
-  }
-  QThreadPool* pool = QThreadPool::globalInstance();
-  if (pool && !pool->contains(QThread::currentThread())) {
-    QSemaphore done;
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    int helpers = 0;
-    for (int32_t t = 1; t < threads; ++t) {
-      if (!pool->tryStart([&] {
-            try {
-              worker(blocks);
-            } catch (...) {
-              const std::lock_guard<std::mutex> lock(failureLock);
-              failure = std::current_exception();
-            }
-            done.release();
-          }))
-        break;  // the pool is busy: the helpers started share the blocks
-      ++helpers;
-    }
-    worker(blocks);
-    done.acquire(helpers);
-    if (failure) std::rethrow_exception(failure);
-    return;
-  }
-  std::vector<std::thread> own;
-  own.reserve(size_t(threads - 1));
-  for (int32_t t = 1; t < threads; ++t) {
-    try {
-      own.emplace_back([&] { worker(blocks); });
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones there share the blocks
-    }
-  }
-  worker(blocks);
-  for (auto& th : own) th.join();
-}
 
 // The hot loops get a second build for processors with AVX2 and FMA, picked at load time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -340,7 +263,7 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
     // A single source column (vertical patterns) fills rows; a source row met again copies the
     // row made from it.
     const bool oneColumn = wx.First.front() == wx.First.back();
-    ParallelRows(vh, vw, [&](TRowBlocks& blocks) {
+    ParallelRowBlocks(vh, vw, GResampleThreads.load(std::memory_order_relaxed), [&](TRowBlocks& blocks) {
       for (int32_t y0, y1; blocks.Take(y0, y1);)
         for (int32_t y = y0; y < y1; ++y) {
           const TColor32* s = src.ScanLine(wy.First[size_t(y)]);
@@ -383,7 +306,7 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
               wx.W[size_t(o) * size_t(wx.Stride) + size_t(t)];
   }
 #endif
-  ParallelRows(vh, work, [&](TRowBlocks& blocks) {
+  ParallelRowBlocks(vh, work, GResampleThreads.load(std::memory_order_relaxed), [&](TRowBlocks& blocks) {
     std::vector<v4f> premul(size_t(cols) + size_t(2 * pairs)), ring(size_t(ringRows) * size_t(vw)),
         sums(static_cast<size_t>(vw));
     std::vector<int32_t> held(static_cast<size_t>(ringRows));  // the source row each ring slot holds
