@@ -188,6 +188,8 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
   BuildSharedKeys();
   FShow.TimeLine = FTimeLine;
   RecreatePlayer();
+  // Projects, the start page and the adding commands.
+  BuildProjectCommands();
   DrawPreviewLogo();
   UpdateScreenProportions();
   UpdateApplicationTitle();
@@ -196,6 +198,7 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
 }
 
 TMainForm::~TMainForm() {
+  FreeProjectCommands();
   if (FShow.TimeLine == FTimeLine) FShow.TimeLine = nullptr;
   // The widget shows the player: it goes first.
   delete FPlayer;
@@ -790,15 +793,7 @@ void TMainForm::BuildPopupMenus() {
   Item(M, "ItemMusicMove1", Shown(QStringLiteral("Переместить в начало"), "Ctrl+Home"));
   Item(M, "ItemMusicMove2", Shown(QStringLiteral("Переместить в конец"), "Ctrl+End"));
   FTimeLine->PopupTracksMenu = M;
-  connect(M, &QMenu::aboutToShow, this, [this] {
-    const int T = FTimeLine->TrackIndex();
-    const int N = FShow.CountTracks();
-    for (const char* Name : {"ItemMusicReplace", "ItemMusicDel", "ItemMusicCopy", "ItemMusicCut"})
-      SetEnabledByName(QString::fromLatin1(Name), T != -1, false);
-    SetEnabledByName(QStringLiteral("ItemMusicMove1"), T > 0, false);
-    SetEnabledByName(QStringLiteral("ItemMusicMove2"), T != -1 && T < N - 1, false);
-    SetEnabledByName(QStringLiteral("ItemMusicClear"), N > 0, false);
-  });
+  connect(M, &QMenu::aboutToShow, this, [this] { PopupMenuMusicPopup(); });
   connect(V, &QMenu::aboutToShow, this, [this] { UpdateNavigationButtons(); });
 }
 

@@ -36,6 +36,11 @@ class TThumbGrid;
 class TTimeLine;
 class TSlideShow;
 class IClock;
+class QMimeData;
+class QDragEnterEvent;
+class QDropEvent;
+class TBassPlayer;
+class TFrameStart;
 
 // The description line of a command-link button, as a property the language files can set.
 class TCommandLinkButton : public QCommandLinkButton {
@@ -206,4 +211,63 @@ class TMainForm : public QMainWindow, public IMainForm {
   QTimer* FSelectFrameTimer = nullptr;
   QTimer* FSelectImageTimer = nullptr;
   QTimer* FTimerRunTransition = nullptr;
+
+  // --- Projects, recent projects and the start page; adding photos and music ---
+ public:
+  // Opens a project (the open dialog for an empty name); true on success.
+  bool OpenProject(const QString& FileName);
+  // Saves the project (the save dialog when it has no file yet or for SaveAs); true on success.
+  bool SaveProject(bool SaveAs);
+  void ItemNewProjectClick();
+  void ItemOpenProjectClick();
+  void ItemSaveProjectClick();
+  void ItemSaveProjectAsClick();
+  void OldProjectItem1Click(QAction* Sender);
+  void ItemShowStartFormClick();
+  void UpdateRecentProjectsMenu();
+  TFrameStart* FrameStart() const { return FFrameStart; }
+  QString CurrentProjectFile() const;
+
+  // Browser pictures in as slides: one (ImageIndex >= 0) or the selection (-1); the new
+  // slide's index for one picture, else -1.
+  int AppendImage(int ImageIndex);
+  int InsertImage(int Index, int ImageIndex);
+  void AddButtonClick();
+  void AddAllButtonClick();
+  // The picture dialog, or the music dialog for ItemMusicAdd and the storyboard.
+  void AddImageItem2Click(QObject* Sender);
+  // Files dropped from the desktop: pictures become slides, music files tracks. True when an
+  // existing file was among them (the drop is then taken).
+  bool HandleDroppedFiles(const QMimeData& Data);
+  void TimeLineAddTrackClick();
+  void ItemPasteEmpty1Click();
+  void DeleteButtonClick(QObject* Sender);
+  void DelAllButtonClick();
+  void PopupMenuMusicPopup();
+  void ItemMusicReplaceClick();
+  void ItemMusicCopyClick();
+  void ItemMusicClearClick();
+
+  // Stops the preview player when it plays; gives the storyboard the focus.
+  void SlideShowStop(bool SelectStartFrame);
+  void FocusTimeLine();
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+
+ private:
+  void BuildProjectCommands();
+  void FreeProjectCommands();
+  // The asking of a modified project before it is replaced: false when the user cancelled or
+  // the save failed.
+  bool AskSaveModified();
+  // The browser's folder with "/" at its end; empty when the tree names none.
+  QString BrowserPictureFolder() const;
+  // The last slide selected in the storyboard, and its focus.
+  void SelectLastSlide();
+  void ReportRejectedMusic(const QStringList& Lines);
+  TBassPlayer* MusicPlayer() const;
+  TFrameStart* FFrameStart = nullptr;  // a child of the central widget, freed first
+  // --- end of projects and adding ---
 };
