@@ -92,8 +92,7 @@ TFrameStart::TFrameStart(TMainForm& Owner, QWidget* Parent) : QWidget(Parent), F
   connect(ButtonOpenProject, &QPushButton::clicked, this, [this] { ButtonOpenClick(); });
   connect(CheckBoxStart, &QCheckBox::clicked, this, [this] { CheckBoxStartClick(); });
 
-  TranslateForm(this, QStringLiteral("VERSION425"));
-  TranslateForm(this, QStringLiteral("VERSION515"));
+  LocalizeForm(this, QStringLiteral("TFrameStart"));
   ImageStart->adjustSize();
   ImageStart->move(kPanelWidth - kImageStartMargin - ImageStart->width(),
                    kPanelHeight - kImageStartMargin - ImageStart->height());

@@ -38,7 +38,7 @@ TMessageForm::TMessageForm(QWidget* Owner) : QDialog(Owner) {
   connect(ButtonOpenFile, &QPushButton::clicked, this, [this] { ButtonOpenFileClick(); });
   connect(ButtonOpenFolder, &QPushButton::clicked, this, [this] { ButtonOpenFolderClick(); });
 
-  TranslateForm(this, QStringLiteral("VERSION425"));
+  LocalizeForm(this, QStringLiteral("TMessageForm"));
   setWindowTitle(ProductName);
   resize(420, 130);
 }

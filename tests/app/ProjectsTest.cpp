@@ -8,6 +8,8 @@
 #include <QStatusBar>
 #include <QTreeView>
 
+#include <set>
+
 #include "app/FrameStart.h"
 #include "app/MainForm.h"
 #include "app/MessageForm.h"
@@ -363,6 +365,41 @@ TEST(DvdTemplates, NamedFolderOfTheUsersDataFolder) {
   EXPECT_FALSE(DvdTemplateExists(QStringLiteral("blue menu")));
   for (const char* Bad : {"", ".", "..", "../Varnett/DVD/Blue menu", "a/b"})
     EXPECT_FALSE(DvdTemplateExists(QString::fromLatin1(Bad))) << Bad;
+}
+
+// How many colours a grab holds: a blank or one-colour window has few.
+size_t Colours(const QImage& Shot) {
+  std::set<QRgb> Seen;
+  const QImage I = Shot.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < I.height(); y += 2)
+    for (int x = 0; x < I.width(); x += 2) Seen.insert(I.pixel(x, y));
+  return Seen.size();
+}
+
+TEST(MainFormSmoke, StartPageAndAfterSaveBoxPaint) {
+  RecentProjects() = {SavedProject(testenv::TestDir() + QStringLiteral("/shown.vnp"), 0)};
+  {
+    TMainFormHarness H;
+    RecentProjects() = {SavedProject(testenv::TestDir() + QStringLiteral("/shown.vnp"), 0)};
+    H.Form->UpdateRecentProjectsMenu();
+    H.Form->FrameStart()->ShowFrame();
+    QApplication::processEvents();
+    const QImage Shot = H.Form->grab().toImage();
+    const QByteArray Dir = qgetenv("VARNETT_SCREENSHOTS");
+    if (!Dir.isEmpty()) Shot.save(QString::fromLocal8Bit(Dir) + QStringLiteral("/start-page.png"));
+    EXPECT_GT(Colours(Shot), 20u);
+    EXPECT_TRUE(H.Form->FrameStart()->isVisible());
+    EXPECT_EQ(H.Form->FrameStart()->LabelProject[0]->text(), QStringLiteral("shown.vnp"));
+  }
+  TMessageForm Box;
+  Box.ExeName = testenv::TestDir() + QStringLiteral("/show");
+  Box.show();
+  QApplication::processEvents();
+  const QImage Shot = Box.grab().toImage();
+  const QByteArray Dir = qgetenv("VARNETT_SCREENSHOTS");
+  if (!Dir.isEmpty()) Shot.save(QString::fromLocal8Bit(Dir) + QStringLiteral("/after-save.png"));
+  EXPECT_GT(Colours(Shot), 10u);
+  RecentProjects().clear();
 }
 
 }  // namespace
