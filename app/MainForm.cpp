@@ -38,6 +38,12 @@
 #include "playback/widgets/OpenGLPlayerView.h"
 #include "show/Clipboard.h"
 #include "show/SlideShow.h"
+// Program start and end, preferences and reset: the owned members' types.
+#include "app/WindowTimer.h"
+#include "app/api/SharedBassPlayer.h"
+#include "audio/BassPlayer.h"
+#include "foundation/AppData.h"
+#include "show/Templates.h"
 
 namespace {
 // Two blanks follow every tab caption, leaving room beside the tab's picture.
@@ -186,6 +192,7 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
   BuildMenus();
   BuildPopupMenus();
   BuildSharedKeys();
+  BuildStartBlock();  // program start and end, preferences and reset
   FShow.TimeLine = FTimeLine;
   RecreatePlayer();
   // Projects, the start page and the adding commands.
@@ -199,6 +206,9 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
 
 TMainForm::~TMainForm() {
   FreeProjectCommands();
+  // Program start and end: the window's own end, when it was made through FormCreate.
+  if (FCreated) FormDestroy();
+  if (SharedBassPlayer() == FBassPlayer.get()) SetSharedBassPlayer(nullptr);
   if (FShow.TimeLine == FTimeLine) FShow.TimeLine = nullptr;
   // The widget shows the player: it goes first.
   delete FPlayer;

@@ -15,6 +15,7 @@
 
 #include "app/CommandState.h"
 #include "app/FileDialogRecords.h"
+#include "app/MainFormSeams.h"
 #include "app/api/IMainForm.h"
 
 class QAction;
@@ -41,6 +42,12 @@ class QDragEnterEvent;
 class QDropEvent;
 class TBassPlayer;
 class TFrameStart;
+class TAppDataManager;
+class TTemplatesManager;
+class TProgressForm;
+class TFormBallon;
+class TBassPlayer;
+class TWindowTimer;
 
 // The description line of a command-link button, as a property the language files can set.
 class TCommandLinkButton : public QCommandLinkButton {
@@ -126,6 +133,49 @@ class TMainForm : public QMainWindow, public IMainForm {
 
   // The width the style gives a vertical scroll bar.
   int ScrollBarWidth() const;
+
+  // Program start and end, preferences and reset (MainFormStart.cpp, MainFormSettings.cpp) -----
+  // The start path fills these before FormCreate; the window's other areas fill Seams.
+  TStartSettings StartSettings;
+  TMainFormSeams Seams;
+  void FormCreate();
+  void FormActivate();
+  void TimerFormActivateTimer();
+  void LoadLanguageSettings();
+  void InitApp();
+  void LanguageClick(QObject* Sender);
+  void ItemCloseClick();
+  bool FormCloseQuery();
+  void FormDestroy();
+  void ItemClearAppClick();
+  void ApplicationEventsException(const TUncaughtException& E);
+  // Ends what works in the background while the event loop still runs.
+  void StopBackgroundWork();
+  void LoadMainFormLayout();
+  void SaveMainFormLayout();
+  void LoadFavoriteFolders();
+  void SaveFavoriteFolders();
+  void NewItemClick(QObject* Sender);
+  bool RegisterProjectFileType();
+  void CheckForUpdatesAuto();
+  bool FirstActive() const { return FFirstActive; }
+  bool Created() const { return FCreated; }
+  bool AppInitialised() const { return FTreeBound; }
+  TAppDataManager* AppDataManager() const { return FAppDataManager.get(); }
+  TTemplatesManager* TemplatesManager() const { return FTemplatesManager.get(); }
+  TProgressForm* ProgressForm() const { return FProgressForm; }
+  TFormBallon* FormBallon() const { return FFormBallon; }
+  TBassPlayer& BassPlayer() const { return *FBassPlayer; }
+  TWindowTimer* TimerFormActivate() const { return FTimerFormActivate; }
+  TWindowTimer* UpdateTimer() const { return FUpdateTimer; }
+  QObject* StartPage() const { return FStartPage; }
+  // The folder tree's current folder, and moving it (which raises its change).
+  QString ShellTreePath() const;
+  void SetShellTreePath(const QString& Folder);
+  QString StartPath;
+  QStringList FavoritesNames;
+  QStringList FavoritesFolders;
+  bool ShellView = false;
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -270,4 +320,24 @@ class TMainForm : public QMainWindow, public IMainForm {
   TBassPlayer* MusicPlayer() const;
   TFrameStart* FFrameStart = nullptr;  // a child of the central widget, freed first
   // --- end of projects and adding ---
+  // Program start and end, preferences and reset -------------------------------------------
+  IClock& Clock() const;
+  QDateTime WallNow() const;
+  void BuildStartBlock();
+  void ShowStartPageBlended();
+  void BindShellTree();
+  void LoadLocalisedPictures(int Language);
+  bool FFirstActive = false;
+  bool FCreated = false;
+  bool FDestroyed = false;
+  bool FTreeBound = false;
+  std::unique_ptr<TAppDataManager> FAppDataManager;
+  std::unique_ptr<TTemplatesManager> FTemplatesManager;
+  std::unique_ptr<TBassPlayer> FBassPlayer;
+  TProgressForm* FProgressForm = nullptr;
+  TFormBallon* FFormBallon = nullptr;
+  QObject* FStartPage = nullptr;
+  TWindowTimer* FTimerFormActivate = nullptr;
+  TWindowTimer* FUpdateTimer = nullptr;
+  QStringList FDesignTabCaptions;
 };

@@ -1,23 +1,10 @@
-// The program's entry: the application object, the real user-interface service and the main
-// window. Only this file sees both the main window and the editors.
+// The program's entry. Only this file sees both the main window and the editors; the start
+// path itself is app/ProgramStart.
 
-#include <QApplication>
-
-#include "app/MainForm.h"
-#include "foundation/Texts.h"
-#include "platform/widgets/WidgetUiService.h"
-#include "show/SlideShow.h"
+#include "app/ProgramStart.h"
+#include "vexengine/VexEngine.h"
 
 int main(int argc, char** argv) {
-  // The preview player, the show window and the editors' views share one set of GL objects;
-  // Qt needs this before the application object exists.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication App(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Varnett"));
-  InstallWidgetUiService();
-  SetUiProductName(ProductName);
-
-  TMainForm MainForm(SlideShow(), OpenGLPlayerFactory());
-  MainForm.show();
-  return App.exec();
+  return RunProgram(
+      argc, argv, [] { vex::engineStartup(); }, [] { vex::engineShutdown(); }, {});
 }
