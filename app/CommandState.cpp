@@ -1,5 +1,6 @@
 #include "app/CommandState.h"
 
+#include "app/TransitionGalleries.h"
 #include "foundation/Helpers.h"
 #include "foundation/Texts.h"
 
@@ -141,10 +142,7 @@ QString FolderWithSeparator(const QString& Path) {
 }
 
 TEffectSelection EffectSelectionFor(int EffectIndex, int EffectMask, bool Effect2Passes) {
-  // The two-pass gallery has no item for transition 10.
-  if (Effect2Passes) return {2, EffectIndex < 10 ? EffectIndex : EffectIndex - 1};
-  if (EffectMask != -1) return {1, EffectMask};
-  return {0, EffectIndex};
+  return GalleryItemOf({EffectIndex, EffectMask, Effect2Passes});
 }
 
 QString ApplicationTitle(const QString& ProjectName, const QString& ProductName) {

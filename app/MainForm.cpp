@@ -28,13 +28,16 @@
 
 #include "app/MainLayout.h"
 #include "app/ShellPictures.h"
+#include "controls/FormBallon.h"
 #include "controls/ImageControls.h"
+#include "controls/ProgressForm.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
 #include "foundation/Texts.h"
 #include "platform/gfx/TextOutliner.h"
 #include "platform/widgets/ImageView.h"
 #include "playback/OpenGLPlayer.h"
+#include "playback/transitions/Transition.h"
 #include "playback/widgets/OpenGLPlayerView.h"
 #include "show/Clipboard.h"
 #include "show/SlideShow.h"
@@ -193,6 +196,9 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
   BuildPopupMenus();
   BuildSharedKeys();
   BuildStartBlock();  // program start and end, preferences and reset
+  // Slide commands and transition galleries.
+  WireSlideCommands();
+  WireTransitionGalleries();
   FShow.TimeLine = FTimeLine;
   RecreatePlayer();
   // Projects, the start page and the adding commands.
@@ -346,9 +352,7 @@ void TMainForm::BuildWindow() {
   FSelectFrameTimer->setObjectName(QStringLiteral("SelectFrameTimer"));
   FSelectFrameTimer->setSingleShot(true);
   FSelectFrameTimer->setInterval(100);
-  connect(FSelectFrameTimer, &QTimer::timeout, this, [this] {
-    if (FTimeLine->FrameIndex() >= 0) SelectSlide(FTimeLine->FrameIndex(), true, false);
-  });
+  connect(FSelectFrameTimer, &QTimer::timeout, this, [this] { SelectFrameTimerTimer(); });
   FSelectImageTimer = new QTimer(this);
   FSelectImageTimer->setObjectName(QStringLiteral("SelectImageTimer"));
   FSelectImageTimer->setSingleShot(true);
@@ -358,7 +362,7 @@ void TMainForm::BuildWindow() {
   FTimerRunTransition->setSingleShot(true);
   FTimerRunTransition->setInterval(55);
 
-  FTimeLine->SetOnSelectFrame([this](TStoryboardSender*) { FSelectFrameTimer->start(); });
+  FTimeLine->SetOnSelectFrame([this](TStoryboardSender*) { TimeLineSelectFrame(); });
 
   connect(FPageControl, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
   OnResize(FPageControl, [this] { PageControl1Resize(); });
@@ -436,10 +440,7 @@ void TMainForm::BuildTransitionsTab(QWidget* Page) {
     FEffectBrowser[i] = Gallery(Sheet, QStringLiteral("EffectBrowser%1").arg(i + 1).toLatin1().constData(), 113, 85);
     SL->addWidget(FEffectBrowser[i]);
     FEffectPages->addWidget(Sheet);
-    connect(FEffectsButton[i], &QPushButton::clicked, this, [this, i] {
-      FEffectPages->setCurrentIndex(i);
-      UpdateNavigationButtons();
-    });
+    connect(FEffectsButton[i], &QPushButton::clicked, this, [this, i] { EffectsButtonClick(i); });
   }
   Right->addWidget(FEffectPages, 1);
   auto* EP = Panel(Page, "EffectsPanel");
@@ -679,11 +680,11 @@ void TMainForm::BuildMenus() {
   Slide->addSeparator();
   QMenu* Delay2 = SubMenu(Slide, "TimeDelayItem2", QStringLiteral("Длительность показа"));
   QMenu* Effect2 = SubMenu(Slide, "EffectDelayItem2", QStringLiteral("Длительность эффекта"));
+  const char* Effect2Names[] = {"N111", "N211", "N311", "N46", "N53"};
   for (int s = 1; s <= 5; ++s) {
-    Item(Delay2, QStringLiteral("TimeDelay2%1").arg(s).toLatin1().constData(), QStringLiteral("%1 сек.").arg(s))
+    Item(Delay2, QStringLiteral("TimeDelay%1").arg(s + 5).toLatin1().constData(), QStringLiteral("%1 сек.").arg(s))
         ->setProperty("Tag", s);
-    Item(Effect2, QStringLiteral("EffectDelay2%1").arg(s).toLatin1().constData(), QStringLiteral("%1 сек.").arg(s))
-        ->setProperty("Tag", s);
+    Item(Effect2, Effect2Names[s - 1], QStringLiteral("%1 сек.").arg(s))->setProperty("Tag", s);
   }
   Slide->addSeparator();
   Item(Slide, "ShowThemeItem2", QStringLiteral("Показывать оформление"))->setCheckable(true);

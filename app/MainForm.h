@@ -6,7 +6,9 @@
 // UpdateNavigationButtons recomputes them from the show, the storyboard and the galleries.
 
 #include <QCommandLinkButton>
+#include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 
@@ -16,7 +18,9 @@
 #include "app/CommandState.h"
 #include "app/FileDialogRecords.h"
 #include "app/MainFormSeams.h"
+#include "app/GalleryDrag.h"
 #include "app/api/IMainForm.h"
+#include "show/Transitions.h"
 
 class QAction;
 class QComboBox;
@@ -48,6 +52,13 @@ class TProgressForm;
 class TFormBallon;
 class TBassPlayer;
 class TWindowTimer;
+class IProgress;
+class QMouseEvent;
+class TBmpMaskTransition;
+class TFormBallon;
+class TProgressForm;
+class TTransitionList;
+class TTransitionSurface;
 
 // The description line of a command-link button, as a property the language files can set.
 class TCommandLinkButton : public QCommandLinkButton {
@@ -176,6 +187,62 @@ class TMainForm : public QMainWindow, public IMainForm {
   QStringList FavoritesNames;
   QStringList FavoritesFolders;
   bool ShellView = false;
+  // Slide commands and transition galleries (MainFormSlides.cpp, MainFormTransitions.cpp) ------
+  // Storyboard events.
+  void TimeLineChangeFrame(int FrameIndex);
+  void TimeLineSelectFrame();
+  void SelectFrameTimerTimer();
+  void TimeLineMoveFrames(int FrameIndex, bool MovingComplete);
+  void TimeLineMouseDown(uint32_t Shift);
+  void TimeLineDblClickHintFrame();
+  void VideoLinePopupMenuPopup();
+  // Slide commands of the storyboard's popup and the main menu.
+  void CopySlideItem1Click();
+  void CutSlideItem1Click();
+  void PasteSlideitem1Click();
+  void DuplicateItem1Click();
+  // FromMusicPopup: the music bar's "Переместить в начало/конец" moves the selected track.
+  void MoveBeginItemClick(bool FromMusicPopup);
+  void MoveEndItemClick(bool FromMusicPopup);
+  void StretchItem1Click();
+  void StretchItem2Click();
+  // Tag: whole seconds.
+  void TimeDelay1Click(int Tag);
+  void N110Click(int Tag);
+  void ClearEffectItem1Click();
+  void SetEffectItem1Click();
+  // The two balloon pickers above the preview.
+  void ButtonStretchClick();
+  void ButtonProportionsClick();
+  void FitButtonClick();
+  void StretchButtonClick();
+  void FormBallonItemClick(int Index);
+  TFormBallon& FormBallon();
+  // Filled by the editor commands: a storyboard cell dropped on the title-slide gallery is saved
+  // as a title slide; the photo-placement balloon's face zoom runs on every slide.
+  std::function<void()> OnSaveSlideAsTemplate;
+  std::function<void()> OnZoomFacesOnAllSlides;
+  // Transition galleries: 0 plain, 1 mask, 2 two-pass.
+  void LoadTransitionGalleries(bool Standard, bool Gradient, bool Dual);
+  void EffectsButtonClick(int Gallery);
+  void EffectBrowserImageSelect(int Gallery);
+  void EffectBrowserDblClick(int Gallery);
+  void EffectBrowserMouseDown(int Gallery, QMouseEvent* Event);
+  void EffectBrowserMouseMove(int Gallery, QMouseEvent* Event);
+  void EffectBrowserMouseUp(int Gallery, QMouseEvent* Event);
+  void TimerRunTransitionTimer();
+  void Transition2EndTransition();
+  void ApplyEffectButtonClick();
+  void ButtonRandomTransitionsClick();
+  TThumbGrid* EffectBrowser(int Gallery) const;
+  // The 47 transitions slides refer to by number; 46 is the mask transition.
+  TTransitionList& TransitionList1();
+  TBmpMaskTransition& MaskTransition();
+  // The full-screen preview window's transition surface while that window is open (it sets and
+  // clears this); the transition preview then prepares there and the window runs it.
+  TTransitionSurface* PreviewWindowSurface = nullptr;
+  // The surface the transition preview uses now.
+  TTransitionSurface* TransitionPreviewSurface();
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -340,4 +407,23 @@ class TMainForm : public QMainWindow, public IMainForm {
   TWindowTimer* FTimerFormActivate = nullptr;
   TWindowTimer* FUpdateTimer = nullptr;
   QStringList FDesignTabCaptions;
+  // Slide commands and transition galleries ---------------------------------------------------
+  void WireSlideCommands();
+  void WireTransitionGalleries();
+  // Stops what the preview plays before a command changes the show.
+  void StopPreview();
+  // The show's progress dialog, made here when nobody bound one yet.
+  IProgress& ProgressDialog();
+  void MoveSelectedSlides(bool ToBegin);
+  void SetPhotoPlacement(bool Stretch);
+  void SetSelectedDurations(int Tag, bool Transition);
+  void SetSelectedTransition(const TTransitionChoice& Choice, int CellDuration);
+  void AfterBalloonLayoutChange();
+  bool PointOverWidget(const QWidget* Widget, const QPoint& Global) const;
+  std::unique_ptr<TTransitionList> FTransitionList1;
+  std::unique_ptr<TFormBallon> FFormBallon;
+  std::unique_ptr<TProgressForm> FOwnProgress;
+  QList<QPixmap> FImageList33x32, FImageList24x24;
+  TGalleryDrag FGalleryDrag;
+  QTimer* FTimerNoTransitionPause = nullptr;
 };

@@ -49,6 +49,8 @@ class TFormBallon : public QWidget {
   void ShowPopup(QWidget* Control);
 
   QWidget* Control() const { return FControl; }
+  // The control a choice is reported for, when a command reports one without opening the list.
+  void SetControl(QWidget* v) { FControl = v; }
   const TImageList* ImageList() const { return FImageList; }
   void SetImageList(const TImageList* v);
   TOnSelectItemEvent OnSelectItem;
