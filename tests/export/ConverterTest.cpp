@@ -393,10 +393,11 @@ class ConverterProgram : public ::testing::Test {
     return path;
   }
 
-  int Run(const QStringList& args, QString* err = nullptr) {
+  // The program with the test's environment; offscreen unless a window is wanted.
+  int Run(const QStringList& args, QString* err = nullptr, bool window = false) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!window) env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
     p.start(VARNETT_VNPTOVIDEO, args);
     EXPECT_TRUE(p.waitForFinished(240000));
@@ -447,6 +448,20 @@ TEST_F(ConverterProgram, Mp4MatchesThePlayer) {
   // The pan and zoom moves slide 0 between its first and last frames.
   EXPECT_GT(MeanDifference(v.Frames[0], before), 2.0);
   EXPECT_EQ(FolderFiles(), QStringList({"music.wav", "p0.png", "p1.png", "show.mp4", "show.vnp"}));
+}
+
+// With a window: the progress window shows while it works, and the file is written. Runs on a
+// real display under xvfb-run (label gl-window) and offscreen in the ordinary run.
+TEST_F(ConverterProgram, WindowShowsProgressAndWrites) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  made.reset();
+  const QString out = testenv::TestDir() + "/window.mp4";
+  QString err;
+  ASSERT_EQ(Run({Project, "--output", out, "--size", "320x180"}, &err, true), 0) << err.toStdString();
+  const TVideoInfo v = ReadVideo(out, false);
+  ASSERT_TRUE(v.Ok);
+  EXPECT_EQ(v.VideoCodec, "h264");
+  EXPECT_NEAR(v.DurationMs, DurationMs, 1000.0 / 30);
 }
 
 TEST_F(ConverterProgram, DvdIsMpeg2AndAc3At720x576) {
