@@ -1,10 +1,12 @@
-# varnett_library(<target> DIRS <folders...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# varnett_library(<target> DIRS <folders...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>]
+#                 [EXCLUDE <files...>])
 # One library per module; its sources are every .cpp below DIRS, so adding a file needs no edit
 # here. A sub-folder with a CMakeLists.txt of its own is another module and is left to it. A
 # module with no sources yet becomes an interface library. DEPS are what its headers need
 # (PUBLIC); PRIVATE_DEPS only its sources (third-party libraries its headers do not name).
+# EXCLUDE names files of the folders that are not the library's (a program's main beside it).
 function(varnett_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   set(srcs)
   foreach(dir IN LISTS ARG_DIRS)
     get_filename_component(root ${dir} ABSOLUTE)
@@ -15,6 +17,10 @@ function(varnett_library name)
       list(FILTER found EXCLUDE REGEX "^${mdir}/")
     endforeach()
     list(APPEND srcs ${found})
+  endforeach()
+  foreach(file IN LISTS ARG_EXCLUDE)
+    get_filename_component(path ${file} ABSOLUTE)
+    list(REMOVE_ITEM srcs ${path})
   endforeach()
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
   if(srcs)

@@ -6,7 +6,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -325,8 +324,8 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
   try {
     if (FOpenGLMode) {
       if (!ImageTE) return false;
-      QElapsedTimer spent;
-      spent.start();
+      // The player's clock, not the wall's: a recording holds it still while a picture loads.
+      const int64_t spentFrom = FClock.NowMs();
       ImageTE->Stop();
       ImageTE->OpenGL().SetCurrentFrame(0);
       TSlide* slide = Given ? Given : ListSlides[size_t(IndexSlide)];
@@ -345,7 +344,8 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
         }
         layers[size_t(i)].Assign(*picture);
       }
-      SetupSlideScene(*ImageTE, show, *slide, layers, FCurrentInterval, IndexSlide == 0 ? 0 : int(spent.elapsed()));
+      SetupSlideScene(*ImageTE, show, *slide, layers, FCurrentInterval,
+                      IndexSlide == 0 ? 0 : int(FClock.NowMs() - spentFrom));
       return true;
     }
     std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
@@ -372,10 +372,9 @@ void TPlayerSlideShow::DurationTimerTick() {
     Position += now - Time;
     if (Position - OldPosition >= FCurrentInterval) {
       OldPosition += FCurrentInterval + FCurrentEffectInterval;
-      QElapsedTimer took;
-      took.start();
+      const int64_t changeFrom = FClock.NowMs();
       ChangeSlide();
-      Position += took.elapsed();
+      Position += FClock.NowMs() - changeFrom;
     }
     if (OnProgress) OnProgress(this);
     Time = FClock.NowMs();

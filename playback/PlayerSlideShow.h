@@ -88,6 +88,8 @@ class TPlayerSlideShow {
   bool IsPlaying() const { return Playing; }
   bool IsModeSlide() const { return FIsModeSlide; }
   bool IsPaused() const { return Paused; }
+  // Started as the in-window preview (where Pause stops the show).
+  bool IsPreviewMode() const { return FPreviewMode; }
   int64_t TimePosition() const { return Position; }
 
   // Borrowed views and lists, set by the host.

@@ -1,5 +1,5 @@
 #pragma once
-// The real audio engine: files decoded with FFmpeg (TAudioDecoder), mixed and played through one
+// The real audio engine: the shared mixing engine (MixingAudioEngine.h) played through one
 // SDL audio device. Streams are stereo 32-bit float at the Init frequency, so a byte position
 // is frames x 8. Syncs fire on SDL's audio thread while the engine's lock is held.
 

@@ -1,0 +1,56 @@
+#include "export/converter/Converter.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+#include <vector>
+
+#include "export/converter/OutputFile.h"
+#include "export/converter/ShowRenderer.h"
+#include "export/converter/VideoEncoder.h"
+#include "show/SlideShow.h"
+
+QString LoadConvertProject(const QString& Project) {
+  if (!QFileInfo(Project).isFile()) return QStringLiteral("The project \"%1\" does not exist.").arg(Project);
+  return SlideShow().LoadFromFile(QFileInfo(Project).absoluteFilePath());
+}
+
+TConvertResult ConvertShow(const TConvertOptions& Options, const QString& Output, const TConvertHooks& Hooks,
+                           QString& Error) {
+  TSlideShow& show = SlideShow();
+  if (QFileInfo(Output).absoluteFilePath() == QFileInfo(Options.Project).absoluteFilePath()) {
+    Error = QStringLiteral("The video cannot replace its own project.");
+    return crError;
+  }
+  const TOutputFrame frame = OutputFrame(Options, show.ScreenProportion);
+  const TEncoderSettings settings =
+      Options.Dvd ? DvdSettings(frame.Picture, frame.Render, frame.Fps, frame.Wide, Options.VideoCodec)
+                  : Mp4Settings(frame.Frame, frame.Fps, Options.VideoCodec);
+  // Everything that can be known to fail is checked before a file is made.
+  if (!TVideoEncoder::CheckEncoders(settings, Error)) return crError;
+  TOutputFile file;
+  if (!file.Create(Output, Error)) return crError;
+
+  TShowRenderer renderer(show, frame.Render, frame.Fps);
+  if (!renderer.Begin(Error)) return crError;
+  TVideoEncoder encoder;
+  if (!encoder.Open(file.Url(), settings, Error)) return crError;
+
+  QImage picture;
+  std::vector<float> sound;
+  const int64_t total = renderer.FrameCount();
+  while (renderer.Render(picture, sound)) {
+    if (!encoder.AddFrame(picture.constBits(), int(picture.bytesPerLine())) ||
+        !encoder.AddSound(sound.data(), int64_t(sound.size() / 2))) {
+      Error = encoder.LastError();
+      return crError;
+    }
+    if (Hooks.OnProgress) Hooks.OnProgress(renderer.NextFrame(), total);
+    if (Hooks.Cancelled && Hooks.Cancelled()) {
+      encoder.Abort();
+      return crCancelled;
+    }
+  }
+  if (!encoder.Finish(Error) || !file.Commit(Error)) return crError;
+  return crDone;
+}

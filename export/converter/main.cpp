@@ -1,0 +1,107 @@
+// The video converter: the main window starts it with a saved project (and "dvd" for DVD
+// output); it renders the show as the player shows it into a video file. With --batch it shows
+// no window and no box: progress and errors go to stderr, and the exit code says how it ended
+// (0 done, 1 error, 2 cancelled).
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+
+#include "controls/ProgressForm.h"
+#include "export/converter/ConvertProgress.h"
+#include "export/converter/Converter.h"
+#include "foundation/Helpers.h"
+#include "foundation/Texts.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/UiService.h"
+#include "platform/widgets/WidgetUiService.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStopRequested = 0;
+
+void OnStopSignal(int) { gStopRequested = 1; }
+
+int Fail(bool Batch, const QString& Message) {
+  if (Batch)
+    std::fprintf(stderr, "vnptovideo: %s\n", qPrintable(Message));
+  else
+    ShowMessageBox(Message, MB_ICONERROR);
+  return crError;
+}
+
+// The file to write: --output, else (in a window) the save dialog, else the project's name.
+QString ChooseOutput(const TConvertOptions& Options) {
+  const QString proposed = DefaultOutputFile(Options.Project, Options.Dvd);
+  if (Options.Batch) return Options.Output.isEmpty() ? proposed : QFileInfo(Options.Output).absoluteFilePath();
+  if (!Options.Output.isEmpty()) {
+    const QString out = QFileInfo(Options.Output).absoluteFilePath();
+    if (QFileInfo::exists(out) && ShowMessageBox(QStringLiteral("The file \"%1\" exists. Replace it?").arg(out),
+                                                 MB_ICONQUESTION | MB_YESNO) != IDYES)
+      return QString();
+    return out;
+  }
+  TFileDialogSpec dialog;
+  dialog.Name = QStringLiteral("SaveVideoDialog");
+  dialog.Filter = Options.Dvd ? QStringLiteral("MPEG (*.mpg)|*.mpg") : QStringLiteral("MP4 (*.mp4)|*.mp4");
+  dialog.DefaultExt = Options.Dvd ? QStringLiteral("mpg") : QStringLiteral("mp4");
+  dialog.OverwritePrompt = true;
+  return UiService().SaveFile(dialog, proposed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  TConvertOptions options;
+  QString error;
+  const bool parsed = ParseConvertArguments(args, options, error);
+  // Without a window nothing needs a display; the player's OpenGL runs on EGL without one.
+  if (options.Batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vnptovideo"));
+  SetUiProductName(ProductName);
+  if (!options.Batch) InstallWidgetUiService();
+  std::signal(SIGTERM, OnStopSignal);
+  std::signal(SIGINT, OnStopSignal);
+  if (!parsed) return Fail(options.Batch || args.contains(QStringLiteral("--batch")), error);
+
+  const QString loadError = LoadConvertProject(options.Project);
+  if (!loadError.isEmpty()) return Fail(options.Batch, loadError);
+  const QString output = ChooseOutput(options);
+  if (output.isEmpty()) return crCancelled;
+
+  TProgressForm* form = nullptr;
+  if (!options.Batch) {
+    form = new TProgressForm();
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->SetSettingsDlg(nullptr, true);
+    form->Show();
+  }
+  QElapsedTimer elapsed;
+  elapsed.start();
+  int lastPercent = -1;
+  TConvertHooks hooks;
+  hooks.OnProgress = [&](int64_t done, int64_t total) {
+    const int percent = total > 0 ? int(done * 100 / total) : 0;
+    if (form) {
+      form->SetPosition(percent);
+      form->setWindowTitle(ProgressCaption(done, total, elapsed.elapsed()));
+    } else if (percent != lastPercent) {
+      std::fprintf(stderr, "%s\n", qPrintable(ProgressCaption(done, total, elapsed.elapsed())));
+    }
+    lastPercent = percent;
+  };
+  hooks.Cancelled = [&] { return gStopRequested != 0 || (form && form->Stop()); };
+  const TConvertResult result = ConvertShow(options, output, hooks, error);
+  if (form) form->Hide();
+  delete form;
+  if (result == crError) return Fail(options.Batch, error);
+  if (result == crCancelled && options.Batch) std::fprintf(stderr, "vnptovideo: cancelled\n");
+  if (result == crDone && options.Batch) std::fprintf(stderr, "vnptovideo: wrote %s\n", qPrintable(output));
+  return result;
+}
