@@ -132,6 +132,13 @@ std::unique_ptr<TIEBitmap> Bitmap32ToIEBitmap(const TBitmap32& bitmap) {
   return result;
 }
 
+void IEBitmapRoundTrip(TBitmap32& bitmap) {
+  const size_t n = size_t(bitmap.Width()) * size_t(bitmap.Height());
+  TColor32* p = bitmap.Bits();
+  for (size_t i = 0; i < n; ++i)
+    if (p[i].A() != 255) p[i].argb += 0x01000000u;
+}
+
 std::unique_ptr<TBitmap32> IEBitmapToBitmap32(const TIEBitmap& bitmap) {
   auto result = std::make_unique<TBitmap32>();
   result->DrawMode = TDrawMode::dmBlend;

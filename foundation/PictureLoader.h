@@ -51,3 +51,6 @@ std::unique_ptr<TIEBitmap> Bitmap32ToIEBitmap(const TBitmap32& bitmap);
 // Back to TBitmap32: colours kept, alpha = picture alpha + 1 capped at 255 (0 becomes 1), draw
 // mode dmBlend.
 std::unique_ptr<TBitmap32> IEBitmapToBitmap32(const TIEBitmap& bitmap);
+// What a trip through both converters does to a picture's pixels, in place and without the two
+// copies: colours kept, alpha + 1 capped at 255.
+void IEBitmapRoundTrip(TBitmap32& bitmap);

@@ -69,12 +69,7 @@ void TVexEffect::AssignData(const TVexObject* From, const TVexObject* Target) {
 }
 
 void TVexEffect::AfterUpdate() {
-  if (UpdateLevel() > 0) {
-    if (auto* owner = vex::As<TVexObject2>(Owner()))
-      owner->SetUpdateLevel(2);
-    else if (auto* list = vex::As<TVexGraphicList>(Owner()))
-      list->SetUpdateLevel(2);
-  }
+  if (UpdateLevel() > 0) vex::RaiseOwnerToContent(Owner());
   TVexGraphic::AfterUpdate();
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "vexengine/VexCollection.h"
 #include "vexengine/VexCrc32.h"
 #include "vexengine/VexEffect.h"
 #include "vexengine/VexFill.h"
@@ -9,6 +10,7 @@
 #include "vexengine/VexGradient.h"
 #include "vexengine/VexGraphic.h"
 #include "vexengine/VexGraphicEx.h"
+#include "vexengine/VexGrid.h"
 #include "vexengine/VexHistory.h"
 #include "vexengine/VexImage.h"
 #include "vexengine/VexIni.h"
@@ -16,6 +18,7 @@
 #include "vexengine/VexObjectEx.h"
 #include "vexengine/VexPacked.h"
 #include "vexengine/VexStroke.h"
+#include "vexengine/VexText.h"
 
 namespace vex {
 
@@ -41,14 +44,14 @@ const std::vector<std::function<void()>>& Steps() {
       [] { managerfolder::registerClasses(); },  // 5 VexManagerFolder
       [] { image::registerClasses(); },          // 6 VexImage
       [] { effect::registerClasses(); },         // 7 VexEffect
-      [] {},                                     // 8 VexFilter
-      [] {},                                     // 9 VexCollection
+      [] { filter::registerClasses(); },         // 8 VexFilter
+      [] { collection::registerClasses(); },     // 9 VexCollection
       [] { gradient::registerClasses(); },       // 10 VexGradient
       [] { fill::registerClasses(); },           // 11 VexFill
       [] { format::registerClasses(); },         // 12 VexFormat
       [] { stroke::registerClasses(); },         // 13 VexStroke
-      [] {},                                     // 14 VexText
-      [] {},                                     // 15 VexGrid
+      [] { text::registerClasses(); },           // 14 VexText
+      [] { grid::registerClasses(); },           // 15 VexGrid
       [] {},                                     // 16 VexLayer
       [] {                                       // 17 VexView
         vexGlobals().ClipboardPageCollection = RegisterClipboardFormat(kPageCollectionFormat);

@@ -17,16 +17,6 @@ TColor32 WithTransparency(TColor32 c, int transparency) {
   return SetAlpha(c, uint8_t(std::clamp(255 - transparency, 0, 255)));
 }
 
-// Through the picture converters, as the shadow library hands pictures back: colours kept,
-// alpha + 1 (so 0 comes back as 1).
-void ThroughConverters(TBitmap32& Bitmap) {
-  const auto ie = Bitmap32ToIEBitmap(Bitmap);
-  if (!ie) return;
-  const auto back = IEBitmapToBitmap32(*ie);
-  if (!back || back->Width() != Bitmap.Width() || back->Height() != Bitmap.Height()) return;
-  for (int32_t y = 0; y < Bitmap.Height(); ++y) std::copy_n(back->ScanLine(y), Bitmap.Width(), Bitmap.ScanLine(y));
-}
-
 int32_t Radius(float r) { return std::isfinite(r) ? std::clamp(Round(r), 0, 1000) : 0; }
 }  // namespace
 
@@ -123,7 +113,8 @@ void ApplySoftShadow(TBitmap32& Bitmap, TColor32 Color, TFloatPoint Offset, bool
     const int32_t intensity = 100 - Trunc(double(Transparent) * 100);
     SoftShadow(Bitmap, flat::Radius(Radius), Round(Offset.X), Round(Offset.Y), SetAlpha(Color, 255), intensity,
                Relative);
-    ThroughConverters(Bitmap);
+    // As the shadow library hands pictures back through the converters.
+    IEBitmapRoundTrip(Bitmap);
   } catch (...) {}
 }
 
@@ -137,7 +128,8 @@ void ApplyInnerShadow(TBitmap32& Bitmap, TColor32 Color, TFloatPoint Offset, boo
       Radius *= m;
     }
     InnerShadow(Bitmap, flat::Radius(Radius), Round(Offset.X), Round(Offset.Y), SetAlpha(Color, 255));
-    ThroughConverters(Bitmap);
+    // As the shadow library hands pictures back through the converters.
+    IEBitmapRoundTrip(Bitmap);
   } catch (...) {}
 }
 

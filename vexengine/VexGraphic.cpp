@@ -261,3 +261,12 @@ void registerClasses() {
   RegisterEngineClass(TVexGraphicList::StaticClass());
 }
 }  // namespace vex::graphic
+
+namespace vex {
+void RaiseOwnerToContent(TVexObject* Owner) {
+  if (auto* owner = vex::As<TVexObject2>(Owner))
+    owner->SetUpdateLevel(2);
+  else if (auto* list = vex::As<TVexGraphicList>(Owner))
+    list->SetUpdateLevel(2);
+}
+}  // namespace vex

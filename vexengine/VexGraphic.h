@@ -142,6 +142,12 @@ class TVexGraphicList : public TVexObjectList2 {
   int mCursor = 0;
 };
 
+namespace vex {
+// A decoration changed at a level above 0: its owner (an engine object or a graphic list)
+// re-renders its content (level 2).
+void RaiseOwnerToContent(TVexObject* Owner);
+}  // namespace vex
+
 namespace vex::graphic {
 // Start-up step 4: TVexGraphic, TVexGraphicList.
 void registerClasses();

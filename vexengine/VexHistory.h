@@ -55,6 +55,17 @@ class TVexHistoryNote {
   void SetValue(const TVexObject* Obj, const VexKeyName& Name, const TFloatRect& NewValue, const TFloatRect& OldValue,
                 bool Replace);
 
+  // A marker key Name with the named components (Name.Part), for compound values of other shapes.
+  void SetCompound(const TVexObject* Obj, const VexKeyName& Name, std::initializer_list<const char16_t*> Parts,
+                   std::initializer_list<VexValue> NewValues, std::initializer_list<VexValue> OldValues, bool Replace) {
+    PutCompound(Obj, Name, Parts, NewValues, OldValues, Replace);
+  }
+  // One component of a compound value.
+  bool GetComponent(const TVexObject* Obj, const VexKeyName& Name, const char16_t* Part, TVexHistoryAction Action,
+                    VexValue& Value) const {
+    return Get(Of(Obj, Name, Part), Action, Value);
+  }
+
   bool GetValue(const QString& Name) const;
   // Both values, the integer 0 for an absent key.
   bool GetValue(const QString& Name, VexValue& UndoValue, VexValue& RedoValue) const;

@@ -2,6 +2,7 @@
 // The engine's polygon: contours of 16.16 fixed-point points with the antialiasing, closed and
 // fill-rule settings the fills read, turned into the platform's float contours to paint.
 
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/Fixed.h"
@@ -21,6 +22,8 @@ class TPolygon32 {
   void AddPoints(const TArrayOfFixedPoint& points);
   // Begins a new contour.
   void NewLine();
+  // Appends a whole contour of its own.
+  void AddContour(TArrayOfFixedPoint&& points) { mPoints.push_back(std::move(points)); }
   void Clear() { mPoints.clear(); }
   // Antialiasing, closed flag and fill mode, not the contours.
   void CopyPropertiesTo(TPolygon32& dst) const;

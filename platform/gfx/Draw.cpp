@@ -1,6 +1,8 @@
 #include "platform/gfx/Draw.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/core/Math.h"
 #include "platform/gfx/Blend.h"
@@ -9,10 +11,32 @@ namespace {
 
 TRect ClipTo(const TBitmap32& bmp, const TRect& r) { return IntersectRect(r, bmp.ClipArea()); }
 
-void PutBlended(TBitmap32& bmp, int32_t x, int32_t y, TColor32 c) {
-  if (!bmp.ClipRect.Contains(x, y) || x < 0 || y < 0 || x >= bmp.Width() || y >= bmp.Height()) return;
-  TColor32& d = bmp.ScanLine(y)[x];
-  d = bmp.CombineMode == TCombineMode::cmMerge ? MergeReg(c, d) : BlendReg(c, d);
+// count pixels from (x, y) in steps of (dx, dy) (one of them 0, the other +-1); only the part
+// inside the clip area is touched, the rest just advances the stipple.
+void StippledRun(TBitmap32& bmp, int32_t x, int32_t y, int32_t dx, int32_t dy, int64_t count, TStipple& st) {
+  if (count <= 0 || st.Pattern.empty()) return;
+  const TRect c = bmp.ClipArea();
+  int64_t first = 0, last = -1;  // the steps inside the clip area
+  const bool across = dx != 0 ? (y >= c.Top && y < c.Bottom) : (x >= c.Left && x < c.Right);
+  if (across) {
+    const int64_t start = dx != 0 ? x : y, step = dx != 0 ? dx : dy;
+    const int64_t lo = dx != 0 ? c.Left : c.Top, hi = (dx != 0 ? c.Right : c.Bottom) - 1;
+    // start + i * step within lo..hi
+    int64_t a = step > 0 ? lo - start : start - hi, b = step > 0 ? hi - start : start - lo;
+    first = std::max<int64_t>(a, 0);
+    last = std::min<int64_t>(b, count - 1);
+  }
+  if (last < first) {
+    st.Skip(count);
+    return;
+  }
+  st.Skip(first);
+  for (int64_t i = first; i <= last; ++i) {
+    TColor32& d = bmp.ScanLine(int32_t(y + i * dy))[x + i * dx];
+    const TColor32 s = st.Next();
+    d = bmp.CombineMode == TCombineMode::cmMerge ? MergeReg(s, d) : BlendReg(s, d);
+  }
+  st.Skip(count - 1 - last);
 }
 
 }  // namespace
@@ -65,16 +89,34 @@ TColor32 TStipple::Next() {
   return c;
 }
 
+void TStipple::Skip(int64_t n) {
+  if (n <= 0 || Pattern.empty()) return;
+  const double len = double(Pattern.size());
+  double c = (Counter >= 0 && Counter < len ? double(Counter) : 0.0) + double(n) * double(Step);
+  c -= len * std::floor(c / len);
+  Counter = c >= 0 && c < len ? float(c) : 0;
+}
+
 void FrameRectStippled(TBitmap32& bmp, const TRect& r, TStipple& st) {
   if (r.IsEmpty() || st.Pattern.empty()) return;
   const int32_t l = r.Left, t = r.Top, rr = r.Right - 1, b = r.Bottom - 1;
   if (l == rr || t == b) {  // a line: walk it once
-    for (int32_t y = t; y <= b; ++y)
-      for (int32_t x = l; x <= rr; ++x) PutBlended(bmp, x, y, st.Next());
+    if (t == b)
+      StippledRun(bmp, l, t, 1, 0, int64_t(rr) - l + 1, st);
+    else
+      StippledRun(bmp, l, t, 0, 1, int64_t(b) - t + 1, st);
     return;
   }
-  for (int32_t x = l; x < rr; ++x) PutBlended(bmp, x, t, st.Next());
-  for (int32_t y = t; y < b; ++y) PutBlended(bmp, rr, y, st.Next());
-  for (int32_t x = rr; x > l; --x) PutBlended(bmp, x, b, st.Next());
-  for (int32_t y = b; y > t; --y) PutBlended(bmp, l, y, st.Next());
+  StippledRun(bmp, l, t, 1, 0, int64_t(rr) - l, st);
+  StippledRun(bmp, rr, t, 0, 1, int64_t(b) - t, st);
+  StippledRun(bmp, rr, b, -1, 0, int64_t(rr) - l, st);
+  StippledRun(bmp, l, b, 0, -1, int64_t(b) - t, st);
+}
+
+void HorzLineStippled(TBitmap32& bmp, int32_t x1, int32_t y, int32_t x2, TStipple& st) {
+  StippledRun(bmp, x1, y, x2 >= x1 ? 1 : -1, 0, std::abs(int64_t(x2) - x1) + 1, st);
+}
+
+void VertLineStippled(TBitmap32& bmp, int32_t x, int32_t y1, int32_t y2, TStipple& st) {
+  StippledRun(bmp, x, y1, 0, y2 >= y1 ? 1 : -1, std::abs(int64_t(y2) - y1) + 1, st);
 }

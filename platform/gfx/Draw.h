@@ -23,9 +23,15 @@ struct TStipple {
   float Step = 1;
   float Counter = 0;
   TColor32 Next();
+  // Advances the counter as n calls of Next would.
+  void Skip(int64_t n);
 };
 
 // The outline of r drawn with the stipple: top left to right, right side downwards, bottom
 // right to left, left side upwards, blended by the bitmap's combine mode. The counter carries
 // on from call to call (marching ants).
 void FrameRectStippled(TBitmap32& bmp, const TRect& r, TStipple& stipple);
+// Lines of the stipple from the first end to the second, both inclusive, blended by the
+// combine mode; the counter advances over clipped pixels too, so the pattern stays in place.
+void HorzLineStippled(TBitmap32& bmp, int32_t x1, int32_t y, int32_t x2, TStipple& stipple);
+void VertLineStippled(TBitmap32& bmp, int32_t x, int32_t y1, int32_t y2, TStipple& stipple);

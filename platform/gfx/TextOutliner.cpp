@@ -348,21 +348,53 @@ QRectF TextOutliner::inkRect(QPointF origin, const QString& text, const FontSpec
 }
 
 PolyPolygon TextOutliner::outlines(QPointF origin, const QString& text, const FontSpec& font) const {
+  return collectOutlines(origin, text, font, nullptr);
+}
+
+PolyPolygon TextOutliner::outlines(QPointF origin, const QString& text, const FontSpec& font, QRectF& ink) const {
+  return collectOutlines(origin, text, font, &ink);
+}
+
+PolyPolygon TextOutliner::collectOutlines(QPointF origin, const QString& text, const FontSpec& font,
+                                          QRectF* ink) const {
   struct Collect {
     QPointF o;
     PolyPolygon out;
-    double glyph(const QPainterPath& path, const QTransform& m, QPointF, QPointF) {
-      if (path.isEmpty()) return 0;
+    bool measure;
+    double x0, y0, x1, y1;  // the ink so far
+    void take(const QPointF& p) {
+      x0 = std::min(x0, p.x());
+      y0 = std::min(y0, p.y());
+      x1 = std::max(x1, p.x());
+      y1 = std::max(y1, p.y());
+    }
+    double glyph(const QPainterPath& path, const QTransform& m, QPointF start, QPointF end) {
+      if (path.isEmpty()) {
+        if (measure) {
+          take(o + start);
+          take(o + end);
+        }
+        return 0;
+      }
       double area = 0;
       for (QPolygonF& poly : path.toSubpathPolygons(m * QTransform::fromTranslate(o.x(), o.y()))) {
         area += SignedArea2(poly);
+        if (measure)
+          for (const QPointF& p : poly) take(p);
         out.add(std::move(poly));
       }
       return area;
     }
-    void bar(const QPolygonF& poly) { out.add(poly.translated(o)); }
-  } collect{QPointF(Round(origin.x()), Round(origin.y())), {}};
+    void bar(const QPolygonF& poly) {
+      out.add(poly.translated(o));
+      if (measure)
+        for (const QPointF& p : poly) take(o + p);
+    }
+  };
+  const QPointF o(Round(origin.x()), Round(origin.y()));
+  Collect collect{o, {}, ink != nullptr, o.x(), o.y(), o.x(), o.y()};
   layout(text, face(font), collect);
+  if (ink) *ink = QRectF(QPointF(collect.x0, collect.y0), QPointF(collect.x1, collect.y1));
   return std::move(collect.out);
 }
 

@@ -103,6 +103,8 @@ class TextOutliner {
   QRectF inkRect(QPointF origin, const QString& text, const FontSpec& font) const;
   // The transformed outlines as closed contours, the origin rounded to whole pixels first.
   PolyPolygon outlines(QPointF origin, const QString& text, const FontSpec& font) const;
+  // The same, and in one pass the ink rectangle that inkRect gives for the rounded origin.
+  PolyPolygon outlines(QPointF origin, const QString& text, const FontSpec& font, QRectF& ink) const;
   // Fills the outlines (non-zero, anti-aliased) in one colour.
   void draw(TBitmap32& bitmap, QPointF origin, const QString& text, const FontSpec& font, TColor32 colour) const;
   // Fills the outlines with fillColour, then draws them as closed lines of outlineWidth in
@@ -117,6 +119,7 @@ class TextOutliner {
  private:
   QTransform glyphMatrix(const FontFace& face, double advance, bool mirror) const;
   QTransform penMatrix() const;
+  PolyPolygon collectOutlines(QPointF origin, const QString& text, const FontSpec& font, QRectF* ink) const;
   template <typename Visit>
   void layout(const QString& text, const FontFace& face, Visit&& visit) const;
 

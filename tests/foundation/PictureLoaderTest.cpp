@@ -415,6 +415,17 @@ TEST(PictureLoaderTest, ConversionsToAndFromTheTwinsBitmap) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(b->Pixel(x, y).A(), 1);
 }
 
+TEST(PictureLoaderTest, TheInPlaceRoundTripMatchesBothConverters) {
+  TBitmap32 b(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      b.SetPixel(x, y, Color32(uint8_t(x * 16), uint8_t(y * 16), uint8_t(x ^ y), uint8_t(x * 16 + y)));
+  const auto viaConverters = IEBitmapToBitmap32(*Bitmap32ToIEBitmap(b));
+  IEBitmapRoundTrip(b);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(b.Pixel(x, y), viaConverters->Pixel(x, y)) << x << "," << y;
+}
+
 TEST(PictureLoaderTest, MetafilesAreDrawnAtTheTargetSize) {
   // A placeable WMF of 400 x 300 logical units (1440 per inch): the left half filled red.
   QByteArray wmf;

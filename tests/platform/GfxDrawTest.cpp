@@ -119,6 +119,32 @@ TEST(GfxDraw, StippledFrameWalksClockwiseAndCarriesCounter) {
   EXPECT_FLOAT_EQ(st.Counter, 2);  // 10 pixels walked on a pattern of 4
 }
 
+TEST(GfxDraw, StippledLinesRunFromTheFirstEndAndKeepThePatternWhereClipped) {
+  const TColor32 a = Color32(10, 0, 0, 255), b = Color32(20, 0, 0, 255), c = Color32(30, 0, 0, 255);
+  TBitmap32 bmp(6, 6);
+  TStipple st;
+  st.Pattern = {a, b, c};
+  HorzLineStippled(bmp, 4, 1, 1, st);  // right to left
+  EXPECT_EQ(bmp.Pixel(4, 1), a);
+  EXPECT_EQ(bmp.Pixel(3, 1), b);
+  EXPECT_EQ(bmp.Pixel(1, 1), a);
+  EXPECT_FLOAT_EQ(st.Counter, 1);
+  // Starting 1000 pixels above the bitmap: the pattern lands where an unclipped walk puts it.
+  TStipple tall;
+  tall.Pattern = {a, b, c};
+  VertLineStippled(bmp, 2, -1000, 5, tall);
+  for (int y = 0; y < 6; ++y) EXPECT_EQ(bmp.Pixel(2, y), tall.Pattern[size_t((y + 1000) % 3)]) << y;
+  EXPECT_FLOAT_EQ(tall.Counter, float(1006 % 3));
+  // A line outside the clip rectangle touches nothing but still walks the pattern.
+  TBitmap32 clipped(6, 6);
+  clipped.ClipRect = TRect(0, 0, 6, 3);
+  TStipple off;
+  off.Pattern = {a, b, c};
+  HorzLineStippled(clipped, 0, 4, 1 << 30, off);
+  EXPECT_EQ(clipped.Pixel(0, 4), clTransparent32);
+  EXPECT_FLOAT_EQ(off.Counter, float(((int64_t(1) << 30) + 1) % 3));
+}
+
 TEST(GfxShadow, GrowsCanvasAndLaysShadowUnder) {
   TBitmap32 b(10, 10);
   b.Clear(clRed32);
