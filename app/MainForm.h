@@ -17,9 +17,10 @@
 
 #include "app/CommandState.h"
 #include "app/FileDialogRecords.h"
-#include "app/MainFormSeams.h"
 #include "app/GalleryDrag.h"
+#include "app/MainFormSeams.h"
 #include "app/api/IMainForm.h"
+#include "app/api/SharedBassPlayer.h"
 #include "show/Transitions.h"
 
 class QAction;
@@ -175,8 +176,7 @@ class TMainForm : public QMainWindow, public IMainForm {
   TAppDataManager* AppDataManager() const { return FAppDataManager.get(); }
   TTemplatesManager* TemplatesManager() const { return FTemplatesManager.get(); }
   TProgressForm* ProgressForm() const { return FProgressForm; }
-  TFormBallon* FormBallon() const { return FFormBallon; }
-  TBassPlayer& BassPlayer() const { return *FBassPlayer; }
+  TBassPlayer& BassPlayer() const { return FBassPlayer ? *FBassPlayer : *SharedBassPlayer(); }
   TWindowTimer* TimerFormActivate() const { return FTimerFormActivate; }
   TWindowTimer* UpdateTimer() const { return FUpdateTimer; }
   QObject* StartPage() const { return FStartPage; }
@@ -421,7 +421,6 @@ class TMainForm : public QMainWindow, public IMainForm {
   void AfterBalloonLayoutChange();
   bool PointOverWidget(const QWidget* Widget, const QPoint& Global) const;
   std::unique_ptr<TTransitionList> FTransitionList1;
-  std::unique_ptr<TFormBallon> FFormBallon;
   std::unique_ptr<TProgressForm> FOwnProgress;
   QList<QPixmap> FImageList33x32, FImageList24x24;
   TGalleryDrag FGalleryDrag;

@@ -45,9 +45,8 @@ struct TMainFormSeams {
   std::function<void()> PrepareBrowser;
   std::function<void()> ShellTreeView1Change;
   std::function<void()> StopThumbnailThread;
-  // The favourites menu and the balloon list's choice.
+  // The favourites menu.
   std::function<void()> UpdateFavoritesFolders;
-  std::function<void(QObject* Sender, int Index)> FormBallonItemClick;
   // The transition galleries, the theme gallery of the chosen category, the drag hint.
   std::function<void()> LoadTransitionGalleries;
   std::function<void()> ThemesBoxChange;

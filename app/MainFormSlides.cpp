@@ -146,7 +146,7 @@ IProgress& TMainForm::ProgressDialog() {
 
 TFormBallon& TMainForm::FormBallon() {
   if (!FFormBallon) {
-    FFormBallon = std::make_unique<TFormBallon>(this);
+    FFormBallon = new TFormBallon(this);
     FFormBallon->setObjectName(QStringLiteral("FormBallon"));
     FFormBallon->OnSelectItem = [this](QObject*, int Index) { FormBallonItemClick(Index); };
   }

@@ -122,8 +122,11 @@ QDateTime TMainForm::WallNow() const {
 }
 
 void TMainForm::BuildStartBlock() {
-  FBassPlayer = std::make_unique<TBassPlayer>();
-  SetSharedBassPlayer(FBassPlayer.get());
+  // A player bound before the window (a test's, on its fake engine) is the one it uses.
+  if (!SharedBassPlayer()) {
+    FBassPlayer = std::make_unique<TBassPlayer>();
+    SetSharedBassPlayer(FBassPlayer.get());
+  }
   FTimerFormActivate = new TWindowTimer(this, QStringLiteral("TimerFormActivate"), 100, Clock());
   FTimerFormActivate->OnTimer = [this] { TimerFormActivateTimer(); };
   FUpdateTimer = new TWindowTimer(this, QStringLiteral("UpdateTimer"), 5000, Clock());
@@ -169,10 +172,8 @@ void TMainForm::FormCreate() {
   FTemplatesManager->LoadTemplates();
   LoadMainFormLayout();
   LoadFavoriteFolders();
-  FFormBallon = new TFormBallon(this);
-  FFormBallon->OnSelectItem = [this](QObject* Sender, int Index) {
-    if (Seams.FormBallonItemClick) Seams.FormBallonItemClick(Sender, Index);
-  };
+  // The balloon list: made here so the language reaches it; its choice goes to the slide commands.
+  FormBallon();
   if (Seams.CreateDragHint) Seams.CreateDragHint();
   FProgressForm = new TProgressForm(this);
   FProgressForm->setObjectName(QStringLiteral("ProgressForm"));
@@ -189,8 +190,8 @@ void TMainForm::FormCreate() {
   UpdateNavigationButtons();
   if (Seams.LoadRecentProjects) Seams.LoadRecentProjects();
   if (Seams.UpdateRecentProjectsMenu) Seams.UpdateRecentProjectsMenu();
-  FBassPlayer->SetBassLibrary(ProgramFolder() + QStringLiteral("LibAV/Bass.dll"));
-  FBassPlayer->SetBassWMALibrary(ProgramFolder() + QStringLiteral("LibAV/Basswma.dll"));
+  BassPlayer().SetBassLibrary(ProgramFolder() + QStringLiteral("LibAV/Bass.dll"));
+  BassPlayer().SetBassWMALibrary(ProgramFolder() + QStringLiteral("LibAV/Basswma.dll"));
   {
     const QImage Logo = ShellPicture(QStringLiteral("Logo"));
     FPanelLoading->setPixmap(QPixmap::fromImage(Logo));
@@ -327,7 +328,7 @@ void TMainForm::LoadLocalisedPictures(int Language) {
 
 void TMainForm::InitApp() {
   const TWaitCursor Wait;
-  if (!FBassPlayer->IsBassLoaded()) FBassPlayer->Init(0);
+  if (!BassPlayer().IsBassLoaded()) BassPlayer().Init(0);
   if (FEffectBrowser[0]->Count() == 0 && Seams.LoadTransitionGalleries) Seams.LoadTransitionGalleries();
   BindShellTree();
 }

@@ -9,8 +9,6 @@
 #include "foundation/Utils.h"
 #include "platform/core/AppPaths.h"
 
-bool SettingsCleared = false;
-
 namespace {
 constexpr TPreferenceValue kValues[] = {
     {"Language", TRegDataType::rdInteger},        {"Path", TRegDataType::rdString},

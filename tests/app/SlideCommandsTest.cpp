@@ -401,6 +401,8 @@ TEST(SlideCommands, CellsThrownOutOfTheStoryboard) {
   H.Form->SetActivePage(0);
   ReleaseOver(H.Find<QWidget>("ImageBrowser"));
   EXPECT_EQ(Deletes, 1);
+  EXPECT_EQ(Order(), "2");  // the delete command took the dragged slide
+  MakeSlides(1);
   ReleaseOver(H.Find<QWidget>("ButtonPlay"));
   EXPECT_EQ(Deletes, 1);
   H.Form->SetActivePage(2);
@@ -410,7 +412,7 @@ TEST(SlideCommands, CellsThrownOutOfTheStoryboard) {
   // Dropped inside: the order comes from the cells.
   T->MoveFrame(0, 1);
   T->OnMoveFrames(T, 1, true);
-  EXPECT_EQ(Order(), "21");
+  EXPECT_EQ(Order(), "12");
 }
 
 TEST(SlideCommands, StoryboardEventsReachTheirHandlers) {
