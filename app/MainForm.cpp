@@ -203,6 +203,7 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
   RecreatePlayer();
   // Projects, the start page and the adding commands.
   BuildProjectCommands();
+  BindAreaSeams();
   DrawPreviewLogo();
   UpdateScreenProportions();
   UpdateApplicationTitle();

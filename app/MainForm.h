@@ -150,6 +150,8 @@ class TMainForm : public QMainWindow, public IMainForm {
   // The start path fills these before FormCreate; the window's other areas fill Seams.
   TStartSettings StartSettings;
   TMainFormSeams Seams;
+  // Binds each seam to its area's routine (MainFormAreas.cpp); the constructor calls it.
+  void BindAreaSeams();
   void FormCreate();
   void FormActivate();
   void TimerFormActivateTimer();

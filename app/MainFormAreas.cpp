@@ -1,0 +1,31 @@
+// The start and end of the window reach the other areas through Seams; this binds each to the
+// area's own routine once the window is built. Tests replace single seams after construction.
+
+#include "app/FrameStart.h"
+#include "app/MainForm.h"
+#include "app/RecentProjects.h"
+
+void TMainForm::BindAreaSeams() {
+  Seams.OpenProject = [this](const QString& FileName) { return OpenProject(FileName); };
+  Seams.SaveProject = [this](bool SaveAs) { return SaveProject(SaveAs); };
+  // The start page is made with the project commands; the start only asks for it.
+  Seams.CreateStartPage = [this]() -> QObject* { return FFrameStart; };
+  Seams.ShowFrame = [this] {
+    if (FFrameStart) FFrameStart->ShowFrame();
+  };
+  Seams.HideFrame = [this] {
+    if (FFrameStart) FFrameStart->HideFrame();
+  };
+  Seams.UpdateRecentFiles = [this] {
+    if (FFrameStart) FFrameStart->UpdateRecentFiles();
+  };
+  Seams.FreeStartPage = [this] {
+    delete FFrameStart;
+    FFrameStart = nullptr;
+  };
+  Seams.LoadRecentProjects = [] { LoadRecentProjects(); };
+  Seams.UpdateRecentProjectsMenu = [this] { UpdateRecentProjectsMenu(); };
+  Seams.SaveRecentProjects = [] { SaveRecentProjects(); };
+  Seams.LoadTransitionGalleries = [this] { LoadTransitionGalleries(true, false, false); };
+  Seams.SlideShowStop = [this](bool SelectStartFrame) { SlideShowStop(SelectStartFrame); };
+}
