@@ -20,7 +20,9 @@
 #include "app/Preferences.h"
 #include "app/ProgramStart.h"
 #include "app/WindowTimer.h"
+#include "controls/ImageControls.h"
 #include "controls/ProgressForm.h"
+#include "controls/TimeLine.h"
 #include "foundation/Localization.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
@@ -582,4 +584,50 @@ TEST(ProgramStart, AnExceptionInAClickHandlerOpensTheReportAndTheProgramGoesOn) 
   EXPECT_FALSE(DeliverGuarded([]() -> bool { throw 42; }, Handler));
   EXPECT_EQ(Seen.Type, QStringLiteral("int"));
   EXPECT_EQ(H.Ui.Messages().size(), 1u);
+}
+
+TEST(ProgramStart, LanguagePicturesFromLangImagesOrTheBuiltInOnes) {
+  const auto Png = [](const QString& Name, int W, QColor C) {
+    QImage I(W, 40, QImage::Format_ARGB32);
+    I.fill(C);
+    QDir().mkpath(ProgramDir() + QStringLiteral("Lang/Images"));
+    I.save(ProgramDir() + QStringLiteral("Lang/Images/") + Name, "PNG");
+  };
+  struct TCase {
+    const char* Name;
+    uint16_t System;
+    int Buttons;  // how many of the four button pictures exist
+    bool Hint;
+    bool Own;  // the language's own pictures are shown
+  };
+  const TCase Cases[] = {
+      {"French, all five", 12, 4, true, true},
+      {"French, a button missing", 12, 3, true, false},
+      {"German: another suffix, none there", 7, 0, false, false},
+      {"Polish: no pictures of its own", 21, 4, true, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TProgramOptions O;
+    O.SystemLangId = C.System;
+    TProgramHarness H(O, [&] {
+      QDir(ProgramDir() + QStringLiteral("Lang")).removeRecursively();
+      ShipLanguages({QStringLiteral("French.ini"), QStringLiteral("German.ini"), QStringLiteral("Polish.ini")});
+      for (int s = 1; s <= C.Buttons; ++s) {
+        Png(QStringLiteral("EditSlide_FR_%1.png").arg(s), 70 + s, Qt::green);
+        Png(QStringLiteral("EditSlide_PL_%1.png").arg(s), 70 + s, Qt::green);
+      }
+      if (C.Hint) Png(QStringLiteral("AddSlide_FR.png"), 300, Qt::yellow);
+    });
+    auto* Big = H.Find<TImageButton>(QStringLiteral("ButtonEditSlideBig"));
+    ASSERT_NE(Big, nullptr);
+    EXPECT_EQ(Big->NormalImage().Width() == 71, C.Own);
+    EXPECT_EQ(Big->DisabledImage().Width() == 74, C.Own);
+    const TBitmap32* Hint = H.Form->TimeLineWidget()->StoryBoardHint();
+    ASSERT_NE(Hint, nullptr);
+    EXPECT_EQ(Hint->Width() == 300, C.Own);
+    EXPECT_GT(Big->NormalImage().Width(), 0);
+    H.End();
+    ClearStore();
+  }
 }
