@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -269,6 +270,10 @@ TEST(ProgramStart, PolishAndBack) {
   const QStringList Polish = TabTexts(*H->Form);
   EXPECT_EQ(Polish.value(1), QStringLiteral("Przejścia  "));
   EXPECT_EQ(H->Find<QMenu>(QStringLiteral("MenuFile"))->title(), QStringLiteral("Plik"));
+  // The progress dialog made before the switch follows it too.
+  EXPECT_EQ(H->Form->ProgressForm()->GroupBox1()->title(),
+            IniText(QStringLiteral("Polish.ini"), QStringLiteral("ProgressForm"),
+                    QStringLiteral("ProgressForm.GroupBox1.Caption")));
   EXPECT_EQ(H->Find<QLabel>(QStringLiteral("StatusPanel0"))->text(),
             IniText(QStringLiteral("Polish.ini"), QStringLiteral("Captions"), QStringLiteral("CAPTION_COUNT_NULL")));
   EXPECT_EQ(H->Form->Dialogs().OpenMusicDialog.Filter,
