@@ -28,6 +28,7 @@
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
 #include "platform/core/AppPaths.h"
+#include "show/ShowRandom.h"
 #include "show/SlideShow.h"
 #include "tests/support/MainFormHarness.h"
 #include "tests/support/Spin.h"
@@ -97,6 +98,7 @@ struct TSeamLog {
   int Galleries = 0;
   int UpdateChecks = 0;
   int UpdateWindows = 0;
+  int ThumbnailStops = 0;
   std::function<void(TUpdateCheckResult)> PendingCheck;
   bool OpenResult = true;
 
@@ -114,6 +116,7 @@ struct TSeamLog {
         PendingCheck = std::move(Done);
       };
       F.Seams.ShowUpdateWindow = [this] { ++UpdateWindows; };
+      F.Seams.StopThumbnailThread = [this] { ++ThumbnailStops; };
     };
   }
 };
@@ -362,7 +365,9 @@ TEST(ProgramStart, EndStoresTheLayoutWithoutLoadingTheDeferredParts) {
     EXPECT_EQ(H.Form->StartPath, Folder);
     EXPECT_FALSE(H.Form->isMaximized());
     H.Form->resize(900, 640);
+    EXPECT_EQ(Log.ThumbnailStops, 0);
     H.End();
+    EXPECT_EQ(Log.ThumbnailStops, 1);
     EXPECT_EQ(H.AudioScope.Audio->InitCalls, 0);
   }
   EXPECT_EQ(Log.Galleries, 0);
@@ -635,4 +640,17 @@ TEST(ProgramStart, LanguagePicturesFromLangImagesOrTheBuiltInOnes) {
     H.End();
     ClearStore();
   }
+}
+
+TEST(ProgramStart, TheRandomSeedCanBeGiven) {
+  std::vector<int> First, Again;
+  {
+    TProgramOptions O;
+    O.RandomSeed = 1234;
+    TProgramHarness H(O);
+    for (int i = 0; i < 4; ++i) First.push_back(Random(1000000));
+  }
+  SetRandSeed(1234);
+  for (int i = 0; i < 4; ++i) Again.push_back(Random(1000000));
+  EXPECT_EQ(First, Again);
 }
