@@ -6,7 +6,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
+
+#include "foundation/FileUtils.h"
 
 namespace {
 // The characters the Desktop Entry rules reserve inside an Exec argument.
@@ -30,14 +31,7 @@ bool SameContents(const QString& Path, const QByteArray& Bytes) {
 }
 
 bool WriteWhole(const QString& Path, const QByteArray& Bytes) {
-  if (!QDir().mkpath(QFileInfo(Path).path())) return false;
-  QSaveFile F(Path);
-  if (!F.open(QIODevice::WriteOnly)) return false;
-  if (F.write(Bytes) != Bytes.size()) {
-    F.cancelWriting();
-    return false;
-  }
-  return F.commit();
+  return QDir().mkpath(QFileInfo(Path).path()) && WriteFileAtomically(Path, Bytes);
 }
 }  // namespace
 

@@ -365,6 +365,9 @@ void TMainForm::BuildWindow() {
 
   FTimeLine->SetOnSelectFrame([this](TStoryboardSender*) { TimeLineSelectFrame(); });
 
+  connect(FSplitterLeft, &QSplitter::splitterMoved, this, [this](int Pos, int) {
+    SplitterLeftMoved(Pos, FPlayerSlideShow && FPlayerSlideShow->TransitionExecuting());
+  });
   connect(FPageControl, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
   OnResize(FPageControl, [this] { PageControl1Resize(); });
   OnResize(FPanelRight, [this] { PanelRightResize(); });
@@ -1102,6 +1105,16 @@ void TMainForm::PanelTemplates2Resize() {
   FTemplateButtons[1]->move(L.NewLeft, FTemplateButtons[1]->y());
   FTemplateButtons[2]->move(L.EditLeft, FTemplateButtons[2]->y());
   FTemplateButtons[3]->move(L.DeleteLeft, FTemplateButtons[3]->y());
+}
+
+void TMainForm::SplitterLeftMoved(int Pos, bool TransitionRunning) {
+  if (SplitterLeftCanResize(Pos, TransitionRunning)) return;
+  // The refused size stops at the smallest one allowed.
+  const QList<int> Sizes = FSplitterLeft->sizes();
+  int Total = 0;
+  for (int S : Sizes) Total += S;
+  constexpr int kLeast = 250;
+  FSplitterLeft->setSizes({kLeast, std::max(0, Total - kLeast)});
 }
 
 void TMainForm::PageControl1Change() {

@@ -142,6 +142,8 @@ class TMainForm : public QMainWindow, public IMainForm {
   void Panel10Resize();
   void PanelTemplates2Resize();
   void PageControl1Change();
+  // A drag of SplitterLeft to Pos; refused below 250 while a transition runs on the preview.
+  void SplitterLeftMoved(int Pos, bool TransitionRunning);
 
   // The width the style gives a vertical scroll bar.
   int ScrollBarWidth() const;

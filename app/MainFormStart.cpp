@@ -176,11 +176,8 @@ void TMainForm::FormCreate() {
   FormBallon();
   if (Seams.CreateDragHint) Seams.CreateDragHint();
   FProgressForm = new TProgressForm(this);
-  FProgressForm->setObjectName(QStringLiteral("ProgressForm"));
   FProgressForm->SetSettingsDlg(this, false);
   FShow.ProgressForm = FProgressForm;
-  // The progress dialog exists now: the language reaches it too.
-  TranslateForm(FProgressForm, QString());
   FShow.NewProject();
   SetPreviewCode(pcNothing);
   DrawPreviewLogo();

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <cstdio>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -19,6 +21,29 @@
 std::function<void(const TUncaughtException&)> TVarnettApplication::OnException;
 
 namespace {
+// With VARNETT_QUIT_AFTER_FIRST_PAINT set the program ends as soon as its window has been painted
+// once, so the time to the first paint can be measured from outside.
+class TQuitAfterFirstPaint : public QObject {
+ public:
+  explicit TQuitAfterFirstPaint(QWidget* Window) : QObject(Window), FWindow(Window) { qApp->installEventFilter(this); }
+  bool eventFilter(QObject* Watched, QEvent* E) override {
+    if (!FSeen && E->type() == QEvent::Paint && Watched->isWidgetType() &&
+        static_cast<QWidget*>(Watched)->window() == FWindow) {
+      FSeen = true;
+      // The measuring side reads this line as the moment of the first paint.
+      std::fputs("first-paint\n", stdout);
+      std::fflush(stdout);
+      // After the whole sweep of this expose has painted and reached the screen.
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* FWindow;
+  bool FSeen = false;
+};
+
 QString TypeName(const std::type_info& Type) {
   int Status = 0;
   char* Name = abi::__cxa_demangle(Type.name(), nullptr, nullptr, &Status);
@@ -93,6 +118,7 @@ int RunProgram(int Argc, char** Argv, const std::function<void()>& BeforeLanguag
   TVarnettApplication::OnException = [F](const TUncaughtException& E) { F->ApplicationEventsException(E); };
   // The thumbnail thread hands its results over through the event loop: it ends while that runs.
   QObject::connect(&App, &QCoreApplication::aboutToQuit, F, [F] { F->StopBackgroundWork(); });
+  if (qEnvironmentVariableIsSet("VARNETT_QUIT_AFTER_FIRST_PAINT")) new TQuitAfterFirstPaint(F);
   Form->show();
   const int Result = App.exec();
   TVarnettApplication::OnException = nullptr;

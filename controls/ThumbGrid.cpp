@@ -18,12 +18,24 @@ QImage ScaledToThumb(const QImage& Picture, int W, int H) {
   return Picture.scaled(W, H, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-// A blurred dark rectangle offset from the picture, built once per size.
+// A blurred dark rectangle offset from the picture.
 void DrawSoftShadow(QPainter& P, const QRect& Pic) {
   for (int i = kShadow; i >= 1; --i) {
     QColor c(0, 0, 0, 22 * (kShadow - i + 1));
     P.fillRect(Pic.translated(i, i).adjusted(-1 + i / 2, -1 + i / 2, 0, 0), c);
   }
+}
+
+// The picture over its shadow on a transparent ground, kShadow wider and higher when shadowed:
+// drawn once per item, so a paint blends one picture per cell instead of the shadow's layers.
+QImage ThumbWithShadow(const QImage& Picture, bool Shadow) {
+  if (!Shadow) return Picture;
+  QImage Out(Picture.width() + kShadow, Picture.height() + kShadow, QImage::Format_ARGB32_Premultiplied);
+  Out.fill(Qt::transparent);
+  QPainter P(&Out);
+  DrawSoftShadow(P, QRect(QPoint(0, 0), Picture.size()));
+  P.drawImage(0, 0, Picture);
+  return Out;
 }
 }  // namespace
 
@@ -145,7 +157,9 @@ void TThumbGrid::SetBackground(const QColor& Value) {
   viewport()->update();
 }
 void TThumbGrid::SetSoftShadow(bool Value) {
+  if (FSoftShadow == Value) return;
   FSoftShadow = Value;
+  for (TItem& I : FItems) I.Drawn = QPixmap();
   viewport()->update();
 }
 
@@ -227,8 +241,11 @@ QImage TThumbGrid::CopyThumbnail(int Index) const {
   const QRect Pic =
       QRect(QPoint(0, 0), I->Picture.size().isEmpty() ? QSize(FThumbWidth, FThumbHeight) : I->Picture.size())
           .translated((FThumbWidth - I->Picture.width()) / 2, (FThumbHeight - I->Picture.height()) / 2);
-  if (FSoftShadow) DrawSoftShadow(P, Pic);
-  if (!I->Picture.isNull()) P.drawImage(Pic.topLeft(), I->Picture);
+  if (I->Picture.isNull()) {
+    if (FSoftShadow) DrawSoftShadow(P, Pic);
+  } else {
+    P.drawImage(Pic.topLeft(), ThumbWithShadow(I->Picture, FSoftShadow));
+  }
   return Out;
 }
 
@@ -248,8 +265,7 @@ void TThumbGrid::DrawCell(QPainter& P, int Index, const QRect& Cell) const {
   } else {
     const QRect Pic(Thumb.left() + (FThumbWidth - I.Picture.width()) / 2,
                     Thumb.top() + (FThumbHeight - I.Picture.height()) / 2, I.Picture.width(), I.Picture.height());
-    if (FSoftShadow) DrawSoftShadow(P, Pic);
-    if (I.Drawn.isNull()) I.Drawn = QPixmap::fromImage(I.Picture);
+    if (I.Drawn.isNull()) I.Drawn = QPixmap::fromImage(ThumbWithShadow(I.Picture, FSoftShadow));
     P.drawPixmap(Pic.topLeft(), I.Drawn);
   }
   QFont F = font();

@@ -31,7 +31,8 @@ class TThumbGrid : public QAbstractScrollArea, public IThumbGrid {
     int Tag = 0;
     QString FileName;
     bool Pending = false;  // the picture is still being made; a placeholder is drawn
-    // The picture in the screen's format, made at its first paint (and after SetPicture).
+    // The picture over its soft shadow in the screen's format, made at its first paint (and
+    // after SetPicture or a change of the shadow).
     mutable QPixmap Drawn;
   };
 

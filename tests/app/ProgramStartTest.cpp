@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,11 +21,14 @@
 #include "app/Preferences.h"
 #include "app/ProgramStart.h"
 #include "app/WindowTimer.h"
+#include "controls/ImageControls.h"
 #include "controls/ProgressForm.h"
+#include "controls/TimeLine.h"
 #include "foundation/Localization.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
 #include "platform/core/AppPaths.h"
+#include "show/ShowRandom.h"
 #include "show/SlideShow.h"
 #include "tests/support/MainFormHarness.h"
 #include "tests/support/Spin.h"
@@ -94,6 +98,7 @@ struct TSeamLog {
   int Galleries = 0;
   int UpdateChecks = 0;
   int UpdateWindows = 0;
+  int ThumbnailStops = 0;
   std::function<void(TUpdateCheckResult)> PendingCheck;
   bool OpenResult = true;
 
@@ -111,6 +116,7 @@ struct TSeamLog {
         PendingCheck = std::move(Done);
       };
       F.Seams.ShowUpdateWindow = [this] { ++UpdateWindows; };
+      F.Seams.StopThumbnailThread = [this] { ++ThumbnailStops; };
     };
   }
 };
@@ -267,6 +273,10 @@ TEST(ProgramStart, PolishAndBack) {
   const QStringList Polish = TabTexts(*H->Form);
   EXPECT_EQ(Polish.value(1), QStringLiteral("Przejścia  "));
   EXPECT_EQ(H->Find<QMenu>(QStringLiteral("MenuFile"))->title(), QStringLiteral("Plik"));
+  // The progress dialog made before the switch follows it too.
+  EXPECT_EQ(H->Form->ProgressForm()->GroupBox1()->title(),
+            IniText(QStringLiteral("Polish.ini"), QStringLiteral("ProgressForm"),
+                    QStringLiteral("ProgressForm.GroupBox1.Caption")));
   EXPECT_EQ(H->Find<QLabel>(QStringLiteral("StatusPanel0"))->text(),
             IniText(QStringLiteral("Polish.ini"), QStringLiteral("Captions"), QStringLiteral("CAPTION_COUNT_NULL")));
   EXPECT_EQ(H->Form->Dialogs().OpenMusicDialog.Filter,
@@ -355,7 +365,9 @@ TEST(ProgramStart, EndStoresTheLayoutWithoutLoadingTheDeferredParts) {
     EXPECT_EQ(H.Form->StartPath, Folder);
     EXPECT_FALSE(H.Form->isMaximized());
     H.Form->resize(900, 640);
+    EXPECT_EQ(Log.ThumbnailStops, 0);
     H.End();
+    EXPECT_EQ(Log.ThumbnailStops, 1);
     EXPECT_EQ(H.AudioScope.Audio->InitCalls, 0);
   }
   EXPECT_EQ(Log.Galleries, 0);
@@ -582,4 +594,63 @@ TEST(ProgramStart, AnExceptionInAClickHandlerOpensTheReportAndTheProgramGoesOn) 
   EXPECT_FALSE(DeliverGuarded([]() -> bool { throw 42; }, Handler));
   EXPECT_EQ(Seen.Type, QStringLiteral("int"));
   EXPECT_EQ(H.Ui.Messages().size(), 1u);
+}
+
+TEST(ProgramStart, LanguagePicturesFromLangImagesOrTheBuiltInOnes) {
+  const auto Png = [](const QString& Name, int W, QColor C) {
+    QImage I(W, 40, QImage::Format_ARGB32);
+    I.fill(C);
+    QDir().mkpath(ProgramDir() + QStringLiteral("Lang/Images"));
+    I.save(ProgramDir() + QStringLiteral("Lang/Images/") + Name, "PNG");
+  };
+  struct TCase {
+    const char* Name;
+    uint16_t System;
+    int Buttons;  // how many of the four button pictures exist
+    bool Hint;
+    bool Own;  // the language's own pictures are shown
+  };
+  const TCase Cases[] = {
+      {"French, all five", 12, 4, true, true},
+      {"French, a button missing", 12, 3, true, false},
+      {"German: another suffix, none there", 7, 0, false, false},
+      {"Polish: no pictures of its own", 21, 4, true, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TProgramOptions O;
+    O.SystemLangId = C.System;
+    TProgramHarness H(O, [&] {
+      QDir(ProgramDir() + QStringLiteral("Lang")).removeRecursively();
+      ShipLanguages({QStringLiteral("French.ini"), QStringLiteral("German.ini"), QStringLiteral("Polish.ini")});
+      for (int s = 1; s <= C.Buttons; ++s) {
+        Png(QStringLiteral("EditSlide_FR_%1.png").arg(s), 70 + s, Qt::green);
+        Png(QStringLiteral("EditSlide_PL_%1.png").arg(s), 70 + s, Qt::green);
+      }
+      if (C.Hint) Png(QStringLiteral("AddSlide_FR.png"), 300, Qt::yellow);
+    });
+    auto* Big = H.Find<TImageButton>(QStringLiteral("ButtonEditSlideBig"));
+    ASSERT_NE(Big, nullptr);
+    EXPECT_EQ(Big->NormalImage().Width() == 71, C.Own);
+    EXPECT_EQ(Big->DisabledImage().Width() == 74, C.Own);
+    const TBitmap32* Hint = H.Form->TimeLineWidget()->StoryBoardHint();
+    ASSERT_NE(Hint, nullptr);
+    EXPECT_EQ(Hint->Width() == 300, C.Own);
+    EXPECT_GT(Big->NormalImage().Width(), 0);
+    H.End();
+    ClearStore();
+  }
+}
+
+TEST(ProgramStart, TheRandomSeedCanBeGiven) {
+  std::vector<int> First, Again;
+  {
+    TProgramOptions O;
+    O.RandomSeed = 1234;
+    TProgramHarness H(O);
+    for (int i = 0; i < 4; ++i) First.push_back(Random(1000000));
+  }
+  SetRandSeed(1234);
+  for (int i = 0; i < 4; ++i) Again.push_back(Random(1000000));
+  EXPECT_EQ(First, Again);
 }

@@ -136,3 +136,27 @@ TEST_F(Grid, WidgetFreeInterface) {
 }
 
 }  // namespace
+
+TEST_F(Grid, PaintedCellsCarryTheSoftShadowAsTheCopyDoes) {
+  // Item 0: a 400 x 200 picture kept at 100 x 50, centred in the 100 x 80 thumbnail.
+  G.SetBackground(QColor(75, 75, 75));
+  const QRect Thumb = G.ThumbRect(0);
+  const QRect Pic(Thumb.left(), Thumb.top() + 15, 100, 50);
+  const QImage On = G.viewport()->grab().toImage();
+  const QImage Copy = G.CopyThumbnail(0);
+  // Inside the picture, its colour; right of it and below, the shadow over the ground, as in
+  // the copy (whose ground is transparent).
+  EXPECT_EQ(On.pixelColor(Pic.center()), QColor(Qt::red));
+  for (const QPoint& Off : {QPoint(Pic.width() + 1, 20), QPoint(30, Pic.height() + 2)}) {
+    const QColor Shadowed = On.pixelColor(Pic.topLeft() + Off);
+    EXPECT_LT(Shadowed.red(), 75);
+    const QColor C = Copy.pixelColor(QPoint(0, 15) + Off);
+    EXPECT_GT(C.alpha(), 0);
+    EXPECT_NEAR(Shadowed.red(), 75 * (255 - C.alpha()) / 255, 1);
+  }
+  G.SetSoftShadow(false);
+  const QImage Off = G.viewport()->grab().toImage();
+  EXPECT_EQ(Off.pixelColor(Pic.topLeft() + QPoint(Pic.width() + 1, 20)), QColor(75, 75, 75));
+  EXPECT_EQ(Off.pixelColor(Pic.center()), QColor(Qt::red));
+  EXPECT_EQ(G.CopyThumbnail(0).pixelColor(Pic.width() + 1, 35).alpha(), 0);
+}

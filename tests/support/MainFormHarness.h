@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 #include "app/MainForm.h"
 #include "app/Preferences.h"
@@ -176,6 +177,7 @@ struct TProgramOptions {
   TWireMainForm Wire;  // fills the window's seams before FormCreate
   bool Show = true;
   int FadeDuration = 0;
+  std::optional<uint32_t> RandomSeed;
 };
 
 // The window made through the program's start path, on the test's program folder (made empty,
@@ -197,6 +199,7 @@ class TProgramHarness {
     S.Clock = &Clock;
     S.WallClock = [this] { return Wall; };
     S.FadeDuration = Options.FadeDuration;
+    S.RandomSeed = Options.RandomSeed;
     S.EndProcess = [this] { ++ProcessEnds; };
     Form = CreateMainForm(SlideShow(), S, std::move(Options.Factory), Options.Wire);
     if (Options.Show) {
