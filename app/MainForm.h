@@ -212,7 +212,7 @@ class TMainForm : public QMainWindow, public IMainForm {
   QTimer* FSelectImageTimer = nullptr;
   QTimer* FTimerRunTransition = nullptr;
 
-  // --- Projects, recent projects and the start page; adding photos and music ---
+  // --- Projects, recent projects and the start page; adding photos and music; outputs, help ---
  public:
   // Opens a project (the open dialog for an empty name); true on success.
   bool OpenProject(const QString& FileName);
@@ -248,6 +248,25 @@ class TMainForm : public QMainWindow, public IMainForm {
   void ItemMusicCopyClick();
   void ItemMusicClearClick();
 
+  // Output commands: the self-running show and screen saver built here, video and DVD handed
+  // to the converter program beside this one.
+  void SaveExeItemClick();
+  void SaveScrItemClick();
+  void ItemSaveVideoClick();
+  void SaveDvdButtonClick();
+  // The converter; the program's own folder + kConverterProgram unless a test points it elsewhere.
+  QString ConverterFile;
+  // Help, update check and About.
+  void HelpItemClick();
+  void ItemOnlineHelpClick();
+  void ItemCodecsClick();
+  void ItemSiteClick();
+  void ItemWebExamplesClick();
+  void ItemSupportClick();
+  void ItemSupportNewFunctionClick();
+  void AboutItemClick();
+  void ItemUpdatesClick();
+
   // Stops the preview player when it plays; gives the storyboard the focus.
   void SlideShowStop(bool SelectStartFrame);
   void FocusTimeLine();
@@ -268,6 +287,11 @@ class TMainForm : public QMainWindow, public IMainForm {
   void SelectLastSlide();
   void ReportRejectedMusic(const QStringList& Lines);
   TBassPlayer* MusicPlayer() const;
+  void BuildOutputCommands();
+  // Builds a self-running show (ScreenSaver: the screen saver) through its save dialog.
+  void SaveShowProgram(bool ScreenSaver);
+  // Saves the project and starts the converter on it (Dvd: for a DVD).
+  void StartConverter(bool Dvd);
   TFrameStart* FFrameStart = nullptr;  // a child of the central widget, freed first
-  // --- end of projects and adding ---
+  // --- end of projects, adding, outputs and help ---
 };

@@ -212,6 +212,7 @@ void TMainForm::BuildProjectCommands() {
   FTimeLine->OnAddTrackClick = [this](TTimeLine*) { TimeLineAddTrackClick(); };
   FTimeLine->OnDeleteDown = [this](TTimeLine* Sender) { DeleteButtonClick(Sender); };
 
+  BuildOutputCommands();
   setAcceptDrops(true);
   LoadRecentProjects();
   FFrameStart = new TFrameStart(*this, centralWidget());
