@@ -242,6 +242,24 @@ TEST(AboutBox, ShowsNameVersionAndItsLinks) {
   EXPECT_EQ(Ui.Calls[1].Text, SupportPageAddress);
 }
 
+TEST(AboutBox, UpdateAndAboutWindowsTranslate) {
+  testenv::ProgramFolderAt Folder(testenv::SourceDir() + QStringLiteral("/data"));
+  ReloadLanguage(0);
+  {
+    TAboutForm About;
+    EXPECT_EQ(About.windowTitle(), QStringLiteral("About..."));
+    EXPECT_EQ(About.Label2->text(), QStringLiteral("Version:"));
+    EXPECT_EQ(About.Label9->text(), QStringLiteral("Technical support"));
+    EXPECT_EQ(About.LabelAppName->text(), QStringLiteral("Quillory"));
+    TUpdateForm Update;
+    EXPECT_EQ(Update.InfoLabel->text(), QStringLiteral("Checking for updates..."));
+    EXPECT_EQ(Update.DownloadLabel->text(), QStringLiteral("DOWNLOAD"));
+    EXPECT_EQ(Update.ButtonCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(Update.CaptionLabel2->text(), QStringLiteral("Quillory"));
+  }
+  RestoreBuiltInTexts();
+}
+
 // Update check ---------------------------------------------------------------------------------
 
 TEST(UpdateText, DecodingAndVersionsAsTables) {
