@@ -12,12 +12,12 @@
 #include "app/OutputCommands.h"
 #include "app/RecentProjects.h"
 #include "app/UpdateForm.h"
-#include "app/WaitCursor.h"
 #include "export/ExeBuilder.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/Texts.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/WaitCursor.h"
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
 
@@ -101,40 +101,21 @@ void TMainForm::SaveDvdButtonClick() { StartConverter(true); }
 
 // Help ------------------------------------------------------------------------------------------
 
-void TMainForm::HelpItemClick() {
-  SlideShowStop(false);
-  OpenURL(ProgramFolder() + QStringLiteral("help.chm"));
+namespace {
+// Every Help target opens with the preview stopped.
+void OpenHelpTarget(TMainForm& Form, const QString& Target) {
+  Form.SlideShowStop(false);
+  OpenURL(Target);
 }
+}  // namespace
 
-void TMainForm::ItemOnlineHelpClick() {
-  SlideShowStop(false);
-  OpenURL(HelpPageAddress);
-}
-
-void TMainForm::ItemCodecsClick() {
-  SlideShowStop(false);
-  OpenURL(CodecsPageAddress);
-}
-
-void TMainForm::ItemSiteClick() {
-  SlideShowStop(false);
-  OpenURL(HomePageAddress);
-}
-
-void TMainForm::ItemWebExamplesClick() {
-  SlideShowStop(false);
-  OpenURL(SamplesPageAddress);
-}
-
-void TMainForm::ItemSupportClick() {
-  SlideShowStop(false);
-  OpenURL(SupportPageAddress);
-}
-
-void TMainForm::ItemSupportNewFunctionClick() {
-  SlideShowStop(false);
-  OpenURL(SuggestionPageAddress);
-}
+void TMainForm::HelpItemClick() { OpenHelpTarget(*this, ProgramFolder() + QStringLiteral("help.chm")); }
+void TMainForm::ItemOnlineHelpClick() { OpenHelpTarget(*this, HelpPageAddress); }
+void TMainForm::ItemCodecsClick() { OpenHelpTarget(*this, CodecsPageAddress); }
+void TMainForm::ItemSiteClick() { OpenHelpTarget(*this, HomePageAddress); }
+void TMainForm::ItemWebExamplesClick() { OpenHelpTarget(*this, SamplesPageAddress); }
+void TMainForm::ItemSupportClick() { OpenHelpTarget(*this, SupportPageAddress); }
+void TMainForm::ItemSupportNewFunctionClick() { OpenHelpTarget(*this, SuggestionPageAddress); }
 
 void TMainForm::AboutItemClick() {
   SlideShowStop(false);

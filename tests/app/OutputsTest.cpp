@@ -24,26 +24,14 @@
 #include "platform/registry/Registry.h"
 #include "show/SlideShow.h"
 #include "tests/support/MainFormHarness.h"
+#include "tests/support/PictureFiles.h"
 #include "tests/support/Spin.h"
+#include "tests/support/StoredSettings.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-QString Photo(const QString& Name) {
-  QImage I(32, 24, QImage::Format_RGB32);
-  I.fill(Qt::cyan);
-  const QString Path = testenv::TestDir() + QStringLiteral("/media/") + Name;
-  QDir().mkpath(QFileInfo(Path).absolutePath());
-  I.save(Path, "PNG");
-  return Path;
-}
-
-QVariant Stored(const QString& Name) {
-  TRegistry Reg;
-  if (!OpenProductKey(Reg, RegistryProductName, MakerName) || !Reg.ValueExists(Name)) return {};
-  if (Reg.GetDataType(Name) == TRegDataType::rdInteger) return Reg.ReadInteger(Name);
-  return Reg.ReadString(Name);
-}
+QString Photo(const QString& Name) { return fixtures::WritePicture(QStringLiteral("media/") + Name, Qt::cyan); }
 
 QByteArray Utf16(const QString& Text, bool Bom = true) {
   QByteArray B;
@@ -170,7 +158,7 @@ TEST_F(Outputs, ConverterGetsTheSavedProjectAsOneArgument) {
     TSlideShow Check;
     EXPECT_TRUE(Check.LoadFromFile(Project).isEmpty());
     EXPECT_EQ(Check.CountSlides(), 2);
-    EXPECT_EQ(Stored(QStringLiteral("Project0")).toString(), Project);
+    EXPECT_EQ(fixtures::StoredSetting(QStringLiteral("Project0")).toString(), Project);
   }
 }
 
@@ -511,7 +499,7 @@ TEST(EffectsTime, StoredAnswersTickedBoxesAndFailures) {
       });
     EXPECT_EQ(AskEffectsSlideTime(nullptr), C.Answer);
     EXPECT_EQ(Ui.CallsOf(TUiCallKind::RunModal).size(), C.Window >= 0 ? 1u : 0u);
-    EXPECT_EQ(Stored(QStringLiteral("FormEffectsTime")), C.After);
+    EXPECT_EQ(fixtures::StoredSetting(QStringLiteral("FormEffectsTime")), C.After);
   }
   SetEffectsTimeWindow(nullptr);
   EXPECT_EQ(AskEffectsSlideTime(nullptr), 7);
@@ -604,14 +592,6 @@ TEST(ExceptionReport, AnExceptionWhileTheReportIsOpenJoinsIt) {
 
 // The four windows on screen ------------------------------------------------------------------
 
-size_t ColourCount(const QImage& Shot) {
-  std::set<QRgb> Seen;
-  const QImage I = Shot.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < I.height(); y += 2)
-    for (int x = 0; x < I.width(); x += 2) Seen.insert(I.pixel(x, y));
-  return Seen.size();
-}
-
 TEST(MainFormSmoke, AboutUpdateAdviceAndReportWindowsPaint) {
   TAboutForm About;
   TUpdateForm Update;
@@ -628,7 +608,7 @@ TEST(MainFormSmoke, AboutUpdateAdviceAndReportWindowsPaint) {
     const QImage Shot = W->grab().toImage();
     const QByteArray Dir = qgetenv("VARNETT_SCREENSHOTS");
     if (!Dir.isEmpty()) Shot.save(QString::fromLocal8Bit(Dir) + QStringLiteral("/%1.png").arg(QLatin1String(Name)));
-    EXPECT_GT(ColourCount(Shot), 10u);
+    EXPECT_GT(fixtures::ColourCount(Shot), 10u);
     W->hide();
   }
 }
