@@ -23,17 +23,11 @@ TFileDialogRecords MakeFileDialogRecords() {
   R.OpenProjectDialog1 = {
       QStringLiteral("OpenProjectDialog1"), Projects, QStringLiteral("vnp"), false, false, QString()};
   R.SaveProjectDialog = {QStringLiteral("SaveProjectDialog"), Projects, QStringLiteral("vnp"), false, true, QString()};
-  R.SaveExeDialog = {QStringLiteral("SaveExeDialog"),
-                     CAPTION_EXE_FILTER + QStringLiteral("|*.exe"),
-                     QStringLiteral("exe"),
-                     false,
-                     true,
-                     QString()};
-  R.SaveScrDialog = {QStringLiteral("SaveScrDialog"),
-                     CAPTION_SCR_FILTER + QStringLiteral("|*.scr"),
-                     QStringLiteral("scr"),
-                     false,
-                     true,
-                     QString()};
+  // A built show is a program without an extension here (".exe" would send it to a Windows
+  // emulator), so these two dialogs list every file and add no extension.
+  R.SaveExeDialog = {
+      QStringLiteral("SaveExeDialog"), CAPTION_EXE_FILTER + QStringLiteral("|*"), QString(), false, true, QString()};
+  R.SaveScrDialog = {
+      QStringLiteral("SaveScrDialog"), CAPTION_SCR_FILTER + QStringLiteral("|*"), QString(), false, true, QString()};
   return R;
 }

@@ -333,7 +333,7 @@ class TMainForm : public QMainWindow, public IMainForm {
   QTimer* FSelectImageTimer = nullptr;
   QTimer* FTimerRunTransition = nullptr;
 
-  // --- Projects, recent projects and the start page; adding photos and music ---
+  // --- Projects, recent projects and the start page; adding photos and music; outputs, help ---
  public:
   // Opens a project (the open dialog for an empty name); true on success.
   bool OpenProject(const QString& FileName);
@@ -369,6 +369,25 @@ class TMainForm : public QMainWindow, public IMainForm {
   void ItemMusicCopyClick();
   void ItemMusicClearClick();
 
+  // Output commands: the self-running show and screen saver built here, video and DVD handed
+  // to the converter program beside this one.
+  void SaveExeItemClick();
+  void SaveScrItemClick();
+  void ItemSaveVideoClick();
+  void SaveDvdButtonClick();
+  // The converter; the program's own folder + kConverterProgram unless a test points it elsewhere.
+  QString ConverterFile;
+  // Help, update check and About.
+  void HelpItemClick();
+  void ItemOnlineHelpClick();
+  void ItemCodecsClick();
+  void ItemSiteClick();
+  void ItemWebExamplesClick();
+  void ItemSupportClick();
+  void ItemSupportNewFunctionClick();
+  void AboutItemClick();
+  void ItemUpdatesClick();
+
   // Stops the preview player when it plays; gives the storyboard the focus.
   void SlideShowStop(bool SelectStartFrame);
   void FocusTimeLine();
@@ -389,6 +408,11 @@ class TMainForm : public QMainWindow, public IMainForm {
   void SelectLastSlide();
   void ReportRejectedMusic(const QStringList& Lines);
   TBassPlayer* MusicPlayer() const;
+  void BuildOutputCommands();
+  // Builds a self-running show (ScreenSaver: the screen saver) through its save dialog.
+  void SaveShowProgram(bool ScreenSaver);
+  // Saves the project and starts the converter on it (Dvd: for a DVD).
+  void StartConverter(bool Dvd);
   TFrameStart* FFrameStart = nullptr;  // a child of the central widget, freed first
   // --- end of projects and adding ---
   // Program start and end, preferences and reset -------------------------------------------
@@ -429,4 +453,5 @@ class TMainForm : public QMainWindow, public IMainForm {
   QList<QPixmap> FImageList33x32, FImageList24x24;
   TGalleryDrag FGalleryDrag;
   QTimer* FTimerNoTransitionPause = nullptr;
+  // --- end of projects, adding, outputs and help ---
 };

@@ -14,7 +14,6 @@
 #include <QUrl>
 
 #include "app/MainForm.h"
-#include "app/WaitCursor.h"
 #include "app/api/SharedBassPlayer.h"
 #include "audio/BassPlayer.h"
 #include "controls/ThumbGrid.h"
@@ -23,6 +22,7 @@
 #include "foundation/Helpers.h"
 #include "foundation/Texts.h"
 #include "platform/core/Math.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/UiService.h"
 #include "playback/OpenGLPlayer.h"
 #include "show/SlideShow.h"

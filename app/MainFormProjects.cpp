@@ -10,11 +10,11 @@
 #include "app/FrameStart.h"
 #include "app/MainForm.h"
 #include "app/RecentProjects.h"
-#include "app/WaitCursor.h"
 #include "controls/TimeLine.h"
 #include "foundation/Helpers.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/UiService.h"
 #include "playback/OpenGLPlayer.h"
@@ -212,6 +212,7 @@ void TMainForm::BuildProjectCommands() {
   FTimeLine->OnAddTrackClick = [this](TTimeLine*) { TimeLineAddTrackClick(); };
   FTimeLine->OnDeleteDown = [this](TTimeLine* Sender) { DeleteButtonClick(Sender); };
 
+  BuildOutputCommands();
   setAcceptDrops(true);
   LoadRecentProjects();
   FFrameStart = new TFrameStart(*this, centralWidget());

@@ -17,6 +17,7 @@
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
 #include "platform/core/AppPaths.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/UiService.h"
 #include "playback/OpenGLPlayer.h"
 #include "playback/SlideScene.h"
@@ -73,22 +74,6 @@ class TSessionScreenSaverInhibitor final : public IScreenSaverInhibitor {
 
  private:
   uint FCookie = 0;
-};
-
-// The hourglass while a single slide is prepared, restored on every way out.
-class TWaitCursor {
- public:
-  TWaitCursor() : FOn(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (FOn) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TWaitCursor() {
-    if (FOn) QGuiApplication::restoreOverrideCursor();
-  }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-
- private:
-  bool FOn;
 };
 
 void MakeOpaque(TBitmap32& Picture) {

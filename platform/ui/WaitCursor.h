@@ -1,6 +1,6 @@
 #pragma once
-// The hourglass over a long command, restored however the command ends. Nothing without a
-// graphical application (headless tools and their tests).
+// The hourglass over a long command: set for the guard's life and restored on every way out,
+// a thrown exception included. Nothing happens without a GUI application (tools, some tests).
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -8,15 +8,16 @@
 
 class TWaitCursor {
  public:
-  TWaitCursor() : FSet(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (FSet) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  explicit TWaitCursor(bool On = true)
+      : FOn(On && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (FOn) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   }
   ~TWaitCursor() {
-    if (FSet) QGuiApplication::restoreOverrideCursor();
+    if (FOn) QGuiApplication::restoreOverrideCursor();
   }
   TWaitCursor(const TWaitCursor&) = delete;
   TWaitCursor& operator=(const TWaitCursor&) = delete;
 
  private:
-  bool FSet;
+  bool FOn;
 };

@@ -16,21 +16,15 @@
 #include "tests/support/FakeAudioEngine.h"
 #include "tests/support/FakeProgress.h"
 #include "tests/support/MainFormHarness.h"
+#include "tests/support/PictureFiles.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
+QString Picture(const QString& Name) { return fixtures::WritePicture(QStringLiteral("photos/") + Name); }
+
 constexpr int kFolderTag = 2;
 constexpr int kPictureTag = 3;
-
-QString Picture(const QString& Name) {
-  QImage I(40, 30, QImage::Format_RGB32);
-  I.fill(Qt::green);
-  const QString Path = testenv::TestDir() + QStringLiteral("/photos/") + Name;
-  QDir().mkpath(QFileInfo(Path).absolutePath());
-  I.save(Path, "PNG");
-  return Path;
-}
 
 QString Music(const QString& Name) { return testenv::WriteFile(QStringLiteral("music/") + Name, "not really sound"); }
 

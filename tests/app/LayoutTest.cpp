@@ -267,8 +267,9 @@ TEST(FileDialogs, VclFilterToQt) {
             QStringList({"Файлы проектов (*.vnp) (*.vnp)", "Все файлы (*.*) (*.*)"}));
   EXPECT_EQ(VclFilterToQt(R.OpenMusicDialog.Filter),
             QStringList({"Музыкальный файлы (*.mp3; *.wma; *.wav) (*.mp3 *.wma *.wav *.wave)"}));
-  EXPECT_EQ(VclFilterToQt(R.SaveExeDialog.Filter), QStringList({"Исполняемый файл (*.exe) (*.exe)"}));
-  EXPECT_EQ(VclFilterToQt(R.SaveScrDialog.Filter), QStringList({"Экранная заставка (*.scr) (*.scr)"}));
+  // Built shows have no extension on this system: every file is listed.
+  EXPECT_EQ(VclFilterToQt(R.SaveExeDialog.Filter), QStringList({"Исполняемый файл (*.exe) (*)"}));
+  EXPECT_EQ(VclFilterToQt(R.SaveScrDialog.Filter), QStringList({"Экранная заставка (*.scr) (*)"}));
   // The image filter: its description holds ";" and its pattern list ends with one.
   const QStringList Img = VclFilterToQt(R.OpenImageDialog.Filter);
   ASSERT_EQ(Img.size(), 1);
@@ -280,7 +281,9 @@ TEST(FileDialogs, VclFilterToQt) {
   EXPECT_TRUE(R.OpenMusicDialog.MultiSelect);
   EXPECT_TRUE(R.SaveProjectDialog.OverwritePrompt);
   EXPECT_FALSE(R.OpenProjectDialog1.OverwritePrompt);
-  EXPECT_EQ(R.SaveExeDialog.DefaultExt, "exe");
+  EXPECT_EQ(R.SaveExeDialog.DefaultExt, "");
+  EXPECT_EQ(R.SaveScrDialog.DefaultExt, "");
+  EXPECT_EQ(R.SaveProjectDialog.DefaultExt, "vnp");
   EXPECT_EQ(WithDefaultExt("/a/show", "vnp"), "/a/show.vnp");
   EXPECT_EQ(WithDefaultExt("/a/show.old", "vnp"), "/a/show.old");
 }

@@ -22,18 +22,13 @@
 #include "platform/registry/Registry.h"
 #include "show/SlideShow.h"
 #include "tests/support/MainFormHarness.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/StoredSettings.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-QString Picture(const QString& Name, QColor Colour = Qt::red) {
-  QImage I(64, 48, QImage::Format_RGB32);
-  I.fill(Colour);
-  const QString Path = testenv::TestDir() + QLatin1Char('/') + Name;
-  QDir().mkpath(QFileInfo(Path).absolutePath());
-  I.save(Path, "PNG");
-  return Path;
-}
+QString Picture(const QString& Name, QColor Colour = Qt::red) { return fixtures::WritePicture(Name, Colour); }
 
 // A saved project of N slides at Path, made with a show of its own.
 QString SavedProject(const QString& Path, int Slides) {
@@ -41,13 +36,6 @@ QString SavedProject(const QString& Path, int Slides) {
   for (int i = 0; i < Slides; ++i) Show.AddSlideImage(Picture(QStringLiteral("p%1.png").arg(i)));
   EXPECT_TRUE(Show.SaveToFile(Path));
   return Path;
-}
-
-QVariant StoredValue(const QString& Name) {
-  TRegistry Reg;
-  if (!OpenProductKey(Reg, RegistryProductName, MakerName) || !Reg.ValueExists(Name)) return {};
-  if (Reg.GetDataType(Name) == TRegDataType::rdInteger) return Reg.ReadInteger(Name);
-  return Reg.ReadString(Name);
 }
 
 void Store(const QString& Name, int Value) {
@@ -193,8 +181,8 @@ TEST_F(Projects, RecentListKeepsOrderCaseAndItsTenAndSkipsVanishedFiles) {
   EXPECT_TRUE(RemoveRecentProject(Files[10].toLower()));
   EXPECT_FALSE(RemoveRecentProject(Files[10]));
   ASSERT_TRUE(SaveRecentProjects());
-  EXPECT_EQ(StoredValue(QStringLiteral("Projects")).toInt(), 9);
-  EXPECT_EQ(StoredValue(QStringLiteral("Project0")).toString(), Upper);
+  EXPECT_EQ(fixtures::StoredSetting(QStringLiteral("Projects")).toInt(), 9);
+  EXPECT_EQ(fixtures::StoredSetting(QStringLiteral("Project0")).toString(), Upper);
 
   RecentProjects() = {Files[0], Files[1], Files[2]};
   ASSERT_TRUE(SaveRecentProjects());
@@ -239,7 +227,7 @@ TEST_F(Projects, ResetSettingsWriteNoRecentList) {
   AddRecentProject(SavedProject(testenv::TestDir() + QStringLiteral("/a.vnp"), 0));
   SettingsCleared = true;
   EXPECT_TRUE(SaveRecentProjects());
-  EXPECT_FALSE(StoredValue(QStringLiteral("Projects")).isValid());
+  EXPECT_FALSE(fixtures::StoredSetting(QStringLiteral("Projects")).isValid());
 }
 
 TEST_F(Projects, StartPageFollowsItsOption) {
@@ -301,22 +289,22 @@ TEST_F(Projects, StartPageOptionIsStoredAtTheEndOrAtOnceFromTheMenu) {
     EXPECT_TRUE(H.Form->FrameStart()->CheckBoxStart->isChecked());  // no value yet
     H.Form->FrameStart()->CheckBoxStart->click();
     EXPECT_FALSE(H.Action(QStringLiteral("ItemShowStartForm"))->isChecked());
-    EXPECT_FALSE(StoredValue(QStringLiteral("FormStart")).isValid());  // only when the page goes
+    EXPECT_FALSE(fixtures::StoredSetting(QStringLiteral("FormStart")).isValid());  // only when the page goes
   }
-  EXPECT_EQ(StoredValue(QStringLiteral("FormStart")).toInt(), 0);
+  EXPECT_EQ(fixtures::StoredSetting(QStringLiteral("FormStart")).toInt(), 0);
   {
     TMainFormHarness H;
     EXPECT_FALSE(H.Form->FrameStart()->CheckBoxStart->isChecked());
     ASSERT_TRUE(H.Trigger(QStringLiteral("ItemShowStartForm")));
     EXPECT_TRUE(H.Action(QStringLiteral("ItemShowStartForm"))->isChecked());
-    EXPECT_EQ(StoredValue(QStringLiteral("FormStart")).toInt(), 1);  // at once
-    EXPECT_FALSE(H.Form->FrameStart()->CheckBoxStart->isChecked());  // the page's box stays
+    EXPECT_EQ(fixtures::StoredSetting(QStringLiteral("FormStart")).toInt(), 1);  // at once
+    EXPECT_FALSE(H.Form->FrameStart()->CheckBoxStart->isChecked());              // the page's box stays
     ASSERT_TRUE(H.Trigger(QStringLiteral("ItemShowStartForm")));
-    EXPECT_EQ(StoredValue(QStringLiteral("FormStart")).toInt(), 0);
+    EXPECT_EQ(fixtures::StoredSetting(QStringLiteral("FormStart")).toInt(), 0);
     H.Action(QStringLiteral("ItemShowStartForm"))->setChecked(true);
     SettingsCleared = true;  // after a reset nothing is written at the end
   }
-  EXPECT_EQ(StoredValue(QStringLiteral("FormStart")).toInt(), 0);
+  EXPECT_EQ(fixtures::StoredSetting(QStringLiteral("FormStart")).toInt(), 0);
 }
 
 TEST_F(Projects, AfterSaveBoxRunsTheShowOrShowsItsFolder) {
@@ -367,15 +355,6 @@ TEST(DvdTemplates, NamedFolderOfTheUsersDataFolder) {
     EXPECT_FALSE(DvdTemplateExists(QString::fromLatin1(Bad))) << Bad;
 }
 
-// How many colours a grab holds: a blank or one-colour window has few.
-size_t Colours(const QImage& Shot) {
-  std::set<QRgb> Seen;
-  const QImage I = Shot.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < I.height(); y += 2)
-    for (int x = 0; x < I.width(); x += 2) Seen.insert(I.pixel(x, y));
-  return Seen.size();
-}
-
 TEST(MainFormSmoke, StartPageAndAfterSaveBoxPaint) {
   RecentProjects() = {SavedProject(testenv::TestDir() + QStringLiteral("/shown.vnp"), 0)};
   {
@@ -387,7 +366,7 @@ TEST(MainFormSmoke, StartPageAndAfterSaveBoxPaint) {
     const QImage Shot = H.Form->grab().toImage();
     const QByteArray Dir = qgetenv("VARNETT_SCREENSHOTS");
     if (!Dir.isEmpty()) Shot.save(QString::fromLocal8Bit(Dir) + QStringLiteral("/start-page.png"));
-    EXPECT_GT(Colours(Shot), 20u);
+    EXPECT_GT(fixtures::ColourCount(Shot), 20u);
     EXPECT_TRUE(H.Form->FrameStart()->isVisible());
     EXPECT_EQ(H.Form->FrameStart()->LabelProject[0]->text(), QStringLiteral("shown.vnp"));
   }
@@ -398,7 +377,7 @@ TEST(MainFormSmoke, StartPageAndAfterSaveBoxPaint) {
   const QImage Shot = Box.grab().toImage();
   const QByteArray Dir = qgetenv("VARNETT_SCREENSHOTS");
   if (!Dir.isEmpty()) Shot.save(QString::fromLocal8Bit(Dir) + QStringLiteral("/after-save.png"));
-  EXPECT_GT(Colours(Shot), 10u);
+  EXPECT_GT(fixtures::ColourCount(Shot), 10u);
   RecentProjects().clear();
 }
 
