@@ -35,6 +35,8 @@
 #include "platform/gfx/TextOutliner.h"
 #include "platform/widgets/ImageView.h"
 #include "playback/OpenGLPlayer.h"
+#include "playback/PlayerSlideShow.h"
+#include "playback/transitions/Transition.h"
 #include "playback/widgets/OpenGLPlayerView.h"
 #include "show/Clipboard.h"
 #include "show/SlideShow.h"
@@ -186,6 +188,7 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
   BuildMenus();
   BuildPopupMenus();
   BuildSharedKeys();
+  BuildPreviewCommands();
   FShow.TimeLine = FTimeLine;
   RecreatePlayer();
   DrawPreviewLogo();
@@ -196,6 +199,7 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
 }
 
 TMainForm::~TMainForm() {
+  FreePreviewPanels();
   if (FShow.TimeLine == FTimeLine) FShow.TimeLine = nullptr;
   // The widget shows the player: it goes first.
   delete FPlayer;
@@ -835,25 +839,6 @@ void TMainForm::OnSharedKey(TSharedKey Key) {
 
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) { return QMainWindow::eventFilter(Watched, Event); }
 
-void TMainForm::RecreatePlayer() {
-  delete FPlayer;
-  FPlayer = nullptr;
-  FPlayerSlideShow = std::make_unique<TOpenGLPlayer>();
-  // Without a widget for the player the preview shows the drawn picture only.
-  if (FPlayerFactory) FPlayer = FPlayerFactory(*FPlayerSlideShow, FPanelOpenGL);
-  if (FPlayer) {
-    FPlayer->setParent(FPanelOpenGL);
-    FPlayer->setGeometry(FPanelOpenGL->rect());
-    FPlayer->show();
-    FPanelOpenGL->raise();
-  } else {
-    FPanelOpenGL->lower();
-  }
-  FPanelLoading->raise();
-  FPlayerSlideShow->SetPicture(FImage32Preview->Bitmap());
-  PanelRightResize();
-}
-
 void TMainForm::ShowPreviewPicture(const TBitmap32& Picture) {
   FImage32Preview->SetBitmap(Picture);
   if (FPlayerSlideShow) FPlayerSlideShow->SetPicture(Picture);
@@ -905,7 +890,7 @@ TCommandInputs TMainForm::CommandInputs() const {
   In.TemplateSelected = FBrowserTemplates->SelectedItem();
   In.PreviewHasPicture = FPreviewHasPicture;
   In.PreviewCode = PreviewCode();
-  In.Playing = false;
+  In.Playing = FSlideShowPlayer && FSlideShowPlayer->IsPlaying();
   return In;
 }
 
@@ -921,7 +906,8 @@ void TMainForm::SetEnabledByName(const QString& Name, bool Enabled, bool Checked
 void TMainForm::UpdateNavigationButtons() {
   for (const TCommandState& S : NavigationStates(CommandInputs()))
     SetEnabledByName(QString::fromLatin1(S.Name), S.Enabled, S.Checked);
-  FButtonPlay->setToolTip(CAPTION_PLAY);
+  // The hint names what a click does: pause while the show plays.
+  FButtonPlay->setToolTip(FButtonPlay->isChecked() ? CAPTION_PAUSE : CAPTION_PLAY);
   UpdateStatusBarTexts();
 }
 
@@ -971,15 +957,30 @@ void TMainForm::UpdateFontBottomText() {
 
 void TMainForm::SelectSlide(int Index, bool ChangeTag, bool DoSelectEffect) {
   if (Index < 0 || Index >= FShow.CountSlides()) return;
-  const QSize Size = FImage32Preview->size();
-  TBitmap32 B;
-  B.SetSize(std::max(1, Size.width()), std::max(1, Size.height()));
-  if (FShow.DrawSlide(B, Index, B.Width(), B.Height(), true)) {
-    ShowPreviewPicture(B);
-    FPreviewHasPicture = true;
-  } else {
-    ShowPreviewPicture(TBitmap32());
-    FPreviewHasPicture = false;
+  if (FPreviewForm) {
+    SelectSlideIntoPreviewForm(Index);
+    if (ChangeTag) SetPreviewCode(pcSlide);
+    UpdateDurationProject(true);
+    UpdateNavigationButtons();
+    return;
+  }
+  // While the preview plays the show the surface is the player's; the selection that follows
+  // each of its slides must not draw over it.
+  if (!FSlideShowPlayer || !FSlideShowPlayer->IsPlaying() || FSlideShowPlayer->IsModeSlide()) {
+    if (FPlayerSlideShow) {
+      FPlayerSlideShow->AbortTransition();
+      FPlayerSlideShow->UnPrepareTransition();
+    }
+    const QSize Size = FImage32Preview->size();
+    TBitmap32 B;
+    B.SetSize(std::max(1, Size.width()), std::max(1, Size.height()));
+    if (FShow.DrawSlide(B, Index, B.Width(), B.Height(), true)) {
+      ShowPreviewPicture(B);
+      FPreviewHasPicture = true;
+    } else {
+      ShowPreviewPicture(TBitmap32());
+      FPreviewHasPicture = false;
+    }
   }
   if (DoSelectEffect) {
     FPageControl->setCurrentIndex(1);
@@ -1098,6 +1099,10 @@ void TMainForm::PanelTemplates2Resize() {
 }
 
 void TMainForm::PageControl1Change() {
-  // The preview stops when the tab changes; the player's stop lands with the player control.
   FTimerRunTransition->stop();
+  SlideShowStop(false);
+  if (TOpenGLPlayer* Surface = PlayerSlideShow()) {
+    Surface->AbortTransition();
+    Surface->UnPrepareTransition();
+  }
 }
