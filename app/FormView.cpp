@@ -170,8 +170,7 @@ TFormView::~TFormView() {
   // Freeing the player ends its slide loader; nothing of it may stop the window going.
   try {
     FPlayer.reset();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   delete FSurfaceWidget;
   FSurfaceWidget = nullptr;
 }
@@ -213,9 +212,10 @@ void TFormView::showEvent(QShowEvent* Event) {
   // The show starts a moment after the window is up; activation is not waited for, since the
   // window manager may never report it.
   if (!FStarted && !FTimerStartShow->isActive()) FTimerStartShow->start();
-  if (!FRoute) FRoute = std::make_unique<TEndTrackRoute>([this](TBassPlayer* Sender) {
-    if (FPlayer) FPlayer->OnEndTrack(Sender);
-  });
+  if (!FRoute)
+    FRoute = std::make_unique<TEndTrackRoute>([this](TBassPlayer* Sender) {
+      if (FPlayer) FPlayer->OnEndTrack(Sender);
+    });
 }
 
 void TFormView::TimerStartShowTimer() {
@@ -306,8 +306,7 @@ void TFormView::FormClose() {
   FRoute.reset();
   try {
     if (FPlayer) FPlayer->Stop(true);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void TFormView::done(int Result) {

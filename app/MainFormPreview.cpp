@@ -259,11 +259,9 @@ void TMainForm::PreviewImageDblClick() {
     try {
       Form.LoadPreview(*this);
       UiService().RunModal(&Form);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     FPreviewForm = nullptr;
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   FPreviewForm = nullptr;
   RecreatePlayer();
 }

@@ -67,8 +67,7 @@ TPreviewForm::TPreviewForm(const TPlaybackServices& Services, QWidget* Owner)
 TPreviewForm::~TPreviewForm() {
   try {
     FPlayer.reset();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   delete FTransitionsWidget;
   FTransitionsWidget = nullptr;
 }
@@ -145,8 +144,7 @@ void TPreviewForm::TimerRunTransitionsTimer() {
     } else if (MainWindow->PreviewCode() == pcTemplate) {
       MainWindow->ReplayTemplatePreview();
     }
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 bool TPreviewForm::eventFilter(QObject* Watched, QEvent* Event) {
@@ -164,8 +162,7 @@ void TPreviewForm::done(int Result) {
     FTimerRunTransitions->stop();
     try {
       if (FPlayer) FPlayer->Stop(true);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
   }
   QDialog::done(Result);
 }

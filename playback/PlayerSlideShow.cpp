@@ -548,5 +548,12 @@ void TPlayerSlideShow::Stop(bool SelectStartFrame) {
 }
 
 void TPlayerSlideShow::MouseClick() {
-  if (!Starting && Playing && !TheShow().AutoMode) DurationTimerTick();
+  if (Starting || !Playing || TheShow().AutoMode) return;
+  // In preview mode the clock runs even without automatic advance, and a tick changes the
+  // slide only once its time is up: the click brings that moment forward.
+  if (Timed() && !Paused) {
+    Position = std::max(Position, OldPosition + FCurrentInterval);
+    Time = FClock.NowMs();
+  }
+  DurationTimerTick();
 }

@@ -4,10 +4,14 @@
 // the preview player from inside its own handlers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -31,6 +35,12 @@
 #include "tests/support/ScriptedSlideSource.h"
 
 namespace {
+
+bool operator==(const TBitmap32& A, const TBitmap32& B) {
+  if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
+  const size_t n = size_t(A.Width()) * size_t(A.Height());
+  return n == 0 || std::memcmp(A.Bits(), B.Bits(), n * sizeof(TColor32)) == 0;
+}
 
 class PreviewTest : public ::testing::Test {
  protected:
@@ -426,3 +436,291 @@ TEST_F(PreviewTest, TheLogoOpensTheSiteAndShowsTheHand) {
 }
 
 }  // namespace
+
+// The show window on the main window's services.
+class FormViewTest : public PreviewTest {
+ protected:
+  std::unique_ptr<TFormView> MakeView() {
+    auto V = std::make_unique<TFormView>(Form().PlaybackServices(), H->Form.get());
+    V->CursorPos = [this] { return Mouse; };
+    V->UpdateWindowParams();
+    return V;
+  }
+  void Key(TFormView& V, int KeyCode, bool AutoRepeat = false) {
+    QKeyEvent Press(QEvent::KeyPress, KeyCode, Qt::NoModifier, QString(), AutoRepeat);
+    QApplication::sendEvent(&V, &Press);
+    QKeyEvent Release(QEvent::KeyRelease, KeyCode, Qt::NoModifier, QString(), AutoRepeat);
+    QApplication::sendEvent(&V, &Release);
+  }
+  void MoveMouse(QWidget* Over, QPoint To) {
+    Mouse = To;
+    QMouseEvent Move(QEvent::MouseMove, QPointF(5, 5), QPointF(To), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Over, &Move);
+  }
+  void RunView(TFormView& V, int Ms) { Run(*V.Player(), *V.OpenGLPlayer(), Ms); }
+  QPoint Mouse{100, 100};
+};
+
+TEST_F(FormViewTest, GeometryFromTheShowSettings) {
+  AddSlides(2);
+  struct TCase {
+    const char* Name;
+    bool FullScreen;
+    TScreenProportion Proportion;
+    int BorderW, BorderH;
+    QSize Client;
+    QRect Picture;
+  };
+  const TCase cases[] = {
+      {"full screen, 4:3 on a 16:9 display", true, sp4_3, 0, 0, QSize(1280, 720), QRect(160, 0, 960, 720)},
+      {"full screen, 16:9 with margins", true, sp16_9, 40, 20, QSize(1280, 720), QRect(40, 22, 1200, 675)},
+      {"windowed 800 x 600, 16:9", false, sp16_9, 0, 0, QSize(800, 600), QRect(0, 75, 800, 450)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Show().FullScreen = c.FullScreen;
+    Show().WindowWidth = 800;
+    Show().WindowHeight = 600;
+    Show().SetScreenProportion(c.Proportion);
+    Show().BorderWidth = c.BorderW;
+    Show().BorderHeight = c.BorderH;
+    Show().WindowTitle = QStringLiteral("Отпуск 2026");
+    auto V = MakeView();
+    EXPECT_EQ(V->windowTitle(), QStringLiteral("Отпуск 2026"));
+    EXPECT_EQ(V->size(), c.Client);
+    EXPECT_EQ(bool(V->windowFlags() & Qt::FramelessWindowHint), c.FullScreen);
+    EXPECT_EQ(V->Image32Preview()->geometry(), c.Picture);
+    EXPECT_EQ(V->OpenGLPlayerWidget()->geometry(), c.Picture);
+    EXPECT_EQ(V->OpenGLPlayer()->Width(), c.Picture.width());
+    auto* Bar = V->findChild<QWidget*>(QStringLiteral("PanelPlayer"));
+    EXPECT_EQ(Bar->geometry().bottom() + 1, c.Client.height() - 15);
+    EXPECT_EQ(Bar->x(), (c.Client.width() - Bar->width()) / 2);
+  }
+}
+
+TEST_F(FormViewTest, StartsAMomentAfterItIsShownWithTheBarWhenAsked) {
+  AddSlides(3);
+  for (const bool ShowBar : {false, true}) {
+    SCOPED_TRACE(ShowBar ? "with the bar" : "without the bar");
+    Show().ShowPlayer = ShowBar;
+    auto V = MakeView();
+    V->show();
+    auto* Timer = V->findChild<QTimer*>(QStringLiteral("TimerStartShow"));
+    EXPECT_TRUE(Timer->isActive());
+    EXPECT_EQ(Timer->interval(), 100);
+    EXPECT_FALSE(V->Player()->IsPlaying());
+    V->TimerStartShowTimer();
+    EXPECT_TRUE(V->Player()->IsPlaying());
+    EXPECT_TRUE(V->Player()->IsPreviewMode());
+    EXPECT_FALSE(V->findChild<QWidget*>(QStringLiteral("PanelLoading"))->isVisible());
+    EXPECT_EQ(V->findChild<QWidget*>(QStringLiteral("PanelPlayer"))->isVisible(), ShowBar);
+    V->close();
+    EXPECT_FALSE(V->Player()->IsPlaying());
+  }
+}
+
+TEST_F(FormViewTest, CursorModesOnInjectedTicksAndPositions) {
+  AddSlides(2);
+  struct TCase {
+    int Mode;
+    int Interval;
+    bool HiddenAfterTick;
+    bool HiddenAfterMove;
+  };
+  const TCase cases[] = {{3000, 3000, true, false}, {-1, 55, false, false}, {0, 55, true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    Show().CursorMode = c.Mode;
+    auto V = MakeView();
+    auto* Panel = V->findChild<QWidget*>(QStringLiteral("PanelMain"));
+    auto* Timer = V->findChild<QTimer*>(QStringLiteral("CursorTimer"));
+    EXPECT_EQ(Timer->interval(), c.Interval);
+    EXPECT_TRUE(Timer->isActive());
+    V->CursorTimerTimer();
+    EXPECT_FALSE(Timer->isActive());
+    const Qt::CursorShape AfterTick = c.HiddenAfterTick ? Qt::BlankCursor : Qt::ArrowCursor;
+    EXPECT_EQ(Panel->cursor().shape(), AfterTick);
+    EXPECT_EQ(V->OpenGLPlayerWidget()->cursor().shape(), AfterTick);
+    // A move event where the mouse already was is no movement.
+    MoveMouse(V->OpenGLPlayerWidget(), Mouse);
+    EXPECT_EQ(Panel->cursor().shape(), AfterTick);
+    MoveMouse(V->Image32Preview()->viewport(), Mouse + QPoint(7, 3));
+    const Qt::CursorShape AfterMove = c.HiddenAfterMove ? Qt::BlankCursor : Qt::ArrowCursor;
+    EXPECT_EQ(Panel->cursor().shape(), AfterMove);
+    EXPECT_EQ(V->CursorRules().OldPos(), (TPoint{Mouse.x(), Mouse.y()}));
+    EXPECT_EQ(Timer->isActive(), c.Mode > 0);
+  }
+}
+
+TEST_F(FormViewTest, KeysAndClicksAdvanceAManualShowAndEscapeCloses) {
+  AddSlides(4);
+  Show().AutoMode = false;
+  auto V = MakeView();
+  V->show();
+  V->TimerStartShowTimer();
+  // In preview mode the clock runs; the show window plays as the built show would on a click.
+  ASSERT_EQ(V->Player()->CurrentSlideIndex(), 0);
+  Key(*V, Qt::Key_Space, true);
+  EXPECT_EQ(V->Player()->CurrentSlideIndex(), 0);
+  Key(*V, Qt::Key_Space);
+  EXPECT_EQ(V->Player()->CurrentSlideIndex(), 1);
+  RunView(*V, 1100);
+  QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(V->findChild<QWidget*>(QStringLiteral("PanelMain")), &Release);
+  EXPECT_EQ(V->Player()->CurrentSlideIndex(), 2);
+  Key(*V, Qt::Key_Escape, true);
+  EXPECT_TRUE(V->isVisible());
+  Key(*V, Qt::Key_Escape);
+  EXPECT_FALSE(V->isVisible());
+  EXPECT_FALSE(V->Player()->IsPlaying());
+}
+
+TEST_F(FormViewTest, DoubleClickAndTheEndOfTheShowClose) {
+  AddSlides(2);
+  {
+    auto V = MakeView();
+    V->show();
+    V->TimerStartShowTimer();
+    QMouseEvent Dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(V->findChild<QWidget*>(QStringLiteral("LabelLoading")), &Dbl);
+    EXPECT_FALSE(V->isVisible());
+  }
+  {
+    auto V = MakeView();
+    V->show();
+    V->TimerStartShowTimer();
+    RunView(*V, 7000);
+    EXPECT_TRUE(V->isVisible());
+    RunView(*V, 1100);
+    EXPECT_FALSE(V->isVisible());
+  }
+}
+
+TEST_F(FormViewTest, TheBarPausesWithoutClosingAndMovesAbout) {
+  AddSlides(4);
+  Show().ShowPlayer = true;
+  auto V = MakeView();
+  V->show();
+  V->TimerStartShowTimer();
+  RunView(*V, 4100);
+  ASSERT_EQ(V->Player()->CurrentSlideIndex(), 1);
+  const auto Click = [&](const char* Name) {
+    auto* B = V->findChild<QToolButton*>(QString::fromLatin1(Name));
+    ASSERT_NE(B, nullptr);
+    B->click();
+  };
+  Click("ButtonPause");
+  EXPECT_TRUE(V->isVisible());
+  EXPECT_TRUE(V->Player()->IsPaused());
+  RunView(*V, 5000);
+  EXPECT_EQ(V->Player()->CurrentSlideIndex(), 1);
+  Click("ButtonPlay");
+  RunView(*V, 3000);
+  EXPECT_EQ(V->Player()->CurrentSlideIndex(), 2);
+  Click("ButtonEnd");
+  EXPECT_EQ(V->Player()->CurrentSlideIndex(), 3);
+  Click("ButtonBegin");
+  EXPECT_EQ(V->Player()->CurrentSlideIndex(), 0);
+  Click("ButtonStop");
+  EXPECT_EQ(V->Player()->CurrentSlideIndex(), 0);
+  EXPECT_TRUE(V->isVisible());
+  EXPECT_TRUE(V->Player()->IsPaused());
+}
+
+TEST_F(FormViewTest, ThePlayerAndItsSurfaceGoWithTheWindow) {
+  AddSlides(2);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const int base = TOpenGLPlayer::LiveCount();
+  {
+    auto V = MakeView();
+    EXPECT_EQ(TOpenGLPlayer::LiveCount(), base + 1);
+    V->show();
+    V->TimerStartShowTimer();
+  }
+  EXPECT_EQ(TOpenGLPlayer::LiveCount(), base);
+}
+
+TEST_F(PreviewTest, PreviewWindowShowsWhatThePreviewShows) {
+  AddSlides(3);
+  Board().SelectFrame(1, false);
+  Form().SelectSlide(1, true, false);
+  {
+    SCOPED_TRACE("a theme: the main preview's picture, drawn with the draft resampler");
+    Form().SetPreviewCode(pcTheme);
+    const TBitmap32 Main = Form().PreviewPicture();
+    bool checked = false;
+    H->Ui.QueueModal([&](QObject* W) {
+      auto* P = dynamic_cast<TPreviewForm*>(W);
+      if (!P) return 0;
+      checked = true;
+      EXPECT_EQ(P->MainWindow, H->Form.get());
+      EXPECT_TRUE(P->Image32()->Bitmap() == Main);
+      EXPECT_EQ(P->Image32()->Bitmap().Resampler, TResamplerType::rtDraft);
+      EXPECT_FALSE(P->ImageTransitions()->Visible());
+      EXPECT_EQ(P->findChild<QPushButton*>(QStringLiteral("ButtonClose"))->text(), CAPTION_CLOSE);
+      // A slide selected while the window is open is drawn into it at the screen's width.
+      Form().SelectSlide(2, false, false);
+      EXPECT_EQ(P->Image32()->Bitmap().Width(), 1280);
+      EXPECT_EQ(P->Image32()->Bitmap().Height(), 720);
+      EXPECT_TRUE(Form().PreviewPicture() == Main);
+      return 0;
+    });
+    Form().PreviewImageDblClick();
+    EXPECT_TRUE(checked);
+  }
+  {
+    SCOPED_TRACE("a transition: the surface shows and runs 200 ms after the window opens");
+    Show().ClearSlides();
+    QApplication::processEvents();
+    Form().SelectSlide(0, false, false);
+    Form().SetPreviewCode(pcTransition);
+    bool ran = false;
+    H->Ui.QueueModal([&](QObject* W) {
+      auto* P = dynamic_cast<TPreviewForm*>(W);
+      if (!P) return 0;
+      P->show();
+      EXPECT_FALSE(P->Image32()->isVisible());
+      EXPECT_TRUE(P->ImageTransitions()->Visible());
+      EXPECT_TRUE(P->findChild<QTimer*>(QStringLiteral("TimerRunTransitions"))->isActive());
+      // What the gallery's routine does with the window open: prepare, not run.
+      P->ImageTransitions()->PrepareTransition(Form().TransitionList1().Transitions(0));
+      P->ImageTransitions()->SetPicture(Form().PreviewPicture());
+      EXPECT_FALSE(P->ImageTransitions()->TransitionExecuting());
+      P->TimerRunTransitionsTimer();
+      ran = P->ImageTransitions()->TransitionExecuting();
+      return 0;
+    });
+    Form().PreviewImageDblClick();
+    EXPECT_TRUE(ran);
+  }
+}
+
+TEST_F(PreviewTest, PreviewWindowClosesByButtonClickAndEscape) {
+  AddSlides(1);
+  Form().SelectSlide(0, true, false);
+  Form().SetPreviewCode(pcTheme);
+  TPreviewForm P(Form().PlaybackServices(), H->Form.get());
+  P.LoadPreview(Form());
+  {
+    P.show();
+    auto* B = P.findChild<QPushButton*>(QStringLiteral("ButtonClose"));
+    B->click();
+    EXPECT_FALSE(P.isVisible());
+    EXPECT_EQ(P.result(), 2);
+  }
+  {
+    P.show();
+    QKeyEvent Esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&P, &Esc);
+    EXPECT_FALSE(P.isVisible());
+  }
+  {
+    P.show();
+    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(P.Image32()->viewport(), &Release);
+    EXPECT_FALSE(P.isVisible());
+  }
+}
