@@ -37,6 +37,7 @@
 #include "platform/gfx/TextOutliner.h"
 #include "platform/widgets/ImageView.h"
 #include "playback/OpenGLPlayer.h"
+#include "playback/PlayerSlideShow.h"
 #include "playback/transitions/Transition.h"
 #include "playback/widgets/OpenGLPlayerView.h"
 #include "show/Clipboard.h"
@@ -199,6 +200,7 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
   // Slide commands and transition galleries.
   WireSlideCommands();
   WireTransitionGalleries();
+  BuildPreviewCommands();
   FShow.TimeLine = FTimeLine;
   RecreatePlayer();
   // Projects, the start page and the adding commands.
@@ -216,6 +218,7 @@ TMainForm::~TMainForm() {
   // Program start and end: the window's own end, when it was made through FormCreate.
   if (FCreated) FormDestroy();
   if (SharedBassPlayer() == FBassPlayer.get()) SetSharedBassPlayer(nullptr);
+  FreePreviewPanels();
   if (FShow.TimeLine == FTimeLine) FShow.TimeLine = nullptr;
   // The widget shows the player: it goes first.
   delete FPlayer;
@@ -845,25 +848,6 @@ void TMainForm::OnSharedKey(TSharedKey Key) {
 
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) { return QMainWindow::eventFilter(Watched, Event); }
 
-void TMainForm::RecreatePlayer() {
-  delete FPlayer;
-  FPlayer = nullptr;
-  FPlayerSlideShow = std::make_unique<TOpenGLPlayer>();
-  // Without a widget for the player the preview shows the drawn picture only.
-  if (FPlayerFactory) FPlayer = FPlayerFactory(*FPlayerSlideShow, FPanelOpenGL);
-  if (FPlayer) {
-    FPlayer->setParent(FPanelOpenGL);
-    FPlayer->setGeometry(FPanelOpenGL->rect());
-    FPlayer->show();
-    FPanelOpenGL->raise();
-  } else {
-    FPanelOpenGL->lower();
-  }
-  FPanelLoading->raise();
-  FPlayerSlideShow->SetPicture(FImage32Preview->Bitmap());
-  PanelRightResize();
-}
-
 void TMainForm::ShowPreviewPicture(const TBitmap32& Picture) {
   FImage32Preview->SetBitmap(Picture);
   if (FPlayerSlideShow) FPlayerSlideShow->SetPicture(Picture);
@@ -915,7 +899,7 @@ TCommandInputs TMainForm::CommandInputs() const {
   In.TemplateSelected = FBrowserTemplates->SelectedItem();
   In.PreviewHasPicture = FPreviewHasPicture;
   In.PreviewCode = PreviewCode();
-  In.Playing = false;
+  In.Playing = FSlideShowPlayer && FSlideShowPlayer->IsPlaying();
   return In;
 }
 
@@ -931,7 +915,8 @@ void TMainForm::SetEnabledByName(const QString& Name, bool Enabled, bool Checked
 void TMainForm::UpdateNavigationButtons() {
   for (const TCommandState& S : NavigationStates(CommandInputs()))
     SetEnabledByName(QString::fromLatin1(S.Name), S.Enabled, S.Checked);
-  FButtonPlay->setToolTip(CAPTION_PLAY);
+  // The hint names what a click does: pause while the show plays.
+  FButtonPlay->setToolTip(FButtonPlay->isChecked() ? CAPTION_PAUSE : CAPTION_PLAY);
   UpdateStatusBarTexts();
 }
 
@@ -981,15 +966,30 @@ void TMainForm::UpdateFontBottomText() {
 
 void TMainForm::SelectSlide(int Index, bool ChangeTag, bool DoSelectEffect) {
   if (Index < 0 || Index >= FShow.CountSlides()) return;
-  const QSize Size = FImage32Preview->size();
-  TBitmap32 B;
-  B.SetSize(std::max(1, Size.width()), std::max(1, Size.height()));
-  if (FShow.DrawSlide(B, Index, B.Width(), B.Height(), true)) {
-    ShowPreviewPicture(B);
-    FPreviewHasPicture = true;
-  } else {
-    ShowPreviewPicture(TBitmap32());
-    FPreviewHasPicture = false;
+  if (FPreviewForm) {
+    SelectSlideIntoPreviewForm(Index);
+    if (ChangeTag) SetPreviewCode(pcSlide);
+    UpdateDurationProject(true);
+    UpdateNavigationButtons();
+    return;
+  }
+  // While the preview plays the show the surface is the player's; the selection that follows
+  // each of its slides must not draw over it.
+  if (!FSlideShowPlayer || !FSlideShowPlayer->IsPlaying() || FSlideShowPlayer->IsModeSlide()) {
+    if (FPlayerSlideShow) {
+      FPlayerSlideShow->AbortTransition();
+      FPlayerSlideShow->UnPrepareTransition();
+    }
+    const QSize Size = FImage32Preview->size();
+    TBitmap32 B;
+    B.SetSize(std::max(1, Size.width()), std::max(1, Size.height()));
+    if (FShow.DrawSlide(B, Index, B.Width(), B.Height(), true)) {
+      ShowPreviewPicture(B);
+      FPreviewHasPicture = true;
+    } else {
+      ShowPreviewPicture(TBitmap32());
+      FPreviewHasPicture = false;
+    }
   }
   if (DoSelectEffect) {
     FPageControl->setCurrentIndex(1);
@@ -1118,6 +1118,10 @@ void TMainForm::SplitterLeftMoved(int Pos, bool TransitionRunning) {
 }
 
 void TMainForm::PageControl1Change() {
-  // The preview stops when the tab changes; the player's stop lands with the player control.
   FTimerRunTransition->stop();
+  SlideShowStop(false);
+  if (TOpenGLPlayer* Surface = PlayerSlideShow()) {
+    Surface->AbortTransition();
+    Surface->UnPrepareTransition();
+  }
 }

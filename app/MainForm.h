@@ -71,6 +71,16 @@ class TCommandLinkButton : public QCommandLinkButton {
 };
 
 class TOpenGLPlayer;
+class TPlayerSlideShow;
+class TTransitionList;
+class TBmpMaskTransition;
+class TBassPlayer;
+class TFormView;
+class TPreviewForm;
+class IPlayerImage;
+class ISlideSource;
+struct TPlaybackServices;
+class ILoadingPanel;
 
 // Makes the widget that shows the preview player inside its container; may answer null (no
 // player widget: the preview shows the drawn picture only). Tests pass a failing one.
@@ -240,8 +250,8 @@ class TMainForm : public QMainWindow, public IMainForm {
   void ButtonRandomTransitionsClick();
   TThumbGrid* EffectBrowser(int Gallery) const;
   // The 47 transitions slides refer to by number; 46 is the mask transition.
-  TTransitionList& TransitionList1();
-  TBmpMaskTransition& MaskTransition();
+  TTransitionList& TransitionList1() const;
+  TBmpMaskTransition& MaskTransition() const;
   // The full-screen preview window's transition surface while that window is open (it sets and
   // clears this); the transition preview then prepares there and the window runs it.
   TTransitionSurface* PreviewWindowSurface = nullptr;
@@ -388,10 +398,6 @@ class TMainForm : public QMainWindow, public IMainForm {
   void AboutItemClick();
   void ItemUpdatesClick();
 
-  // Stops the preview player when it plays; gives the storyboard the focus.
-  void SlideShowStop(bool SelectStartFrame);
-  void FocusTimeLine();
-
  protected:
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
@@ -454,4 +460,51 @@ class TMainForm : public QMainWindow, public IMainForm {
   TGalleryDrag FGalleryDrag;
   QTimer* FTimerNoTransitionPause = nullptr;
   // --- end of projects, adding, outputs and help ---
+  // --- Preview and playback, the show window and the preview window ---
+ public:
+  // The preview player (bound to the preview surface, the storyboard and the audio player).
+  TPlayerSlideShow* SlideShowPlayer() const { return FSlideShowPlayer.get(); }
+  // The preview window while it is open, else null; the surface and the player that the
+  // browser, gallery and template previews draw on (the preview window's while it is open).
+  TPreviewForm* OpenPreviewForm() const { return FPreviewForm; }
+  TOpenGLPlayer* PreviewSurface() const;
+  TPlayerSlideShow* PreviewPlayer() const;
+  // The picture the preview shows.
+  const TBitmap32& PreviewPicture() const;
+  bool PreviewHasPicture() const { return FPreviewHasPicture; }
+
+  void SlideShowStop(bool SelectFirstPlayFrame);
+  void FocusTimeLine();
+  void ButtonPlayClick();
+  void ButtonStopClick();
+  // Sender: the action ItemView, ItemViewFromSlide or ViewItem3.
+  void ViewButtonClick(QObject* Sender);
+  void PreviewImageDblClick();
+  void PreviewImageClick();
+  void PreviewImageEnter();
+  void SlideShowProgress(TPlayerSlideShow* Sender);
+  void SlideShowEnd(TPlayerSlideShow* Sender);
+  void PlayerNotify(TBassPlayer* Sender);
+  // The deferred browser-selection and transition-preview routines, run now, and the selected
+  // title template played again: the preview window's browser picture, transition and template.
+  void RunImageBrowserSelection();
+  void RunTransitionPreview();
+  void ReplayTemplatePreview();
+  // What the show window and the preview window borrow; the clock and the loader client of
+  // every player the window makes (tests give their own, then call RecreatePlayer).
+  TPlaybackServices PlaybackServices() const;
+  void SetPlaybackSeams(IClock& Clock, std::function<std::unique_ptr<ISlideSource>()> SlideSource);
+
+ private:
+  void BuildPreviewCommands();
+  void FreePreviewPanels();
+  // Draws slide Index at the screen's width into the open preview window.
+  void SelectSlideIntoPreviewForm(int Index);
+  IClock* FPlaybackClock = nullptr;
+  std::function<std::unique_ptr<ISlideSource>()> FSlideSource;
+  std::unique_ptr<TPlayerSlideShow> FSlideShowPlayer;
+  std::unique_ptr<IPlayerImage> FPreviewImageHost;
+  std::unique_ptr<ILoadingPanel> FPreviewLoadingHost;
+  TPreviewForm* FPreviewForm = nullptr;
+  // --- end of preview and playback ---
 };

@@ -22,8 +22,8 @@
 #include "foundation/Helpers.h"
 #include "foundation/Texts.h"
 #include "platform/core/Math.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/ui/UiService.h"
+#include "platform/ui/WaitCursor.h"
 #include "playback/OpenGLPlayer.h"
 #include "show/SlideShow.h"
 

@@ -17,8 +17,8 @@
 #include "foundation/Helpers.h"
 #include "foundation/Texts.h"
 #include "platform/core/AppPaths.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/ui/UiService.h"
+#include "platform/ui/WaitCursor.h"
 #include "show/SlideShow.h"
 
 void TMainForm::BuildOutputCommands() {

@@ -14,22 +14,13 @@
 #include "foundation/Helpers.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/UiService.h"
+#include "platform/ui/WaitCursor.h"
 #include "playback/OpenGLPlayer.h"
 #include "show/SlideShow.h"
 
 QString TMainForm::CurrentProjectFile() const { return FShow.FileProject; }
-
-void TMainForm::SlideShowStop(bool) {
-  if (FPlayerSlideShow && FPlayerSlideShow->OpenGLMode()) FPlayerSlideShow->Stop();
-}
-
-void TMainForm::FocusTimeLine() {
-  FPageControl->setFocus();
-  FTimeLine->setFocus();
-}
 
 bool TMainForm::AskSaveModified() {
   if (!FShow.Modified) return true;

@@ -51,7 +51,7 @@ TBitmap32 LoadSamplePicture(const QString& Name, int W, int H) {
 }  // namespace
 
 void TMainForm::WireTransitionGalleries() {
-  FTransitionList1 = CreateStandardTransitionList();
+  if (!FTransitionList1) FTransitionList1 = CreateStandardTransitionList();
   for (int g = 0; g < kGalleryCount; ++g) {
     TThumbGrid* G = FEffectBrowser[g];
     G->SetHorizBorder(0);
@@ -86,9 +86,9 @@ TThumbGrid* TMainForm::EffectBrowser(int Gallery) const {
   return Gallery >= 0 && Gallery < kGalleryCount ? FEffectBrowser[Gallery] : nullptr;
 }
 
-TTransitionList& TMainForm::TransitionList1() { return *FTransitionList1; }
+TTransitionList& TMainForm::TransitionList1() const { return *FTransitionList1; }
 
-TBmpMaskTransition& TMainForm::MaskTransition() {
+TBmpMaskTransition& TMainForm::MaskTransition() const {
   return *static_cast<TBmpMaskTransition*>(FTransitionList1->Transitions(kMaskTransition));
 }
 

@@ -8,15 +8,24 @@ constexpr float kPlayFps = 60;
 
 }  // namespace
 
+namespace {
+// User-interface thread only, as the surfaces themselves.
+int LiveSurfaces = 0;
+}  // namespace
+
 TOpenGLPlayer::TOpenGLPlayer(IClock& clock)
     : TTransitionSurface(clock), FClock(clock), FOpenGL(std::make_unique<TVexSlideShow>(clock)) {
   HookAnimator();
+  ++LiveSurfaces;
 }
 
 TOpenGLPlayer::~TOpenGLPlayer() {
   // The animator first: its context goes with it, and nothing is left current.
   FOpenGL.reset();
+  --LiveSurfaces;
 }
+
+int TOpenGLPlayer::LiveCount() { return LiveSurfaces; }
 
 void TOpenGLPlayer::HookAnimator() {
   FOpenGL->OnRender = [this] { RenderTick(); };

@@ -69,6 +69,9 @@ class TOpenGLPlayer : public TTransitionSurface {
   QImage RenderFrame(int width, int height) override;
   void Resized(int width, int height) override;
 
+  // Surfaces alive in the process, each with its animator and GL context (for leak checks).
+  static int LiveCount();
+
  private:
   void ApplyViewport();
   void RenderTick();

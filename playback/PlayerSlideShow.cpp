@@ -17,8 +17,8 @@
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
 #include "platform/core/AppPaths.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/ui/UiService.h"
+#include "platform/ui/WaitCursor.h"
 #include "playback/OpenGLPlayer.h"
 #include "playback/SlideScene.h"
 #include "playback/StorageImages.h"
@@ -532,5 +532,12 @@ void TPlayerSlideShow::Stop(bool SelectStartFrame) {
 }
 
 void TPlayerSlideShow::MouseClick() {
-  if (!Starting && Playing && !TheShow().AutoMode) DurationTimerTick();
+  if (Starting || !Playing || TheShow().AutoMode) return;
+  // In preview mode the clock runs even without automatic advance, and a tick changes the
+  // slide only once its time is up: the click brings that moment forward.
+  if (Timed() && !Paused) {
+    Position = std::max(Position, OldPosition + FCurrentInterval);
+    Time = FClock.NowMs();
+  }
+  DurationTimerTick();
 }

@@ -54,3 +54,10 @@ TPoint DisplaySize() {
 }
 
 void SetDisplaySize(std::optional<TPoint> Size) { DisplayOverride() = Size; }
+
+TPoint DisplaySizeOf(const QScreen* Screen) {
+  if (DisplayOverride() || !Screen) return DisplaySize();
+  const QSize s = Screen->size();
+  if (s.width() > 0 && s.height() > 0) return TPoint{s.width(), s.height()};
+  return DisplaySize();
+}

@@ -37,3 +37,7 @@ TScreenProportion NearestScreenProportion(TPoint Size);
 // or no screen at all, where 1600 x 1200 stands in).
 TPoint DisplaySize();
 void SetDisplaySize(std::optional<TPoint> Size);
+// The size of a given screen (a window's own), or the set size when one was set; DisplaySize()
+// without a screen.
+class QScreen;
+TPoint DisplaySizeOf(const QScreen* Screen);

@@ -342,6 +342,23 @@ TEST_F(ShowBarTest, BeginStopAndEndHoldTheirSlideNotPlaying) {
   EXPECT_EQ(ends, 0);
 }
 
+TEST_F(ShowBarTest, AClickAdvancesAManualShowPlayedInPreviewMode) {
+  show.AutoMode = false;
+  player->Start(true, -1, true);
+  Run(1000);
+  player->MouseClick();
+  EXPECT_EQ(player->CurrentSlideIndex(), 1);
+  // The next slide's time counts from the click's change, as a timed change would.
+  EXPECT_EQ(player->StartOfSlide(), 4000);
+  Run(1000);  // the transition
+  player->MouseClick();
+  EXPECT_EQ(player->CurrentSlideIndex(), 2);
+  // With automatic advance a click changes nothing.
+  show.AutoMode = true;
+  player->MouseClick();
+  EXPECT_EQ(player->CurrentSlideIndex(), 2);
+}
+
 TEST_F(ShowBarTest, PlayWhileThePlayerRunsChangesNothing) {
   player->Start(true, -1, true);
   Run(1000);
