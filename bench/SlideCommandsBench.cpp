@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include "app/MainForm.h"
 #include "bench/PeerRatio.h"
+#include "bench/SlideProject.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
 #include "show/SlideShow.h"
@@ -18,28 +18,7 @@ namespace {
 
 QWidget* NoPlayer(TOpenGLPlayer&, QWidget*) { return nullptr; }
 
-constexpr int kSlides = 1000;
-
-struct TProject {
-  QTemporaryDir Dir;
-  QString Text;
-  QString Folder;
-  TProject() {
-    QImage I(320, 240, QImage::Format_RGB32);
-    I.fill(QColor(0x40, 0x80, 0xc0));
-    const QString Photo = Dir.path() + QStringLiteral("/photo.jpg");
-    I.save(Photo, "JPG");
-    TSlideShow Show;
-    for (int i = 0; i < kSlides; ++i) Show.AddSlideImage(Photo);
-    Folder = Dir.path() + QLatin1Char('/');
-    Show.SaveToText(Text, Folder, smxFileProject);
-  }
-};
-
-TProject& Project() {
-  static TProject P;
-  return P;
-}
+constexpr int kSlides = bench::TSlideProject::kSlides;
 
 // The window with the project loaded and shown.
 struct TWindow {
@@ -49,7 +28,7 @@ struct TWindow {
     Form = std::make_unique<TMainForm>(SlideShow(), NoPlayer);
     Form->resize(964, 730);
     Form->show();
-    SlideShow().LoadFromText(Project().Text, Project().Folder, smxFileProject);
+    SlideShow().LoadFromText(bench::SlideProject().Text, bench::SlideProject().Folder, smxFileProject);
     QApplication::processEvents();
   }
   ~TWindow() {
@@ -63,7 +42,7 @@ void BM_ApplyEffectButtonClick(benchmark::State& state) {
   TTimeLine* T = W.Form->TimeLineWidget();
   TThumbGrid* Gallery = W.Form->EffectBrowser(0);
   TSlideShow Unbound;
-  Unbound.LoadFromText(Project().Text, Project().Folder, smxFileProject);
+  Unbound.LoadFromText(bench::SlideProject().Text, bench::SlideProject().Folder, smxFileProject);
   int Round = 0;
   bench::RunAgainstPeer(
       state,
@@ -85,7 +64,7 @@ void BM_MoveBeginItemClickEveryOther(benchmark::State& state) {
   TWindow W;
   TTimeLine* T = W.Form->TimeLineWidget();
   TSlideShow Unbound;
-  Unbound.LoadFromText(Project().Text, Project().Folder, smxFileProject);
+  Unbound.LoadFromText(bench::SlideProject().Text, bench::SlideProject().Folder, smxFileProject);
   const auto SelectEveryOther = [&] {
     T->DeselectAll(-1);
     for (int i = 1; i < kSlides; i += 2) T->FrameList().GetFrame(i)->SetSelect(true);

@@ -18,22 +18,16 @@
 #include "tests/support/FakeProgress.h"
 #include "tests/support/MainFormHarness.h"
 #include "tests/support/MouseEvents.h"
+#include "tests/support/ShowFixtures.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-QString WritePhoto(const QString& Name, QColor Colour) {
-  QImage I(64, 48, QImage::Format_RGB32);
-  I.fill(Colour);
-  const QString Path = testenv::TestDir() + QLatin1Char('/') + Name;
-  I.save(Path, "PNG");
-  return Path;
-}
-
 // A show of Count photo slides named "1" .. Count.
 void MakeSlides(int Count) {
   for (int i = 1; i <= Count; ++i) {
-    const int Index = SlideShow().AddSlideImage(WritePhoto(QStringLiteral("s%1.png").arg(i), QColor(20 * i, 0, 0)));
+    const int Index =
+        SlideShow().AddSlideImage(fixtures::WritePhoto(QStringLiteral("s%1.png").arg(i), QColor(20 * i, 0, 0)));
     ASSERT_GE(Index, 0);
     SlideShow().GetSlide(Index)->Name = QString::number(i);
   }

@@ -20,22 +20,16 @@
 #include "show/SlideShow.h"
 #include "tests/support/MainFormHarness.h"
 #include "tests/support/MouseEvents.h"
+#include "tests/support/ShowFixtures.h"
 #include "tests/support/Spin.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-QString WritePhoto(const QString& Name, QColor Colour) {
-  QImage I(64, 48, QImage::Format_RGB32);
-  I.fill(Colour);
-  const QString Path = testenv::TestDir() + QLatin1Char('/') + Name;
-  I.save(Path, "PNG");
-  return Path;
-}
-
 void MakeSlides(int Count) {
   for (int i = 0; i < Count; ++i)
-    ASSERT_GE(SlideShow().AddSlideImage(WritePhoto(QStringLiteral("t%1.png").arg(i), QColor(0, 40 * i, 0))), 0);
+    ASSERT_GE(SlideShow().AddSlideImage(fixtures::WritePhoto(QStringLiteral("t%1.png").arg(i), QColor(0, 40 * i, 0))),
+              0);
 }
 
 // A picture file below the program folder the harness sets up.
