@@ -1047,6 +1047,10 @@ void TMainForm::PanelRightResize() {
     SelectSlide(FTimeLine->FrameIndex(), false, false);
   else if (PreviewCode() == pcNothing)
     DrawPreviewLogo();
+  else if (PreviewCode() == pcTransition && FTimeLine->FrameList().Count() == 0)
+    FTimerRunTransition->start();  // the sample transition again
+  else if (PreviewCode() == pcTransition)
+    SelectSlide(FTimeLine->FrameIndex() + 1, false, false);
 }
 
 void TMainForm::PanelPlayerBottomResize(QObject* Sender) {
@@ -1101,4 +1105,8 @@ void TMainForm::PanelTemplates2Resize() {
 void TMainForm::PageControl1Change() {
   // The preview stops when the tab changes; the player's stop lands with the player control.
   FTimerRunTransition->stop();
+  if (FPlayerSlideShow) {
+    FPlayerSlideShow->AbortTransition();
+    FPlayerSlideShow->UnPrepareTransition();
+  }
 }

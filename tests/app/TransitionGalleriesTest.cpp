@@ -355,3 +355,19 @@ TEST(TransitionGalleries, DraggedOntoTheStoryboard) {
   Drag(PressAt() + QPoint(10, 10));
   EXPECT_EQ(SlideShow().GetSlide(0)->TransitionChoice(), First);
 }
+
+TEST(TransitionGalleries, LayoutAndTabChangeFollowThePreview) {
+  TMainFormHarness H;
+  H.Form->SetActivePage(1);
+  H.Form->EffectBrowser(0)->Select(1);
+  ASSERT_TRUE(H.FireTimer("TimerRunTransition"));
+  ASSERT_NE(H.Form->PlayerSlideShow()->PreparedTransition(), nullptr);
+  // A new layout with an empty storyboard plays the sample transition again.
+  H.Form->PanelRightResize();
+  EXPECT_TRUE(H.Find<QTimer>("TimerRunTransition")->isActive());
+  // Another tab stops the preview: the timer and the transition.
+  H.Form->SetActivePage(0);
+  EXPECT_FALSE(H.Find<QTimer>("TimerRunTransition")->isActive());
+  EXPECT_EQ(H.Form->PlayerSlideShow()->PreparedTransition(), nullptr);
+  EXPECT_FALSE(H.Form->PlayerSlideShow()->TransitionExecuting());
+}
