@@ -1056,6 +1056,10 @@ void TMainForm::PanelRightResize() {
     SelectSlide(FTimeLine->FrameIndex(), false, false);
   else if (PreviewCode() == pcNothing)
     DrawPreviewLogo();
+  else if (PreviewCode() == pcTransition && FTimeLine->FrameList().Count() == 0)
+    FTimerRunTransition->start();  // the sample transition again
+  else if (PreviewCode() == pcTransition)
+    SelectSlide(FTimeLine->FrameIndex() + 1, false, false);
 }
 
 void TMainForm::PanelPlayerBottomResize(QObject* Sender) {

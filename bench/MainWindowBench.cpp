@@ -9,10 +9,10 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 
 #include "app/MainForm.h"
 #include "bench/PeerRatio.h"
+#include "bench/SlideProject.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
 #include "show/SlideShow.h"
@@ -21,28 +21,9 @@ namespace {
 
 QWidget* NoPlayer(TOpenGLPlayer&, QWidget*) { return nullptr; }
 
-struct TProject {
-  QTemporaryDir Dir;
-  QString Text;
-  TProject() {
-    QImage I(320, 240, QImage::Format_RGB32);
-    I.fill(QColor(0x40, 0x80, 0xc0));
-    const QString Photo = Dir.path() + QStringLiteral("/photo.jpg");
-    I.save(Photo, "JPG");
-    TSlideShow Show;
-    for (int i = 0; i < 1000; ++i) Show.AddSlideImage(Photo);
-    Show.SaveToText(Text, Dir.path() + QLatin1Char('/'), smxFileProject);
-  }
-};
-
-TProject& Project() {
-  static TProject P;
-  return P;
-}
-
 void BM_MainWindowFirstPaint(benchmark::State& state) {
-  TProject& P = Project();
-  const QString Folder = P.Dir.path() + QLatin1Char('/');
+  bench::TSlideProject& P = bench::SlideProject();
+  const QString& Folder = P.Folder;
   bench::RunAgainstPeer(
       state,
       [&] {

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -227,7 +228,8 @@ template <class Sink>
 void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
   if (AllBlank(b.Owned) && AllBlank(b.Run)) return;
   if (b.size() >= 4 && b.at(0) == u'?' && b.at(1) == u'x' && b.at(2) == u'm' && b.at(3) == u'l') return;
-  if (b.Owned.isEmpty() && !b.Run.contains(u'&')) {
+  // Runs are short: a plain loop beats a library call per token.
+  if (b.Owned.isEmpty() && Find(b.Run.utf16(), 0, b.Run.size(), u'&') == b.Run.size()) {
     sink(isTag, b.Run);
     return;
   }
@@ -588,16 +590,25 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     };
     bool seenTag = false;
     bool done = false;
-    // Element names repeat all over a document: share one string per name.
+    // Element names repeat all over a document: share one string per name. A small table
+    // indexed by length and end characters answers nearly every name without hashing it.
     std::unordered_map<std::u16string_view, QString> names;
+    std::array<QString, 256> recent;
     TTextPool texts;
     auto intern = [&](QStringView t) -> QString {
+      if (t.isEmpty()) return t.toString();
+      QString& slot = recent[(size_t(t.size()) * 31 + t.front().unicode() * 7 + t.back().unicode()) & 255];
+      if (slot.size() == t.size() && QStringView(slot) == t) return slot;
       const std::u16string_view key(t.utf16(), size_t(t.size()));
-      if (auto it = names.find(key); it != names.end()) return it->second;
+      if (auto it = names.find(key); it != names.end()) {
+        slot = it->second;
+        return slot;
+      }
       QString name = t.toString();
       if (names.size() < 4096)
         names.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(name.constData()), size_t(name.size())),
                       name);
+      slot = name;
       return name;
     };
     auto sink = [&](bool isTag, QStringView t) {

@@ -15,24 +15,19 @@
 #include "platform/ui/UiService.h"
 #include "show/Clipboard.h"
 #include "show/SlideShow.h"
+#include "tests/support/FakeProgress.h"
 #include "tests/support/MainFormHarness.h"
 #include "tests/support/MouseEvents.h"
+#include "tests/support/ShowFixtures.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-QString WritePhoto(const QString& Name, QColor Colour) {
-  QImage I(64, 48, QImage::Format_RGB32);
-  I.fill(Colour);
-  const QString Path = testenv::TestDir() + QLatin1Char('/') + Name;
-  I.save(Path, "PNG");
-  return Path;
-}
-
 // A show of Count photo slides named "1" .. Count.
 void MakeSlides(int Count) {
   for (int i = 1; i <= Count; ++i) {
-    const int Index = SlideShow().AddSlideImage(WritePhoto(QStringLiteral("s%1.png").arg(i), QColor(20 * i, 0, 0)));
+    const int Index =
+        SlideShow().AddSlideImage(fixtures::WritePhoto(QStringLiteral("s%1.png").arg(i), QColor(20 * i, 0, 0)));
     ASSERT_GE(Index, 0);
     SlideShow().GetSlide(Index)->Name = QString::number(i);
   }
@@ -434,4 +429,37 @@ TEST(SlideCommands, StoryboardEventsReachTheirHandlers) {
   T->FrameList().GetFrame(1)->SetSelectEffect(true);
   ASSERT_TRUE(H.FireTimer("SelectFrameTimer"));
   EXPECT_EQ(H.Form->EffectBrowser(1)->SelectedItem(), 5);
+}
+
+TEST(SlideCommands, StretchShowsProgressFromThreeSelectedAndStopsWhenAsked) {
+  TMainFormHarness H;
+  MakeSlides(4);
+  TTimeLine* T = H.Form->TimeLineWidget();
+  TFakeProgress Progress;
+  SlideShow().ProgressForm = &Progress;
+  SelectOnly(T, {0, 1});
+  H.Form->StretchItem1Click();
+  EXPECT_EQ(Progress.ShowCount, 0);
+  EXPECT_EQ(Progress.Positions, (std::vector<int>{25, 50, 75, 100}));
+  ASSERT_FALSE(Progress.Settings.empty());
+  EXPECT_EQ(Progress.Settings.back().ParentForm, H.Form.get());
+  EXPECT_TRUE(Progress.Settings.back().ShowStopButton);
+  // Cancel at the second slide: the first stays done, the rest untouched.
+  for (int i = 0; i < 4; ++i) SlideShow().GetSlide(i)->ImageObject()->Stretch = false;
+  SelectOnly(T, {0, 1, 2, 3});
+  Progress.Positions.clear();
+  Progress.StopAtPosition = 50;
+  H.Form->StretchItem1Click();
+  EXPECT_EQ(Progress.ShowCount, 1);
+  EXPECT_GE(Progress.HideCount, 1);
+  EXPECT_FALSE(Progress.Visible());
+  EXPECT_TRUE(SlideShow().GetSlide(0)->ImageObject()->Stretch);
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(SlideShow().GetSlide(i)->ImageObject()->Stretch) << i;
+  SlideShow().ProgressForm = nullptr;
+}
+
+TEST(SlideCommands, RandomTransitionsNeedSlides) {
+  TMainFormHarness H;
+  H.Form->ButtonRandomTransitionsClick();
+  EXPECT_TRUE(H.Ui.Messages().empty());
 }

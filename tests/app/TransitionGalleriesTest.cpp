@@ -20,22 +20,16 @@
 #include "show/SlideShow.h"
 #include "tests/support/MainFormHarness.h"
 #include "tests/support/MouseEvents.h"
+#include "tests/support/ShowFixtures.h"
 #include "tests/support/Spin.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-QString WritePhoto(const QString& Name, QColor Colour) {
-  QImage I(64, 48, QImage::Format_RGB32);
-  I.fill(Colour);
-  const QString Path = testenv::TestDir() + QLatin1Char('/') + Name;
-  I.save(Path, "PNG");
-  return Path;
-}
-
 void MakeSlides(int Count) {
   for (int i = 0; i < Count; ++i)
-    ASSERT_GE(SlideShow().AddSlideImage(WritePhoto(QStringLiteral("t%1.png").arg(i), QColor(0, 40 * i, 0))), 0);
+    ASSERT_GE(SlideShow().AddSlideImage(fixtures::WritePhoto(QStringLiteral("t%1.png").arg(i), QColor(0, 40 * i, 0))),
+              0);
 }
 
 // A picture file below the program folder the harness sets up.
@@ -360,4 +354,20 @@ TEST(TransitionGalleries, DraggedOntoTheStoryboard) {
   // Released off the storyboard: nothing.
   Drag(PressAt() + QPoint(10, 10));
   EXPECT_EQ(SlideShow().GetSlide(0)->TransitionChoice(), First);
+}
+
+TEST(TransitionGalleries, LayoutAndTabChangeFollowThePreview) {
+  TMainFormHarness H;
+  H.Form->SetActivePage(1);
+  H.Form->EffectBrowser(0)->Select(1);
+  ASSERT_TRUE(H.FireTimer("TimerRunTransition"));
+  ASSERT_NE(H.Form->PlayerSlideShow()->PreparedTransition(), nullptr);
+  // A new layout with an empty storyboard plays the sample transition again.
+  H.Form->PanelRightResize();
+  EXPECT_TRUE(H.Find<QTimer>("TimerRunTransition")->isActive());
+  // Another tab stops the preview: the timer and the transition.
+  H.Form->SetActivePage(0);
+  EXPECT_FALSE(H.Find<QTimer>("TimerRunTransition")->isActive());
+  EXPECT_EQ(H.Form->PlayerSlideShow()->PreparedTransition(), nullptr);
+  EXPECT_FALSE(H.Form->PlayerSlideShow()->TransitionExecuting());
 }

@@ -1,13 +1,25 @@
 #pragma once
 // Slides made by tests: a photo slide, with a background picture and a caption when given.
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 
 #include <memory>
 
 #include "show/SlideShow.h"
+#include "tests/support/TestEnv.h"
 
 namespace fixtures {
+
+// A small one-colour PNG in the test's own folder; its path.
+inline QString WritePhoto(const QString& name, QColor colour, QSize size = QSize(64, 48)) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  const QString path = testenv::TestDir() + QLatin1Char('/') + name;
+  image.save(path, "PNG");
+  return path;
+}
 
 inline std::unique_ptr<TSlide> PhotoSlide(const QString& photo, const QString& back = QString(),
                                           const QString& caption = QString()) {
