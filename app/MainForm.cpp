@@ -31,6 +31,7 @@
 #include "controls/ImageControls.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
+#include "foundation/AppData.h"
 #include "foundation/Texts.h"
 #include "platform/gfx/TextOutliner.h"
 #include "platform/widgets/ImageView.h"
@@ -38,6 +39,7 @@
 #include "playback/widgets/OpenGLPlayerView.h"
 #include "show/Clipboard.h"
 #include "show/SlideShow.h"
+#include "show/Templates.h"
 
 namespace {
 // Two blanks follow every tab caption, leaving room beside the tab's picture.

@@ -36,6 +36,8 @@ class TThumbGrid;
 class TTimeLine;
 class TSlideShow;
 class IClock;
+class TAppDataManager;
+class TTemplatesManager;
 
 // The description line of a command-link button, as a property the language files can set.
 class TCommandLinkButton : public QCommandLinkButton {
@@ -91,6 +93,10 @@ class TMainForm : public QMainWindow, public IMainForm {
   int ActivePage() const override;
   void SetActivePage(int Index) override;
   int ActiveSaversButton() const override { return FSaversButton; }
+  // Slide editor: the title-slide catalogue, the transition count and the effects-time advice.
+  TTemplatesManager& TemplatesManager() override;
+  int TransitionCount() const override;
+  int AskEffectsSlideTime() override;
 
   // The gathered state the command table is computed from.
   TCommandInputs CommandInputs() const;
@@ -206,4 +212,8 @@ class TMainForm : public QMainWindow, public IMainForm {
   QTimer* FSelectFrameTimer = nullptr;
   QTimer* FSelectImageTimer = nullptr;
   QTimer* FTimerRunTransition = nullptr;
+
+  // Slide editor: the catalogue it saves title slides into, made at first use.
+  std::unique_ptr<TAppDataManager> FEditorAppData;
+  std::unique_ptr<TTemplatesManager> FEditorTemplates;
 };

@@ -10,6 +10,7 @@
 #include "controls/core/IProgress.h"
 #include "controls/core/IStoryboard.h"
 #include "editors/FaceDetect.h"
+#include "editors/WaitCursor.h"
 #include "foundation/BitmapUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/PictureLoader.h"
@@ -26,22 +27,6 @@ bool IsWholeNumber(const QString& Text, int* Value) {
   if (Ok && Value) *Value = v;
   return Ok;
 }
-
-// The hourglass for the run, restored however it ends.
-class TWaitCursor {
- public:
-  TWaitCursor() : FSet(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (FSet) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  }
-  ~TWaitCursor() {
-    if (FSet) QGuiApplication::restoreOverrideCursor();
-  }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-
- private:
-  bool FSet;
-};
 
 // Closes a gap at one end while the other end overhangs, by the smaller of the two.
 void CloseGapAtStart(int& Pos, int Size, int Canvas) {
