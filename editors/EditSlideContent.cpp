@@ -636,6 +636,12 @@ void TEditSlideForm::ItemPasteClick() {
 // Background ------------------------------------------------------------------------------------
 
 void TEditSlideForm::RadioButton1Click() {
+  LayoutBackgroundGroup();
+  ModifiedBkgnd = true;
+  DrawBkgnd();
+}
+
+void TEditSlideForm::LayoutBackgroundGroup() {
   const bool Colour = RadioButton1->isChecked(), Gradient = RadioButton2->isChecked(),
              Picture = RadioButton3->isChecked();
   if (Colour) {
@@ -652,8 +658,6 @@ void TEditSlideForm::RadioButton1Click() {
   Shape2->setVisible(Colour || Gradient);
   Shape1->setVisible(Gradient);
   GradientStyleBox->setVisible(Gradient);
-  ModifiedBkgnd = true;
-  DrawBkgnd();
 }
 
 void TEditSlideForm::GradientStyleBoxChange() {

@@ -447,6 +447,9 @@ void TEditSlideForm::LoadSlide(int Index) {
 }
 
 void TEditSlideForm::SetDurationBoxes(const TSlide* Slide) {
+  // Filling the boxes is no edit: their change event (the background's) stays quiet.
+  const QSignalBlocker Block1(EditDuration1->findChild<QLineEdit*>());
+  const QSignalBlocker Block2(EditDuration2->findChild<QLineEdit*>());
   UpdatingComponents = true;
   EditDuration1->SetText(SecondsText(Slide->TimeDelay == -1 ? FShow.DefaultInterval : Slide->TimeDelay));
   const bool NoTransition = Slide->EffectIndex() == FMainForm.TransitionCount() - 2;
@@ -460,6 +463,8 @@ void TEditSlideForm::SetDurationBoxes(const TSlide* Slide) {
 }
 
 void TEditSlideForm::SetBackgroundControls(const TBackgroundObject& Bkgnd) {
+  // The canvas already shows this background: the controls only take its values.
+  const QSignalBlocker Block1(GradientStyleBox), Block2(TextureBox);
   UpdatingComponents = true;
   Shape2->SetBrushColor(Bkgnd.FillColor1);
   Shape1->SetBrushColor(Bkgnd.FillColor2);
@@ -469,7 +474,7 @@ void TEditSlideForm::SetBackgroundControls(const TBackgroundObject& Bkgnd) {
   QRadioButton* Radios[3] = {RadioButton1, RadioButton2, RadioButton3};
   Radios[std::clamp(int(Bkgnd.FillStyle), 0, 2)]->setChecked(true);
   UpdatingComponents = false;
-  RadioButton1Click();  // the group's layout for the style
+  LayoutBackgroundGroup();
 }
 
 void TEditSlideForm::LoadSlide(TSlide* FSlide) {

@@ -126,6 +126,8 @@ class TEditSlideForm : public QDialog {
 
   // Background, theme, thumbnail and preview.
   void RadioButton1Click();
+  // The background group's layout and visibility for the checked fill style.
+  void LayoutBackgroundGroup();
   void GradientStyleBoxChange();
   void Shape1MouseDown();
   void Shape2MouseDown();

@@ -13,6 +13,7 @@
 
 #include "editors/EditSlideForm.h"
 #include "editors/EffectsPanel.h"
+#include "editors/SlideEditGeometry.h"
 #include "foundation/Helpers.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
@@ -35,12 +36,6 @@ QString ExceptionClassName(const std::exception& E) {
   return Name;
 }
 
-// The scene could not be set up on OpenGL.
-class EOpenGLPreviewError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // A W x H rectangle of the canvas's proportions fitted into Room, centred.
 QRect FittedRect(const QRect& Room, int W, int H) {
   if (W <= 0 || H <= 0 || Room.width() <= 0 || Room.height() <= 0) return Room;
@@ -49,26 +44,13 @@ QRect FittedRect(const QRect& Room, int W, int H) {
   return QRect(Room.x() + (Room.width() - w) / 2, Room.y() + (Room.height() - h) / 2, w, h);
 }
 
-TScreenProportion ProportionOfHeight(int CanvasH, TScreenProportion Otherwise) {
-  switch (CanvasH) {
-    case 900:
-      return sp16_9;
-    case 960:
-      return sp15_9;
-    case 1000:
-      return sp16_10;
-    case 1068:
-      return sp15_10;
-    case 1200:
-      return sp4_3;
-    case 1280:
-      return sp5_4;
-    default:
-      return Otherwise;
-  }
-}
-
 }  // namespace
+
+// The scene could not be set up on OpenGL (named in the preview's failure message).
+class EOpenGLPreviewError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 void TEditSlideForm::BuildEffectsTab() {
   auto* Box = new QVBoxLayout(TabEffects);
@@ -255,7 +237,7 @@ void TEditSlideForm::UpdateOpenGLPanel() {
       TSlideShow Show;
       Show.NewProject();
       Temp.IndexSlide = 0;
-      Show.ScreenProportion = ProportionOfHeight(CanvasH, Show.ScreenProportion);
+      Show.ScreenProportion = PreviewProportion(CanvasH, Show.ScreenProportion);
       PrepareOpenGLSlidePreview(Player, Show, &Temp, TPoint{W, H});
     } else {
       PrepareOpenGLSlidePreview(Player, FShow, &Temp, TPoint{W, H});

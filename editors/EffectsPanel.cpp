@@ -1,5 +1,6 @@
 #include "editors/EffectsPanel.h"
 
+#include <QButtonGroup>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -251,6 +252,15 @@ void TEffectsPanel::Build() {
   Gray->setObjectName(QStringLiteral("PageEffect4"));
   QWidget* Negative = NoParameters(PageControlEffects);
   Negative->setObjectName(QStringLiteral("sTabSheet3"));
+  // Each set of radios is one choice, whatever is disabled or hidden at the moment.
+  auto Group = [this](QRadioButton* const* Radios, int Count) {
+    auto* G = new QButtonGroup(this);
+    G->setExclusive(true);
+    for (int i = 0; i < Count; ++i) G->addButton(Radios[i]);
+  };
+  Group(ButtonMosaic, 3);
+  Group(ButtonVignette, 3);
+  Group(ButtonMask, 6);
   for (QWidget* P : {PanZoom, Rotate, Auto, BCS, HSL, Mosaic, Vignette, OldPhoto, Gray, Negative}) {
     if (auto* Box = qobject_cast<QVBoxLayout*>(P->layout())) Box->addStretch();
     PageControlEffects->addWidget(P);
@@ -268,6 +278,9 @@ void TEffectsPanel::Build() {
     connect(R, &QRadioButton::clicked, this, [this, R] { TrackBarBrightnessChange(R); });
     Dynamics->addWidget(R);
   }
+  auto* DynamicGroup = new QButtonGroup(this);
+  DynamicGroup->setExclusive(true);
+  for (QRadioButton* R : ButtonDynamic) DynamicGroup->addButton(R);
   ButtonDynamic[0]->setChecked(true);
   Main->addLayout(Dynamics);
   ButtonApplyEffects =

@@ -130,3 +130,22 @@ QString QualityVerdict(int SourceWidth, int SourceHeight) {
   if (SourceWidth < 600 || SourceHeight < 400) return QStringLiteral(": ") + CAPTION_NO_DVD_QUALITY;
   return QStringLiteral(": DVD");
 }
+
+TScreenProportion PreviewProportion(int CanvasH, TScreenProportion Otherwise) {
+  switch (CanvasH) {
+    case 900:
+      return sp16_9;
+    case 960:
+      return sp15_9;
+    case 1000:
+      return sp16_10;
+    case 1068:
+      return sp15_10;
+    case 1200:
+      return sp4_3;
+    case 1280:
+      return sp5_4;
+    default:
+      return Otherwise;
+  }
+}

@@ -8,6 +8,7 @@
 
 #include "platform/core/Types.h"
 #include "platform/gfx/RubberBand.h"
+#include "show/ShowTypes.h"
 
 // What a zoom-box text does. Empty text (after "%" and blanks are gone) does nothing; a value
 // of 1 to 2000 sets the scale to value / 100; anything else keeps the scale. Either way the
@@ -46,3 +47,7 @@ TFloatRect FitInsideRect(int PictureWidth, int PictureHeight, const TFloatRect& 
 // The end of the quality panel for a source picture of W x H: ": Full HD", ": HD Ready",
 // ": DVD", or ": " + the too-low text.
 QString QualityVerdict(int SourceWidth, int SourceHeight);
+
+// The proportion a template's preview show takes from the template's canvas height; any other
+// height keeps Otherwise (the new project's).
+TScreenProportion PreviewProportion(int CanvasH, TScreenProportion Otherwise);
