@@ -33,6 +33,7 @@
 #include "controls/ProgressForm.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
+#include "foundation/AppData.h"
 #include "foundation/Texts.h"
 #include "platform/gfx/TextOutliner.h"
 #include "platform/widgets/ImageView.h"

@@ -60,6 +60,8 @@ class TFormBallon;
 class TProgressForm;
 class TTransitionList;
 class TTransitionSurface;
+class TAppDataManager;
+class TTemplatesManager;
 
 // The description line of a command-link button, as a property the language files can set.
 class TCommandLinkButton : public QCommandLinkButton {
@@ -125,6 +127,10 @@ class TMainForm : public QMainWindow, public IMainForm {
   int ActivePage() const override;
   void SetActivePage(int Index) override;
   int ActiveSaversButton() const override { return FSaversButton; }
+  // Slide editor: the title-slide catalogue, the transition count and the effects-time advice.
+  TTemplatesManager& TemplatesManager() override;
+  int TransitionCount() const override;
+  int AskEffectsSlideTime() override;
 
   // The gathered state the command table is computed from.
   TCommandInputs CommandInputs() const;
@@ -188,7 +194,6 @@ class TMainForm : public QMainWindow, public IMainForm {
   bool Created() const { return FCreated; }
   bool AppInitialised() const { return FTreeBound; }
   TAppDataManager* AppDataManager() const { return FAppDataManager.get(); }
-  TTemplatesManager* TemplatesManager() const { return FTemplatesManager.get(); }
   TProgressForm* ProgressForm() const { return FProgressForm; }
   TBassPlayer& BassPlayer() const { return FBassPlayer ? *FBassPlayer : *SharedBassPlayer(); }
   TWindowTimer* TimerFormActivate() const { return FTimerFormActivate; }

@@ -153,7 +153,7 @@ void TMainForm::FormCreate() {
   // The folder picture and the thumbnail thread; a failure leaves folders without a picture.
   if (Seams.PrepareBrowser) Seams.PrepareBrowser();
   // The data folder keeps the registry's product word whatever name the texts show.
-  FAppDataManager = std::make_unique<TAppDataManager>(RegistryProductName);
+  if (!FAppDataManager) FAppDataManager = std::make_unique<TAppDataManager>(RegistryProductName);
   for (TThumbGrid* G : {FImageBrowser, FThemesBrowser, FBrowserTemplates}) G->SetSoftShadow(true);
   // The preview player was made with the window.
   FShow.TimeLine = FTimeLine;
@@ -168,7 +168,7 @@ void TMainForm::FormCreate() {
     // No category is chosen until the layout names one.
     Box->setCurrentIndex(-1);
   }
-  FTemplatesManager = std::make_unique<TTemplatesManager>(FAppDataManager.get());
+  if (!FTemplatesManager) FTemplatesManager = std::make_unique<TTemplatesManager>(FAppDataManager.get());
   FTemplatesManager->LoadTemplates();
   LoadMainFormLayout();
   LoadFavoriteFolders();

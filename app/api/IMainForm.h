@@ -10,9 +10,13 @@
 
 class IStoryboard;
 class IThumbGrid;
+class TTemplatesManager;
 
 // What the preview panel shows (its Tag).
 enum TPreviewCode { pcNothing = 0, pcBrowserPicture = 1, pcSlide = 2, pcTransition = 3, pcTemplate = 4, pcTheme = 5 };
+
+// The title-slide tab's place among the window's pages (ActivePage).
+inline constexpr int kPageTemplates = 2;
 
 class IMainForm {
  public:
@@ -49,4 +53,11 @@ class IMainForm {
   virtual void SetActivePage(int Index) = 0;
   // Which of ButtonSavers1 .. 3 is down (1 .. 3).
   virtual int ActiveSaversButton() const = 0;
+
+  // The slide editor's needs: the title-slide catalogue, the number of transitions in
+  // TransitionList1 (the last two are "none" and the mask transition), and the advice on
+  // short slide times with animated effects: 6 (IDYES) to set 5 s, anything else to leave it.
+  virtual TTemplatesManager& TemplatesManager() = 0;
+  virtual int TransitionCount() const = 0;
+  virtual int AskEffectsSlideTime() = 0;
 };

@@ -82,3 +82,5 @@ TUiServiceScope::TUiServiceScope(IUiService* service) : FPrevious(gService.load(
   SetUiService(service);
 }
 TUiServiceScope::~TUiServiceScope() { SetUiService(FPrevious); }
+
+bool IUiService::PickColor(TColor&) { return false; }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "platform/core/Types.h"
 #include "platform/ui/FileDialogs.h"
 
 #include <vector>
@@ -98,6 +99,9 @@ class IUiService {
   virtual QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) = 0;
   // Runs a window modally and answers its modal result (0 when it cannot be shown).
   virtual int RunModal(QObject* Window) = 0;
+  // The colour dialog (fully open) preset with Color: true with the choice in Color, false
+  // (Color unchanged) when cancelled. Services without a dialog cancel.
+  virtual bool PickColor(TColor& Color);
 };
 
 // The headless default: message boxes answer their default button, the caption is the product

@@ -38,14 +38,22 @@ TImgView32::TImgView32(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setMouseTracking(true);
   // The whole viewport is painted from the buffer every time.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-  FLayers.OnChange = [this] { viewport()->update(); };
+  FLay->OnChange = [this] { viewport()->update(); };
   UpdateLayout();
 }
 
-TImgView32::~TImgView32() { FLayers.OnChange = nullptr; }
+TImgView32::~TImgView32() { FLay->OnChange = nullptr; }
+
+void TImgView32::SetSource(TBitmap32* bitmap, TLayerCollection* layers) {
+  FLay->OnChange = nullptr;
+  FBmp = bitmap != nullptr ? bitmap : &FBitmap;
+  FLay = layers != nullptr ? layers : &FLayers;
+  FLay->OnChange = [this] { viewport()->update(); };
+  BitmapChanged();
+}
 
 void TImgView32::SetBitmap(const TBitmap32& bitmap) {
-  FBitmap = bitmap;
+  *FBmp = bitmap;
   BitmapChanged();
 }
 
@@ -83,7 +91,7 @@ void TImgView32::SetColor(TColor c) {
 void TImgView32::UpdateLayout() {
   if (FInLayout) return;
   FInLayout = true;
-  const int32_t bw = FBitmap.Width(), bh = FBitmap.Height();
+  const int32_t bw = FBmp->Width(), bh = FBmp->Height();
   // Showing or hiding a scroll bar changes the viewport, which may change the layout again.
   for (int pass = 0; pass < 3; ++pass) {
     const int32_t vw = viewport()->width(), vh = viewport()->height();
@@ -122,7 +130,7 @@ void TImgView32::UpdateLayout() {
     m.ShiftX = x0;
     m.ShiftY = y0;
     m.ImageRect = FBitmapRect;
-    FLayers.SetMapping(m);
+    FLay->SetMapping(m);
     break;
   }
   FInLayout = false;
@@ -145,8 +153,8 @@ void TImgView32::PaintToBuffer(TBitmap32& buffer) {
   }
   buffer.ClipRect = buffer.BoundsRect();
   buffer.Clear(Color32FromColor(FColor));
-  if (!FBitmap.Empty() && !FBitmapRect.IsEmpty()) DrawTo(FBitmap, FBitmap.BoundsRect(), buffer, FBitmapRect);
-  FLayers.PaintAll(buffer, FLayers.Mapping());
+  if (!FBmp->Empty() && !FBitmapRect.IsEmpty()) DrawTo(*FBmp, FBmp->BoundsRect(), buffer, FBitmapRect);
+  FLay->PaintAll(buffer, FLay->Mapping());
 }
 
 void TImgView32::paintEvent(QPaintEvent*) {
@@ -177,21 +185,21 @@ TLayerMouseEvent TImgView32::MakeEvent(const QMouseEvent* event) const {
 }
 
 void TImgView32::UpdateCursor(int32_t x, int32_t y) {
-  TCustomLayer* l = FLayers.MouseListener();
-  if (!l) l = FLayers.FindLayerAtPos(x, y);
+  TCustomLayer* l = FLay->MouseListener();
+  if (!l) l = FLay->FindLayerAtPos(x, y);
   viewport()->setCursor(CursorShapeFor(l ? l->CursorAt(x, y) : TCursor::crDefault));
 }
 
 void TImgView32::mousePressEvent(QMouseEvent* event) {
   const TLayerMouseEvent e = MakeEvent(event);
-  TCustomLayer* l = FLayers.MouseDown(e);
+  TCustomLayer* l = FLay->MouseDown(e);
   if (OnMouseDown) OnMouseDown(e, l);
   event->accept();
 }
 
 void TImgView32::mouseMoveEvent(QMouseEvent* event) {
   const TLayerMouseEvent e = MakeEvent(event);
-  TCustomLayer* l = FLayers.MouseMove(e);
+  TCustomLayer* l = FLay->MouseMove(e);
   UpdateCursor(e.X, e.Y);
   if (OnMouseMove) OnMouseMove(e, l);
   event->accept();
@@ -199,7 +207,7 @@ void TImgView32::mouseMoveEvent(QMouseEvent* event) {
 
 void TImgView32::mouseReleaseEvent(QMouseEvent* event) {
   const TLayerMouseEvent e = MakeEvent(event);
-  TCustomLayer* l = FLayers.MouseUp(e);
+  TCustomLayer* l = FLay->MouseUp(e);
   UpdateCursor(e.X, e.Y);
   if (OnMouseUp) OnMouseUp(e, l);
   event->accept();

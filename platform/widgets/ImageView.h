@@ -29,14 +29,17 @@ class TImgView32 : public QAbstractScrollArea {
   ~TImgView32() override;
 
   // The picture. After changing it in place, call BitmapChanged.
-  TBitmap32& Bitmap() { return FBitmap; }
-  const TBitmap32& Bitmap() const { return FBitmap; }
+  TBitmap32& Bitmap() { return *FBmp; }
+  const TBitmap32& Bitmap() const { return *FBmp; }
   void SetBitmap(const TBitmap32& bitmap);
   void BitmapChanged();
 
   // The layers shown over the picture. The view keeps the collection's mapping up to date and
   // repaints on its OnChange, which it owns.
-  TLayerCollection& Layers() { return FLayers; }
+  TLayerCollection& Layers() { return *FLay; }
+  // Shows a picture and layers that another owner keeps (a document the view only displays);
+  // null for either goes back to the view's own. The owner keeps them alive while shown.
+  void SetSource(TBitmap32* bitmap, TLayerCollection* layers);
 
   double Scale() const { return FScale; }
   void SetScale(double scale);  // used in smScale; clamped to 0.001..64
@@ -50,7 +53,7 @@ class TImgView32 : public QAbstractScrollArea {
   // The scale in force (after the scale mode) and where the picture lies in the window.
   double EffectiveScale() const { return FEffectiveScale; }
   TRect GetBitmapRect() const { return FBitmapRect; }
-  const ViewMapping& Mapping() const { return FLayers.Mapping(); }
+  const ViewMapping& Mapping() const { return FLay->Mapping(); }
   TPoint ControlToBitmap(TPoint p) const;
   TPoint BitmapToControl(TPoint p) const;
 
@@ -76,6 +79,8 @@ class TImgView32 : public QAbstractScrollArea {
 
   TBitmap32 FBitmap;
   TLayerCollection FLayers;
+  TBitmap32* FBmp = &FBitmap;
+  TLayerCollection* FLay = &FLayers;
   TBitmap32 FBuffer;
   double FScale = 1;
   double FEffectiveScale = 1;

@@ -1,6 +1,7 @@
 #include "platform/widgets/WidgetUiService.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
@@ -206,6 +207,14 @@ int TWidgetUiService::RunModal(QObject* Window) {
   Widget->show();
   while (Widget->isVisible()) Loop.processEvents(QEventLoop::WaitForMoreEvents);
   return 0;
+}
+
+bool TWidgetUiService::PickColor(TColor& Color) {
+  const QColor Chosen = QColorDialog::getColor(QColor(GetRValue(Color), GetGValue(Color), GetBValue(Color)),
+                                               QApplication::activeWindow());
+  if (!Chosen.isValid()) return false;
+  Color = RGB(uint8_t(Chosen.red()), uint8_t(Chosen.green()), uint8_t(Chosen.blue()));
+  return true;
 }
 
 void InstallWidgetUiService() {

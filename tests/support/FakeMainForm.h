@@ -5,9 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
+#include "app/api/EffectsTimeAnswer.h"
 #include "app/api/IMainForm.h"
+#include "foundation/AppData.h"
+#include "show/Templates.h"
 #include "tests/support/FakeStoryboard.h"
 #include "tests/support/FakeThumbGrid.h"
 
@@ -65,4 +69,26 @@ class TFakeMainForm : public IMainForm {
   int ActivePage() const override { return Page; }
   void SetActivePage(int Index) override { Page = Index; }
   int ActiveSaversButton() const override { return Savers; }
+
+  // The catalogue over the test's per-user folder, made at first use (after the test has set
+  // up its program folder).
+  std::unique_ptr<TAppDataManager> AppData;
+  std::unique_ptr<TTemplatesManager> Manager;
+  int Transitions = 47;
+  // What the advice answers when nothing is remembered (recorded as "AskEffectsSlideTime").
+  int EffectsTimeAnswer = 7;
+  TTemplatesManager& TemplatesManager() override {
+    if (!Manager) {
+      AppData = std::make_unique<TAppDataManager>(QStringLiteral("Varnett"));
+      Manager = std::make_unique<TTemplatesManager>(AppData.get());
+      Manager->LoadTemplates();
+    }
+    return *Manager;
+  }
+  int TransitionCount() const override { return Transitions; }
+  int AskEffectsSlideTime() override {
+    if (const int Remembered = RememberedEffectsTimeAnswer(); Remembered != 0) return Remembered;
+    Calls.push_back(QStringLiteral("AskEffectsSlideTime"));
+    return EffectsTimeAnswer;
+  }
 };

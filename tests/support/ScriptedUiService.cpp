@@ -128,3 +128,17 @@ int TScriptedUiService::RunModal(QObject* Window) {
   Calls.push_back(std::move(c));
   return result;
 }
+
+bool TScriptedUiService::PickColor(TColor& Color) {
+  TUiCall c;
+  c.Kind = TUiCallKind::PickColor;
+  c.Flags = int(Color.Value);
+  const bool chosen = !ColorAnswers.empty();
+  if (chosen) {
+    Color = ColorAnswers.front();
+    ColorAnswers.pop_front();
+  }
+  c.Result = chosen ? 1 : 0;
+  Calls.push_back(std::move(c));
+  return chosen;
+}
