@@ -345,6 +345,22 @@ TEST_F(Adding, ReplacedTrackKeepsItsPlaceAndARefusedFileChangesNothing) {
   EXPECT_EQ(TrackFiles().mid(2), (QStringList{QStringLiteral("t2.mp3"), QStringLiteral("t2.mp3")}));
 }
 
+TEST_F(Adding, OneBrowserPictureByItsIndex) {
+  Fill({QStringLiteral("<up>"), QStringLiteral("a.png"), QStringLiteral("b.png")});
+  EXPECT_EQ(H->Form->AppendImage(2), 0);
+  EXPECT_EQ(H->Form->AppendImage(1), 1);
+  EXPECT_EQ(H->Form->AppendImage(0), -1);  // a folder item
+  EXPECT_EQ(H->Form->AppendImage(3), -1);  // past the items
+  EXPECT_EQ(H->Form->AppendImage(-2), -1);
+  EXPECT_EQ(SlideFiles(), (QStringList{QStringLiteral("b.png"), QStringLiteral("a.png")}));
+  EXPECT_EQ(Line->FrameIndex(), 1);
+  EXPECT_TRUE(Progress.Positions.empty());
+  // Without a folder in the tree nothing is added.
+  H->Find<QTreeView>(QStringLiteral("ShellTreeView1"))->setCurrentIndex(QModelIndex());
+  EXPECT_EQ(H->Form->AppendImage(1), -1);
+  EXPECT_EQ(SlideShow().CountSlides(), 2);
+}
+
 TEST_F(Adding, EmptySlideGoesAfterTheSelectedOne) {
   for (int i = 0; i < 3; ++i) SlideShow().AddSlideImage(Picture(QStringLiteral("s%1.png").arg(i)));
   Line->DeselectAll(-1);
