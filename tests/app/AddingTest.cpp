@@ -6,6 +6,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "app/BrowserFolder.h"
 #include "app/MainForm.h"
 #include "app/api/SharedBassPlayer.h"
 #include "audio/BassPlayer.h"
@@ -359,6 +360,13 @@ TEST_F(Adding, OneBrowserPictureByItsIndex) {
   H->Find<QTreeView>(QStringLiteral("ShellTreeView1"))->setCurrentIndex(QModelIndex());
   EXPECT_EQ(H->Form->AppendImage(1), -1);
   EXPECT_EQ(SlideShow().CountSlides(), 2);
+}
+
+TEST(BrowserFolder, TheTreesPathWithItsSlash) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"", ""}, {"/", "/"}, {"/home/ann", "/home/ann/"}, {"/home/ann/", "/home/ann/"}, {"/a b/\"c\"", "/a b/\"c\"/"}};
+  for (const auto& [Path, Folder] : Cases)
+    EXPECT_EQ(PictureFolderOf(QString::fromUtf8(Path)), QString::fromUtf8(Folder)) << Path;
 }
 
 TEST_F(Adding, EmptySlideGoesAfterTheSelectedOne) {
