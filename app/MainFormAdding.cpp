@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "app/BrowserFolder.h"
 #include "app/MainForm.h"
 #include "app/api/SharedBassPlayer.h"
 #include "audio/BassPlayer.h"
@@ -64,9 +65,7 @@ TBassPlayer* TMainForm::MusicPlayer() const { return SharedBassPlayer(); }
 QString TMainForm::BrowserPictureFolder() const {
   const auto* Model = qobject_cast<QFileSystemModel*>(FShellTree->model());
   if (!Model || !FShellTree->currentIndex().isValid()) return {};
-  const QString Path = Model->filePath(FShellTree->currentIndex());
-  if (Path.isEmpty()) return {};
-  return Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+  return PictureFolderOf(Model->filePath(FShellTree->currentIndex()));
 }
 
 void TMainForm::SelectLastSlide() {

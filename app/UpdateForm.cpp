@@ -234,6 +234,8 @@ void TUpdateForm::ShowStatus(const QString& Text, bool Finished) {
 }
 
 void TUpdateForm::ShowResult(const QString& Text, const QString& Err) {
+  // With the outcome in, showing the window starts no check.
+  FFirstActive = false;
   const TUpdateOutcome O = EvaluateUpdateText(Text, Err, ProgramVersion);
   if (O.Tag == utFailed) {
     ShowStatus(MSG_NOT_CHECK_UPDATES, true);

@@ -6,6 +6,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "app/BrowserFolder.h"
 #include "app/MainForm.h"
 #include "app/api/SharedBassPlayer.h"
 #include "audio/BassPlayer.h"
@@ -343,6 +344,29 @@ TEST_F(Adding, ReplacedTrackKeepsItsPlaceAndARefusedFileChangesNothing) {
   Line->SelectMusic(2);
   H->Form->ItemMusicCopyClick();
   EXPECT_EQ(TrackFiles().mid(2), (QStringList{QStringLiteral("t2.mp3"), QStringLiteral("t2.mp3")}));
+}
+
+TEST_F(Adding, OneBrowserPictureByItsIndex) {
+  Fill({QStringLiteral("<up>"), QStringLiteral("a.png"), QStringLiteral("b.png")});
+  EXPECT_EQ(H->Form->AppendImage(2), 0);
+  EXPECT_EQ(H->Form->AppendImage(1), 1);
+  EXPECT_EQ(H->Form->AppendImage(0), -1);  // a folder item
+  EXPECT_EQ(H->Form->AppendImage(3), -1);  // past the items
+  EXPECT_EQ(H->Form->AppendImage(-2), -1);
+  EXPECT_EQ(SlideFiles(), (QStringList{QStringLiteral("b.png"), QStringLiteral("a.png")}));
+  EXPECT_EQ(Line->FrameIndex(), 1);
+  EXPECT_TRUE(Progress.Positions.empty());
+  // Without a folder in the tree nothing is added.
+  H->Find<QTreeView>(QStringLiteral("ShellTreeView1"))->setCurrentIndex(QModelIndex());
+  EXPECT_EQ(H->Form->AppendImage(1), -1);
+  EXPECT_EQ(SlideShow().CountSlides(), 2);
+}
+
+TEST(BrowserFolder, TheTreesPathWithItsSlash) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"", ""}, {"/", "/"}, {"/home/ann", "/home/ann/"}, {"/home/ann/", "/home/ann/"}, {"/a b/\"c\"", "/a b/\"c\"/"}};
+  for (const auto& [Path, Folder] : Cases)
+    EXPECT_EQ(PictureFolderOf(QString::fromUtf8(Path)), QString::fromUtf8(Folder)) << Path;
 }
 
 TEST_F(Adding, EmptySlideGoesAfterTheSelectedOne) {

@@ -611,6 +611,8 @@ TEST(MainFormSmoke, AboutUpdateAdviceAndReportWindowsPaint) {
     EXPECT_GT(fixtures::ColourCount(Shot), 10u);
     W->hide();
   }
+  // Shown with its result in, the update window asked nothing of the network.
+  EXPECT_FALSE(Update.Check()->Running());
 }
 
 }  // namespace

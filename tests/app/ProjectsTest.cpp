@@ -307,6 +307,33 @@ TEST_F(Projects, StartPageOptionIsStoredAtTheEndOrAtOnceFromTheMenu) {
   EXPECT_EQ(fixtures::StoredSetting(QStringLiteral("FormStart")).toInt(), 0);
 }
 
+TEST_F(Projects, StartPageButtonsRunTheirMenuCommands) {
+  const QString File = SavedProject(testenv::TestDir() + QStringLiteral("/opened.vnp"), 2);
+  TMainFormHarness H;
+  TFrameStart* Page = H.Form->FrameStart();
+  Page->ShowFrame();
+  H.Ui.QueueOpen({File});
+  Page->ButtonOpenProject->click();
+  EXPECT_EQ(SlideShow().FileProject, File);
+  EXPECT_TRUE(Page->isHidden());
+  Page->ShowFrame();
+  Page->ButtonNewProject->click();
+  EXPECT_TRUE(SlideShow().FileProject.isEmpty());
+  EXPECT_TRUE(Page->isHidden());
+  H.Ui.Clear();
+  Page->ImageStartClick();
+  ASSERT_EQ(H.Ui.Calls.size(), 1u);
+  EXPECT_EQ(H.Ui.Calls[0].Kind, TUiCallKind::OpenDocument);
+  EXPECT_EQ(H.Ui.Calls[0].Text, HomePageAddress);
+  // A link is underlined while the pointer is over it, and only when it leads somewhere.
+  Page->LabelProject1MouseEnter(Page->LabelProject[0]);
+  EXPECT_TRUE(Page->LabelProject[0]->font().underline());
+  Page->LabelProject1MouseLeave(Page->LabelProject[0]);
+  EXPECT_FALSE(Page->LabelProject[0]->font().underline());
+  Page->LabelProject1MouseEnter(Page->LabelProject[3]);
+  EXPECT_FALSE(Page->LabelProject[3]->font().underline());
+}
+
 TEST_F(Projects, AfterSaveBoxRunsTheShowOrShowsItsFolder) {
   const QString Exe = testenv::TestDir() + QStringLiteral("/my \"show\" 'x'");
   TScriptedUiService Ui;
