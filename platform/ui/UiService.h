@@ -98,6 +98,8 @@ class IUiService {
   virtual QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) = 0;
   // Runs a window modally and answers its modal result (0 when it cannot be shown).
   virtual int RunModal(QObject* Window) = 0;
+  // A modal prompt for a password, typed hidden; false when cancelled (Answer is then empty).
+  virtual bool AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) = 0;
 };
 
 // The headless default: message boxes answer their default button, the caption is the product
@@ -116,6 +118,8 @@ class THeadlessUiService : public IUiService {
   QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;
   QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) override;
   int RunModal(QObject* Window) override;
+  // Cancelled.
+  bool AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) override;
 };
 
 // The service in use (never null). SetUiService(nullptr) goes back to the headless default.

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
@@ -206,6 +207,13 @@ int TWidgetUiService::RunModal(QObject* Window) {
   Widget->show();
   while (Widget->isVisible()) Loop.processEvents(QEventLoop::WaitForMoreEvents);
   return 0;
+}
+
+bool TWidgetUiService::AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) {
+  bool ok = false;
+  Answer = QInputDialog::getText(QApplication::activeWindow(), Caption, Prompt, QLineEdit::Password, QString(), &ok);
+  if (!ok) Answer.clear();
+  return ok;
 }
 
 void InstallWidgetUiService() {

@@ -37,6 +37,7 @@ class TWidgetUiService : public IUiService {
   QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) override;
   // A QDialog runs with exec(); any other widget is shown window-modal until it closes.
   int RunModal(QObject* Window) override;
+  bool AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) override;
 };
 
 // Installs one process-wide TWidgetUiService (the application calls this at start-up).

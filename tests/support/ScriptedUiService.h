@@ -22,6 +22,7 @@ enum class TUiCallKind {
   OpenFiles,
   SaveFile,
   RunModal,
+  AskPassword,
 };
 
 // One request made of the service, with its exact arguments.
@@ -55,6 +56,9 @@ class TScriptedUiService : public IUiService {
   void QueueOpen(const QStringList& files) { OpenAnswers.push_back(files); }
   void QueueSave(const QString& file) { SaveAnswers.push_back(file); }
   void QueueModal(std::function<int(QObject*)> handler) { ModalHandlers.push_back(std::move(handler)); }
+  // Password prompts take the next queued answer, or are cancelled.
+  std::deque<QString> PasswordAnswers;
+  void QueuePassword(const QString& answer) { PasswordAnswers.push_back(answer); }
 
   void QueueAnswer(int id) { MessageAnswers.push_back(id); }
   void QueueFolder(const QString& folder) { FolderAnswers.push_back(folder); }
@@ -80,6 +84,8 @@ class TScriptedUiService : public IUiService {
   QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) override;
   // Recorded with the window's objectName in Text.
   int RunModal(QObject* Window) override;
+  // Recorded with the prompt in Text, the caption in Caption.
+  bool AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) override;
 
  private:
   bool Shell(TUiCallKind kind, const QString& text);
