@@ -16,6 +16,7 @@
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeProgress.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
@@ -27,16 +28,7 @@ const QByteArray kElfStub(
     "ELF0123456789AB",
     16);
 
-QByteArray Icon() {
-  // One 16 x 16 entry whose 4 image bytes follow the directory.
-  QByteArray b("\0\0\1\0\1\0", 6);
-  QByteArray entry(16, '\0');
-  entry[0] = 16;
-  entry[1] = 16;
-  entry[8] = 4;    // size
-  entry[12] = 22;  // offset
-  return b + entry + QByteArray("ICON");
-}
+QByteArray Icon() { return fixtures::TinyIcon(); }
 
 class ExeBuilderTest : public ::testing::Test {
  protected:

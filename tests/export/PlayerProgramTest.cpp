@@ -73,13 +73,7 @@ TEST(ShowPlayer, LanguageOfTheShowTranslatesThePrompt) {
 }
 
 TEST(ShowPlayer, WindowIconIsTheShowsWhenItIsAnIcon) {
-  QByteArray icon("\0\0\1\0\1\0", 6);
-  QByteArray entry(16, '\0');
-  entry[0] = 16;
-  entry[1] = 16;
-  entry[8] = 4;    // size
-  entry[12] = 22;  // offset
-  const QString good = testenv::WriteFile("show.ico", icon + entry + QByteArray("ICON"));
+  const QString good = testenv::WriteFile("show.ico", fixtures::TinyIcon());
   const QString bad = testenv::WriteFile("bad.ico", "not an icon");
   EXPECT_EQ(ShowWindowIconFile(good, ":/builtin.ico"), good);
   EXPECT_EQ(ShowWindowIconFile(bad, ":/builtin.ico"), ":/builtin.ico");
