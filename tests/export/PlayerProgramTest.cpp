@@ -161,6 +161,29 @@ TEST_F(ShowWindowTest, ShowKeepsPlayingOnAKeyAndClosesOnEscape) {
   EXPECT_EQ(finished, 1);
 }
 
+TEST_F(ShowWindowTest, StartSizesByTheShowAndHidesTheCursor) {
+  show.BorderWidth = 10;
+  show.BorderHeight = 10;
+  show.CursorMode = 0;  // hidden at once
+  TShowWindow window(show, false, QString());
+  window.Start();
+  EXPECT_EQ(window.windowTitle(), "Holiday");
+  EXPECT_EQ(window.size(), QSize(400, 200));
+  EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
+  // 4:3 inside the 380 x 180 left by the borders, centred.
+  EXPECT_EQ(window.View()->geometry(), QRect(80, 10, 240, 180));
+  EXPECT_EQ(window.Surface().Width(), 240);
+  EXPECT_EQ(window.Surface().Height(), 180);
+  EXPECT_TRUE(window.Player().IsPlaying());
+  QElapsedTimer waited;
+  waited.start();
+  while (!window.CursorHidden() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(window.CursorHidden());
+  EXPECT_EQ(window.cursor().shape(), Qt::BlankCursor);
+  window.close();
+  EXPECT_FALSE(window.Player().IsPlaying());
+}
+
 // The real player built from this tree: a two-slide show with short times that exits at its
 // end, built by the show builder, played offscreen to the end.
 TEST(PlayerProgram, BuiltShowPlaysToItsEndAndExits) {
