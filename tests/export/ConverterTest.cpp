@@ -494,6 +494,9 @@ TEST_F(ConverterProgram, BrokenProjectAndUnwritableFolderAreClearErrors) {
   EXPECT_TRUE(err.contains(MSG_BAD_PROJECT_FORMAT)) << err.toStdString();
   EXPECT_EQ(Run({Project, "--batch", "--output", testenv::TestDir() + "/no/such/folder/x.mp4"}, &err), 1);
   EXPECT_TRUE(err.contains("does not exist")) << err.toStdString();
+  // A wrong command line fails before anything else, with the reason.
+  EXPECT_EQ(Run({"--batch", "--fps", "fast"}, &err), 1);
+  EXPECT_TRUE(err.contains("vnptovideo: --fps wants a whole number from 1 to 240: \"fast\".")) << err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(testenv::TestDir() + "/show.mp4"));
 }
 
