@@ -167,7 +167,9 @@
   X("VERSION515", DEF_SLIDE_SUBTITLE_TITLE, "Титульный подзаголовок")                                                                                                                                             \
   X("VERSION515", DEF_SLIDE_SUBTITLE_FINAL, "Финальный подзаголовок")                                                                                                                                             \
   X("VERSION515", DIR_SELECT_PHOTOS_LBL, "Выберите папку с фотографиями:")                                                                                                                                        \
-  X("VERSION515", CAPTION_WIZ_FORM, "Мастер слайд-шоу")
+  X("VERSION515", CAPTION_WIZ_FORM, "Мастер слайд-шоу")                                                                                                                                                           \
+  X("Player", PLAYER_PASSWORD_PROMPT, "Введите пароль для просмотра слайд-шоу:")                                                                                                                                  \
+  X("Player", PLAYER_PASSWORD_WRONG, "Неверный пароль.")
 
 #define VARNETT_DEFINE_TEXT(section, name, builtIn) QString name;
 #define VARNETT_DEFINE_TEXT_K(section, name, key, builtIn) QString name;
@@ -177,7 +179,7 @@ namespace {
 #define VARNETT_TEXT_ROW(section, name, builtIn) {u"" section, u"" #name, u"" builtIn, &name},
 #define VARNETT_TEXT_ROW_K(section, name, key, builtIn) {u"" section, u"" key, u"" builtIn, &name},
 constinit const TTextEntry kInterfaceTexts[] = {VARNETT_INTERFACE_TEXTS(VARNETT_TEXT_ROW, VARNETT_TEXT_ROW_K)};
-static_assert(std::size(kInterfaceTexts) == 147);
+static_assert(std::size(kInterfaceTexts) == 149);
 }  // namespace
 
 std::span<const TTextEntry> InterfaceTextTable() { return kInterfaceTexts; }

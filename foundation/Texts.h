@@ -22,7 +22,7 @@ struct TTextEntry {
   QString* Text;
 };
 
-// All 147 texts in the order they are loaded.
+// All 149 texts in the order they are loaded.
 std::span<const TTextEntry> InterfaceTextTable();
 
 // "SHELL"
@@ -82,6 +82,9 @@ extern QString MSG_EDIT_NOTLOAD_OPENGL, CAPTION_WIZ_PAGE_01, CAPTION_WIZ_PAGE_02
     CAPTION_WIZ_PAGE_06, CAPTION_STRETCH_3, CAPTION_STRETCH_3_HINT, DEF_SLIDE_TITLE1, DEF_SLIDE_SUBTITLE1,
     DEF_SLIDE_TITLE_TITLE, DEF_SLIDE_TITLE_FINAL, DEF_SLIDE_SUBTITLE_TITLE, DEF_SLIDE_SUBTITLE_FINAL,
     DIR_SELECT_PHOTOS_LBL, CAPTION_WIZ_FORM;
+
+// "Player": the self-running show's viewing prompt
+extern QString PLAYER_PASSWORD_PROMPT, PLAYER_PASSWORD_WRONG;
 
 // Product strings -----------------------------------------------------------------------------
 

@@ -31,6 +31,9 @@ namespace {
 
 class TLoaderSlideSource final : public ISlideSource {
  public:
+  explicit TLoaderSlideSource(const QString& LoaderPath) {
+    if (!LoaderPath.isEmpty()) FStorage.SetSlideLoaderPath(LoaderPath);
+  }
   void Setup(TSlideShow* Show, int PreviewWidth, bool PreviewMode, bool OpenGLMode) override {
     FStorage.SetSlideShow(Show);
     FStorage.SetPreviewWidth(PreviewWidth);
@@ -84,7 +87,9 @@ void MakeOpaque(TBitmap32& Picture) {
 
 }  // namespace
 
-std::unique_ptr<ISlideSource> CreateLoaderSlideSource() { return std::make_unique<TLoaderSlideSource>(); }
+std::unique_ptr<ISlideSource> CreateLoaderSlideSource(const QString& LoaderPath) {
+  return std::make_unique<TLoaderSlideSource>(LoaderPath);
+}
 
 std::unique_ptr<IScreenSaverInhibitor> CreateSessionScreenSaverInhibitor() {
   return std::make_unique<TSessionScreenSaverInhibitor>();

@@ -55,7 +55,8 @@ class ISlideSource {
   // The loader process's id while one runs, else 0.
   virtual int64_t LoaderProcessId() const { return 0; }
 };
-std::unique_ptr<ISlideSource> CreateLoaderSlideSource();
+// LoaderPath: the loader program to start; empty for the one beside this program.
+std::unique_ptr<ISlideSource> CreateLoaderSlideSource(const QString& LoaderPath = QString());
 
 // Keeps the screen saver away while the show plays.
 class IScreenSaverInhibitor {

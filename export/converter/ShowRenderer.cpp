@@ -9,27 +9,13 @@
 #include "platform/audio/RecordingAudioEngine.h"
 #include "playback/OpenGLPlayer.h"
 #include "playback/PlayerSlideShow.h"
+#include "playback/SizedPlayerImage.h"
 #include "playback/SystemTimer.h"
 #include "playback/transitions/Transition.h"
 #include "show/ShowRandom.h"
 #include "show/SlideShow.h"
 
 namespace {
-
-// The picture view of plain mode, at the output size; what it shows also reaches the control.
-class TFrameImage final : public IPlayerImage {
- public:
-  explicit TFrameImage(TPoint Size) : FSize(Size) {}
-  TBitmap32& Bitmap() override { return FPicture; }
-  void Changed() override {}
-  int Width() const override { return FSize.X; }
-  int Height() const override { return FSize.Y; }
-  void SetVisible(bool) override {}
-
- private:
-  TPoint FSize;
-  TBitmap32 FPicture;
-};
 
 // A recording keeps no screen awake.
 class TNoInhibitor final : public IScreenSaverInhibitor {
@@ -75,7 +61,7 @@ struct TShowRenderer::TImpl {
   std::shared_ptr<TRecordingAudioEngine> Engine;
   TAudioEngineFactory OldFactory;
   TOpenGLPlayer Surface;
-  TFrameImage Image;
+  TSizedPlayerImage Image;
   TBassPlayer Bass;
   std::unique_ptr<TTransitionList> Transitions = CreateStandardTransitionList();
   TPlayerSlideShow Player;

@@ -60,15 +60,17 @@ int main(int argc, char** argv) {
   TConvertOptions options;
   QString error;
   const bool parsed = ParseConvertArguments(args, options, error);
+  // Asked for even when the rest of the line is wrong, so that error needs no display either.
+  const bool batch = args.contains(QStringLiteral("--batch"));
   // Without a window nothing needs a display; the player's OpenGL runs on EGL without one.
-  if (options.Batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vnptovideo"));
   SetUiProductName(ProductName);
   if (!options.Batch) InstallWidgetUiService();
   std::signal(SIGTERM, OnStopSignal);
   std::signal(SIGINT, OnStopSignal);
-  if (!parsed) return Fail(options.Batch || args.contains(QStringLiteral("--batch")), error);
+  if (!parsed) return Fail(batch, error);
 
   const QString loadError = LoadConvertProject(options.Project);
   if (!loadError.isEmpty()) return Fail(options.Batch, loadError);

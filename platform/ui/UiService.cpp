@@ -60,6 +60,10 @@ bool THeadlessUiService::StartProgram(const QString&, const QStringList&, const 
 QStringList THeadlessUiService::OpenFiles(const TFileDialogSpec&, const QString&) { return {}; }
 QString THeadlessUiService::SaveFile(const TFileDialogSpec&, const QString&) { return {}; }
 int THeadlessUiService::RunModal(QObject*) { return 0; }
+bool THeadlessUiService::AskPassword(const QString&, const QString&, QString& Answer) {
+  Answer.clear();
+  return false;
+}
 
 // Installation ---------------------------------------------------------------------------------
 

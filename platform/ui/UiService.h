@@ -102,6 +102,8 @@ class IUiService {
   // The colour dialog (fully open) preset with Color: true with the choice in Color, false
   // (Color unchanged) when cancelled. Services without a dialog cancel.
   virtual bool PickColor(TColor& Color);
+  // A modal prompt for a password, typed hidden; false when cancelled (Answer is then empty).
+  virtual bool AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) = 0;
 };
 
 // The headless default: message boxes answer their default button, the caption is the product
@@ -120,6 +122,8 @@ class THeadlessUiService : public IUiService {
   QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;
   QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) override;
   int RunModal(QObject* Window) override;
+  // Cancelled.
+  bool AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) override;
 };
 
 // The service in use (never null). SetUiService(nullptr) goes back to the headless default.

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
@@ -215,6 +216,13 @@ bool TWidgetUiService::PickColor(TColor& Color) {
   if (!Chosen.isValid()) return false;
   Color = RGB(uint8_t(Chosen.red()), uint8_t(Chosen.green()), uint8_t(Chosen.blue()));
   return true;
+}
+
+bool TWidgetUiService::AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) {
+  bool ok = false;
+  Answer = QInputDialog::getText(QApplication::activeWindow(), Caption, Prompt, QLineEdit::Password, QString(), &ok);
+  if (!ok) Answer.clear();
+  return ok;
 }
 
 void InstallWidgetUiService() {

@@ -38,6 +38,7 @@ class TWidgetUiService : public IUiService {
   // A QDialog runs with exec(); any other widget is shown window-modal until it closes.
   int RunModal(QObject* Window) override;
   bool PickColor(TColor& Color) override;
+  bool AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) override;
 };
 
 // Installs one process-wide TWidgetUiService (the application calls this at start-up).

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -493,6 +494,9 @@ TEST_F(ConverterProgram, BrokenProjectAndUnwritableFolderAreClearErrors) {
   EXPECT_TRUE(err.contains(MSG_BAD_PROJECT_FORMAT)) << err.toStdString();
   EXPECT_EQ(Run({Project, "--batch", "--output", testenv::TestDir() + "/no/such/folder/x.mp4"}, &err), 1);
   EXPECT_TRUE(err.contains("does not exist")) << err.toStdString();
+  // A wrong command line fails before anything else, with the reason.
+  EXPECT_EQ(Run({"--batch", "--fps", "fast"}, &err), 1);
+  EXPECT_TRUE(err.contains("vnptovideo: --fps wants a whole number from 1 to 240: \"fast\".")) << err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(testenv::TestDir() + "/show.mp4"));
 }
 
@@ -519,6 +523,27 @@ TEST_F(ConverterProgram, SigtermCancelsAndKeepsTheOlderFile) {
   EXPECT_EQ(p.exitCode(), 2) << (seen + p.readAllStandardError()).toStdString();
   EXPECT_EQ(testenv::ReadFile(out), "older");
   EXPECT_EQ(FolderFiles(), QStringList({"music.wav", "p0.png", "p1.png", "show.mp4", "show.vnp"}));
+}
+
+// A photo gone since the project was saved renders as the player shows it: the placeholder.
+TEST_F(ConverterProgram, MissingPhotoRendersThePlayersPlaceholder) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  made.reset();
+  ASSERT_TRUE(QFile::remove(testenv::TestDir() + "/p1.png"));
+  ASSERT_EQ(LoadConvertProject(Project), "");
+  TConvertOptions o;
+  o.Project = Project;
+  o.Size = TPoint(kW, kH);
+  o.Fps = kFps;
+  QString error;
+  const QString out = testenv::TestDir() + "/show.mp4";
+  ASSERT_EQ(ConvertShow(o, out, {}, error), crDone) << error.toStdString();
+  const TVideoInfo v = ReadVideo(out, true);
+  ASSERT_EQ(int64_t(v.Frames.size()), FrameCount(DurationMs, kFps));
+  TBitmap32 placeholder;
+  ASSERT_TRUE(SlideShow().DrawSlide(placeholder, SlideShow().GetSlide(1), kW, kH, false, true));
+  EXPECT_GE(Psnr(v.Frames[size_t(2000 * kFps / 1000)], placeholder), 30.0);
+  EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(ConverterProgram, CancelInProcessLeavesNoFile) {

@@ -16,6 +16,7 @@
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeProgress.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
@@ -27,16 +28,7 @@ const QByteArray kElfStub(
     "ELF0123456789AB",
     16);
 
-QByteArray Icon() {
-  // One 16 x 16 entry whose 4 image bytes follow the directory.
-  QByteArray b("\0\0\1\0\1\0", 6);
-  QByteArray entry(16, '\0');
-  entry[0] = 16;
-  entry[1] = 16;
-  entry[8] = 4;    // size
-  entry[12] = 22;  // offset
-  return b + entry + QByteArray("ICON");
-}
+QByteArray Icon() { return fixtures::TinyIcon(); }
 
 class ExeBuilderTest : public ::testing::Test {
  protected:
@@ -366,25 +358,19 @@ TEST_F(ExeBuilderTest, PlayerRefusesEscapingAndDamagedArchives) {
   EXPECT_EQ(error, "No show is attached to this program, or it is damaged.");
 }
 
-// Our real player program, built beside the tests: alone it finds no show; with a show
-// appended it unpacks it (playing is not in this build, so it must not report success).
-TEST_F(ExeBuilderTest, RealPlayerStubUnpacksItsOwnArchive) {
+// Our real player program, built beside the tests, alone finds no show (playing a built show is
+// PlayerProgram's test).
+TEST_F(ExeBuilderTest, RealPlayerStubWithoutAShowSaysSo) {
   const QString real = QCoreApplication::applicationDirPath() + "/Blank1.dat";
   ASSERT_TRUE(QFileInfo(real).isExecutable()) << real.toStdString();
   QProcess bare;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  bare.setProcessEnvironment(env);
   bare.start(real, {});
   ASSERT_TRUE(bare.waitForFinished(60000));
   EXPECT_EQ(bare.exitCode(), 1);
-  EXPECT_EQ(bare.readAllStandardError(), "No show is attached to this program, or it is damaged.\n");
-
-  MakeShow();
-  ASSERT_TRUE(builder.BuildExe(real, &show, target));
-  QProcess built;
-  built.start(target, {});
-  ASSERT_TRUE(built.waitForFinished(60000));
-  const QString err = QString::fromLocal8Bit(built.readAllStandardError());
-  EXPECT_NE(built.exitCode(), 0);
-  EXPECT_TRUE(err.startsWith("Show unpacked (") && err.contains("/show/")) << err.toStdString();
+  EXPECT_TRUE(bare.readAllStandardError().endsWith("No show is attached to this program, or it is damaged.\n"));
 }
 
 }  // namespace

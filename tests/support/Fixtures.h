@@ -59,4 +59,15 @@ inline std::optional<TRect> InkBounds(const TBitmap32& b, int minAlpha = 128) {
   return r;
 }
 
+// The smallest valid icon file: one 16 x 16 entry whose 4 image bytes follow the directory.
+inline QByteArray TinyIcon() {
+  QByteArray b("\0\0\1\0\1\0", 6);
+  QByteArray entry(16, '\0');
+  entry[0] = 16;
+  entry[1] = 16;
+  entry[8] = 4;    // size
+  entry[12] = 22;  // offset
+  return b + entry + QByteArray("ICON");
+}
+
 }  // namespace fixtures

@@ -142,3 +142,16 @@ bool TScriptedUiService::PickColor(TColor& Color) {
   Calls.push_back(std::move(c));
   return chosen;
 }
+
+bool TScriptedUiService::AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) {
+  const bool answered = !PasswordAnswers.empty();
+  Answer = answered ? PasswordAnswers.front() : QString();
+  if (answered) PasswordAnswers.pop_front();
+  TUiCall c;
+  c.Kind = TUiCallKind::AskPassword;
+  c.Text = Prompt;
+  c.Caption = Caption;
+  c.Result = answered ? 1 : 0;
+  Calls.push_back(std::move(c));
+  return answered;
+}

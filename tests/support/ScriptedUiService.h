@@ -23,6 +23,7 @@ enum class TUiCallKind {
   SaveFile,
   RunModal,
   PickColor,
+  AskPassword,
 };
 
 // One request made of the service, with its exact arguments.
@@ -59,6 +60,9 @@ class TScriptedUiService : public IUiService {
   // The colour dialog takes the next queued colour, or is cancelled.
   std::deque<TColor> ColorAnswers;
   void QueueColor(TColor c) { ColorAnswers.push_back(c); }
+  // Password prompts take the next queued answer, or are cancelled.
+  std::deque<QString> PasswordAnswers;
+  void QueuePassword(const QString& answer) { PasswordAnswers.push_back(answer); }
 
   void QueueAnswer(int id) { MessageAnswers.push_back(id); }
   void QueueFolder(const QString& folder) { FolderAnswers.push_back(folder); }
@@ -86,6 +90,8 @@ class TScriptedUiService : public IUiService {
   int RunModal(QObject* Window) override;
   // Recorded with the preset colour's value in Flags and 1/0 in Result.
   bool PickColor(TColor& Color) override;
+  // Recorded with the prompt in Text, the caption in Caption.
+  bool AskPassword(const QString& Caption, const QString& Prompt, QString& Answer) override;
 
  private:
   bool Shell(TUiCallKind kind, const QString& text);
