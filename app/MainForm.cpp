@@ -205,6 +205,7 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
 TMainForm::~TMainForm() {
   // Program start and end: the window's own end, when it was made through FormCreate.
   if (FCreated) FormDestroy();
+  delete FFormEvents;
   if (SharedBassPlayer() == FBassPlayer.get()) SetSharedBassPlayer(nullptr);
   if (FShow.TimeLine == FTimeLine) FShow.TimeLine = nullptr;
   // The widget shows the player: it goes first.
