@@ -218,6 +218,7 @@ TMainForm::~TMainForm() {
   FreeProjectCommands();
   // Program start and end: the window's own end, when it was made through FormCreate.
   if (FCreated) FormDestroy();
+  delete FFormEvents;
   if (SharedBassPlayer() == FBassPlayer.get()) SetSharedBassPlayer(nullptr);
   FreePreviewPanels();
   if (FShow.TimeLine == FTimeLine) FShow.TimeLine = nullptr;

@@ -443,6 +443,7 @@ class TMainForm : public QMainWindow, public IMainForm {
   TProgressForm* FProgressForm = nullptr;
   TFormBallon* FFormBallon = nullptr;
   QObject* FStartPage = nullptr;
+  QObject* FFormEvents = nullptr;  // goes first in the destructor: no event reaches a half-destroyed window
   TWindowTimer* FTimerFormActivate = nullptr;
   TWindowTimer* FUpdateTimer = nullptr;
   QStringList FDesignTabCaptions;

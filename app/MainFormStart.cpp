@@ -53,8 +53,11 @@ class TFormEvents : public QObject {
   explicit TFormEvents(TMainForm* Form) : QObject(Form), FForm(Form) { Form->installEventFilter(this); }
 
   bool eventFilter(QObject* Watched, QEvent* E) override {
-    if (Watched != FForm || !FForm->Created()) return false;
-    switch (E->type()) {
+    if (Watched != FForm) return false;
+    const QEvent::Type Type = E->type();
+    if (Type != QEvent::WindowActivate && Type != QEvent::Show && Type != QEvent::Close) return false;
+    if (!FForm->Created()) return false;
+    switch (Type) {
       case QEvent::WindowActivate:
         FForm->FormActivate();
         break;
@@ -136,7 +139,7 @@ void TMainForm::BuildStartBlock() {
       connect(A, &QAction::triggered, this, [this, A] { LanguageClick(A); });
   if (auto* A = findChild<QAction*>(QStringLiteral("ItemClearApp")))
     connect(A, &QAction::triggered, this, [this] { ItemClearAppClick(); });
-  new TFormEvents(this);
+  FFormEvents = new TFormEvents(this);
 }
 
 void TMainForm::FormCreate() {
