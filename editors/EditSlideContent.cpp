@@ -119,7 +119,6 @@ void TEditSlideForm::BuildTextTab() {
   EditText->setObjectName(QStringLiteral("EditText"));
   EditText->installEventFilter(this);
   connect(EditText, &QLineEdit::textEdited, this, [this] { EditTextChange(); });
-  connect(EditText, &QLineEdit::editingFinished, this, [this] { Timer1->stop(); });
   TextGrid->addWidget(EditText, 1, 0, 1, 2);
   AutoTextPasteButton = new QPushButton(QStringLiteral("Спец. вставка"), GroupText);
   AutoTextPasteButton->setObjectName(QStringLiteral("AutoTextPasteButton"));
@@ -203,13 +202,14 @@ void TEditSlideForm::BuildTextTab() {
   ConturBar->setObjectName(QStringLiteral("ConturBar"));
   ConturBar->setRange(1, 6);
   connect(ConturBar, &QSlider::valueChanged, this, [this] { ConturBarChange(); });
-  connect(ConturBar, &QSlider::sliderReleased, this, [this] { Timer1->stop(), Timer1Timer(); });
+  ConturBar->installEventFilter(this);
   Label3 = new QLabel(QStringLiteral("Поворот:"), GroupMore);
   Label3->setObjectName(QStringLiteral("Label3"));
   AngleBar = new QSlider(Qt::Horizontal, GroupMore);
   AngleBar->setObjectName(QStringLiteral("AngleBar"));
   AngleBar->setRange(-180, 180);
   connect(AngleBar, &QSlider::valueChanged, this, [this] { AngleBarChange(); });
+  AngleBar->installEventFilter(this);
   AngleLabel = new QLabel(QStringLiteral("0°"), GroupMore);
   AngleLabel->setObjectName(QStringLiteral("AngleLabel"));
   AngleButton = new QPushButton(QStringLiteral("Сброс"), GroupMore);
@@ -379,31 +379,22 @@ void TEditSlideForm::FontBoxChange() {
   UpdateLayerTimer->start();
 }
 
-void TEditSlideForm::BoldBtnClick() {
+void TEditSlideForm::ToggleStyle(TFontStyle Style, QToolButton* Button) {
   TstrLayer* Text = SelectedText();
   if (Text == nullptr || UpdatingComponents) return;
   if (!ConfirmAutoTextEdit(Text)) return;
-  if (Text->style.Contains(TFontStyle::fsBold))
-    Text->style.Exclude(TFontStyle::fsBold);
+  if (Text->style.Contains(Style))
+    Text->style.Exclude(Style);
   else
-    Text->style.Include(TFontStyle::fsBold);
-  BoldBtn->setChecked(Text->style.Contains(TFontStyle::fsBold));
+    Text->style.Include(Style);
+  Button->setChecked(Text->style.Contains(Style));
   Modified = true;
   RedrawSelectedText();
 }
 
-void TEditSlideForm::ItalicBtnClick() {
-  TstrLayer* Text = SelectedText();
-  if (Text == nullptr || UpdatingComponents) return;
-  if (!ConfirmAutoTextEdit(Text)) return;
-  if (Text->style.Contains(TFontStyle::fsItalic))
-    Text->style.Exclude(TFontStyle::fsItalic);
-  else
-    Text->style.Include(TFontStyle::fsItalic);
-  ItalicBtn->setChecked(Text->style.Contains(TFontStyle::fsItalic));
-  Modified = true;
-  RedrawSelectedText();
-}
+void TEditSlideForm::BoldBtnClick() { ToggleStyle(TFontStyle::fsBold, BoldBtn); }
+
+void TEditSlideForm::ItalicBtnClick() { ToggleStyle(TFontStyle::fsItalic, ItalicBtn); }
 
 void TEditSlideForm::RadioButton4Click() {
   PictureFilenameEdit2->setVisible(RadioButton6->isChecked());

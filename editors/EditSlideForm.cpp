@@ -107,8 +107,14 @@ TEditSlideForm::TEditSlideForm(IMainForm& MainForm, TSlideShow& Show, QWidget* P
 TEditSlideForm::~TEditSlideForm() {
   for (QTimer* T : {Timer1, Timer2, PreviewTimer, UpdateLayerTimer}) T->stop();
   RubLayer = nullptr;
+  // The views show documents of this form, and the player's widget shows its player: both go
+  // before the members they point at.
   Image32->SetSource(nullptr, nullptr);
   PreviewImage->SetSource(nullptr, nullptr);
+  Canvas.Layers().OnChange = nullptr;
+  delete OpenGLPlayerView;
+  OpenGLPlayerView = nullptr;
+  if (OpenGLPlayer) OpenGLPlayer->OnFinishOpenGL = nullptr;
 }
 
 void TEditSlideForm::BuildWindow() {
@@ -489,6 +495,7 @@ void TEditSlideForm::LoadSlide(TSlide* FSlide) {
     // The canvas: the photo at full size, no theme frame.
     const bool Template = FSlide == TemplateSlide.get();
     PrepareSlideView(Canvas, Template ? CanvasH : -1, FShow, FSlide);
+    Canvas.Bitmap().Resampler = TResamplerType::rtNearest;
     ComposeSlideObjects(Canvas, TSize{Image32->width(), Image32->height()}, FShow, FSlide, &Params, false, false,
                         Template ? 0 : FShow.CountSlides());
     Image32->BitmapChanged();
@@ -1024,8 +1031,17 @@ void TEditSlideForm::CenterImageButtonClick() {
 }
 
 void TEditSlideForm::ItemAddImageClick() {
-  const QStringList Files = UiService().OpenFiles(FMainForm.OpenImageDialog(), QString());
-  if (Files.isEmpty()) return;
+  const TFileDialogSpec OpenImageDialog{
+      QStringLiteral("OpenImageDialog"),
+      CAPTION_IMG_FILTER +
+          QStringLiteral("|*.jpg;*.jpeg;*.tif;*.gif;*.pcx;*.bmp;*.ico;*.cur;*.png;*.dcm;*.wmf;*.emf;*.tga;"
+                         "*.pxm;*.wbmp;*.jp2;*.j2k;*.dcx;*.crw;*.psd;*.iev;*.lyr;*.all;"),
+      QString(),
+      false,
+      false,
+      QString()};
+  const QStringList Files = UiService().OpenFiles(OpenImageDialog, QString());
+  if (Files.isEmpty() || !QFileInfo(Files.first()).isFile()) return;
   const QString File = Files.first();
   TBitmapLayer* Photo = GetImageLayer();
   if (Photo == nullptr) {
@@ -1168,26 +1184,31 @@ bool TEditSlideForm::eventFilter(QObject* Watched, QEvent* Event) {
   if ((Watched == Image32 || Watched == Image32->viewport()) && Event->type() == QEvent::Resize) FitCanvasToView();
   if (Watched == PanelTopEditor && Event->type() == QEvent::Resize) PanelTopEditorResize();
   if (Watched == PanelPlayer && Event->type() == QEvent::Resize) PanelPlayerResize();
-  if (Watched == PictureFilenameEdit && Event->type() == QEvent::MouseButtonPress) {
-    const TFileDialogSpec Spec{QStringLiteral("PictureFilenameEdit"),
-                               CAPTION_IMG_2_FILTER + QStringLiteral("|*.jpg;*.jpeg;*.gif;*.png;*.bmp"),
-                               QString(),
-                               false,
-                               false,
-                               QString()};
-    const QStringList Files = UiService().OpenFiles(Spec, QFileInfo(PictureFilenameEdit->text()).absolutePath());
-    if (!Files.isEmpty()) PictureFilenameEditAfterDialog(Files.first());
-    return true;
+  if (Event->type() == QEvent::FocusOut) {
+    if (Watched == EditText || Watched == ConturBar) Timer1->stop();
+    if (Watched == AngleBar) Timer2->stop();
   }
-  if (Watched == PictureFilenameEdit2 && Event->type() == QEvent::MouseButtonPress) {
-    const TFileDialogSpec Spec{QStringLiteral("PictureFilenameEdit2"),
+  // The two picture boxes take no typing: a click opens their file dialog.
+  if ((Watched == PictureFilenameEdit || Watched == PictureFilenameEdit2) &&
+      Event->type() == QEvent::MouseButtonPress) {
+    auto* Box = static_cast<QLineEdit*>(Watched);
+    const TFileDialogSpec Spec{Box->objectName(),
                                CAPTION_IMG_2_FILTER + QStringLiteral("|*.jpg;*.jpeg;*.gif;*.png;*.bmp"),
                                QString(),
                                false,
                                false,
                                QString()};
-    const QStringList Files = UiService().OpenFiles(Spec, QFileInfo(PictureFilenameEdit2->text()).absolutePath());
-    if (!Files.isEmpty()) PictureFilenameEdit2AfterDialog(Files.first());
+    // The folder of the box's file while it exists, else the program's textures.
+    const QFileInfo Current(Box->text());
+    const QString Folder = !Box->text().isEmpty() && Current.isFile() ? Current.absolutePath()
+                                                                      : ProgramFolder() + QStringLiteral("Textures/");
+    const QStringList Files = UiService().OpenFiles(Spec, Folder);
+    if (!Files.isEmpty()) {
+      if (Box == PictureFilenameEdit)
+        PictureFilenameEditAfterDialog(Files.first());
+      else
+        PictureFilenameEdit2AfterDialog(Files.first());
+    }
     return true;
   }
   return QDialog::eventFilter(Watched, Event);

@@ -323,6 +323,8 @@ class TEditSlideForm : public QDialog {
   // Writes the canvas's photo back from its file (view-size load, turn, effects at start).
   void ReloadPhotoWithEffects();
   void UpdateCaptionText(TstrLayer& Layer);
+  // Bold and italic: one style bit of the selected caption toggled.
+  void ToggleStyle(TFontStyle Style, QToolButton* Button);
 
   IMainForm& FMainForm;
   TSlideShow& FShow;

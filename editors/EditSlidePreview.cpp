@@ -240,6 +240,8 @@ void TEditSlideForm::UpdateOpenGLPanel() {
       Show.ScreenProportion = PreviewProportion(CanvasH, Show.ScreenProportion);
       PrepareOpenGLSlidePreview(Player, Show, &Temp, TPoint{W, H});
     } else {
+      // The captions number the slide as the edited one.
+      if (const TSlide* Edited = FShow.GetSlide(SlideIndex)) Temp.IndexSlide = Edited->IndexSlide;
       PrepareOpenGLSlidePreview(Player, FShow, &Temp, TPoint{W, H});
     }
     Printing = Player.OpenGL().BeginPrint(TPoint{W, H});

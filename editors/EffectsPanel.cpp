@@ -532,41 +532,36 @@ void TEffectsPanel::ButtonClearVignetteClick() {
 
 void TEffectsPanel::MoveSelection(QWidget* Shape, QWidget* Picture) { Shape->move(Picture->x() - 3, Picture->y() - 3); }
 
-void TEffectsPanel::ImageVignetteClick(int Index) {
-  if (Index < 0 || Index >= 3) return;
-  MoveSelection(ShapeVignette, ImageVignette[Index]);
-  if (ButtonVignette[Index]->isChecked()) return;
-  ButtonVignette[Index]->setChecked(true);
-  ButtonVignetteClick(Index);
+void TEffectsPanel::PictureClicked(TMaskChoice Choice, int Index) {
+  if (Index < 0 || Index >= Choice.Count) return;
+  MoveSelection(Choice.Shape, Choice.Pictures[Index]);
+  if (Choice.Radios[Index]->isChecked()) return;
+  Choice.Radios[Index]->setChecked(true);
+  RadioChosen(Choice, Index);
 }
 
-void TEffectsPanel::ButtonVignetteClick(int Index) {
-  if (Index < 0 || Index >= 3) return;
-  MoveSelection(ShapeVignette, ImageVignette[Index]);
+void TEffectsPanel::RadioChosen(TMaskChoice Choice, int Index) {
+  if (Index < 0 || Index >= Choice.Count) return;
+  MoveSelection(Choice.Shape, Choice.Pictures[Index]);
   if (UpdatingEffects) return;
   UpdatingEffects = true;
-  SetRowChecked(kEffectRowVignette, true);
+  SetRowChecked(Choice.Row, true);
   UpdatingEffects = false;
-  TrackBarBrightnessChange(ButtonVignette[Index]);
+  TrackBarBrightnessChange(Choice.Radios[Index]);
 }
 
-void TEffectsPanel::ImageMaskClick(int Index) {
-  if (Index < 0 || Index >= 6) return;
-  MoveSelection(ShapeMaskSelect, ImageMask[Index]);
-  if (ButtonMask[Index]->isChecked()) return;
-  ButtonMask[Index]->setChecked(true);
-  ButtonMaskClick(Index);
+TEffectsPanel::TMaskChoice TEffectsPanel::VignetteChoice() {
+  return {ShapeVignette, ImageVignette, ButtonVignette, 3, kEffectRowVignette};
 }
 
-void TEffectsPanel::ButtonMaskClick(int Index) {
-  if (Index < 0 || Index >= 6) return;
-  MoveSelection(ShapeMaskSelect, ImageMask[Index]);
-  if (UpdatingEffects) return;
-  UpdatingEffects = true;
-  SetRowChecked(kEffectRowOldPhoto, true);
-  UpdatingEffects = false;
-  TrackBarBrightnessChange(ButtonMask[Index]);
+TEffectsPanel::TMaskChoice TEffectsPanel::OldPhotoChoice() {
+  return {ShapeMaskSelect, ImageMask, ButtonMask, 6, kEffectRowOldPhoto};
 }
+
+void TEffectsPanel::ImageVignetteClick(int Index) { PictureClicked(VignetteChoice(), Index); }
+void TEffectsPanel::ButtonVignetteClick(int Index) { RadioChosen(VignetteChoice(), Index); }
+void TEffectsPanel::ImageMaskClick(int Index) { PictureClicked(OldPhotoChoice(), Index); }
+void TEffectsPanel::ButtonMaskClick(int Index) { RadioChosen(OldPhotoChoice(), Index); }
 
 void TEffectsPanel::ButtonApplyEffectsClick() {
   if (OnApply) OnApply();

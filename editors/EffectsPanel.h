@@ -131,6 +131,18 @@ class TEffectsPanel : public QWidget {
   void SetRowDynamic(int Row, int Dynamic);
   void ShowDynamicOf(int Row);
   void MoveSelection(QWidget* Shape, QWidget* Picture);
+  // A row of mask pictures with their radios and selection rectangle (vignette, old photo).
+  struct TMaskChoice {
+    QWidget* Shape;
+    QLabel* const* Pictures;
+    QRadioButton* const* Radios;
+    int Count;
+    int Row;
+  };
+  TMaskChoice VignetteChoice();
+  TMaskChoice OldPhotoChoice();
+  void PictureClicked(TMaskChoice Choice, int Index);
+  void RadioChosen(TMaskChoice Choice, int Index);
   int CheckedOf(QRadioButton* const* Radios, int Count) const;
 
   TEffectsPanelMode FMode;

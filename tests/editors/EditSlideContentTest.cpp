@@ -30,6 +30,7 @@
 #include "playback/OpenGLPlayer.h"
 #include "show/Clipboard.h"
 #include "show/SlideShow.h"
+#include "tests/editors/EditorTestSupport.h"
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/ScriptedUiService.h"
@@ -37,14 +38,7 @@
 
 namespace {
 
-QString Picture(const QString& Name, int W, int H, TColor32 C) {
-  TBitmap32 B(W, H);
-  B.Clear(C);
-  B.SetPixel(0, 0, clRed32);
-  const QString File = testenv::TestDir() + "/" + Name;
-  EXPECT_TRUE(SaveBitmap32ToFile(B, File));
-  return File;
-}
+QString Picture(const QString& Name, int W, int H, TColor32 C) { return edtest::Photo(Name, W, H, C); }
 
 TstrLayer* Caption(TEditSlideForm& F, int Nth = 0) {
   for (int i = 0; i < F.Canvas.Layers().Count(); ++i)
@@ -65,8 +59,9 @@ class TFactoryGuard {
   TGlContextFactory Old;
 };
 
-class SlideContent : public ::testing::Test {
+class SlideContent : public edtest::TEditorTest {
  protected:
+  SlideContent() : TEditorTest(testenv::SourceDir() + "/data/") {}
   void SetUp() override {
     CopiedTextLayerText.clear();
     Show.NewProject();
@@ -87,12 +82,6 @@ class SlideContent : public ::testing::Test {
     F->LoadSlide(Index);
     return F;
   }
-
-  testenv::ProgramFolderAt Program{testenv::SourceDir() + "/data/"};
-  TScriptedUiService Ui;
-  TUiServiceScope Scope{&Ui};
-  TFakeMainForm Main;
-  TSlideShow& Show = SlideShow();
 };
 
 }  // namespace

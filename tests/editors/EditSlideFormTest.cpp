@@ -25,23 +25,14 @@
 #include "platform/widgets/ImageView.h"
 #include "show/SlideShow.h"
 #include "show/Templates.h"
+#include "tests/editors/EditorTestSupport.h"
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-// A picture of W x H in one colour with its top-left pixel marked red, saved as PNG (Name is
-// taken in the test's folder unless it is a full path).
-QString Photo(const QString& Name, int W, int H, TColor32 C = clGray32) {
-  TBitmap32 B(W, H);
-  B.Clear(C);
-  B.SetPixel(0, 0, clRed32);
-  const QString File = Name.startsWith('/') ? Name : testenv::TestDir() + "/" + Name;
-  QDir().mkpath(QFileInfo(File).absolutePath());
-  EXPECT_TRUE(SaveBitmap32ToFile(B, File));
-  return File;
-}
+using edtest::Photo;
 
 // A template file of Slide with its canvas height.
 void WriteTemplate(const QString& Folder, const TSlide& Slide, int CanvasH) {
@@ -59,8 +50,9 @@ QString SlideXml(const TSlide& Slide) {
   return Doc.AsString();
 }
 
-class SlideEditor : public ::testing::Test {
+class SlideEditor : public edtest::TEditorTest {
  protected:
+  SlideEditor() : TEditorTest(testenv::TestDir() + "/prog/") {}
   void SetUp() override {
     const QString P = testenv::TestDir() + "/prog/Templates/";
     for (const char* C : {"1 Static", "2 Animated", "3 Mine"}) QDir().mkpath(P + C);
@@ -96,12 +88,6 @@ class SlideEditor : public ::testing::Test {
     F.GradientStyleBoxChange();  // the boxes' change event
     return 0;
   }
-
-  testenv::ProgramFolderAt Program{testenv::TestDir() + "/prog/"};
-  TScriptedUiService Ui;
-  TUiServiceScope Scope{&Ui};
-  TFakeMainForm Main;
-  TSlideShow& Show = SlideShow();
 };
 
 }  // namespace
