@@ -1,9 +1,11 @@
 // The start and end of the window reach the other areas through Seams; this binds each to the
 // area's own routine once the window is built. Tests replace single seams after construction.
 
+#include "app/ExceptionForm.h"
 #include "app/FrameStart.h"
 #include "app/MainForm.h"
 #include "app/RecentProjects.h"
+#include "app/UpdateForm.h"
 
 void TMainForm::BindAreaSeams() {
   Seams.OpenProject = [this](const QString& FileName) { return OpenProject(FileName); };
@@ -28,4 +30,10 @@ void TMainForm::BindAreaSeams() {
   Seams.SaveRecentProjects = [] { SaveRecentProjects(); };
   Seams.LoadTransitionGalleries = [this] { LoadTransitionGalleries(true, false, false); };
   Seams.SlideShowStop = [this](bool SelectStartFrame) { SlideShowStop(SelectStartFrame); };
+  // The update window shows itself for a newer version; the start stores the date.
+  Seams.StartUpdateCheck = [this](std::function<void(TUpdateCheckResult)> Done) {
+    StartAutomaticUpdateCheck(this, [Done](int Tag) { Done(TUpdateCheckResult(Tag)); });
+  };
+  Seams.ShowUpdateWindow = {};
+  Seams.ShowErrorReport = [this](const TUncaughtException& E) { ShowExceptionReport(E.Exception, FShow, this); };
 }

@@ -37,6 +37,7 @@ bool TMainForm::AskSaveModified() {
 bool TMainForm::OpenProject(const QString& FileName) {
   SlideShowStop(false);
   if (!AskSaveModified()) return false;
+  InitApp();
   QString Error;
   QString Path = FileName;
   if (Path.isEmpty()) {
@@ -89,6 +90,7 @@ bool TMainForm::SaveProject(bool SaveAs) {
 void TMainForm::ItemNewProjectClick() {
   SlideShowStop(false);
   if (!AskSaveModified()) return;
+  InitApp();
   {
     TWaitCursor Wait;
     // Unmodified whatever happens below: a new project has nothing to save.

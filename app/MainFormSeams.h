@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -17,8 +18,9 @@ class QObject;
 
 // What reached the event loop uncaught.
 struct TUncaughtException {
-  QString Type;     // the exception's class, as far as it can be told
-  QString Message;  // what() or the registry's message
+  QString Type;                  // the exception's class, as far as it can be told
+  QString Message;               // what() or the registry's message
+  std::exception_ptr Exception;  // the exception itself, for the report window
 };
 
 // The results of one update check, as the update window's Tag tells them.

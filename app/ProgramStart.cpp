@@ -60,10 +60,10 @@ bool DeliverGuarded(const std::function<bool()>& Deliver,
     Deliver();
     return true;
   } catch (const std::exception& X) {
-    E = {TypeName(typeid(X)), QString::fromUtf8(X.what())};
+    E = {TypeName(typeid(X)), QString::fromUtf8(X.what()), std::current_exception()};
   } catch (...) {
     const std::type_info* T = abi::__cxa_current_exception_type();
-    E = {T ? TypeName(*T) : QStringLiteral("unknown"), QString()};
+    E = {T ? TypeName(*T) : QStringLiteral("unknown"), QString(), std::current_exception()};
   }
   if (Handler) Handler(E);
   return false;

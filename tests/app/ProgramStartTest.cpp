@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -577,7 +578,19 @@ TEST(ProgramStart, AnExceptionInAClickHandlerOpensTheReportAndTheProgramGoesOn) 
     QApplication::sendEvent(B, &Press);
     return QApplication::sendEvent(B, &Release);
   };
+  // The window's own report opens, modal, with the exception's lines.
+  QString Report;
+  H.Ui.QueueModal([&](QObject* W) {
+    if (auto* Memo = W->findChild<QPlainTextEdit*>()) Report = Memo->toPlainText();
+    return IDCANCEL;
+  });
   EXPECT_FALSE(DeliverGuarded(ClickThroughTheEventLoop, Handler));
+  EXPECT_EQ(H.Ui.CallsOf(TUiCallKind::RunModal).size(), 1u);
+  EXPECT_TRUE(Report.contains(QStringLiteral("Type: std::runtime_error\nMsg: broken invariant")))
+      << Report.toStdString();
+  // Without a report window the plain box says the same.
+  H.Form->Seams.ShowErrorReport = {};
+  EXPECT_FALSE(DeliverGuarded([]() -> bool { throw std::runtime_error("broken invariant"); }, Handler));
   ASSERT_EQ(H.Ui.Messages().size(), 1u);
   EXPECT_EQ(H.Ui.Messages()[0].Text, QStringLiteral("Version: 2.15\nType: std::runtime_error\nMsg: broken invariant"));
   EXPECT_EQ(H.Ui.Messages()[0].Flags, MB_OK | MB_ICONERROR);
