@@ -6,6 +6,7 @@
 #include "platform/audio/SdlAudioEngine.h"
 #include "tests/support/Spin.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WavFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +60,7 @@ QByteArray MakeRawWav(const TWavHeader& h, const QByteArray& data) {
 
 // 16-bit PCM WAV; sample(frame, channel) in -1 .. 1.
 QByteArray MakeWav(int rate, int channels, int64_t frames, const std::function<double(int64_t, int)>& sample) {
-  QByteArray data;
-  data.reserve(int(frames * channels * 2));
-  for (int64_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c) {
-      const int v = std::clamp(int(std::lrint(sample(i, c) * 32767.0)), -32768, 32767);
-      data.append(char(v & 0xFF));
-      data.append(char((v >> 8) & 0xFF));
-    }
+  const QByteArray data = fixtures::PcmData(channels, frames, sample);
   TWavHeader h;
   h.Channels = uint16_t(channels);
   h.Rate = uint32_t(rate);

@@ -10,8 +10,8 @@
 
 namespace fixtures {
 
-// sample(frame, channel) in -1 .. 1.
-inline QByteArray PcmWav(int rate, int channels, int64_t frames, const std::function<double(int64_t, int)>& sample) {
+// Interleaved 16-bit little-endian samples; sample(frame, channel) in -1 .. 1.
+inline QByteArray PcmData(int channels, int64_t frames, const std::function<double(int64_t, int)>& sample) {
   QByteArray data;
   data.reserve(int(frames * channels * 2));
   for (int64_t i = 0; i < frames; ++i)
@@ -20,6 +20,12 @@ inline QByteArray PcmWav(int rate, int channels, int64_t frames, const std::func
       data.append(char(v & 0xFF));
       data.append(char((v >> 8) & 0xFF));
     }
+  return data;
+}
+
+// A whole file of PcmData.
+inline QByteArray PcmWav(int rate, int channels, int64_t frames, const std::function<double(int64_t, int)>& sample) {
+  const QByteArray data = PcmData(channels, frames, sample);
   auto le = [](QByteArray& out, uint32_t v, int bytes) {
     for (int b = 0; b < bytes; ++b) out.append(char((v >> (8 * b)) & 0xFF));
   };
