@@ -67,13 +67,7 @@ TFormView::TFormView(const TPlaybackServices& Services, QWidget* Owner)
   FPanelMain->setObjectName(QStringLiteral("PanelMain"));
   FPanelMain->setAutoFillBackground(true);
   FPanelMain->setPalette(Black);
-  FImage32Preview = new TImgView32(FPanelMain);
-  FImage32Preview->setObjectName(QStringLiteral("Image32Preview"));
-  FImage32Preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  FImage32Preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  FImage32Preview->setFrameShape(QFrame::NoFrame);
-  FImage32Preview->SetScaleMode(TScaleMode::smOptimalScaled);
-  FImage32Preview->SetColor(clBlack);
+  FImage32Preview = NewPlayerPictureView(FPanelMain, QStringLiteral("Image32Preview"), TScaleMode::smOptimalScaled);
   FImage32Preview->hide();
 
   FSurface = FServices.NewSurface();
@@ -93,7 +87,6 @@ TFormView::TFormView(const TPlaybackServices& Services, QWidget* Owner)
   LH->setContentsMargins(12, 8, 12, 8);
   FImageLoading = new QLabel(FPanelLoading);
   FImageLoading->setObjectName(QStringLiteral("ImageLoading"));
-  FImageLoading->setPixmap(QPixmap::fromImage(ShellPicture(QStringLiteral("Play"))));
   FLabelLoading = new QLabel(QStringLiteral("Загрузка слайд-шоу..."), FPanelLoading);
   FLabelLoading->setObjectName(QStringLiteral("LabelLoading"));
   LH->addWidget(FImageLoading);
@@ -131,6 +124,7 @@ TFormView::TFormView(const TPlaybackServices& Services, QWidget* Owner)
   }
   FPanelPlayer->adjustSize();
   FPanelPlayer->hide();
+  FImageLoading->setPixmap(ImagePlayer->pixmap());
   FPanelLoading->adjustSize();
 
   FCursorTimer = new QTimer(this);

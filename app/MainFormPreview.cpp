@@ -132,9 +132,8 @@ void TMainForm::RecreatePlayer() {
     if (Old->Surface) {
       Old->Surface->AbortTransition();
       Old->Surface->UnPrepareTransition();
-      Old->Surface->OnClick = nullptr;
-      Old->Surface->OnDblClick = nullptr;
-      Old->Surface->OnMouseEnter = nullptr;
+      // Its click events stay as they are: one of them may be running this very call. The
+      // widget is hidden below, so no further event reaches them.
       Old->Surface->OnRequest = nullptr;
       Old->Surface->OnFinishOpenGL = nullptr;
     }

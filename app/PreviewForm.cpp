@@ -24,13 +24,7 @@ TPreviewForm::TPreviewForm(const TPlaybackServices& Services, QWidget* Owner)
   setAutoFillBackground(true);
   setWindowState(Qt::WindowMaximized);
 
-  FImage32 = new TImgView32(this);
-  FImage32->setObjectName(QStringLiteral("Image32"));
-  FImage32->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  FImage32->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  FImage32->setFrameShape(QFrame::NoFrame);
-  FImage32->SetScaleMode(TScaleMode::smOptimal);
-  FImage32->SetColor(clBlack);
+  FImage32 = NewPlayerPictureView(this, QStringLiteral("Image32"), TScaleMode::smOptimalScaled);
   FImage32->viewport()->installEventFilter(this);
   FImage32->hide();
 

@@ -2,6 +2,17 @@
 
 #include "playback/transitions/TransitionSurface.h"
 
+TImgView32* NewPlayerPictureView(QWidget* Parent, const QString& Name, TScaleMode Mode) {
+  auto* View = new TImgView32(Parent);
+  View->setObjectName(Name);
+  View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  View->setFrameShape(QFrame::NoFrame);
+  View->SetScaleMode(Mode);
+  View->SetColor(clBlack);
+  return View;
+}
+
 void BindSurfaceRequests(TTransitionSurface& Surface, QWidget* Widget, QWidget* Above) {
   if (!Widget) {
     Surface.OnRequest = nullptr;

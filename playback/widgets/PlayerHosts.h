@@ -44,6 +44,9 @@ class TWidgetLoadingPanel : public ILoadingPanel {
   QPointer<QWidget> FPanel;
 };
 
+// A picture view as a player host wants it: black, no frame or scroll bars, the picture fitted.
+TImgView32* NewPlayerPictureView(QWidget* Parent, const QString& Name, TScaleMode Mode);
+
 // The surface's requests move Widget (null: they are ignored); Above is kept raised over it
 // when given (the loading panel).
 void BindSurfaceRequests(TTransitionSurface& Surface, QWidget* Widget, QWidget* Above = nullptr);
