@@ -117,7 +117,7 @@ void TEffectsPanel::Build() {
     Item->setCheckState(Qt::Unchecked);
     Item->setSizeHint(QSize(0, i == 1 ? 29 : 25));
   }
-  ListBoxEffects->setFixedHeight(25 * 9 + 29 + 4);
+  ListBoxEffects->setFixedHeight(25 * 9 + 29 + 2 * ListBoxEffects->frameWidth() + 8);
   connect(ListBoxEffects, &QListWidget::currentRowChanged, this, [this] { ListBoxEffectsClick(); });
   connect(ListBoxEffects, &QListWidget::itemChanged, this, [this] { ListBoxEffectsClickCheck(); });
   connect(ListBoxEffects, &QListWidget::itemDoubleClicked, this,
@@ -269,7 +269,7 @@ void TEffectsPanel::Build() {
   LabelHeader9 = new QLabel(QStringLiteral("Динамика:"), this);
   LabelHeader9->setObjectName(QStringLiteral("LabelHeader9"));
   Main->addWidget(LabelHeader9);
-  auto* Dynamics = new QHBoxLayout;
+  auto* Dynamics = new QVBoxLayout;
   const char16_t* DynamicCaptions[3] = {u"Без динамики", u"Плавное появление", u"Плавное затухание"};
   for (int i = 0; i < 3; ++i) {
     ButtonDynamic[i] = new QRadioButton(QString::fromUtf16(DynamicCaptions[i]), this);
