@@ -379,17 +379,22 @@ void TEditSlideForm::FontBoxChange() {
   UpdateLayerTimer->start();
 }
 
-void TEditSlideForm::ToggleStyle(TFontStyle Style, QToolButton* Button) {
+void TEditSlideForm::ChangeSelectedText(const std::function<void(TstrLayer&)>& Change) {
   TstrLayer* Text = SelectedText();
-  if (Text == nullptr || UpdatingComponents) return;
-  if (!ConfirmAutoTextEdit(Text)) return;
-  if (Text->style.Contains(Style))
-    Text->style.Exclude(Style);
-  else
-    Text->style.Include(Style);
-  Button->setChecked(Text->style.Contains(Style));
+  if (Text == nullptr || UpdatingComponents || !ConfirmAutoTextEdit(Text)) return;
+  Change(*Text);
   Modified = true;
   RedrawSelectedText();
+}
+
+void TEditSlideForm::ToggleStyle(TFontStyle Style, QToolButton* Button) {
+  ChangeSelectedText([&](TstrLayer& Text) {
+    if (Text.style.Contains(Style))
+      Text.style.Exclude(Style);
+    else
+      Text.style.Include(Style);
+    Button->setChecked(Text.style.Contains(Style));
+  });
 }
 
 void TEditSlideForm::BoldBtnClick() { ToggleStyle(TFontStyle::fsBold, BoldBtn); }
@@ -462,11 +467,7 @@ void TEditSlideForm::PictureFilenameEdit2AfterDialog(const QString& File) {
 }
 
 void TEditSlideForm::ShadowBoxClick() {
-  TstrLayer* Text = SelectedText();
-  if (Text == nullptr || UpdatingComponents || !ConfirmAutoTextEdit(Text)) return;
-  Text->isshadow = ShadowBox->isChecked();
-  Modified = true;
-  RedrawSelectedText();
+  ChangeSelectedText([this](TstrLayer& Text) { Text.isshadow = ShadowBox->isChecked(); });
 }
 
 void TEditSlideForm::AlignBtnClick(int Button) {
@@ -545,11 +546,7 @@ void TEditSlideForm::ConturShapeMouseDown() {
 }
 
 void TEditSlideForm::ConturCheckBoxClick() {
-  TstrLayer* Text = SelectedText();
-  if (Text == nullptr || UpdatingComponents || !ConfirmAutoTextEdit(Text)) return;
-  Text->Iscontur = ConturCheckBox->isChecked();
-  Modified = true;
-  RedrawSelectedText();
+  ChangeSelectedText([this](TstrLayer& Text) { Text.Iscontur = ConturCheckBox->isChecked(); });
 }
 
 void TEditSlideForm::ConturBarChange() {

@@ -1004,31 +1004,23 @@ void TEditSlideForm::ButtonImageLeftClick(int Tag) {
   MoveFrameTo(New);
 }
 
-void TEditSlideForm::StretchButtonClick() {
+void TEditSlideForm::PutPhoto(bool Cover) {
   TBitmapLayer* Photo = GetImageLayer();
   if (Photo == nullptr) return;
-  const TFloatRect R =
-      CoverRect(Photo->Bitmap().Width(), Photo->Bitmap().Height(), Canvas.Bitmap().Width(), Canvas.Bitmap().Height());
+  const int W = Photo->Bitmap().Width(), H = Photo->Bitmap().Height();
+  const int CW = Canvas.Bitmap().Width(), CH = Canvas.Bitmap().Height();
+  const TFloatRect R = Cover ? CoverRect(W, H, CW, CH) : FitInsideRect(W, H, FloatRect(0, 0, float(CW), float(CH)));
   RemoveFrame();
   SelectLayer(Photo);
   MoveFrameTo(R);
-  Stretch = true;
+  Stretch = Cover;
   UserPosition = false;
   Modified = true;
 }
 
-void TEditSlideForm::CenterImageButtonClick() {
-  TBitmapLayer* Photo = GetImageLayer();
-  if (Photo == nullptr) return;
-  const TFloatRect R = FitInsideRect(Photo->Bitmap().Width(), Photo->Bitmap().Height(),
-                                     FloatRect(0, 0, float(Canvas.Bitmap().Width()), float(Canvas.Bitmap().Height())));
-  RemoveFrame();
-  SelectLayer(Photo);
-  MoveFrameTo(R);
-  Stretch = false;
-  UserPosition = false;
-  Modified = true;
-}
+void TEditSlideForm::StretchButtonClick() { PutPhoto(true); }
+
+void TEditSlideForm::CenterImageButtonClick() { PutPhoto(false); }
 
 void TEditSlideForm::ItemAddImageClick() {
   const TFileDialogSpec OpenImageDialog{
