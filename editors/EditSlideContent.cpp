@@ -99,7 +99,7 @@ void TEditSlideForm::BuildTextTab() {
   TexTsButton2 = Tool("TexTsButton2", QStringLiteral("A-"), u"Уменьшить размер текста", false);
   BoldBtn = Tool("BoldBtn", QStringLiteral("Ж"), nullptr, true);
   ItalicBtn = Tool("ItalicBtn", QStringLiteral("К"), nullptr, true);
-  const char16_t* AlignCaptions[4] = {u"⯇", u"≡", u"⯈", u"✥"};
+  const char16_t* AlignCaptions[4] = {u"⇤", u"↔", u"⇥", u"✥"};
   for (int i = 0; i < 4; ++i) {
     AlignBtns[i] = Tool(QStringLiteral("Align%1Btn").arg(i + 1).toLatin1().constData(),
                         QString::fromUtf16(AlignCaptions[i]), nullptr, true);
@@ -379,17 +379,22 @@ void TEditSlideForm::FontBoxChange() {
   UpdateLayerTimer->start();
 }
 
-void TEditSlideForm::ToggleStyle(TFontStyle Style, QToolButton* Button) {
+void TEditSlideForm::ChangeSelectedText(const std::function<void(TstrLayer&)>& Change) {
   TstrLayer* Text = SelectedText();
-  if (Text == nullptr || UpdatingComponents) return;
-  if (!ConfirmAutoTextEdit(Text)) return;
-  if (Text->style.Contains(Style))
-    Text->style.Exclude(Style);
-  else
-    Text->style.Include(Style);
-  Button->setChecked(Text->style.Contains(Style));
+  if (Text == nullptr || UpdatingComponents || !ConfirmAutoTextEdit(Text)) return;
+  Change(*Text);
   Modified = true;
   RedrawSelectedText();
+}
+
+void TEditSlideForm::ToggleStyle(TFontStyle Style, QToolButton* Button) {
+  ChangeSelectedText([&](TstrLayer& Text) {
+    if (Text.style.Contains(Style))
+      Text.style.Exclude(Style);
+    else
+      Text.style.Include(Style);
+    Button->setChecked(Text.style.Contains(Style));
+  });
 }
 
 void TEditSlideForm::BoldBtnClick() { ToggleStyle(TFontStyle::fsBold, BoldBtn); }
@@ -462,11 +467,7 @@ void TEditSlideForm::PictureFilenameEdit2AfterDialog(const QString& File) {
 }
 
 void TEditSlideForm::ShadowBoxClick() {
-  TstrLayer* Text = SelectedText();
-  if (Text == nullptr || UpdatingComponents || !ConfirmAutoTextEdit(Text)) return;
-  Text->isshadow = ShadowBox->isChecked();
-  Modified = true;
-  RedrawSelectedText();
+  ChangeSelectedText([this](TstrLayer& Text) { Text.isshadow = ShadowBox->isChecked(); });
 }
 
 void TEditSlideForm::AlignBtnClick(int Button) {
@@ -545,11 +546,7 @@ void TEditSlideForm::ConturShapeMouseDown() {
 }
 
 void TEditSlideForm::ConturCheckBoxClick() {
-  TstrLayer* Text = SelectedText();
-  if (Text == nullptr || UpdatingComponents || !ConfirmAutoTextEdit(Text)) return;
-  Text->Iscontur = ConturCheckBox->isChecked();
-  Modified = true;
-  RedrawSelectedText();
+  ChangeSelectedText([this](TstrLayer& Text) { Text.Iscontur = ConturCheckBox->isChecked(); });
 }
 
 void TEditSlideForm::ConturBarChange() {
@@ -718,8 +715,14 @@ void TEditSlideForm::PreviewTimerTimer() {
 }
 
 void TEditSlideForm::LayoutPreviewButtons() {
-  // The thumbnail takes the canvas's proportions inside its room beside the photo buttons.
-  const int RoomW = std::max(40, DeleteImageButton->x() - 70), RoomH = std::max(30, GroupImage->height() - 90);
+  // The zoom and turn buttons stand in a column at the left; the thumbnail takes the canvas's
+  // proportions in the room between that column and the photo buttons, its arrows around it.
+  QToolButton *ZoomIn = PlaceButtons[4], *ZoomOut = PlaceButtons[5], *Turn1 = PlaceButtons[6], *Turn2 = PlaceButtons[7];
+  for (QToolButton* B : {ZoomIn, ZoomOut}) B->move(4, B->y());
+  Turn1->move(4, Turn1->y());
+  Turn2->move(4 + ZoomIn->width() - Turn2->width(), Turn2->y());
+  const int Column = 4 + ZoomIn->width() + PlaceButtons[0]->width() + 3;
+  const int RoomW = std::max(40, DeleteImageButton->x() - 2 * Column), RoomH = std::max(30, GroupImage->height() - 90);
   int W = RoomW, H = RoomH;
   if (!Canvas.Bitmap().Empty()) {
     const double K = std::min(double(RoomW) / Canvas.Bitmap().Width(), double(RoomH) / Canvas.Bitmap().Height());
@@ -733,7 +736,6 @@ void TEditSlideForm::LayoutPreviewButtons() {
   Right->move(L + W + 1, Left->y());
   Up->move(L + (W - Up->width()) / 2, T - 1 - Up->height());
   Down->move(Up->x(), T + H + 1);
-  QToolButton *ZoomIn = PlaceButtons[4], *ZoomOut = PlaceButtons[5], *Turn1 = PlaceButtons[6], *Turn2 = PlaceButtons[7];
   ZoomIn->move(ZoomIn->x(), T - 4);
   ZoomOut->move(ZoomOut->x(), ZoomIn->y() + ZoomIn->height() + 4);
   Turn1->move(Turn1->x(), ZoomOut->y() + ZoomOut->height() + 4);

@@ -234,7 +234,7 @@ void TEditSlideForm::BuildWindow() {
   PageControl1->addTab(TabSlide, QStringLiteral("Слайд"));
   PageControl1->addTab(TabText, QStringLiteral("Текст"));
   PageControl1->addTab(TabEffects, QStringLiteral("Эффекты"));
-  PageControl1->setFixedWidth(380);
+  PageControl1->setFixedWidth(474);
   BuildSlideTab();
   BuildTextTab();
   BuildEffectsTab();
@@ -319,7 +319,7 @@ void TEditSlideForm::BuildSlideTab() {
     B->setText(QString::fromUtf16(Places[i].Caption));
     B->setToolTip(QString::fromUtf16(Places[i].Hint));
     B->setProperty("Tag", i + 1);
-    B->resize(i == 4 || i == 5 ? 90 : (i >= 6 ? 43 : 24), 24);
+    B->resize(i == 4 || i == 5 ? std::max(86, B->sizeHint().width()) : (i >= 6 ? 42 : 24), 24);
     connect(B, &QToolButton::clicked, this, [this, i] { ButtonImageLeftClick(i + 1); });
     PlaceButtons[i] = B;
   }
@@ -338,7 +338,7 @@ void TEditSlideForm::BuildSlideTab() {
   connect(ButtonReplaceImage, &QPushButton::clicked, this, [this] { ItemAddImageClick(); });
   int Y = 24;
   for (QPushButton* B : {ButtonReplaceImage, StretchButton, CenterImageButton, DeleteImageButton}) {
-    B->setGeometry(262, Y, 96, 26);
+    B->setGeometry(352, Y, 96, 26);
     Y += 32;
   }
   Box->addWidget(GroupImage);
@@ -1004,31 +1004,23 @@ void TEditSlideForm::ButtonImageLeftClick(int Tag) {
   MoveFrameTo(New);
 }
 
-void TEditSlideForm::StretchButtonClick() {
+void TEditSlideForm::PutPhoto(bool Cover) {
   TBitmapLayer* Photo = GetImageLayer();
   if (Photo == nullptr) return;
-  const TFloatRect R =
-      CoverRect(Photo->Bitmap().Width(), Photo->Bitmap().Height(), Canvas.Bitmap().Width(), Canvas.Bitmap().Height());
+  const int W = Photo->Bitmap().Width(), H = Photo->Bitmap().Height();
+  const int CW = Canvas.Bitmap().Width(), CH = Canvas.Bitmap().Height();
+  const TFloatRect R = Cover ? CoverRect(W, H, CW, CH) : FitInsideRect(W, H, FloatRect(0, 0, float(CW), float(CH)));
   RemoveFrame();
   SelectLayer(Photo);
   MoveFrameTo(R);
-  Stretch = true;
+  Stretch = Cover;
   UserPosition = false;
   Modified = true;
 }
 
-void TEditSlideForm::CenterImageButtonClick() {
-  TBitmapLayer* Photo = GetImageLayer();
-  if (Photo == nullptr) return;
-  const TFloatRect R = FitInsideRect(Photo->Bitmap().Width(), Photo->Bitmap().Height(),
-                                     FloatRect(0, 0, float(Canvas.Bitmap().Width()), float(Canvas.Bitmap().Height())));
-  RemoveFrame();
-  SelectLayer(Photo);
-  MoveFrameTo(R);
-  Stretch = false;
-  UserPosition = false;
-  Modified = true;
-}
+void TEditSlideForm::StretchButtonClick() { PutPhoto(true); }
+
+void TEditSlideForm::CenterImageButtonClick() { PutPhoto(false); }
 
 void TEditSlideForm::ItemAddImageClick() {
   const TFileDialogSpec OpenImageDialog{

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 #include "imaging/Effects.h"
@@ -325,6 +326,10 @@ class TEditSlideForm : public QDialog {
   void UpdateCaptionText(TstrLayer& Layer);
   // Bold and italic: one style bit of the selected caption toggled.
   void ToggleStyle(TFontStyle Style, QToolButton* Button);
+  // A change of the selected caption that asks first for an automatic one and redraws at once.
+  void ChangeSelectedText(const std::function<void(TstrLayer&)>& Change);
+  // "Растянуть" (Cover) and "Уместить": the photo scaled over or into the canvas, centred.
+  void PutPhoto(bool Cover);
 
   IMainForm& FMainForm;
   TSlideShow& FShow;

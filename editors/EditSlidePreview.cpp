@@ -72,6 +72,7 @@ void TEditSlideForm::BuildPreview() {
   PanelPlayer->installEventFilter(this);
   OpenGLPlayer = std::make_unique<TOpenGLPlayer>();
   OpenGLPlayer->OnFinishOpenGL = [this] { OpenGLPlayerFinishOpenGL(true); };
+  OpenGLPlayer->SetEnableTEImage(false);  // the scene shows its first frame while idle
   OpenGLPlayerView = CreateOpenGLPlayerWidget(OpenGLPlayer.get(), PanelPlayer);
   if (OpenGLPlayerView) OpenGLPlayerView->setObjectName(QStringLiteral("OpenGLPlayer"));
   PanelPlay = new QWidget(PanelPlayer);

@@ -106,6 +106,32 @@ QWidget* TEffectsPanel::SliderRow(QWidget* Page, const char16_t* Caption, QSlide
   return Row;
 }
 
+QWidget* TEffectsPanel::MaskRow(QWidget* Page, const char* Folder, int Count, QLabel** Pictures, QRadioButton** Radios,
+                                QWidget*& Shape, const char* ShapeName, const char* PictureName, const char* RadioName,
+                                const std::function<void(int)>& Chosen) {
+  // Three pictures a row, each with its radio below, and the selection rectangle behind.
+  auto* Row = new QWidget(Page);
+  Row->setMinimumHeight(8 + ((Count + 2) / 3) * 88);
+  Shape = new QWidget(Row);
+  Shape->setObjectName(QString::fromLatin1(ShapeName));
+  Shape->setStyleSheet(QStringLiteral("border: 2px solid #3070d0;"));
+  for (int i = 0; i < Count; ++i) {
+    Pictures[i] = new QLabel(Row);
+    Pictures[i]->setObjectName(QString::fromLatin1(PictureName) + QString::number(i + 1));
+    Pictures[i]->setGeometry(8 + (i % 3) * 80, 4 + (i / 3) * 88, 64, 48);
+    Pictures[i]->setScaledContents(true);
+    Pictures[i]->setPixmap(QPixmap(MaskFileOf(Folder, i)));
+    Pictures[i]->installEventFilter(this);
+    Radios[i] = new QRadioButton(Row);
+    Radios[i]->setObjectName(QString::fromLatin1(RadioName) + QString::number(i + 1));
+    Radios[i]->move(30 + (i % 3) * 80, 60 + (i / 3) * 88);
+    connect(Radios[i], &QRadioButton::clicked, this, [Chosen, i] { Chosen(i); });
+  }
+  Shape->setGeometry(5, 1, 70, 54);
+  Shape->lower();
+  return Row;
+}
+
 void TEffectsPanel::Build() {
   auto* Main = new QVBoxLayout(this);
   Main->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +143,7 @@ void TEffectsPanel::Build() {
     Item->setCheckState(Qt::Unchecked);
     Item->setSizeHint(QSize(0, i == 1 ? 29 : 25));
   }
-  ListBoxEffects->setFixedHeight(25 * 9 + 29 + 4);
+  ListBoxEffects->setFixedHeight(25 * 9 + 29 + 2 * ListBoxEffects->frameWidth() + 8);
   connect(ListBoxEffects, &QListWidget::currentRowChanged, this, [this] { ListBoxEffectsClick(); });
   connect(ListBoxEffects, &QListWidget::itemChanged, this, [this] { ListBoxEffectsClickCheck(); });
   connect(ListBoxEffects, &QListWidget::itemDoubleClicked, this,
@@ -203,50 +229,16 @@ void TEffectsPanel::Build() {
   LabelVignette1 = SizeRow->findChild<QLabel*>();
   Vignette->layout()->addWidget(SizeRow);
   Vignette->layout()->addWidget(SliderRow(Vignette, u"Прозрачность:", TrackBarVignette2, "TrackBarVignette2", 10, 255));
-  auto* VignetteRow = new QWidget(Vignette);
-  VignetteRow->setMinimumHeight(96);
-  ShapeVignette = new QWidget(VignetteRow);
-  ShapeVignette->setObjectName(QStringLiteral("ShapeVignette"));
-  ShapeVignette->setStyleSheet(QStringLiteral("border: 2px solid #3070d0;"));
-  for (int i = 0; i < 3; ++i) {
-    ImageVignette[i] = new QLabel(VignetteRow);
-    ImageVignette[i]->setObjectName(QStringLiteral("ImageVignette%1").arg(i + 1));
-    ImageVignette[i]->setGeometry(8 + i * 80, 4, 64, 48);
-    ImageVignette[i]->setScaledContents(true);
-    ImageVignette[i]->setPixmap(QPixmap(MaskFileOf("Vignette", i)));
-    ImageVignette[i]->installEventFilter(this);
-    ButtonVignette[i] = new QRadioButton(VignetteRow);
-    ButtonVignette[i]->setObjectName(QStringLiteral("ButtonVignette%1").arg(i + 1));
-    ButtonVignette[i]->move(30 + i * 80, 60);
-    connect(ButtonVignette[i], &QRadioButton::clicked, this, [this, i] { ButtonVignetteClick(i); });
-  }
-  ShapeVignette->setGeometry(5, 1, 70, 54);
-  ShapeVignette->lower();
+  QWidget* VignetteRow = MaskRow(Vignette, "Vignette", 3, ImageVignette, ButtonVignette, ShapeVignette, "ShapeVignette",
+                                 "ImageVignette", "ButtonVignette", [this](int i) { ButtonVignetteClick(i); });
   Vignette->layout()->addWidget(VignetteRow);
   ButtonClearVignette = Reset(Vignette, "ButtonClearVignette");
   connect(ButtonClearVignette, &QPushButton::clicked, this, [this] { ButtonClearVignetteClick(); });
   // 7: old photo.
   QWidget* OldPhoto = Page("PageEffect3");
-  auto* MaskRow = new QWidget(OldPhoto);
-  MaskRow->setMinimumHeight(180);
-  ShapeMaskSelect = new QWidget(MaskRow);
-  ShapeMaskSelect->setObjectName(QStringLiteral("ShapeMaskSelect"));
-  ShapeMaskSelect->setStyleSheet(QStringLiteral("border: 2px solid #3070d0;"));
-  for (int i = 0; i < 6; ++i) {
-    ImageMask[i] = new QLabel(MaskRow);
-    ImageMask[i]->setObjectName(QStringLiteral("ImageMask%1").arg(i + 1));
-    ImageMask[i]->setGeometry(8 + (i % 3) * 80, 4 + (i / 3) * 88, 64, 48);
-    ImageMask[i]->setScaledContents(true);
-    ImageMask[i]->setPixmap(QPixmap(MaskFileOf("OldPhoto", i)));
-    ImageMask[i]->installEventFilter(this);
-    ButtonMask[i] = new QRadioButton(MaskRow);
-    ButtonMask[i]->setObjectName(QStringLiteral("ButtonMask%1").arg(i + 1));
-    ButtonMask[i]->move(30 + (i % 3) * 80, 60 + (i / 3) * 88);
-    connect(ButtonMask[i], &QRadioButton::clicked, this, [this, i] { ButtonMaskClick(i); });
-  }
-  ShapeMaskSelect->setGeometry(5, 1, 70, 54);
-  ShapeMaskSelect->lower();
-  OldPhoto->layout()->addWidget(MaskRow);
+  QWidget* Masks = MaskRow(OldPhoto, "OldPhoto", 6, ImageMask, ButtonMask, ShapeMaskSelect, "ShapeMaskSelect",
+                           "ImageMask", "ButtonMask", [this](int i) { ButtonMaskClick(i); });
+  OldPhoto->layout()->addWidget(Masks);
   // 8, 9: black and white, negative.
   QWidget* Gray = NoParameters(PageControlEffects);
   Gray->setObjectName(QStringLiteral("PageEffect4"));
@@ -269,7 +261,7 @@ void TEffectsPanel::Build() {
   LabelHeader9 = new QLabel(QStringLiteral("Динамика:"), this);
   LabelHeader9->setObjectName(QStringLiteral("LabelHeader9"));
   Main->addWidget(LabelHeader9);
-  auto* Dynamics = new QHBoxLayout;
+  auto* Dynamics = new QVBoxLayout;
   const char16_t* DynamicCaptions[3] = {u"Без динамики", u"Плавное появление", u"Плавное затухание"};
   for (int i = 0; i < 3; ++i) {
     ButtonDynamic[i] = new QRadioButton(QString::fromUtf16(DynamicCaptions[i]), this);

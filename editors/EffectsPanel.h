@@ -122,6 +122,9 @@ class TEffectsPanel : public QWidget {
 
  private:
   void Build();
+  QWidget* MaskRow(QWidget* Page, const char* Folder, int Count, QLabel** Pictures, QRadioButton** Radios,
+                   QWidget*& Shape, const char* ShapeName, const char* PictureName, const char* RadioName,
+                   const std::function<void(int)>& Chosen);
   QWidget* SliderRow(QWidget* Page, const char16_t* Caption, QSlider*& Bar, const char* Name, int Min, int Max,
                      QLineEdit** Box = nullptr, const char* BoxName = nullptr);
   // The row a parameter control ticks, or -1.

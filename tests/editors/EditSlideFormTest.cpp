@@ -44,6 +44,13 @@ void WriteTemplate(const QString& Folder, const TSlide& Slide, int CanvasH) {
   ASSERT_TRUE(Doc.SaveAsFile(Folder + "/Template.vntf"));
 }
 
+// The first caption layer of the editor's canvas, or null.
+TstrLayer* Caption(TEditSlideForm& F) {
+  for (int i = 0; i < F.Canvas.Layers().Count(); ++i)
+    if (auto* T = dynamic_cast<TstrLayer*>(F.Canvas.Layers().Items(i))) return T;
+  return nullptr;
+}
+
 QString SlideXml(const TSlide& Slide) {
   TSimploXML Doc;
   Slide.SaveToXML(Doc.CreateRoot(QStringLiteral("Slide")), QString(), smxFileProject);
@@ -271,12 +278,9 @@ TEST_F(SlideEditor, TheDefaultTemplateIsScaledToTheShowAndNamedOnSave) {
   EXPECT_EQ(F.CanvasH, 900);
   EXPECT_EQ(F.Canvas.Bitmap().Height(), 900);
   EXPECT_TRUE(F.Modified);
-  TstrLayer* Caption = nullptr;
-  for (int i = 0; i < F.Canvas.Layers().Count(); ++i)
-    if (auto* T = dynamic_cast<TstrLayer*>(F.Canvas.Layers().Items(i))) Caption = T;
-  ASSERT_NE(Caption, nullptr);
-  EXPECT_EQ(Caption->FontHeight, 75);
-  EXPECT_FLOAT_EQ(Caption->Location().Top, 450);
+  ASSERT_NE(Caption(F), nullptr);
+  EXPECT_EQ(Caption(F)->FontHeight, 75);
+  EXPECT_FLOAT_EQ(Caption(F)->Location().Top, 450);
   // The name dialog: cancelled first (the editor stays), then named.
   Ui.QueueModal([](QObject*) { return 2; });
   F.SaveButtonClick();
@@ -299,6 +303,23 @@ TEST_F(SlideEditor, TheDefaultTemplateIsScaledToTheShowAndNamedOnSave) {
   std::unique_ptr<TSlide> Saved;
   EXPECT_TRUE(Main.TemplatesManager().ReadTemplate(2, "Trip", H, Saved).isEmpty());
   EXPECT_EQ(H, 900);
+  // A named template keeps its own canvas in a show of another shape, and needs no name.
+  Show.ScreenProportion = sp4_3;
+  TEditSlideForm G(Main, Show);
+  ASSERT_TRUE(G.LoadTemplate(2, "Trip"));
+  EXPECT_EQ(G.CanvasH, 900);
+  EXPECT_EQ(G.Canvas.Bitmap().Height(), 900);
+  EXPECT_FALSE(G.Modified);
+  ASSERT_NE(Caption(G), nullptr);
+  EXPECT_EQ(Caption(G)->FontHeight, 75);
+  G.CheckBoxTheme->setChecked(false);
+  G.CheckBoxThemeClick();
+  const size_t Modals = Ui.CallsOf(TUiCallKind::RunModal).size();
+  G.SaveButtonClick();
+  EXPECT_EQ(G.result(), 1);
+  EXPECT_EQ(Ui.CallsOf(TUiCallKind::RunModal).size(), Modals);
+  ASSERT_TRUE(Main.TemplatesManager().ReadTemplate(2, "Trip", H, Saved).isEmpty());
+  EXPECT_FALSE(Saved->ThemeEnabled);
 }
 
 TEST_F(SlideEditor, AMissingOrUnreadableTemplateDoesNotOpen) {
