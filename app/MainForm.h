@@ -15,6 +15,7 @@
 
 #include "app/CommandState.h"
 #include "app/FileDialogRecords.h"
+#include "app/GalleryDrag.h"
 #include "app/api/IMainForm.h"
 
 class QAction;
@@ -30,6 +31,12 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 class TImageButton;
+class TShellTree;
+enum class TMovingMode;
+class TThreadPreview;
+class TDragDropForm;
+class QMouseEvent;
+class QPainter;
 class TBitmap32;
 class TImgView32;
 class TThumbGrid;
@@ -105,7 +112,7 @@ class TMainForm : public QMainWindow, public IMainForm {
 
   // The browser's history and the pressed item (kept by the browser commands).
   QStringList NavigationList;
-  int NavigationIndex = 0;
+  int NavigationIndex = -1;
   int ImageIndex = -1;
 
   // Resize handlers (each called from its widget's resize).
@@ -121,6 +128,68 @@ class TMainForm : public QMainWindow, public IMainForm {
 
   // The width the style gives a vertical scroll bar.
   int ScrollBarWidth() const;
+
+  // --- Photo browser, favourite folders and the drag hint (MainFormBrowser.cpp) ---
+  void FillFolderView(const QString& Path, TThumbGrid* Grid, QString& ListedPath, QStringList& SubFolderPaths);
+  void SetNavigationPath(const QString& Path, QObject* Sender);
+  bool AddNavigationPath(const QString& Path);
+  bool IsBrowserItemSelected(int Index) const;
+  // Main-window coordinates; the storyboard's edges count as inside.
+  bool IsPointOverTimeLine(int X, int Y) const;
+  void ShellTreeView1Change();
+  void BackButtonClick();
+  void NextButtonClick();
+  void ImageBrowserClick();
+  void ImageBrowserDblClick();
+  void ImageBrowserMouseDown(QMouseEvent* Event);
+  void ImageBrowserMouseMove(QMouseEvent* Event);
+  void ImageBrowserMouseUp(QMouseEvent* Event);
+  void ImageBrowserImageDraw2(int Index, QPainter& Painter, const QRect& Cell);
+  void SelectImageTimerTimer();
+  void OpenImageItemClick();
+  void EditImageItemClick();
+  void SelectAllItemClick();
+  void DeselectItemClick();
+  void DeleteFileItemClick();
+  void SettingsFileItemClick();
+  // The folder the browser lists, ending with "/" (a library name already mapped to its
+  // folder); empty before the first listing.
+  QString BrowserFolder() const { return FBrowserFolder; }
+  // The path a browser item stands for: a picture's file, a sub-folder, or the listed folder
+  // itself for the parent item and for no item.
+  QString BrowserItemPath(int Index) const;
+  TThumbGrid* ImageBrowser() const { return FImageBrowser; }
+  TShellTree* ShellTreeView1() const { return FShellTree; }
+  TThreadPreview* ThreadPreview() const { return FThreadPreview.get(); }
+  TDragDropForm* DragDropForm() const { return FDragDropForm; }
+  // One step of a drag out of a gallery: shows and moves the hint past the threshold and
+  // shows the storyboard's drop marker in Mode (mmNone: none) while over it.
+  void GalleryDragMove(TThumbGrid* Grid, int Pressed, QMouseEvent* Event, TMovingMode Mode);
+  // The end of a gallery drag: hides the hint; true when it was shown and the release lies over
+  // the storyboard. DropIndex receives StopMoving's index, -1 when no cell answered on a
+  // storyboard that has cells.
+  bool GalleryDragEnd(QMouseEvent* Event, int& DropIndex);
+  TGalleryDrag Drag;  // OldPos, MouseDx, MouseDy, DragDrop
+  QStringList FolderList;
+  bool ShellView = true;
+  // The preview window's picture view while that window is open; null otherwise.
+  std::function<TImgView32*()> PreviewWindowImage;
+  // Favourites: parallel lists, entry i of both is one favourite.
+  QStringList FavoritesNames;
+  QStringList FavoritesFolders;
+  int AddFolder(const QString& Name, const QString& Path);
+  void UpdateFavoritesFolders();
+  void FavoritesButtonClick();
+  void FavoritesMenuPopup();
+  void AddFavoritesItemClick();
+  void EditFavoritesItem1Click();
+  void NewItemClick(int Index);
+  // Of the adding, preview and preference commands.
+  int AppendImage(int ImageIndex);
+  int InsertImage(int Index, int ImageIndex);
+  void SlideShowStop();
+  void SaveFavoriteFolders();
+  // --- end of the photo browser block ---
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -144,6 +213,14 @@ class TMainForm : public QMainWindow, public IMainForm {
   QAction* Item(QMenu* Menu, const char* Name, const QString& Caption, const QString& Shortcut = {});
   QMenu* SubMenu(QMenu* Parent, const char* Name, const QString& Caption);
   void SetEnabledByName(const QString& Name, bool Enabled, bool Checked);
+  // --- Photo browser (MainFormBrowser.cpp) ---
+  void BuildBrowser();
+  std::unique_ptr<TThreadPreview> FThreadPreview;
+  TDragDropForm* FDragDropForm = nullptr;
+  QMenu* FFavoritesMenu = nullptr;
+  QString FBrowserFolder;
+  QImage FFolderIcon;
+  // --- end of the photo browser block ---
 
   TSlideShow& FShow;
   TPlayerFactory FPlayerFactory;
@@ -165,7 +242,7 @@ class TMainForm : public QMainWindow, public IMainForm {
   TThumbGrid* FImageBrowser = nullptr;
   QWidget* FImageBrowserPanel = nullptr;
   QWidget* FEditSlidesPanel = nullptr;
-  QTreeView* FShellTree = nullptr;
+  TShellTree* FShellTree = nullptr;
   // Transitions.
   QStackedWidget* FEffectPages = nullptr;
   TThumbGrid* FEffectBrowser[3] = {nullptr, nullptr, nullptr};

@@ -22,6 +22,7 @@ enum class TUiCallKind {
   OpenFiles,
   SaveFile,
   RunModal,
+  MoveToTrash,
 };
 
 // One request made of the service, with its exact arguments.
@@ -74,6 +75,9 @@ class TScriptedUiService : public IUiService {
   bool EditDocument(const QString& path) override;
   bool ShowFileProperties(const QString& path) override;
   bool RevealInFileManager(const QString& path) override;
+  // Recorded; with ShellResult set the path really goes to the trash of the test's own data
+  // folder, so a caller can see it gone.
+  bool MoveToTrash(const QString& path) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
   // Recorded with the dialog's Name in Text, the folder or proposal in Folder, the answer in Args.
   QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;
