@@ -559,3 +559,24 @@ TEST(BrowserDialogsSmoke, BothFavouriteDialogsShowTheirControls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BrowserDialogsLanguage, BothDialogsTranslateFromTheLanguageFile) {
+  testenv::ProgramFolderAt Program(testenv::SourceDir() + QStringLiteral("/data/"));
+  ReloadLanguage(0);
+  {
+    TEditForm E(nullptr);
+    EXPECT_EQ(E.windowTitle(), QStringLiteral("Edit"));
+    EXPECT_EQ(E.findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Folder path:"));
+    EXPECT_EQ(E.ButtonCancel->text(), QStringLiteral("Cancel"));
+    TFavoritesForm F(nullptr, {}, {});
+    EXPECT_EQ(F.windowTitle(), QStringLiteral("Favourite folders"));
+    EXPECT_EQ(F.Button1->toolTip(), QStringLiteral("Move up"));
+    EXPECT_EQ(F.Button5->text(), QStringLiteral("Clear the list"));
+    EXPECT_EQ(F.List->headerItem()->text(1), QStringLiteral("Location"));
+  }
+  RestoreBuiltInTexts();
+}
+
+}  // namespace
