@@ -189,6 +189,24 @@ class TMainForm : public QMainWindow, public IMainForm {
   int InsertImage(int Index, int ImageIndex);
   void SlideShowStop();
   void SaveFavoriteFolders();
+  // Themes tab (MainFormThemes.cpp).
+  int ThemeIndex = -1;
+  void TabSheet5Show();
+  void TabSheet5Hide();
+  void ThemesBoxChange();
+  void ThemesBrowserImageSelect(int Index);
+  void UpdateThemeButtons();
+  void ApplyThemeButtonClick();
+  void DeleteThemeButtonClick();
+  void ShowThemeItemClick();
+  void SelectThemeItem1Click();
+  void ThemesBrowserMouseDown(QMouseEvent* Event);
+  void ThemesBrowserMouseMove(QMouseEvent* Event);
+  void ThemesBrowserMouseUp(QMouseEvent* Event);
+  TThumbGrid* ThemesBrowser() const { return FThemesBrowser; }
+  QComboBox* ThemesBox() const { return FThemesBox; }
+  // Title-slide templates tab.
+  void PageTemplatesHide();
   // --- end of the photo browser block ---
 
  protected:
@@ -220,6 +238,10 @@ class TMainForm : public QMainWindow, public IMainForm {
   QMenu* FFavoritesMenu = nullptr;
   QString FBrowserFolder;
   QImage FFolderIcon;
+  void BuildThemes();
+  void ShowThemePreview(const QString& File);
+  QComboBox* FThemesBox = nullptr;
+  int FShownPage = 0;
   // --- end of the photo browser block ---
 
   TSlideShow& FShow;

@@ -113,6 +113,7 @@ void TMainForm::BuildBrowser() {
   if (auto* B = findChild<QAbstractButton*>(QStringLiteral("FavoritesButton")))
     connect(B, &QAbstractButton::clicked, this, &TMainForm::FavoritesButtonClick);
   connect(FFavoritesMenu, &QMenu::aboutToShow, this, &TMainForm::FavoritesMenuPopup);
+  BuildThemes();
 }
 
 // Listing ------------------------------------------------------------------------------------
