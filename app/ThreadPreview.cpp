@@ -18,6 +18,9 @@ QImage FitInto(QImage Picture, QSize Box) {
   return Picture.scaled(Box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// A copy that shares no buffer with the original, so the threads never touch one reference count.
+QString Detached(const QString& S) { return QString(S.constData(), S.size()); }
+
 bool Pending(const TThumbGrid::TItem& I) {
   return (I.Tag == kBrowserPictureTag && I.Picture.width() <= 0) || I.Tag == kBrowserFolderTag;
 }
@@ -86,9 +89,22 @@ void TThreadPreview::Execute() {
       Result = TPreviewResult{Job, QImage(), false};
     }
     if (Stop) break;
-    QMetaObject::invokeMethod(
-        this, [this, R = std::move(Result)] { StorePreview(R); }, Qt::QueuedConnection);
+    // The result travels under our own lock; the queued call only wakes the interface thread.
+    {
+      std::lock_guard Lock(FMutex);
+      FResults.push_back(std::move(Result));
+    }
+    QMetaObject::invokeMethod(this, &TThreadPreview::DrainResults, Qt::QueuedConnection);
   }
+}
+
+void TThreadPreview::DrainResults() {
+  std::deque<TPreviewResult> Ready;
+  {
+    std::lock_guard Lock(FMutex);
+    Ready.swap(FResults);
+  }
+  for (const TPreviewResult& R : Ready) StorePreview(R);
 }
 
 TPreviewResult TThreadPreview::LoadPreview(const TPreviewJob& Job) {
@@ -163,7 +179,7 @@ void TThreadPreview::Pump() {
       if (FirstIndex == -1) FindFirstPending();
       if (FirstIndex == -1) break;
       FInFlight.insert(FirstIndex);
-      TPreviewJob Job{FGeneration.load(), FirstIndex, FirstFile, FirstFolder,
+      TPreviewJob Job{FGeneration.load(), FirstIndex, Detached(FirstFile), Detached(FirstFolder),
                       QSize(View->ThumbWidth(), View->ThumbHeight())};
       {
         std::lock_guard Lock(FMutex);

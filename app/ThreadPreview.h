@@ -95,11 +95,13 @@ class TThreadPreview : public QObject {
   void FindFirstPending();
   void ScanFrom(int Start);
   void StorePreview(const TPreviewResult& Result);
+  void DrainResults();
 
   std::vector<std::thread> FWorkers;
   std::mutex FMutex;
   std::condition_variable FWake;
-  std::deque<TPreviewJob> FQueue;  // guarded by FMutex
+  std::deque<TPreviewJob> FQueue;       // guarded by FMutex
+  std::deque<TPreviewResult> FResults;  // guarded by FMutex
   std::atomic<uint64_t> FGeneration{1};
   std::atomic<int> FDecodes{0};
   std::set<int> FInFlight;  // user-interface thread only
