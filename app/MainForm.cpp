@@ -32,6 +32,7 @@
 #include "controls/ImageControls.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
+#include "foundation/AppData.h"
 #include "foundation/Texts.h"
 #include "platform/gfx/TextOutliner.h"
 #include "platform/widgets/ImageView.h"
@@ -39,6 +40,7 @@
 #include "playback/widgets/OpenGLPlayerView.h"
 #include "show/Clipboard.h"
 #include "show/SlideShow.h"
+#include "show/Templates.h"
 
 namespace {
 // Two blanks follow every tab caption, leaving room beside the tab's picture.
@@ -991,19 +993,6 @@ void TMainForm::SelectEffect(bool GoToSheet) {
   FEffectsButton[Sel.Gallery]->click();
   TThumbGrid* G = FEffectBrowser[Sel.Gallery];
   if (G->Select(Sel.Item)) G->ScrollToTop(Sel.Item);
-}
-
-void TMainForm::PageTemplatesShow(int Index) {
-  FSaversButton = std::clamp(Index, 1, 3);
-  FSaversButtons[FSaversButton - 1]->setChecked(true);
-  FLabelEmptyTemplates->setVisible(FBrowserTemplates->Count() == 0);
-  UpdateNavigationButtons();
-}
-
-void TMainForm::BrowserTemplatesImageSelect(int Index) {
-  if (Index < 0 || Index >= FBrowserTemplates->Count()) return;
-  SetPreviewCode(pcTemplate);
-  UpdateNavigationButtons();
 }
 
 // Resize handlers ------------------------------------------------------------------------------

@@ -35,6 +35,9 @@ class TShellTree;
 enum class TMovingMode;
 class TThreadPreview;
 class TDragDropForm;
+class TAppDataManager;
+class TTemplatesManager;
+class TSlide;
 class QMouseEvent;
 class QPainter;
 class TBitmap32;
@@ -205,8 +208,21 @@ class TMainForm : public QMainWindow, public IMainForm {
   void ThemesBrowserMouseUp(QMouseEvent* Event);
   TThumbGrid* ThemesBrowser() const { return FThemesBrowser; }
   QComboBox* ThemesBox() const { return FThemesBox; }
-  // Title-slide templates tab.
+  // Title-slide templates tab (MainFormTemplates.cpp).
+  int TemplateIndex = -1;
   void PageTemplatesHide();
+  // The category of the three buttons: 0 static, 1 animated, 2 the user's own.
+  int TemplateCategory() const { return FSaversButton - 1; }
+  QString SelectedTemplateName() const;
+  void AddTemplateButtonClick();
+  void DeleteTemplatelButtonClick();
+  void BrowserTemplatesMouseDown(QMouseEvent* Event);
+  void BrowserTemplatesMouseMove(QMouseEvent* Event);
+  void BrowserTemplatesMouseUp(QMouseEvent* Event);
+  TTemplatesManager* TemplatesManager() const { return FTemplatesManager.get(); }
+  // Plays a slide with motion in a loop on the preview's player; unset, the preview shows the
+  // template's picture instead.
+  std::function<void(const TSlide& Slide)> StartSlide;
   // --- end of the photo browser block ---
 
  protected:
@@ -242,6 +258,11 @@ class TMainForm : public QMainWindow, public IMainForm {
   void ShowThemePreview(const QString& File);
   QComboBox* FThemesBox = nullptr;
   int FShownPage = 0;
+  void BuildTemplates();
+  // Template's insertion at Index (-1 appends): the error box or the new slide selected.
+  void InsertTemplateAt(int Index);
+  std::unique_ptr<TAppDataManager> FAppDataManager;
+  std::unique_ptr<TTemplatesManager> FTemplatesManager;
   // --- end of the photo browser block ---
 
   TSlideShow& FShow;

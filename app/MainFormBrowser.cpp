@@ -114,6 +114,7 @@ void TMainForm::BuildBrowser() {
     connect(B, &QAbstractButton::clicked, this, &TMainForm::FavoritesButtonClick);
   connect(FFavoritesMenu, &QMenu::aboutToShow, this, &TMainForm::FavoritesMenuPopup);
   BuildThemes();
+  BuildTemplates();
 }
 
 // Listing ------------------------------------------------------------------------------------
