@@ -219,6 +219,9 @@ class TMainForm : public QMainWindow, public IMainForm {
   void BrowserTemplatesMouseDown(QMouseEvent* Event);
   void BrowserTemplatesMouseMove(QMouseEvent* Event);
   void BrowserTemplatesMouseUp(QMouseEvent* Event);
+  // "Save project as template...": a whole-show template in the per-user data folder's
+  // "Examples/" + (category + 1), where the wizards find it after the program folder's.
+  void ItemAddTemplateClick();
   TTemplatesManager* TemplatesManager() const { return FTemplatesManager.get(); }
   // Plays a slide with motion in a loop on the preview's player; unset, the preview shows the
   // template's picture instead.
@@ -259,6 +262,11 @@ class TMainForm : public QMainWindow, public IMainForm {
   QComboBox* FThemesBox = nullptr;
   int FShownPage = 0;
   void BuildTemplates();
+  // Connects a named menu action to a handler.
+  void ConnectAction(const char* Name, void (TMainForm::*Handler)());
+  // The press on a gallery all four share: the pressed item (-1 none) with the drag recorded
+  // and scrolled into view; a double-click press and a miss record no drag.
+  int GalleryPress(TThumbGrid* Grid, QMouseEvent* Event);
   // Template's insertion at Index (-1 appends): the error box or the new slide selected.
   void InsertTemplateAt(int Index);
   std::unique_ptr<TAppDataManager> FAppDataManager;

@@ -94,18 +94,15 @@ void TMainForm::BuildBrowser() {
 
   FShellTree->OnChange = [this] { ShellTreeView1Change(); };
   connect(FSelectImageTimer, &QTimer::timeout, this, [this] { SelectImageTimerTimer(); });
-  const auto On = [this](const char* Name, void (TMainForm::*Handler)()) {
-    if (auto* A = findChild<QAction*>(QString::fromLatin1(Name))) connect(A, &QAction::triggered, this, Handler);
-  };
-  On("OpenImageItem", &TMainForm::OpenImageItemClick);
-  On("EditImageItem", &TMainForm::EditImageItemClick);
-  On("SelectAllItem", &TMainForm::SelectAllItemClick);
-  On("DeselectItem", &TMainForm::DeselectItemClick);
-  On("DeleteFileItem", &TMainForm::DeleteFileItemClick);
-  On("SettingsFileItem", &TMainForm::SettingsFileItemClick);
-  On("AddFavoritesItem", &TMainForm::AddFavoritesItemClick);
-  On("EditFavoritesItem1", &TMainForm::EditFavoritesItem1Click);
-  On("EditFavoritesItem2", &TMainForm::EditFavoritesItem1Click);
+  ConnectAction("OpenImageItem", &TMainForm::OpenImageItemClick);
+  ConnectAction("EditImageItem", &TMainForm::EditImageItemClick);
+  ConnectAction("SelectAllItem", &TMainForm::SelectAllItemClick);
+  ConnectAction("DeselectItem", &TMainForm::DeselectItemClick);
+  ConnectAction("DeleteFileItem", &TMainForm::DeleteFileItemClick);
+  ConnectAction("SettingsFileItem", &TMainForm::SettingsFileItemClick);
+  ConnectAction("AddFavoritesItem", &TMainForm::AddFavoritesItemClick);
+  ConnectAction("EditFavoritesItem1", &TMainForm::EditFavoritesItem1Click);
+  ConnectAction("EditFavoritesItem2", &TMainForm::EditFavoritesItem1Click);
   if (auto* B = findChild<QAbstractButton*>(QStringLiteral("BackButton")))
     connect(B, &QAbstractButton::clicked, this, &TMainForm::BackButtonClick);
   if (auto* B = findChild<QAbstractButton*>(QStringLiteral("NextButton")))
@@ -115,6 +112,25 @@ void TMainForm::BuildBrowser() {
   connect(FFavoritesMenu, &QMenu::aboutToShow, this, &TMainForm::FavoritesMenuPopup);
   BuildThemes();
   BuildTemplates();
+}
+
+void TMainForm::ConnectAction(const char* Name, void (TMainForm::*Handler)()) {
+  if (auto* A = findChild<QAction*>(QString::fromLatin1(Name))) connect(A, &QAction::triggered, this, Handler);
+}
+
+int TMainForm::GalleryPress(TThumbGrid* Grid, QMouseEvent* E) {
+  Drag.DragDrop = false;
+  if (E->type() == QEvent::MouseButtonDblClick) return -1;
+  const QPoint At = E->position().toPoint();
+  const int Index = Grid->ItemAt(At);
+  if (Index < 0) {
+    Grid->DeselectAll();
+  } else {
+    Drag.Press(At, Grid->ThumbRect(Index), Grid->ScrollOffset(), E->button() == Qt::LeftButton);
+    Grid->ScrollIntoView(Index);
+  }
+  Drag.OldPos = At;
+  return Index;
 }
 
 // Listing ------------------------------------------------------------------------------------
@@ -224,15 +240,14 @@ bool TMainForm::IsPointOverTimeLine(int X, int Y) const {
 void TMainForm::ImageBrowserClick() { FSelectImageTimer->start(); }
 
 void TMainForm::ImageBrowserMouseDown(QMouseEvent* E) {
-  Drag.DragDrop = false;
-  if (E->type() == QEvent::MouseButtonDblClick) return;
-  const QPoint At = E->position().toPoint();
-  ImageIndex = FImageBrowser->ItemAt(At);
+  if (E->type() == QEvent::MouseButtonDblClick) {
+    Drag.DragDrop = false;
+    return;
+  }
+  ImageIndex = GalleryPress(FImageBrowser, E);
   if (ImageIndex < 0) {
-    FImageBrowser->DeselectAll();
     if (PreviewCode() == pcBrowserPicture) FSelectImageTimer->start();
   } else {
-    Drag.Press(At, FImageBrowser->ThumbRect(ImageIndex), FImageBrowser->ScrollOffset(), false);
     const Qt::KeyboardModifiers Keys = E->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     if (!IsBrowserItemSelected(ImageIndex)) {
       FSelectImageTimer->start();
@@ -240,11 +255,9 @@ void TMainForm::ImageBrowserMouseDown(QMouseEvent* E) {
       if (Keys == Qt::NoModifier) FImageBrowser->Select(ImageIndex);
     }
     if (Keys != Qt::NoModifier) FImageBrowser->PressSelect(ImageIndex, Keys);
-    FImageBrowser->ScrollIntoView(ImageIndex);
+    // The parent item is not dragged.
+    if (FImageBrowser->Item(ImageIndex)->Tag == kBrowserParentTag) Drag.DragDrop = false;
   }
-  Drag.OldPos = At;
-  Drag.DragDrop =
-      ImageIndex >= 0 && E->button() == Qt::LeftButton && FImageBrowser->Item(ImageIndex)->Tag != kBrowserParentTag;
   UpdateNavigationButtons();
 }
 

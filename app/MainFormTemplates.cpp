@@ -7,7 +7,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
 #include "app/DragDropForm.h"
+#include "app/FormSaveTemplate.h"
 #include "app/MainForm.h"
 #include "controls/StoryBoardBlock.h"
 #include "controls/ThumbGrid.h"
@@ -17,6 +22,7 @@
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
 #include "platform/ui/UiService.h"
+#include "show/ShowTemplates.h"
 #include "show/SlideCompositor.h"
 #include "show/SlideObjects.h"
 #include "show/SlideShow.h"
@@ -39,6 +45,7 @@ void TMainForm::BuildTemplates() {
     connect(FSaversButtons[i], &QPushButton::clicked, this, [this, i] { PageTemplatesShow(i + 1); });
   connect(FTemplateButtons[0], &QPushButton::clicked, this, &TMainForm::AddTemplateButtonClick);
   connect(FTemplateButtons[3], &QPushButton::clicked, this, &TMainForm::DeleteTemplatelButtonClick);
+  ConnectAction("ItemAddTemplate", &TMainForm::ItemAddTemplateClick);
   FBrowserTemplates->PressSelects = false;
   FBrowserTemplates->OnMouseDown = [this](TThumbGrid*, QMouseEvent* E) { BrowserTemplatesMouseDown(E); };
   FBrowserTemplates->OnMouseMove = [this](TThumbGrid*, QMouseEvent* E) { BrowserTemplatesMouseMove(E); };
@@ -149,21 +156,29 @@ void TMainForm::DeleteTemplatelButtonClick() {
 }
 
 void TMainForm::BrowserTemplatesMouseDown(QMouseEvent* E) {
-  Drag.DragDrop = false;
-  if (E->type() == QEvent::MouseButtonDblClick) return;
-  const QPoint At = E->position().toPoint();
-  TemplateIndex = FBrowserTemplates->ItemAt(At);
-  if (TemplateIndex < 0) {
-    FBrowserTemplates->DeselectAll();
-  } else {
-    Drag.Press(At, FBrowserTemplates->ThumbRect(TemplateIndex), FBrowserTemplates->ScrollOffset(), false);
-    FBrowserTemplates->ScrollIntoView(TemplateIndex);
-    // The press selects like a click: the preview follows the selection.
-    FBrowserTemplates->Select(TemplateIndex);
+  if (E->type() == QEvent::MouseButtonDblClick) {
+    Drag.DragDrop = false;
+    return;
   }
-  Drag.OldPos = At;
-  Drag.DragDrop = TemplateIndex >= 0 && E->button() == Qt::LeftButton;
+  TemplateIndex = GalleryPress(FBrowserTemplates, E);
+  // The press selects like a click: the preview follows the selection.
+  if (TemplateIndex >= 0) FBrowserTemplates->Select(TemplateIndex);
   UpdateNavigationButtons();
+}
+
+void TMainForm::ItemAddTemplateClick() {
+  TFormSaveTemplate Form(this);
+  if (UiService().RunModal(&Form) != QDialog::Accepted) return;
+  TInfoTemplate Info;
+  Info.Name = Form.EditName->text().trimmed();
+  Info.InfoStr1 = Form.ComboBoxSpeed->currentText();
+  Info.InfoStr2 = Form.EditEffects->text();
+  Info.SaveFirstSlide = Form.CheckFirstSlide->isChecked();
+  Info.SaveLastSlide = Form.CheckLastSlide->isChecked();
+  // The program folder is read-only: the user's whole-show templates live in the data folder.
+  Info.CategoryFolder = FAppDataManager->ApplicationDataPath() + QStringLiteral("Examples/") +
+                        QString::number(Form.ComboBoxCategory->currentIndex() + 1) + QLatin1Char('/');
+  SaveShowTemplate(FShow, Info);
 }
 
 void TMainForm::BrowserTemplatesMouseMove(QMouseEvent* E) {

@@ -43,13 +43,10 @@ void TMainForm::BuildThemes() {
   FThemesBrowser->OnDblClick = [this](TThumbGrid*, int) { ApplyThemeButtonClick(); };
   connect(FApplyThemeButton, &QPushButton::clicked, this, &TMainForm::ApplyThemeButtonClick);
   connect(FDeleteThemeButton, &QPushButton::clicked, this, &TMainForm::DeleteThemeButtonClick);
-  const auto On = [this](const char* Name, void (TMainForm::*Handler)()) {
-    if (auto* A = findChild<QAction*>(QString::fromLatin1(Name))) connect(A, &QAction::triggered, this, Handler);
-  };
-  On("ItemThemeDelete", &TMainForm::DeleteThemeButtonClick);
-  On("ItemThemeSelect", &TMainForm::SelectThemeItem1Click);
-  On("ShowThemeItem", &TMainForm::ShowThemeItemClick);
-  On("ShowThemeItem2", &TMainForm::ShowThemeItemClick);
+  ConnectAction("ItemThemeDelete", &TMainForm::DeleteThemeButtonClick);
+  ConnectAction("ItemThemeSelect", &TMainForm::SelectThemeItem1Click);
+  ConnectAction("ShowThemeItem", &TMainForm::ShowThemeItemClick);
+  ConnectAction("ShowThemeItem2", &TMainForm::ShowThemeItemClick);
   // The tabs' show and hide events.
   connect(FPageControl, &QTabWidget::currentChanged, this, [this](int Index) {
     if (FShownPage == kThemesPage) TabSheet5Hide();
@@ -126,20 +123,15 @@ void TMainForm::UpdateThemeButtons() {
 }
 
 void TMainForm::ThemesBrowserMouseDown(QMouseEvent* E) {
-  Drag.DragDrop = false;
-  if (E->type() == QEvent::MouseButtonDblClick) return;
-  const QPoint At = E->position().toPoint();
-  ThemeIndex = FThemesBrowser->ItemAt(At);
-  if (ThemeIndex < 0) {
-    FThemesBrowser->DeselectAll();
-  } else {
-    Drag.Press(At, FThemesBrowser->ThumbRect(ThemeIndex), FThemesBrowser->ScrollOffset(), false);
-    FThemesBrowser->ScrollIntoView(ThemeIndex);
+  if (E->type() == QEvent::MouseButtonDblClick) {
+    Drag.DragDrop = false;
+    return;
+  }
+  ThemeIndex = GalleryPress(FThemesBrowser, E);
+  if (ThemeIndex >= 0) {
     FThemesBrowser->Select(ThemeIndex);
     ThemesBrowserImageSelect(ThemeIndex);
   }
-  Drag.OldPos = At;
-  Drag.DragDrop = ThemeIndex >= 0 && E->button() == Qt::LeftButton;
   UpdateNavigationButtons();
   UpdateThemeButtons();
 }

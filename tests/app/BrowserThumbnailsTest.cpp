@@ -180,7 +180,7 @@ TEST_F(BrowserThumbnails, EveryThumbnailIsStoredAndTheFillerPausesItself) {
 
 TEST_F(BrowserThumbnails, AnUndecodablePictureIsTriedOnceAndGetsThePlaceholder) {
   const QString Dir = MakeFolder(QStringLiteral("bad"));
-  testenv::WriteFile(QStringLiteral("bad/a_broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20));
+  testenv::WriteFile(QStringLiteral("bad/a_broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0") + " not a picture");
   WritePicture(Dir + QStringLiteral("/b_good.jpg"), Qt::red);
   std::mutex M;
   std::map<QString, int> Count;

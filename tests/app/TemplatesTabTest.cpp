@@ -2,19 +2,24 @@
 // label, the preview code, adding by button and by drop, and deleting only on Yes.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "app/CommandState.h"
 #include "app/DragDropForm.h"
+#include "app/FormSaveTemplate.h"
 #include "app/MainForm.h"
 #include "controls/StoryBoardBlock.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
 #include "foundation/Texts.h"
 #include "platform/core/TextCodec.h"
+#include "show/ShowTemplates.h"
 #include "show/SlideShow.h"
 #include "show/Templates.h"
 #include "tests/support/MainFormHarness.h"
@@ -132,6 +137,56 @@ TEST_F(TemplatesTab, DeletingHappensOnlyOnYes) {
   }
   EXPECT_EQ(Grid().SelectedItem(), 0);
   EXPECT_EQ(Grid().Item(0)->Caption, "Two");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormSaveTemplate, DefaultsAndABlankNameDisablesSave) {
+  TFormSaveTemplate F(nullptr);
+  EXPECT_EQ(F.windowTitle(), QStringLiteral("Сохранить как шаблон..."));
+  EXPECT_EQ(F.EditName->text(), QStringLiteral("Мой шаблон"));
+  QStringList Categories;
+  for (int i = 0; i < F.ComboBoxCategory->count(); ++i) Categories << F.ComboBoxCategory->itemText(i);
+  EXPECT_EQ(Categories,
+            QStringList({"Простые ", "Старинные", "Свадебные ", "Путешествия ", "Детские ", "Модерн", "Праздничные"}));
+  EXPECT_EQ(F.ComboBoxCategory->currentIndex(), 0);
+  EXPECT_EQ(F.ComboBoxSpeed->currentText(), QStringLiteral("Средний"));
+  EXPECT_EQ(F.EditEffects->text(), QStringLiteral("Все"));
+  EXPECT_TRUE(F.CheckFirstSlide->isChecked());
+  EXPECT_TRUE(F.CheckLastSlide->isChecked());
+  EXPECT_TRUE(F.ButtonSave->isEnabled());
+  for (const char* Name : {"", "   "}) {
+    F.EditName->setText(QString::fromUtf8(Name));
+    EXPECT_FALSE(F.ButtonSave->isEnabled()) << "'" << Name << "'";
+  }
+  F.EditName->setText(QStringLiteral(" x "));
+  EXPECT_TRUE(F.ButtonSave->isEnabled());
+}
+
+TEST_F(TemplatesTab, AWholeShowTemplateIsSavedInTheUserFolderAndFoundAgain) {
+  H.Ui.QueueModal([](QObject* W) {
+    auto* F = qobject_cast<TFormSaveTemplate*>(W);
+    F->EditName->setText(QStringLiteral("Holiday"));
+    F->ComboBoxCategory->setCurrentIndex(2);
+    F->CheckLastSlide->setChecked(false);
+    return int(QDialog::Accepted);
+  });
+  H.Form->ItemAddTemplateClick();
+  const QString Data = H.Form->TemplatesManager()->TemplatesFolder().chopped(QStringLiteral("TemplatesNew/").size());
+  const TInfoTemplateDynArray Found = FindShowTemplates(Data);
+  ASSERT_EQ(Found.size(), 1u);
+  EXPECT_EQ(Found[0].Name, QStringLiteral("Holiday"));
+  EXPECT_EQ(Found[0].InfoStr1, QStringLiteral("Средний"));
+  EXPECT_TRUE(Found[0].SaveFirstSlide);
+  EXPECT_FALSE(Found[0].SaveLastSlide);
+  EXPECT_TRUE(Found[0].CategoryFolder.startsWith(Data + QStringLiteral("Examples/3/")))
+      << Found[0].CategoryFolder.toStdString();
+  // Cancelled: nothing is written.
+  H.Ui.QueueModal([](QObject*) { return int(QDialog::Rejected); });
+  H.Form->ItemAddTemplateClick();
+  EXPECT_EQ(FindShowTemplates(Data).size(), 1u);
 }
 
 }  // namespace
