@@ -7,12 +7,15 @@
 #include "controls/ThumbGrid.h"
 #include "show/SlideShow.h"
 
+namespace {
+// The one item asked for, or the selection in its order.
+std::vector<int> ItemsToAdd(const TThumbGrid& Grid, int ImageIndex) {
+  return ImageIndex >= 0 ? std::vector<int>{ImageIndex} : Grid.Selection();
+}
+}  // namespace
+
 int TMainForm::AppendImage(int ImageIndex) {
-  std::vector<int> Items;
-  if (ImageIndex >= 0)
-    Items.push_back(ImageIndex);
-  else
-    Items = ImageBrowser()->Selection();
+  const std::vector<int> Items = ItemsToAdd(*ImageBrowser(), ImageIndex);
   int Last = -1;
   for (int i : Items)
     if (const TThumbGrid::TItem* I = ImageBrowser()->Item(i); I && I->Tag == kBrowserPictureTag)
@@ -22,11 +25,7 @@ int TMainForm::AppendImage(int ImageIndex) {
 }
 
 int TMainForm::InsertImage(int Index, int ImageIndex) {
-  std::vector<int> Items;
-  if (ImageIndex >= 0)
-    Items.push_back(ImageIndex);
-  else
-    Items = ImageBrowser()->Selection();
+  const std::vector<int> Items = ItemsToAdd(*ImageBrowser(), ImageIndex);
   int Last = -1;
   for (auto It = Items.rbegin(); It != Items.rend(); ++It)
     if (const TThumbGrid::TItem* I = ImageBrowser()->Item(*It); I && I->Tag == kBrowserPictureTag)

@@ -267,6 +267,8 @@ class TMainForm : public QMainWindow, public IMainForm {
   // The press on a gallery all four share: the pressed item (-1 none) with the drag recorded
   // and scrolled into view; a double-click press and a miss record no drag.
   int GalleryPress(TThumbGrid* Grid, QMouseEvent* Event);
+  // Leaving a gallery's tab: the gallery emptied, its preview (by code) cleared.
+  void LeaveGallery(TThumbGrid* Grid, int Code);
   // Template's insertion at Index (-1 appends): the error box or the new slide selected.
   void InsertTemplateAt(int Index);
   std::unique_ptr<TAppDataManager> FAppDataManager;

@@ -133,6 +133,15 @@ int TMainForm::GalleryPress(TThumbGrid* Grid, QMouseEvent* E) {
   return Index;
 }
 
+void TMainForm::LeaveGallery(TThumbGrid* Grid, int Code) {
+  Grid->Clear();
+  if (PreviewCode() == Code) {
+    DrawPreviewLogo();
+    SetPreviewCode(pcNothing);
+  }
+  UpdateNavigationButtons();
+}
+
 // Listing ------------------------------------------------------------------------------------
 
 void TMainForm::FillFolderView(const QString& Path, TThumbGrid* Grid, QString& ListedPath,

@@ -84,14 +84,7 @@ void TMainForm::PageTemplatesShow(int Index) {
   PageControl1Resize();
 }
 
-void TMainForm::PageTemplatesHide() {
-  FBrowserTemplates->Clear();
-  if (PreviewCode() == pcTemplate) {
-    DrawPreviewLogo();
-    SetPreviewCode(pcNothing);
-  }
-  UpdateNavigationButtons();
-}
+void TMainForm::PageTemplatesHide() { LeaveGallery(FBrowserTemplates, pcTemplate); }
 
 void TMainForm::BrowserTemplatesImageSelect(int Index) {
   const TThumbGrid::TItem* I = FBrowserTemplates->Item(Index);

@@ -82,14 +82,7 @@ void TMainForm::TabSheet5Show() {
   PageControl1Resize();
 }
 
-void TMainForm::TabSheet5Hide() {
-  FThemesBrowser->Clear();
-  if (PreviewCode() == pcTheme) {
-    DrawPreviewLogo();
-    SetPreviewCode(pcNothing);
-  }
-  UpdateNavigationButtons();
-}
+void TMainForm::TabSheet5Hide() { LeaveGallery(FThemesBrowser, pcTheme); }
 
 void TMainForm::ThemesBoxChange() {
   FThemesBrowser->Clear();
