@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 
 #include "app/CommandState.h"
 #include "app/DragDropForm.h"
@@ -187,6 +188,24 @@ TEST_F(TemplatesTab, AWholeShowTemplateIsSavedInTheUserFolderAndFoundAgain) {
   H.Ui.QueueModal([](QObject*) { return int(QDialog::Rejected); });
   H.Form->ItemAddTemplateClick();
   EXPECT_EQ(FindShowTemplates(Data).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The save-as-template form as a user sees it: shown, painted, not blank.
+TEST(BrowserDialogsSmoke, TheSaveAsTemplateFormPaints) {
+  TFormSaveTemplate F(nullptr);
+  F.show();
+  QApplication::processEvents();
+  const QImage Shot = F.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(Shot.isNull());
+  QSet<QRgb> Colours;
+  for (int y = 0; y < Shot.height(); y += 2)
+    for (int x = 0; x < Shot.width(); x += 2) Colours.insert(Shot.pixel(x, y));
+  EXPECT_GT(Colours.size(), 4);
+  EXPECT_GE(F.width(), F.EditName->width());
 }
 
 }  // namespace
