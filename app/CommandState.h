@@ -15,6 +15,7 @@
 inline constexpr int kBrowserParentTag = 1;  // "<..>"
 inline constexpr int kBrowserFolderTag = 2;
 inline constexpr int kBrowserPictureTag = 3;
+inline constexpr int kBrowserFolderDoneTag = 4;  // a sub-folder whose thumbnail is made
 
 struct TCommandInputs {
   bool Workspace = true;  // MainPanel shown (no start page)

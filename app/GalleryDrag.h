@@ -1,38 +1,34 @@
 #pragma once
-// Dragging a thumbnail out of a gallery towards the storyboard: the pressed item, the press
-// point, the pointer's offset inside the thumbnail, and the half-transparent hint that follows
-// the pointer once it has moved more than 3 pixels from the press with the left button held.
+// What a drag out of one of the main window's galleries remembers between the press and the
+// release: the press point, the offset of the mouse inside the pressed thumbnail (so the hint
+// keeps the thumbnail under the mouse where it was grabbed) and whether a drag may start. The
+// photo browser, the transition galleries, the title slides and the themes share it.
 
-#include <QImage>
 #include <QPoint>
-#include <QPointer>
+#include <QRect>
 
-class QWidget;
-class TFormTimeLineMoving;
+#include <cstdlib>
 
-class TGalleryDrag {
- public:
+struct TGalleryDrag {
+  // A movement of more than this many pixels in x or y from the press starts the drag.
   static constexpr int kThreshold = 3;
 
-  // A press on Item (-1: none, then no drag) at Point, Offset inside its thumbnail.
-  void Press(int Item, QPoint Point, QPoint Offset);
-  // A move to Point with or without the left button. Shows the hint (Size, a copy of Thumbnail,
-  // in Window's coordinates at WindowPoint less the offset) once the move passed the threshold,
-  // moves it while shown and hides it once the button is up. Whether the hint shows.
-  bool Move(QPoint Point, bool LeftHeld, QWidget* Window, QPoint WindowPoint, const QImage& Thumbnail, QSize Size);
-  // The release: hides the hint and ends the drag; whether the hint was showing.
-  bool Release();
+  QPoint OldPos;
+  int MouseDx = 0;
+  int MouseDy = 0;
+  bool DragDrop = false;
 
-  int Item() const { return FItem; }
-  bool DragDrop() const { return FDragDrop; }
-  QPoint OldPos() const { return FOldPos; }
-  QPoint Offset() const { return FOffset; }
-  bool HintVisible() const;
-  TFormTimeLineMoving* Hint() const;
-
- private:
-  int FItem = -1;
-  bool FDragDrop = false;
-  QPoint FOldPos, FOffset;
-  QPointer<QWidget> FHint;  // a TFormTimeLineMoving, child of the window
+  // At: the press in viewport coordinates; Thumb: the pressed thumbnail in content
+  // coordinates; ScrollOffset: the gallery's vertical scroll.
+  void Press(QPoint At, const QRect& Thumb, int ScrollOffset, bool CanDrag) {
+    OldPos = At;
+    MouseDx = At.x() - Thumb.left();
+    MouseDy = At.y() + ScrollOffset - Thumb.top();
+    DragDrop = CanDrag;
+  }
+  bool Beyond(QPoint At) const {
+    return std::abs(At.x() - OldPos.x()) > kThreshold || std::abs(At.y() - OldPos.y()) > kThreshold;
+  }
+  // The hint's top-left corner for the mouse at a screen point.
+  QPoint HintTopLeft(QPoint GlobalMouse) const { return GlobalMouse - QPoint(MouseDx, MouseDy); }
 };

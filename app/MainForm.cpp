@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +27,8 @@
 
 #include "app/MainLayout.h"
 #include "app/ShellPictures.h"
+#include "app/ShellTree.h"
+#include "app/ThreadPreview.h"
 #include "controls/FormBallon.h"
 #include "controls/ImageControls.h"
 #include "controls/ProgressForm.h"
@@ -202,6 +203,7 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
   WireSlideCommands();
   WireTransitionGalleries();
   BuildPreviewCommands();
+  BuildBrowser();  // photo browser, favourites and the drag hint
   FShow.TimeLine = FTimeLine;
   RecreatePlayer();
   // Projects, the start page and the adding commands.
@@ -221,6 +223,8 @@ TMainForm::~TMainForm() {
   delete FFormEvents;
   if (SharedBassPlayer() == FBassPlayer.get()) SetSharedBassPlayer(nullptr);
   FreePreviewPanels();
+  // The thumbnail workers are joined before the grid they fill goes.
+  FThreadPreview.reset();
   if (FShow.TimeLine == FTimeLine) FShow.TimeLine = nullptr;
   // The widget shows the player: it goes first.
   delete FPlayer;
@@ -390,17 +394,8 @@ void TMainForm::BuildPhotosTab(QWidget* Page) {
   Shell->setMinimumWidth(150);
   auto* SV = new QVBoxLayout(Shell);
   SV->setContentsMargins(0, 0, 0, 0);
-  FShellTree = new QTreeView(Shell);
+  FShellTree = new TShellTree(Shell);
   FShellTree->setObjectName(QStringLiteral("ShellTreeView1"));
-  auto* Model = new QFileSystemModel(FShellTree);
-  Model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-  Model->setRootPath(QDir::rootPath());
-  FShellTree->setModel(Model);
-  for (int c = 1; c < Model->columnCount(); ++c) FShellTree->hideColumn(c);
-  FShellTree->header()->hide();
-  // The tree starts at the user's own folders, as the desktop does.
-  FShellTree->setRootIndex(Model->index(QDir::homePath()));
-  FShellTree->setCurrentIndex(Model->index(QDir::homePath()));
   SV->addWidget(FShellTree, 1);
   auto* Fav = Button(Shell, "FavoritesButton", QStringLiteral("Избранные папки"));
   SV->addWidget(Fav);
@@ -700,7 +695,7 @@ void TMainForm::BuildMenus() {
 
   QMenu* Settings = Top("MenuSettings", QStringLiteral("Настройки"));
   Item(Settings, "SettingsItem", QStringLiteral("Настройки проекта"), QStringLiteral("Ctrl+P"));
-  Item(Settings, "ItemFavorites", QStringLiteral("Избранные папки"));
+  Item(Settings, "EditFavoritesItem2", QStringLiteral("Избранные папки"));
   Settings->addSeparator();
   Item(Settings, "ItemClearApp", QStringLiteral("Сбросить настройки программы"));
   QMenu* Lang = SubMenu(Settings, "ItemLanguage", QStringLiteral("Язык интерфейса"));
@@ -793,11 +788,10 @@ void TMainForm::BuildPopupMenus() {
   });
 
   QMenu* F = SubMenu(nullptr, "FavoritesMenu", QString());
-  Item(F, "ItemAddFavorite", QStringLiteral("Добавить в избранное"));
-  Item(F, "ItemEditFavorites", QStringLiteral("Редактировать избранное"));
-  F->addSeparator();
-  if (auto* Fav = findChild<QPushButton*>(QStringLiteral("FavoritesButton")))
-    connect(Fav, &QPushButton::clicked, this, [Fav, F] { F->popup(Fav->mapToGlobal(QPoint(0, Fav->height()))); });
+  Item(F, "AddFavoritesItem", QStringLiteral("Добавить в избранное"));
+  Item(F, "EditFavoritesItem1", QStringLiteral("Редактировать избранное"));
+  F->addSeparator()->setObjectName(QStringLiteral("ItemSep23"));
+  FFavoritesMenu = F;
 
   QMenu* M = SubMenu(nullptr, "PopupMenuMusic", QString());
   Item(M, "ItemMusicSettings", QStringLiteral("Музыка проекта"));
@@ -955,9 +949,7 @@ void TMainForm::UpdateScreenProportions() {
 }
 
 void TMainForm::UpdateFontBottomText() {
-  const auto* Model = qobject_cast<QFileSystemModel*>(FShellTree->model());
-  if (!Model) return;
-  const QString Folder = FolderWithSeparator(Model->filePath(FShellTree->currentIndex()));
+  const QString Folder = BrowserFolder();
   for (int i = 0; i < FImageBrowser->Count(); ++i) {
     TThumbGrid::TItem* I = FImageBrowser->Item(i);
     I->CaptionColor = Qt::white;
@@ -1011,19 +1003,6 @@ void TMainForm::SelectEffect(bool GoToSheet) {
   FEffectsButton[Sel.Gallery]->click();
   TThumbGrid* G = FEffectBrowser[Sel.Gallery];
   if (G->Select(Sel.Item)) G->ScrollToTop(Sel.Item);
-}
-
-void TMainForm::PageTemplatesShow(int Index) {
-  FSaversButton = std::clamp(Index, 1, 3);
-  FSaversButtons[FSaversButton - 1]->setChecked(true);
-  FLabelEmptyTemplates->setVisible(FBrowserTemplates->Count() == 0);
-  UpdateNavigationButtons();
-}
-
-void TMainForm::BrowserTemplatesImageSelect(int Index) {
-  if (Index < 0 || Index >= FBrowserTemplates->Count()) return;
-  SetPreviewCode(pcTemplate);
-  UpdateNavigationButtons();
 }
 
 // Resize handlers ------------------------------------------------------------------------------

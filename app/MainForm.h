@@ -36,6 +36,15 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 class TImageButton;
+class TShellTree;
+enum class TMovingMode;
+class TThreadPreview;
+class TDragDropForm;
+class TAppDataManager;
+class TTemplatesManager;
+class TSlide;
+class QMouseEvent;
+class QPainter;
 class TBitmap32;
 class TImgView32;
 class TThumbGrid;
@@ -145,7 +154,7 @@ class TMainForm : public QMainWindow, public IMainForm {
 
   // The browser's history and the pressed item (kept by the browser commands).
   QStringList NavigationList;
-  int NavigationIndex = 0;
+  int NavigationIndex = -1;
   int ImageIndex = -1;
 
   // Resize handlers (each called from its widget's resize).
@@ -187,7 +196,7 @@ class TMainForm : public QMainWindow, public IMainForm {
   void SaveMainFormLayout();
   void LoadFavoriteFolders();
   void SaveFavoriteFolders();
-  void NewItemClick(QObject* Sender);
+  void NewItemClick(QObject* Sender);  // Tag: the favourite's index
   bool RegisterProjectFileType();
   void CheckForUpdatesAuto();
   bool FirstActive() const { return FFirstActive; }
@@ -203,9 +212,6 @@ class TMainForm : public QMainWindow, public IMainForm {
   QString ShellTreePath() const;
   void SetShellTreePath(const QString& Folder);
   QString StartPath;
-  QStringList FavoritesNames;
-  QStringList FavoritesFolders;
-  bool ShellView = false;
   // Slide commands and transition galleries (MainFormSlides.cpp, MainFormTransitions.cpp) ------
   // Storyboard events.
   void TimeLineChangeFrame(int FrameIndex);
@@ -262,6 +268,95 @@ class TMainForm : public QMainWindow, public IMainForm {
   TTransitionSurface* PreviewWindowSurface = nullptr;
   // The surface the transition preview uses now.
   TTransitionSurface* TransitionPreviewSurface();
+  // --- Photo browser, favourite folders and the drag hint (MainFormBrowser.cpp) ---
+  void FillFolderView(const QString& Path, TThumbGrid* Grid, QString& ListedPath, QStringList& SubFolderPaths);
+  void SetNavigationPath(const QString& Path, QObject* Sender);
+  bool AddNavigationPath(const QString& Path);
+  bool IsBrowserItemSelected(int Index) const;
+  // Main-window coordinates; the storyboard's edges count as inside.
+  bool IsPointOverTimeLine(int X, int Y) const;
+  void ShellTreeView1Change();
+  void BackButtonClick();
+  void NextButtonClick();
+  void ImageBrowserClick();
+  void ImageBrowserDblClick();
+  void ImageBrowserMouseDown(QMouseEvent* Event);
+  void ImageBrowserMouseMove(QMouseEvent* Event);
+  void ImageBrowserMouseUp(QMouseEvent* Event);
+  void ImageBrowserImageDraw2(int Index, QPainter& Painter, const QRect& Cell);
+  void SelectImageTimerTimer();
+  void OpenImageItemClick();
+  void EditImageItemClick();
+  void SelectAllItemClick();
+  void DeselectItemClick();
+  void DeleteFileItemClick();
+  void SettingsFileItemClick();
+  // The folder the browser lists, ending with "/" (a library name already mapped to its
+  // folder); empty before the first listing.
+  QString BrowserFolder() const { return FBrowserFolder; }
+  // The path a browser item stands for: a picture's file, a sub-folder, or the listed folder
+  // itself for the parent item and for no item.
+  QString BrowserItemPath(int Index) const;
+  TThumbGrid* ImageBrowser() const { return FImageBrowser; }
+  TShellTree* ShellTreeView1() const { return FShellTree; }
+  TThreadPreview* ThreadPreview() const { return FThreadPreview.get(); }
+  TDragDropForm* DragDropForm() const { return FDragDropForm; }
+  // One step of a drag out of a gallery: shows and moves the hint past the threshold and
+  // shows the storyboard's drop marker in Mode (mmNone: none) while over it.
+  void GalleryDragMove(TThumbGrid* Grid, int Pressed, QMouseEvent* Event, TMovingMode Mode);
+  // The end of a gallery drag: hides the hint; true when it was shown and the release lies over
+  // the storyboard. DropIndex receives StopMoving's index, -1 when no cell answered on a
+  // storyboard that has cells.
+  bool GalleryDragEnd(QMouseEvent* Event, int& DropIndex);
+  TGalleryDrag Drag;  // OldPos, MouseDx, MouseDy, DragDrop
+  QStringList FolderList;
+  bool ShellView = true;
+  // The preview window's picture view while that window is open; null otherwise.
+  std::function<TImgView32*()> PreviewWindowImage;
+  // Favourites: parallel lists, entry i of both is one favourite.
+  QStringList FavoritesNames;
+  QStringList FavoritesFolders;
+  int AddFolder(const QString& Name, const QString& Path);
+  void UpdateFavoritesFolders();
+  void FavoritesButtonClick();
+  void FavoritesMenuPopup();
+  void AddFavoritesItemClick();
+  void EditFavoritesItem1Click();
+  void NewItemClick(int Index);
+  // Themes tab (MainFormThemes.cpp).
+  int ThemeIndex = -1;
+  void TabSheet5Show();
+  void TabSheet5Hide();
+  void ThemesBoxChange();
+  void ThemesBrowserImageSelect(int Index);
+  void UpdateThemeButtons();
+  void ApplyThemeButtonClick();
+  void DeleteThemeButtonClick();
+  void ShowThemeItemClick();
+  void SelectThemeItem1Click();
+  void ThemesBrowserMouseDown(QMouseEvent* Event);
+  void ThemesBrowserMouseMove(QMouseEvent* Event);
+  void ThemesBrowserMouseUp(QMouseEvent* Event);
+  TThumbGrid* ThemesBrowser() const { return FThemesBrowser; }
+  QComboBox* ThemesBox() const { return FThemesBox; }
+  // Title-slide templates tab (MainFormTemplates.cpp).
+  int TemplateIndex = -1;
+  void PageTemplatesHide();
+  // The category of the three buttons: 0 static, 1 animated, 2 the user's own.
+  int TemplateCategory() const { return FSaversButton - 1; }
+  QString SelectedTemplateName() const;
+  void AddTemplateButtonClick();
+  void DeleteTemplatelButtonClick();
+  void BrowserTemplatesMouseDown(QMouseEvent* Event);
+  void BrowserTemplatesMouseMove(QMouseEvent* Event);
+  void BrowserTemplatesMouseUp(QMouseEvent* Event);
+  // "Save project as template...": a whole-show template in the per-user data folder's
+  // "Examples/" + (category + 1), where the wizards find it after the program folder's.
+  void ItemAddTemplateClick();
+  // Plays a slide with motion in a loop on the preview's player; unset, the preview shows the
+  // template's picture instead.
+  std::function<void(const TSlide& Slide)> StartSlide;
+  // --- end of the photo browser block ---
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -285,6 +380,28 @@ class TMainForm : public QMainWindow, public IMainForm {
   QAction* Item(QMenu* Menu, const char* Name, const QString& Caption, const QString& Shortcut = {});
   QMenu* SubMenu(QMenu* Parent, const char* Name, const QString& Caption);
   void SetEnabledByName(const QString& Name, bool Enabled, bool Checked);
+  // --- Photo browser (MainFormBrowser.cpp) ---
+  void BuildBrowser();
+  std::unique_ptr<TThreadPreview> FThreadPreview;
+  TDragDropForm* FDragDropForm = nullptr;
+  QMenu* FFavoritesMenu = nullptr;
+  QString FBrowserFolder;
+  QImage FFolderIcon;
+  void BuildThemes();
+  void ShowThemePreview(const QString& File);
+  QComboBox* FThemesBox = nullptr;
+  int FShownPage = 0;
+  void BuildTemplates();
+  // Connects a named menu action to a handler.
+  void ConnectAction(const char* Name, void (TMainForm::*Handler)());
+  // The press on a gallery all four share: the pressed item (-1 none) with the drag recorded
+  // and scrolled into view; a double-click press and a miss record no drag.
+  int GalleryPress(TThumbGrid* Grid, QMouseEvent* Event);
+  // Leaving a gallery's tab: the gallery emptied, its preview (by code) cleared.
+  void LeaveGallery(TThumbGrid* Grid, int Code);
+  // Template's insertion at Index (-1 appends): the error box or the new slide selected.
+  void InsertTemplateAt(int Index);
+  // --- end of the photo browser block ---
 
   TSlideShow& FShow;
   TPlayerFactory FPlayerFactory;
@@ -306,7 +423,7 @@ class TMainForm : public QMainWindow, public IMainForm {
   TThumbGrid* FImageBrowser = nullptr;
   QWidget* FImageBrowserPanel = nullptr;
   QWidget* FEditSlidesPanel = nullptr;
-  QTreeView* FShellTree = nullptr;
+  TShellTree* FShellTree = nullptr;
   // Transitions.
   QStackedWidget* FEffectPages = nullptr;
   TThumbGrid* FEffectBrowser[3] = {nullptr, nullptr, nullptr};
@@ -463,7 +580,7 @@ class TMainForm : public QMainWindow, public IMainForm {
   std::unique_ptr<TTransitionList> FTransitionList1;
   std::unique_ptr<TProgressForm> FOwnProgress;
   QList<QPixmap> FImageList33x32, FImageList24x24;
-  TGalleryDrag FGalleryDrag;
+  int FEffectPressed = -1;  // the transition item a press in a gallery hit
   QTimer* FTimerNoTransitionPause = nullptr;
   // --- end of projects, adding, outputs and help ---
   // --- Preview and playback, the show window and the preview window ---

@@ -63,9 +63,8 @@ bool AddMusicFile(TSlideShow& Show, TBassPlayer* Player, const QString& File, QS
 TBassPlayer* TMainForm::MusicPlayer() const { return SharedBassPlayer(); }
 
 QString TMainForm::BrowserPictureFolder() const {
-  const auto* Model = qobject_cast<QFileSystemModel*>(FShellTree->model());
-  if (!Model || !FShellTree->currentIndex().isValid()) return {};
-  return PictureFolderOf(Model->filePath(FShellTree->currentIndex()));
+  // The folder the browser lists (a library name already mapped to its folder).
+  return FBrowserFolder.isEmpty() ? QString() : PictureFolderOf(FBrowserFolder);
 }
 
 void TMainForm::SelectLastSlide() {

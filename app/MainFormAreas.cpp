@@ -36,4 +36,7 @@ void TMainForm::BindAreaSeams() {
   };
   Seams.ShowUpdateWindow = {};
   Seams.ShowErrorReport = [this](const TUncaughtException& E) { ShowExceptionReport(E.Exception, FShow, this); };
+  Seams.ShellTreeView1Change = [this] { ShellTreeView1Change(); };
+  Seams.UpdateFavoritesFolders = [this] { UpdateFavoritesFolders(); };
+  Seams.ThemesBoxChange = [this] { ThemesBoxChange(); };
 }

@@ -139,8 +139,10 @@ void TMainForm::SaveFavoriteFolders() {
 }
 
 void TMainForm::NewItemClick(QObject* Sender) {
-  if (!Sender) return;
-  const int Index = Sender->property("Tag").toInt();
+  if (Sender) NewItemClick(Sender->property("Tag").toInt());
+}
+
+void TMainForm::NewItemClick(int Index) {
   if (Index < 0 || Index >= FavoritesFolders.size() || Index >= FavoritesNames.size()) return;
   if (QFileInfo(FavoritesFolders[Index]).isDir()) {
     SetShellTreePath(FavoritesFolders[Index]);

@@ -20,6 +20,7 @@
 #include "app/MainForm.h"
 #include "app/Preferences.h"
 #include "app/ShellPictures.h"
+#include "app/ShellTree.h"
 #include "app/WindowTimer.h"
 #include "app/api/SharedBassPlayer.h"
 #include "audio/BassPlayer.h"
@@ -336,31 +337,18 @@ void TMainForm::InitApp() {
 void TMainForm::BindShellTree() {
   if (FTreeBound) return;
   FTreeBound = true;
-  connect(FShellTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-    if (Seams.ShellTreeView1Change) Seams.ShellTreeView1Change();
-  });
   if (!StartPath.isEmpty() && StartPath.compare(ShellTreePath(), Qt::CaseInsensitive) != 0)
     SetShellTreePath(StartPath);
   else if (Seams.ShellTreeView1Change)
     Seams.ShellTreeView1Change();
 }
 
-QString TMainForm::ShellTreePath() const {
-  const auto* Model = qobject_cast<const QFileSystemModel*>(FShellTree->model());
-  return Model ? Model->filePath(FShellTree->currentIndex()) : QString();
-}
+QString TMainForm::ShellTreePath() const { return FShellTree->CurrentPath(); }
 
 void TMainForm::SetShellTreePath(const QString& Folder) {
-  auto* Model = qobject_cast<QFileSystemModel*>(FShellTree->model());
-  if (!Model) return;
-  const QModelIndex Index = Model->index(QDir::cleanPath(Folder));
-  if (!Index.isValid()) return;
-  // A folder outside the tree's root brings the whole file system in.
-  QModelIndex Up = Index;
-  while (Up.isValid() && Up != FShellTree->rootIndex()) Up = Up.parent();
-  if (!Up.isValid()) FShellTree->setRootIndex(Model->index(QDir::rootPath()));
-  FShellTree->setCurrentIndex(Index);
-  FShellTree->scrollTo(Index);
+  // A folder the tree cannot reach from its top is listed all the same.
+  const QString Clean = QDir::cleanPath(Folder);
+  if (!FShellTree->SetCurrentPath(Clean)) SetNavigationPath(Clean, FShellTree);
 }
 
 void TMainForm::LanguageClick(QObject* Sender) {

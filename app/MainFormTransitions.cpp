@@ -213,41 +213,18 @@ void TMainForm::EffectBrowserDblClick(int Gallery) {
 
 void TMainForm::EffectBrowserMouseDown(int Gallery, QMouseEvent* E) {
   if (E->type() == QEvent::MouseButtonDblClick) return;
-  TThumbGrid* G = FEffectBrowser[Gallery];
-  const QPoint At = E->position().toPoint();
-  const int Item = G->ItemAt(At);
-  if (Item == -1) G->DeselectAll();
-  QPoint Offset;
-  if (Item != -1) {
-    const QRect Thumb = G->ThumbRect(Item);
-    Offset = QPoint(At.x() - Thumb.left(), At.y() + G->ScrollOffset() - Thumb.top());
-    G->ScrollIntoView(Item);
-  }
-  FGalleryDrag.Press(Item, At, Offset);
+  FEffectPressed = GalleryPress(FEffectBrowser[Gallery], E);
   UpdateNavigationButtons();
 }
 
 void TMainForm::EffectBrowserMouseMove(int Gallery, QMouseEvent* E) {
-  TThumbGrid* G = FEffectBrowser[Gallery];
-  const QPoint At = E->position().toPoint();
-  const QImage Thumb = FGalleryDrag.Item() >= 0 ? G->CopyThumbnail(FGalleryDrag.Item()) : QImage();
-  const bool Hint = FGalleryDrag.Move(At, E->buttons() & Qt::LeftButton, this, G->viewport()->mapTo(this, At), Thumb,
-                                      QSize(G->ThumbWidth(), G->ThumbHeight()));
-  if (!Hint) return;
-  const QPoint Global = G->viewport()->mapToGlobal(At);
-  const QPoint OnStoryboard = FTimeLine->mapFromGlobal(Global);
-  if (PointOverWidget(FTimeLine, Global))
-    FTimeLine->StartMoving(TMovingMode::mmEffect, TPoint{OnStoryboard.x(), OnStoryboard.y()});
-  else
-    FTimeLine->StopMoving();
+  GalleryDragMove(FEffectBrowser[Gallery], FEffectPressed, E, TMovingMode::mmEffect);
 }
 
 void TMainForm::EffectBrowserMouseUp(int Gallery, QMouseEvent* E) {
-  const int Index = FTimeLine->StopMoving();
-  FGalleryDrag.Release();
-  const QPoint Global = FEffectBrowser[Gallery]->viewport()->mapToGlobal(E->position().toPoint());
+  int Index = -1;
   // Dropped right of the last cell no cell answers: nothing changes.
-  if (PointOverWidget(FTimeLine, Global) && FShow.CountSlides() > 0 && FTimeLine->LastRawDropIndex() != -1) {
+  if (GalleryDragEnd(E, Index) && Index >= 0 && FShow.CountSlides() > 0) {
     const TTransitionChoice Choice = GalleryItemChoice(Gallery, FEffectBrowser[Gallery]->SelectedItem());
     if (Choice.Effect >= 0) FShow.SetEffect(Index, Choice);
   }

@@ -315,22 +315,25 @@ void TThumbGrid::SelectionChanged() {
 void TThumbGrid::mousePressEvent(QMouseEvent* E) {
   setFocus();
   const int Index = ItemAt(E->position().toPoint());
-  if (E->button() == Qt::LeftButton || (E->button() == Qt::RightButton && !IsSelected(Index))) {
-    if (Index < 0) {
-      DeselectAll();
-    } else if (FMultiSelection && (E->modifiers() & Qt::ControlModifier)) {
-      MultiSelect(Index, true);
-    } else if (FMultiSelection && (E->modifiers() & Qt::ShiftModifier) && SelectedItem() >= 0) {
-      const int From = FSelection.back();
-      const int Step = Index >= From ? 1 : -1;
-      for (int i = From; i != Index + Step; i += Step)
-        if (!IsSelected(i)) FSelection.push_back(i);
-      SelectionChanged();
-    } else {
-      Select(Index);
-    }
-  }
+  if (PressSelects && (E->button() == Qt::LeftButton || (E->button() == Qt::RightButton && !IsSelected(Index))))
+    PressSelect(Index, E->modifiers());
   if (OnMouseDown) OnMouseDown(this, E);
+}
+
+void TThumbGrid::PressSelect(int Index, Qt::KeyboardModifiers Modifiers) {
+  if (Index < 0) {
+    DeselectAll();
+  } else if (FMultiSelection && (Modifiers & Qt::ControlModifier)) {
+    MultiSelect(Index, true);
+  } else if (FMultiSelection && (Modifiers & Qt::ShiftModifier) && SelectedItem() >= 0) {
+    const int From = FSelection.back();
+    const int Step = Index >= From ? 1 : -1;
+    for (int i = From; i != Index + Step; i += Step)
+      if (!IsSelected(i)) FSelection.push_back(i);
+    SelectionChanged();
+  } else {
+    Select(Index);
+  }
 }
 
 void TThumbGrid::mouseMoveEvent(QMouseEvent* E) {

@@ -96,6 +96,11 @@ class TThumbGrid : public QAbstractScrollArea, public IThumbGrid {
   void SelectAll();
   bool MultiSelection() const { return FMultiSelection; }
   void SetMultiSelection(bool Value) { FMultiSelection = Value; }
+  // What a press does to the selection: none (Index -1) clears it, Ctrl toggles, Shift extends
+  // from the last selected item, otherwise Index becomes the only selected item.
+  void PressSelect(int Index, Qt::KeyboardModifiers Modifiers);
+  // False leaves the selection to the OnMouseDown handler (a press then only takes the focus).
+  bool PressSelects = true;
 
   // The thumbnail of item Index as drawn (with the shadow), for the drag ghost.
   QImage CopyThumbnail(int Index) const;

@@ -282,6 +282,7 @@ const std::vector<TFormLanguageSections>& FormLanguageSectionsTable() {
       {QStringLiteral("TFormView"), {v300}},
       {QStringLiteral("TFormEffectsTime"), {v425}},
       {QStringLiteral("TFavoritesForm"), {v425}},
+      {QStringLiteral("TFormSaveTemplate"), {own, v300, v425, v515}},
       {QStringLiteral("TMessageForm"), {v425}},
       {QStringLiteral("TFrameStart"), {v425, v515}},
   };

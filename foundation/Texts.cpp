@@ -153,6 +153,7 @@
   X("VERSION425", MSG_ERR_RANDROM_EFFECTS,                                                                                                                                                                        \
     "Не удалось загрузить файл с пресетами. Возможно он был удален, перемещен или имеет неверный формат.")                                                                                                        \
   X("VERSION425", MSG_QUE_RANDOM_EFFECTS, "Установить случайные эффекты для всех слайдов?")                                                                                                                       \
+  X("VERSION425", MSG_QUE_DELETE_FILE, "Переместить \"%s\" в корзину?")                                                                                                                                           \
   X("VERSION515", MSG_EDIT_NOTLOAD_OPENGL, "Не удалось загрузить сцену для просмотра эффектов.")                                                                                                                  \
   X("VERSION515", CAPTION_WIZ_PAGE_01, "Выберите тип слайд-шоу")                                                                                                                                                  \
   X("VERSION515", CAPTION_WIZ_PAGE_02, "Титульный слайд")                                                                                                                                                         \
@@ -179,7 +180,7 @@ namespace {
 #define VARNETT_TEXT_ROW(section, name, builtIn) {u"" section, u"" #name, u"" builtIn, &name},
 #define VARNETT_TEXT_ROW_K(section, name, key, builtIn) {u"" section, u"" key, u"" builtIn, &name},
 constinit const TTextEntry kInterfaceTexts[] = {VARNETT_INTERFACE_TEXTS(VARNETT_TEXT_ROW, VARNETT_TEXT_ROW_K)};
-static_assert(std::size(kInterfaceTexts) == 149);
+static_assert(std::size(kInterfaceTexts) == 150);
 }  // namespace
 
 std::span<const TTextEntry> InterfaceTextTable() { return kInterfaceTexts; }

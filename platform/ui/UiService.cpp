@@ -56,6 +56,7 @@ bool THeadlessUiService::OpenDocument(const QString&) { return false; }
 bool THeadlessUiService::EditDocument(const QString&) { return false; }
 bool THeadlessUiService::ShowFileProperties(const QString&) { return false; }
 bool THeadlessUiService::RevealInFileManager(const QString&) { return false; }
+bool THeadlessUiService::MoveToTrash(const QString&) { return false; }
 bool THeadlessUiService::StartProgram(const QString&, const QStringList&, const QString&) { return false; }
 QStringList THeadlessUiService::OpenFiles(const TFileDialogSpec&, const QString&) { return {}; }
 QString THeadlessUiService::SaveFile(const TFileDialogSpec&, const QString&) { return {}; }

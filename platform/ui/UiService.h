@@ -89,6 +89,8 @@ class IUiService {
   virtual bool ShowFileProperties(const QString& path) = 0;
   // Shows the file in the file manager (its containing folder).
   virtual bool RevealInFileManager(const QString& path) = 0;
+  // Moves a file or a folder to the desktop's trash (never unlinks); false when it stays.
+  virtual bool MoveToTrash(const QString& path) = 0;
   // Starts a program detached, with an argument list (never through a shell).
   virtual bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) = 0;
   // The open dialog; the chosen files in the dialog's order (one at most without MultiSelect),
@@ -117,6 +119,7 @@ class THeadlessUiService : public IUiService {
   bool EditDocument(const QString& path) override;
   bool ShowFileProperties(const QString& path) override;
   bool RevealInFileManager(const QString& path) override;
+  bool MoveToTrash(const QString& path) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
   // Dialogs are cancelled, windows are not shown (result 0).
   QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -164,6 +165,8 @@ bool TWidgetUiService::RevealInFileManager(const QString& path) {
   if (!info.exists()) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
 }
+
+bool TWidgetUiService::MoveToTrash(const QString& path) { return QFile::moveToTrash(LocalPath(path)); }
 
 bool TWidgetUiService::StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) {
   return QProcess::startDetached(LocalPath(program), args, LocalPath(workingFolder));

@@ -32,6 +32,7 @@ class TWidgetUiService : public IUiService {
   bool EditDocument(const QString& path) override;
   bool ShowFileProperties(const QString& path) override;
   bool RevealInFileManager(const QString& path) override;
+  bool MoveToTrash(const QString& path) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
   QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;
   QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) override;

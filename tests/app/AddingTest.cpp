@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QFileSystemModel>
 #include <QMimeData>
-#include <QTreeView>
 #include <QUrl>
 
 #include "app/BrowserFolder.h"
 #include "app/MainForm.h"
+#include "app/ShellTree.h"
+#include "app/ThreadPreview.h"
 #include "app/api/SharedBassPlayer.h"
 #include "audio/BassPlayer.h"
 #include "controls/ThumbGrid.h"
@@ -54,9 +54,10 @@ struct Adding : ::testing::Test {
   }
   // The folder tree at the photo folder (the model may drop its node while it reads the disk).
   void PointTree() {
-    auto* Tree = H->Find<QTreeView>(QStringLiteral("ShellTreeView1"));
-    auto* Model = qobject_cast<QFileSystemModel*>(Tree->model());
-    Tree->setCurrentIndex(Model->index(testenv::TestDir() + QStringLiteral("/photos")));
+    H->Find<TShellTree>(QStringLiteral("ShellTreeView1"))
+        ->SetCurrentPath(testenv::TestDir() + QStringLiteral("/photos"));
+    // The items below are the test's own: no thumbnail of the listing may land in them.
+    if (TThreadPreview* T = H->Form->ThreadPreview()) T->PauseLoad();
   }
   void TearDown() override {
     H.reset();
@@ -67,15 +68,16 @@ struct Adding : ::testing::Test {
   }
   // Browser items: pictures written into the folder, "<dir>" a folder item.
   void Fill(const QStringList& Names) {
+    for (const QString& N : Names)
+      if (!N.startsWith(QLatin1Char('<'))) Picture(N);
+    PointTree();
     Browser->Clear();
     for (const QString& N : Names) {
       TThumbGrid::TItem I;
       I.Caption = N;
       I.Tag = N.startsWith(QLatin1Char('<')) ? kFolderTag : kPictureTag;
-      if (I.Tag == kPictureTag) Picture(N);
       Browser->AppendItem(I);
     }
-    PointTree();
   }
   void SelectItems(const std::vector<int>& Items) {
     Browser->DeselectAll();

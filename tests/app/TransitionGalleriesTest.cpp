@@ -8,6 +8,7 @@
 
 #include <set>
 
+#include "app/DragDropForm.h"
 #include "app/MainForm.h"
 #include "app/TransitionGalleries.h"
 #include "controls/FormTimeLineMoving.h"
@@ -320,10 +321,10 @@ TEST(TransitionGalleries, DraggedOntoTheStoryboard) {
     const QPoint Press = PressAt();
     mouse::Press(V, Press.x(), Press.y());
     mouse::Move(V, Press.x() + 3, Press.y(), Qt::LeftButton);
-    auto* Hint = H.Form->findChild<TFormTimeLineMoving*>(QStringLiteral("GalleryDragHint"));
+    QWidget* Hint = H.Form->DragDropForm();
     EXPECT_TRUE(!Hint || !Hint->isVisible()) << "3 pixels start no drag";
     mouse::Move(V, Press.x() + 4, Press.y(), Qt::LeftButton);
-    Hint = H.Form->findChild<TFormTimeLineMoving*>(QStringLiteral("GalleryDragHint"));
+    Hint = H.Form->DragDropForm();
     EXPECT_TRUE(Hint && Hint->isVisible());
     if (Hint) {
       EXPECT_EQ(Hint->size(), QSize(113, 85));

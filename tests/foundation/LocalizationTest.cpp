@@ -486,7 +486,8 @@ TEST(FormLanguageSections, TableOfWindows) {
   EXPECT_EQ(LanguageSectionsOf(QStringLiteral("TMessageForm")), (QStringList{v425}));
   EXPECT_EQ(LanguageSectionsOf(QStringLiteral("TFrameStart")), (QStringList{v425, v515}));
   EXPECT_TRUE(LanguageSectionsOf(QStringLiteral("TUnknown")).isEmpty());
-  EXPECT_EQ(FormLanguageSectionsTable().size(), 17u);
+  EXPECT_EQ(LanguageSectionsOf(QStringLiteral("TFormSaveTemplate")), (QStringList{QString(), v300, v425, v515}));
+  EXPECT_EQ(FormLanguageSectionsTable().size(), 18u);
 }
 
 TEST_F(TranslateFormTest, LocalizeFormAppliesSectionsInOrder) {

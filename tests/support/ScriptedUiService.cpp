@@ -1,5 +1,6 @@
 #include "tests/support/ScriptedUiService.h"
 
+#include <QFile>
 #include <QObject>
 
 // Scripted test double --------------------------------------------------------------------------
@@ -68,6 +69,12 @@ bool TScriptedUiService::ShowFileProperties(const QString& path) {
 }
 bool TScriptedUiService::RevealInFileManager(const QString& path) {
   return Shell(TUiCallKind::RevealInFileManager, path);
+}
+
+bool TScriptedUiService::MoveToTrash(const QString& path) {
+  const bool Moved = Shell(TUiCallKind::MoveToTrash, path) && QFile::moveToTrash(path);
+  if (!Calls.empty()) Calls.back().Result = Moved ? 1 : 0;
+  return Moved;
 }
 
 bool TScriptedUiService::StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) {

@@ -24,6 +24,7 @@ enum class TUiCallKind {
   RunModal,
   PickColor,
   AskPassword,
+  MoveToTrash,
 };
 
 // One request made of the service, with its exact arguments.
@@ -82,6 +83,9 @@ class TScriptedUiService : public IUiService {
   bool EditDocument(const QString& path) override;
   bool ShowFileProperties(const QString& path) override;
   bool RevealInFileManager(const QString& path) override;
+  // Recorded; with ShellResult set the path really goes to the trash of the test's own data
+  // folder, so a caller can see it gone.
+  bool MoveToTrash(const QString& path) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
   // Recorded with the dialog's Name in Text, the folder or proposal in Folder, the answer in Args.
   QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;
