@@ -6,6 +6,7 @@
 #include "foundation/Utils.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/Affine.h"
+#include "platform/gfx/Draw.h"
 #include "platform/gfx/Polygon.h"
 #include "platform/gfx/Transfer.h"
 #include "vexengine/VexEffect.h"
@@ -328,7 +329,10 @@ void TVexLayerBitmap::ChangeProp(bool Value, bool OldValue) {
   JournalledWrite(kProp, VexValue(Value), VexValue(OldValue), 0, [&] { mProp = Value; });
 }
 
-void TVexLayerBitmap::RenderContent(const TFloatRect&, const TFloatRect&) { mBitmap.Clear(TColor32(0xFFFF0000)); }
+void TVexLayerBitmap::RenderContent(const TFloatRect& Location, const TFloatRect&) {
+  mBitmap.Clear(clTransparent32);
+  FillRect(mBitmap, RoundRect(Location), TColor32(0xFFFF0000));
+}
 
 void TVexLayerBitmap::DoUpdate() {
   CalcCorners();

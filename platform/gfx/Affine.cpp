@@ -202,7 +202,7 @@ bool projectiveTransform(const TBitmap32& src, TBitmap32& dst, const std::array<
   const double w = src.Width(), h = src.Height();
   const QPolygonF from{QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
   QTransform q;
-  if (!QTransform::quadToQuad(from, to, q)) return false;
+  if (!QTransform::quadToQuad(from, to, q) || !q.isInvertible()) return false;
   const QRectF b = to.boundingRect();
   constexpr double kLimit = 1e9;
   if (!(std::fabs(b.left()) < kLimit && std::fabs(b.right()) < kLimit && std::fabs(b.top()) < kLimit &&
