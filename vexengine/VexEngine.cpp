@@ -15,6 +15,7 @@
 #include "vexengine/VexImage.h"
 #include "vexengine/VexIni.h"
 #include "vexengine/VexLayer.h"
+#include "vexengine/VexLayerImage.h"
 #include "vexengine/VexManagerFolder.h"
 #include "vexengine/VexObjectEx.h"
 #include "vexengine/VexPacked.h"
@@ -55,8 +56,11 @@ const std::vector<std::function<void()>>& Steps() {
       [] { stroke::registerClasses(); },         // 13 VexStroke
       [] { text::registerClasses(); },           // 14 VexText
       [] { grid::registerClasses(); },           // 15 VexGrid
-      [] { layer::registerClasses(); },          // 16 VexLayer
-      [] {                                       // 17 VexView
+      [] {                                       // 16 VexLayer
+        layer::registerClasses();
+        layerimage::registerClasses();
+      },
+      [] {  // 17 VexView
         vexGlobals().ClipboardPageCollection = RegisterClipboardFormat(kPageCollectionFormat);
         vexGlobals().ClipboardLayerCollection = RegisterClipboardFormat(kLayerCollectionFormat);
         view::registerClasses();

@@ -3,13 +3,17 @@
 // step), the multi-layer move, the page's size, print, resize with its undo, and painting.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 
 #include "platform/gfx/Affine.h"
+#include "tests/support/TestEnv.h"
 #include "tests/vexengine/VexTestClasses.h"
 #include "vexengine/VexEffect.h"
 #include "vexengine/VexEngine.h"
 #include "vexengine/VexLayer.h"
+#include "vexengine/VexLayerImage.h"
 #include "vexengine/VexPage.h"
 #include "vexengine/VexXml.h"
 
@@ -458,6 +462,38 @@ TEST(GfxProjectiveTest, TheBoundsLandOnTheQuad) {
       gfx::projectiveTransform(src, dst, {FloatPoint(0, 0), FloatPoint(0, 0), FloatPoint(0, 0), FloatPoint(0, 0)}));
   EXPECT_FALSE(
       gfx::projectiveTransform(src, dst, {FloatPoint(NAN, 0), FloatPoint(1, 0), FloatPoint(1, 1), FloatPoint(0, 1)}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VexLayerTest, AnImageLayerDrawsItsPictureMirroredOnRequest) {
+  QImage img(20, 10, QImage::Format_ARGB32);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) img.setPixel(x, y, x < 10 ? 0xFFFF0000u : 0xFF0000FFu);
+  const QString path = testenv::TestDir() + QStringLiteral("/half.png");
+  ASSERT_TRUE(img.save(path));
+  for (const char* kind : {"TVexLayerImage", "TVexLayerLogo", "TVexLayerPicture", "TVexLayerClipart"}) {
+    const TVexClass* cls = FindEngineClass(QString::fromUtf8(kind));
+    ASSERT_NE(cls, nullptr) << kind;
+    auto* l = vex::As<TVexLayerImage>(cls->Create(page->Layers()));
+    ASSERT_NE(l, nullptr) << kind;
+    EXPECT_TRUE(l->Prop());
+    l->Image()->SetFileName(path);
+    l->SetLocation(FloatRect(0, 0, 40, 20));
+    EXPECT_EQ(l->Buffer().Pixel(5, 10), TColor32(0xFFFF0000)) << kind;
+    EXPECT_EQ(l->Buffer().Pixel(35, 10), TColor32(0xFF0000FF)) << kind;
+    l->SetFlipX(true);
+    EXPECT_EQ(l->Buffer().Pixel(5, 10), TColor32(0xFF0000FF)) << kind;
+    EXPECT_EQ(l->Buffer().Pixel(35, 10), TColor32(0xFFFF0000)) << kind;
+    TVexXml xml;
+    ASSERT_TRUE(l->SaveNote(xml.Root(), nullptr));
+    EXPECT_EQ(xml.Root()->Name(), QString::fromUtf8(kind));
+    history.Undo();
+    EXPECT_FALSE(l->FlipX());
+    vexFree(l);
+  }
 }
 
 }  // namespace
