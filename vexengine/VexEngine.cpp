@@ -16,6 +16,7 @@
 #include "vexengine/VexIni.h"
 #include "vexengine/VexLayer.h"
 #include "vexengine/VexLayerImage.h"
+#include "vexengine/VexLayerPolygon.h"
 #include "vexengine/VexManagerFolder.h"
 #include "vexengine/VexObjectEx.h"
 #include "vexengine/VexPacked.h"
@@ -59,6 +60,7 @@ const std::vector<std::function<void()>>& Steps() {
       [] {                                       // 16 VexLayer
         layer::registerClasses();
         layerimage::registerClasses();
+        layerpolygon::registerClasses();
       },
       [] {  // 17 VexView
         vexGlobals().ClipboardPageCollection = RegisterClipboardFormat(kPageCollectionFormat);

@@ -14,6 +14,7 @@
 #include "vexengine/VexEngine.h"
 #include "vexengine/VexLayer.h"
 #include "vexengine/VexLayerImage.h"
+#include "vexengine/VexLayerPolygon.h"
 #include "vexengine/VexPage.h"
 #include "vexengine/VexXml.h"
 
@@ -494,6 +495,58 @@ TEST_F(VexLayerTest, AnImageLayerDrawsItsPictureMirroredOnRequest) {
     EXPECT_FALSE(l->FlipX());
     vexFree(l);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VexLayerTest, APolygonLayerStretchesItsOutlineOntoTheClientAndFillsIt) {
+  auto* l = vexCreate<TVexLayerPolygon>(page);
+  for (const TFloatPoint p : {FloatPoint(0, 0), FloatPoint(1, 0), FloatPoint(1, 1), FloatPoint(0, 1)})
+    l->Polygon().Add(FixedPoint(p.X, p.Y));
+  l->SetLocation(FloatRect(10, 10, 70, 50));
+  // The margin of 1 (no grow, no stroke) keeps the square inside the Client.
+  EXPECT_EQ(l->Margin().Left, 1);
+  const TBitmap32& b = l->Buffer();
+  EXPECT_EQ(b.Pixel(30, 20), TColor32(0xFF000000));
+  EXPECT_EQ(b.Pixel(0, 0).A(), 0);
+  EXPECT_TRUE(l->AdaptivePolygon().Points().size() == 1);
+  l->Stroke()->SetEnable(true);
+  l->Stroke()->SetWidth(4);
+  EXPECT_NEAR(l->Margin().Left, 4 / 1.2 + 1, 1e-4);
+  TVexXml xml;
+  ASSERT_TRUE(l->SaveNote(xml.Root(), nullptr));
+  EXPECT_NE(xml.Root()->FindElement(QStringLiteral("TVexFillPolygon")), nullptr);
+  EXPECT_NE(xml.Root()->FindElement(QStringLiteral("TVexStrokePolygon")), nullptr);
+}
+
+TEST_F(VexLayerTest, ATextLayerDrawsItsGlyphsAndFollowsTheDatabase) {
+  auto* l = vexCreate<TVexLayerText>(page);
+  EXPECT_TRUE(l->Prop());
+  EXPECT_FALSE(l->HitAlpha());
+  EXPECT_FALSE(l->Adaptive());
+  l->SetLocation(FloatRect(0, 0, 200, 60));
+  auto ink = [&] {
+    int n = 0;
+    const TBitmap32& b = l->Buffer();
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) n += b.Pixel(x, y).A() > 128;
+    return n;
+  };
+  const int first = ink();
+  EXPECT_GT(first, 100);
+  host->Names << QStringLiteral("Title=A much longer title");
+  l->SetDatabaseTag(QStringLiteral("Title"));
+  EXPECT_EQ(l->Text()->Text(), QStringLiteral("A much longer title"));
+  EXPECT_GT(ink(), 0);
+  TVexXml xml;
+  ASSERT_TRUE(l->SaveNote(xml.Root(), nullptr));
+  EXPECT_EQ(*xml.Root()->Attribute(QStringLiteral("DatabaseTag")), QStringLiteral("Title"));
+  auto* back = vexCreate<TVexLayerText>(page);
+  ASSERT_TRUE(back->LoadNote(xml.Root(), nullptr));
+  EXPECT_EQ(back->Text()->Text(), QStringLiteral("A much longer title"));
+  EXPECT_EQ(back->DatabaseTag(), QStringLiteral("Title"));
 }
 
 }  // namespace
