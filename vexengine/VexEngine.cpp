@@ -15,6 +15,7 @@
 #include "vexengine/VexImage.h"
 #include "vexengine/VexIni.h"
 #include "vexengine/VexLayer.h"
+#include "vexengine/VexLayerCurve.h"
 #include "vexengine/VexLayerImage.h"
 #include "vexengine/VexLayerPolygon.h"
 #include "vexengine/VexManagerFolder.h"
@@ -61,6 +62,7 @@ const std::vector<std::function<void()>>& Steps() {
         layer::registerClasses();
         layerimage::registerClasses();
         layerpolygon::registerClasses();
+        layercurve::registerClasses();
       },
       [] {  // 17 VexView
         vexGlobals().ClipboardPageCollection = RegisterClipboardFormat(kPageCollectionFormat);

@@ -8,11 +8,13 @@
 #include <cmath>
 
 #include "platform/gfx/Affine.h"
+#include "platform/gfx/Curves.h"
 #include "tests/support/TestEnv.h"
 #include "tests/vexengine/VexTestClasses.h"
 #include "vexengine/VexEffect.h"
 #include "vexengine/VexEngine.h"
 #include "vexengine/VexLayer.h"
+#include "vexengine/VexLayerCurve.h"
 #include "vexengine/VexLayerImage.h"
 #include "vexengine/VexLayerPolygon.h"
 #include "vexengine/VexPage.h"
@@ -547,6 +549,93 @@ TEST_F(VexLayerTest, ATextLayerDrawsItsGlyphsAndFollowsTheDatabase) {
   ASSERT_TRUE(back->LoadNote(xml.Root(), nullptr));
   EXPECT_EQ(back->Text()->Text(), QStringLiteral("A much longer title"));
   EXPECT_EQ(back->DatabaseTag(), QStringLiteral("Title"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GfxCurvesTest, PointCountRulesAndFiniteSubdivision) {
+  const QPolygonF seven{QPointF(0, 0),    QPointF(10, 20),  QPointF(20, 20), QPointF(30, 0),
+                        QPointF(40, -20), QPointF(50, -20), QPointF(60, 0)};
+  const QPolygonF curve = gfx::flattenCubicBezier(seven);
+  ASSERT_GT(curve.size(), 7);
+  EXPECT_EQ(curve.front(), QPointF(0, 0));
+  EXPECT_EQ(curve.back(), QPointF(60, 0));
+  EXPECT_TRUE(curve.contains(QPointF(30, 0)));  // the middle anchor joins the two segments
+  EXPECT_TRUE(gfx::flattenCubicBezier(seven.mid(0, 6)).isEmpty());
+  EXPECT_TRUE(gfx::flattenCubicSpline(seven).isEmpty());
+  EXPECT_FALSE(gfx::flattenCubicSpline(seven.mid(0, 6)).isEmpty());
+  EXPECT_FALSE(gfx::flattenQuadraticBezier(seven).isEmpty());
+  EXPECT_TRUE(gfx::flattenQuadraticBezier(seven.mid(0, 6)).isEmpty());
+  EXPECT_TRUE(gfx::flattenQuadraticSpline(seven.mid(0, 2)).isEmpty());
+  // Points of huge spread stop at the depth cap: at most 2^16 points a segment.
+  const QPolygonF wild{QPointF(0, 0), QPointF(1e300, -1e300), QPointF(-1e300, 1e300), QPointF(1, 1)};
+  EXPECT_LE(gfx::flattenCubicBezier(wild).size(), (1 << gfx::kMaxCurveDepth) + 1);
+  const QPolygonF nan{QPointF(0, 0), QPointF(NAN, 0), QPointF(0, NAN), QPointF(1, 1)};
+  EXPECT_LE(gfx::flattenCubicBezier(nan).size(), 2);
+}
+
+TEST_F(VexLayerTest, CurvePointsMoveScaleAndUndoAsSteps) {
+  auto* l = vexCreate<TVexLayerCurve>(page);
+  for (int i = 0; i < 7; ++i) l->Polygon().Add(FixedPoint(10 + 10 * i, i % 2 ? 40 : 20));
+  l->SetClient(l->PointsBound());
+  l->SetMode(lcm_CubicBezier);
+  EXPECT_GT(l->Buffer().Width(), 0);
+  // Moving anchor 3 moves its neighbours 2 and 4 with it; vertex 4 alone moves alone.
+  const int start = history.Count();
+  l->MovePoint(0, 3, FloatPoint(45, 40));
+  const auto& c = l->Polygon().Points()[0];
+  EXPECT_EQ(c[2].X, Fixed(35));
+  EXPECT_EQ(c[3].X, Fixed(45));
+  EXPECT_EQ(c[4].X, Fixed(55));
+  l->MovePoint(0, 4, FloatPoint(55, 30));
+  EXPECT_EQ(l->Polygon().Points()[0][5].Y, Fixed(40));
+  l->MovePoints(-1, FloatPoint(3, 4));
+  EXPECT_EQ(l->Polygon().Points()[0][0].X, Fixed(13));
+  EXPECT_EQ(history.Count(), start + 3);
+  history.Undo();
+  history.Undo();
+  history.Undo();
+  EXPECT_EQ(l->Polygon().Points()[0][3].X, Fixed(40));
+  EXPECT_EQ(l->Polygon().Points()[0][0].X, Fixed(10));
+  EXPECT_TRUE(history.Enable());
+  // Resizing to twice the width doubles the x distances.
+  const TFloatRect client = l->Client();
+  const TFixed d = l->Polygon().Points()[0][1].X - l->Polygon().Points()[0][0].X;
+  l->SetClient(FloatRect(client.Left, client.Top, client.Left + 2 * (client.Right - client.Left), client.Bottom));
+  EXPECT_NEAR(double(l->Polygon().Points()[0][1].X - l->Polygon().Points()[0][0].X), 2.0 * d, 2);
+}
+
+TEST_F(VexLayerTest, CurveClustersRoundTripAndHostileOnesAreRefused) {
+  auto* l = vexCreate<TVexLayerCurve>(page);
+  l->Polygon().Add(FixedPoint(12.5, 40));
+  l->Polygon().Add(FixedPoint(30, 50));
+  TVexXml xml;
+  ASSERT_TRUE(l->SaveNote(xml.Root(), nullptr));
+  TVexXmlNote* cluster = xml.Root()->FindElement(QStringLiteral("Cluster"));
+  ASSERT_NE(cluster, nullptr);
+  EXPECT_EQ(cluster->Text(), QStringLiteral("12.5;40;30;50;"));
+  auto* back = vexCreate<TVexLayerCurve>(page);
+  ASSERT_TRUE(back->LoadNote(xml.Root(), nullptr));
+  ASSERT_EQ(back->Polygon().Points().size(), 1u);
+  EXPECT_EQ(back->Polygon().Points()[0][0], FixedPoint(12.5, 40));
+  struct Case {
+    const char* text;
+    size_t points;
+  };
+  for (const Case& k :
+       {Case{"1;2;3;", 0}, Case{"1,5;2;", 1}, Case{"nan;2;", 0}, Case{"inf;2;", 0}, Case{"1e30;-1e30;", 1}}) {
+    TVexXml hostile;
+    auto* empty = vexCreate<TVexLayerCurve>(nullptr);
+    ASSERT_TRUE(empty->SaveNote(hostile.Root(), nullptr));
+    vexFree(empty);
+    hostile.Root()->CreateNote(QStringLiteral("Cluster"))->SetText(QString::fromUtf8(k.text));
+    ASSERT_TRUE(back->LoadNote(hostile.Root(), nullptr)) << k.text;
+    ASSERT_EQ(back->Polygon().Points().size(), 1u) << k.text;
+    EXPECT_EQ(back->Polygon().Points()[0].size(), k.points) << k.text;
+  }
+  EXPECT_EQ(back->Polygon().Points()[0][0], FixedPoint(10000, -10000));
 }
 
 }  // namespace
