@@ -193,11 +193,8 @@ void TVexLayerCurve::MovePoint(int Cluster, int Vertex, TFloatPoint Point) {
   if (size_t(Vertex) >= mPolygon.Points()[size_t(Cluster)].size()) return;
   const TFloatPoint old = ToPoint(mPolygon.Points()[size_t(Cluster)][size_t(Vertex)]);
   if (old.X == Point.X && old.Y == Point.Y) return;
-  VexUpdateScope scope(*this, 2);
-  const bool journal = History && History->BeginChange(this);
-  try {
-    if (journal) {
-      TVexHistoryNote* note = History->ActiveNote();
+  JournalledChange(2, [&](TVexHistoryNote* note) {
+    if (note) {
       note->SetValue(this, kMovePoint, VexValue(0), VexValue(0), false);
       note->SetValue(this, kMovePointCluster, VexValue(Cluster), VexValue(Cluster), false);
       note->SetValue(this, kMovePointVertex, VexValue(Vertex), VexValue(Vertex), false);
@@ -222,21 +219,13 @@ void TVexLayerCurve::MovePoint(int Cluster, int Vertex, TFloatPoint Point) {
     for (TArrayOfFixedPoint& k : contours) out.AddContour(std::move(k));
     mPolygon = std::move(out);
     ClientToPoints();
-  } catch (...) {
-    if (journal) vex::EndChangeQuietly(History);
-    throw;
-  }
-  if (journal) History->EndChange();
-  scope.Close();
+  });
 }
 
 void TVexLayerCurve::MovePoints(int Cluster, TFloatPoint Offset) {
   if (Offset.X == 0 && Offset.Y == 0) return;
-  VexUpdateScope scope(*this, 2);
-  const bool journal = History && History->BeginChange(this);
-  try {
-    if (journal) {
-      TVexHistoryNote* note = History->ActiveNote();
+  JournalledChange(2, [&](TVexHistoryNote* note) {
+    if (note) {
       note->SetValue(this, kMovePoints, VexValue(0), VexValue(0), false);
       note->SetValue(this, kMovePointsCluster, VexValue(Cluster), VexValue(Cluster), false);
       note->SetValue(this, kMovePointsOffset, Offset, TFloatPoint{-Offset.X, -Offset.Y}, false);
@@ -258,12 +247,7 @@ void TVexLayerCurve::MovePoints(int Cluster, TFloatPoint Offset) {
     }
     mPolygon = std::move(out);
     ClientToPoints();
-  } catch (...) {
-    if (journal) vex::EndChangeQuietly(History);
-    throw;
-  }
-  if (journal) History->EndChange();
-  scope.Close();
+  });
 }
 
 void TVexLayerCurve::ApplyHistory(TVexHistoryAction Action, TVexHistoryNote* Note) {

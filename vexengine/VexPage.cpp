@@ -220,25 +220,18 @@ void TVexPage::ChangeVisible(bool Value, bool OldValue) {
 }
 
 void TVexPage::ChangeLocation(const TFloatRect& Value, const TFloatRect& OldValue) {
-  VexUpdateScope scope(*this, 2);
   // The layers follow the page in the same note, so one undo takes back the page and its layers.
-  const bool journal = History && History->BeginChange(this);
-  try {
+  JournalledChange(2, [&](TVexHistoryNote*) {
     TVexGraphic2::ChangeLocation(Value, OldValue);
     const float sx = AxisScale(Value.Right - Value.Left, OldValue.Right - OldValue.Left);
     const float sy = AxisScale(Value.Bottom - Value.Top, OldValue.Bottom - OldValue.Top);
-    if (sx != 1 || sy != 1)
-      for (TVexObject* o : std::vector<TVexObject*>(mLayers->Items()))
-        if (auto* layer = vex::As<TVexGraphic1>(o)) {
-          const TFloatRect l = layer->Location();
-          layer->SetLocation(TFloatRect{l.Left * sx, l.Top * sy, l.Right * sx, l.Bottom * sy});
-        }
-  } catch (...) {
-    if (journal) vex::EndChangeQuietly(History);
-    throw;
-  }
-  if (journal) History->EndChange();
-  scope.Close();
+    if (sx == 1 && sy == 1) return;
+    for (TVexObject* o : std::vector<TVexObject*>(mLayers->Items()))
+      if (auto* layer = vex::As<TVexGraphic1>(o)) {
+        const TFloatRect l = layer->Location();
+        layer->SetLocation(TFloatRect{l.Left * sx, l.Top * sy, l.Right * sx, l.Bottom * sy});
+      }
+  });
 }
 
 void TVexPage::LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {
