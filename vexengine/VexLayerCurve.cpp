@@ -5,6 +5,8 @@
 
 #include "platform/gfx/Affine.h"
 #include "platform/gfx/Curves.h"
+#include "vexengine/VexGrid.h"
+#include "vexengine/VexPage.h"
 #include "vexengine/VexXml.h"
 
 namespace {
@@ -16,6 +18,7 @@ const VexKeyName kMovePointCoord(u"MovePointCoord");
 const VexKeyName kMovePoints(u"MovePoints");
 const VexKeyName kMovePointsCluster(u"MovePointsCluster");
 const VexKeyName kMovePointsOffset(u"MovePointsOffset");
+const VexKeyName kLocation(u"Location");
 const QString kCluster = QStringLiteral("Cluster");
 
 TVexLayerCurveMode ModeOf(int v) { return v >= 0 && v <= 4 ? TVexLayerCurveMode(v) : lcm_Flat; }
@@ -250,6 +253,96 @@ void TVexLayerCurve::MovePoints(int Cluster, TFloatPoint Offset) {
   });
 }
 
+// ---- vertex editing
+
+bool TVexLayerCurve::VertexAt(TFloatPoint Point, int& Cluster, int& Vertex) const {
+  const TVexViewCorner* handle = mView ? mView->Corner(11) : nullptr;
+  if (!handle) return false;
+  const auto& contours = mPolygon.Points();
+  for (size_t k = 0; k < contours.size(); ++k)
+    for (size_t i = 0; i < contours[k].size(); ++i)
+      if (handle->HitTest(Point, ToPoint(contours[k][i])) != -1) {
+        Cluster = int(k);
+        Vertex = int(i);
+        return true;
+      }
+  return false;
+}
+
+int TVexLayerCurve::HitTest(TFloatPoint Point, TVexHitTestFlag Flag) {
+  if (!mView) return -1;
+  const TFloatPoint p = ScreenToView(Point);
+  auto cursorOf = [&](int handle) { return mView->Corner(handle) ? mView->Corner(handle)->Cursor() : -1; };
+  int result = -1;
+  if (Flag & htf_Bitmap) {
+    const TFloatRect b = BoundRect();
+    const bool body = mHitAlpha ? BufferHitTest(p) : (p.X >= b.Left && p.X < b.Right && p.Y >= b.Top && p.Y < b.Bottom);
+    if (body) result = cursorOf(mDragMode == ldm_Polygon || mDragMode == ldm_MultyTransform ? 5 : 0);
+  }
+  int cluster = -1, vertex = -1;
+  if ((Flag & htf_Corner) && mDragMode == ldm_Polygon && VertexAt(p, cluster, vertex)) return cursorOf(11);
+  if (mHitAlpha && BufferHitTest(p)) return cursorOf(5);
+  return result;
+}
+
+void TVexLayerCurve::MouseDown(TMouseButton Button, TShiftState Shift, TFloatPoint Point) {
+  TVexLayer::MouseDown(Button, Shift, Point);
+  if (mDragMode != ldm_Polygon || !mView) return;
+  mDrag = true;
+  mDragMouse = ScreenToView(Point);
+  mDragCorner = 11;
+  mDragCluster = mDragVertex = -1;
+  mTempBound = PointsBound();
+  mTempPoint = TFloatPoint{0, 0};
+  SetForce(true);
+  int cluster = -1, vertex = -1;
+  if (VertexAt(mDragMouse, cluster, vertex)) {
+    mDragCluster = cluster;
+    mDragVertex = vertex;
+    mTempPoint = ToPoint(mPolygon.Points()[size_t(cluster)][size_t(vertex)]);
+  }
+}
+
+void TVexLayerCurve::MouseMove(TShiftState Shift, TFloatPoint Point) {
+  TVexLayer::MouseMove(Shift, Point);
+  if (!mDrag || mDragMode != ldm_Polygon || mDragCorner != 11) return;
+  const TFloatPoint at = ScreenToView(Point);
+  const TFloatPoint d{mDragMouse.X - at.X, mDragMouse.Y - at.Y};
+  if (mDragVertex < 0) {
+    mTempBound =
+        TFloatRect{mTempBound.Left - d.X, mTempBound.Top - d.Y, mTempBound.Right - d.X, mTempBound.Bottom - d.Y};
+    SetClient(mPage ? mPage->GridRect()->Align(mTempBound, 5, false) : mTempBound);
+  } else {
+    mTempPoint = TFloatPoint{mTempPoint.X - d.X, mTempPoint.Y - d.Y};
+    MovePoint(mDragCluster, mDragVertex, mPage ? mPage->GridRect()->Align(mTempPoint) : mTempPoint);
+  }
+  mDragMouse = at;
+}
+
+void TVexLayerCurve::MouseUp(TMouseButton Button, TShiftState Shift, TFloatPoint Point) {
+  TVexLayer::MouseUp(Button, Shift, Point);
+  if (!mDrag || mDragMode != ldm_Polygon) return;
+  VexUpdateScope scope(*this, 2);
+  mDrag = false;
+  SetForce(false);
+  scope.Close();
+}
+
+void TVexLayerCurve::Paint(TBitmap32& Target, TVexPaintFlag Flag) {
+  TVexLayer::Paint(Target, Flag);
+  if (!(Flag & pf_Corner) || mDragMode != ldm_Polygon || !mView) return;
+  const TVexViewCorner* handle = mView->Corner(11);
+  if (!handle) return;
+  for (const TArrayOfFixedPoint& c : mPolygon.Points()) {
+    for (size_t j = 1; j < c.size(); ++j) {
+      // The two controls of a Bezier segment are not joined.
+      if (mMode == lcm_CubicBezier && (j + 1) % 3 == 0) continue;
+      Line(Target, ViewToScreen(ToPoint(c[j - 1]), false), ViewToScreen(ToPoint(c[j]), false), handle->StrokeColor());
+    }
+    for (const TFixedPoint& p : c) handle->Paint(Target, ViewToScreen(ToPoint(p), false), mAngle);
+  }
+}
+
 void TVexLayerCurve::ApplyHistory(TVexHistoryAction Action, TVexHistoryNote* Note) {
   if (Action == fha_Undo || Action == fha_Redo) {
     VexValue v;
@@ -270,7 +363,10 @@ void TVexLayerCurve::ApplyHistory(TVexHistoryAction Action, TVexHistoryNote* Not
     }
     if (Note->GetValue(this, kMode, Action, v)) mMode = ModeOf(v.ToInt());
   }
+  const bool located = (Action == fha_Undo || Action == fha_Redo) && Note->GetValue(this, kLocation);
   TVexLayer::ApplyHistory(Action, Note);
+  // A restored box takes its points with it, as a changed one does.
+  if (located) FitPointsToClient();
 }
 
 void TVexLayerCurve::LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {

@@ -30,6 +30,14 @@ class TVexLayerCurve : public TVexLayer {
   // The contours' bounds in layer units.
   TFloatRect PointsBound() const;
 
+  int DragCluster() const { return mDragCluster; }
+  int DragVertex() const { return mDragVertex; }
+
+  int HitTest(TFloatPoint Point, TVexHitTestFlag Flag) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, TFloatPoint Point) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, TFloatPoint Point) override;
+  void MouseMove(TShiftState Shift, TFloatPoint Point) override;
+  void Paint(TBitmap32& Target, TVexPaintFlag Flag) override;
   void ApplyHistory(TVexHistoryAction Action, TVexHistoryNote* Note) override;
   void LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) override;
   void SaveNoteProp(TVexXmlNote* Note, TVexPacked* Pack) override;
@@ -50,11 +58,15 @@ class TVexLayerCurve : public TVexLayer {
   TVexStrokePolygon* mFill = nullptr;
   int mDragCluster = -1;
   int mDragVertex = -1;
+  TFloatRect mTempBound{0, 0, 0, 0};
+  TFloatPoint mTempPoint{0, 0};
 
  private:
   void FitPointsToClient();
   // Client follows the points unless a drag is running.
   void ClientToPoints();
+  // The first vertex handle 11 hits at Point (layer units): true with its contour and index.
+  bool VertexAt(TFloatPoint Point, int& Cluster, int& Vertex) const;
 };
 
 namespace vex::layercurve {

@@ -639,3 +639,31 @@ TEST_F(VexLayerTest, CurveClustersRoundTripAndHostileOnesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VexLayerTest, CurveVerticesAreDraggedOneByOneOrTheWholeCurve) {
+  auto* l = vexCreate<TVexLayerCurve>(page);
+  for (const TFloatPoint p : {FloatPoint(20, 20), FloatPoint(60, 40), FloatPoint(100, 20)})
+    l->Polygon().Add(FixedPoint(p.X, p.Y));
+  l->SetClient(l->PointsBound());
+  l->SetDragMode(ldm_Polygon);
+  EXPECT_EQ(l->HitTest(Screen(FloatPoint(61, 41)), htf_Corner), 111);
+  const int start = history.Count();
+  Drag(l, FloatPoint(60, 40), FloatPoint(63, 47));
+  EXPECT_EQ(l->Polygon().Points()[0][1], FixedPoint(63, 47));
+  EXPECT_EQ(l->Polygon().Points()[0][0], FixedPoint(20, 20));
+  EXPECT_EQ(history.Count(), start + 1);
+  // Away from the vertices the whole curve moves.
+  Drag(l, FloatPoint(40, 60), FloatPoint(45, 62));
+  EXPECT_EQ(l->Polygon().Points()[0][0], FixedPoint(25, 22));
+  history.Undo();
+  history.Undo();
+  EXPECT_EQ(l->Polygon().Points()[0][1], FixedPoint(60, 40));
+  EXPECT_EQ(l->Polygon().Points()[0][0], FixedPoint(20, 20));
+  TBitmap32 screen(200, 200);
+  l->Paint(screen, pf_Corner);
+  EXPECT_EQ(screen.Pixel(61, 41), TColor32(0xFFFF0000));  // the vertex handle
+}
+
+}  // namespace
