@@ -287,6 +287,7 @@ void AdjustThumbnailBorders(TThumbnailGrid& Grid, int32_t ScrollBarWidth) {
 
 namespace {
 TEdgeMode EdgeModeFor(TPixelAccessMode mode) {
+  if (mode == TPixelAccessMode::pamWrap) return TEdgeMode::emWrap;
   return mode == TPixelAccessMode::pamTransparent ? TEdgeMode::emTransparent : TEdgeMode::emClamp;
 }
 }  // namespace

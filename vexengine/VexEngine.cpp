@@ -14,11 +14,17 @@
 #include "vexengine/VexHistory.h"
 #include "vexengine/VexImage.h"
 #include "vexengine/VexIni.h"
+#include "vexengine/VexLayer.h"
+#include "vexengine/VexLayerCurve.h"
+#include "vexengine/VexLayerImage.h"
+#include "vexengine/VexLayerPolygon.h"
 #include "vexengine/VexManagerFolder.h"
 #include "vexengine/VexObjectEx.h"
 #include "vexengine/VexPacked.h"
+#include "vexengine/VexPage.h"
 #include "vexengine/VexStroke.h"
 #include "vexengine/VexText.h"
+#include "vexengine/VexView.h"
 
 namespace vex {
 
@@ -52,12 +58,18 @@ const std::vector<std::function<void()>>& Steps() {
       [] { stroke::registerClasses(); },         // 13 VexStroke
       [] { text::registerClasses(); },           // 14 VexText
       [] { grid::registerClasses(); },           // 15 VexGrid
-      [] {},                                     // 16 VexLayer
-      [] {                                       // 17 VexView
+      [] {                                       // 16 VexLayer
+        layer::registerClasses();
+        layerimage::registerClasses();
+        layerpolygon::registerClasses();
+        layercurve::registerClasses();
+      },
+      [] {  // 17 VexView
         vexGlobals().ClipboardPageCollection = RegisterClipboardFormat(kPageCollectionFormat);
         vexGlobals().ClipboardLayerCollection = RegisterClipboardFormat(kLayerCollectionFormat);
+        view::registerClasses();
       },
-      [] {},                                // 18 VexPage
+      [] { page::registerClasses(); },      // 18 VexPage
       [] { objectex::registerClasses(); },  // 19 VexObjectEx
       [] { history::registerClasses(); },   // 20 VexHistory
       [] {                                  // 21 VexObject

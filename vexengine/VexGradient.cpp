@@ -186,9 +186,11 @@ void TVexGradientData::Draw(TBitmap32& Buffer) {
       const TRect b = t.GetTransformedBoundsInt(src);
       t.Translate(-b.Left, -b.Top);
       TBitmap32 turned;
-      if (!turned.SetSizeForOverwrite(b.Width(), b.Height()) || turned.Empty()) return;
+      if (!turned.SetSize(b.Width(), b.Height()) || turned.Empty()) return;
       turned.Resampler = Buffer.Resampler;
-      gfx::transformWrap(turned, pattern, t);
+      pattern.EdgeMode = TEdgeMode::emWrap;
+      pattern.DrawMode = TDrawMode::dmOpaque;
+      Transform(turned, pattern, t);
       DrawTo(turned, Buffer, Buffer.BoundsRect());
     } else {
       DrawTo(pattern, Buffer, Buffer.BoundsRect());

@@ -19,7 +19,6 @@
 #include "vexengine/VexXml.h"
 
 using imageio::DecodePictureFile;
-using imageio::EncodePictureFile;
 using imageio::TDecodeOptions;
 
 namespace {
@@ -175,20 +174,7 @@ bool TVexImage::ReloadImageEn(TPoint Size, bool Croped) {
   return LoadImageEn(mFileName, Size, Croped);
 }
 
-TPoint TVexImage::LoadImageEnSize(const QString& FileName) {
-  try {
-    QImageReader reader(FileName);
-    const QSize s = reader.size();
-    if (s.isValid() && s.width() > 0 && s.height() > 0) return TPoint(s.width(), s.height());
-    // Formats Qt cannot measure (metafiles, camera raw, ...): the decoder's own reading.
-    TBitmap32 b;
-    TIOParamsVals p;
-    if (!DecodePictureFile(FileName, TDecodeOptions(), b, p).Ok()) return TPoint();
-    return TPoint(b.Width(), b.Height());
-  } catch (...) {
-    return TPoint();
-  }
-}
+TPoint TVexImage::LoadImageEnSize(const QString& FileName) { return imageio::PictureFileSize(FileName); }
 
 bool TVexImage::SaveImageEn(const QString& FileName, const TVexImageParam* Prop) {
   // The bitmap is checked before anything is written, and the encoder writes through a
@@ -204,7 +190,11 @@ bool TVexImage::SaveImageEn(const QString& FileName, const TVexImageParam* Prop)
     }
     const QString folder = QFileInfo(FileName).path();
     if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return false;
-    return EncodePictureFile(out, FileName, Prop ? Prop->JPEG.Compress : 80);
+    imageio::TJpegSaveOptions jpeg;
+    jpeg.Quality = Prop ? Prop->JPEG.Compress : 80;
+    jpeg.Smoothing = Prop ? Prop->JPEG.Smooth : 0;
+    jpeg.Optimize = Prop ? Prop->JPEG.Optimaze : true;
+    return imageio::EncodePictureFile(out, FileName, jpeg);
   } catch (...) {
     return false;
   }

@@ -144,6 +144,22 @@ class TVexObject3 : public TVexObject2 {
     scope.Close();
   }
 
+  // One bracket closed with Level around a change that files several keys, or reaches other
+  // objects, in one note: Body gets the open note (nullptr when the journal is off or refuses).
+  template <class Body>
+  void JournalledChange(int Level, Body&& body) {
+    VexUpdateScope scope(*this, Level);
+    const bool journal = History && History->BeginChange(this);
+    try {
+      body(journal ? History->ActiveNote() : nullptr);
+    } catch (...) {
+      if (journal) vex::EndChangeQuietly(History);
+      throw;
+    }
+    if (journal) History->EndChange();
+    scope.Close();
+  }
+
  private:
   bool mHistoryDisable = false;
 };

@@ -164,19 +164,12 @@ void TVexText::SetText(const QString& value) {
 
 template <class V, class Store>
 void TVexText::TextWrite(const VexKeyName& Name, const V& Value, const V& OldValue, bool Fit, Store&& store) {
-  VexUpdateScope scope(*this, 2);
-  const bool journal = History && History->BeginChange(this);
-  try {
-    if (journal) History->ActiveNote()->SetValue(this, Name, Value, OldValue, false);
+  JournalledChange(2, [&](TVexHistoryNote* note) {
+    if (note) note->SetValue(this, Name, Value, OldValue, false);
     store();
     // The owner's refit joins the same note, so one undo takes back both.
     if (Fit) FitOwner();
-  } catch (...) {
-    if (journal) vex::EndChangeQuietly(History);
-    throw;
-  }
-  if (journal) History->EndChange();
-  scope.Close();
+  });
 }
 
 void TVexText::ChangeFont(const QString& Value, const QString& OldValue) {
@@ -188,21 +181,13 @@ void TVexText::ChangeHeight(float Value, float OldValue) {
 }
 
 void TVexText::ChangeStyle(TFontStyles Value, TFontStyles OldValue) {
-  VexUpdateScope scope(*this, 2);
-  const bool journal = History && History->BeginChange(this);
-  try {
-    if (journal)
-      History->ActiveNote()->SetCompound(this, kStyle, {u"Bold", u"Italic"},
-                                         {VexValue(Value.Bold), VexValue(Value.Italic)},
-                                         {VexValue(OldValue.Bold), VexValue(OldValue.Italic)}, false);
+  JournalledChange(2, [&](TVexHistoryNote* note) {
+    if (note)
+      note->SetCompound(this, kStyle, {u"Bold", u"Italic"}, {VexValue(Value.Bold), VexValue(Value.Italic)},
+                        {VexValue(OldValue.Bold), VexValue(OldValue.Italic)}, false);
     mStyle = Value;
     FitOwner();
-  } catch (...) {
-    if (journal) vex::EndChangeQuietly(History);
-    throw;
-  }
-  if (journal) History->EndChange();
-  scope.Close();
+  });
 }
 
 void TVexText::ChangeScale(TFloatPoint Value, TFloatPoint OldValue) {

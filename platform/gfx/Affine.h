@@ -5,6 +5,8 @@
 
 #include <QTransform>
 
+#include <array>
+
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
 
@@ -43,4 +45,12 @@ class TAffineTransformation {
 // EdgeMode is emTransparent, and that layer is combined into dst with the source's master
 // alpha: by its combine mode under dmBlend, "over" under dmOpaque (so pixels outside the
 // transformed picture stay as they were).
+// An emWrap source repeats over the whole of dst's clip rectangle.
 void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& t);
+
+namespace gfx {
+// src's bounds mapped projectively onto quad (top left, top right, bottom right, bottom left, in
+// dst pixels), with src's resampler and modes as Transform uses them. False, drawing nothing,
+// when the quad is degenerate or not finite.
+bool projectiveTransform(const TBitmap32& src, TBitmap32& dst, const std::array<TFloatPoint, 4>& quad);
+}  // namespace gfx

@@ -17,7 +17,8 @@ enum class TDrawMode { dmOpaque, dmBlend };
 enum class TCombineMode { cmBlend, cmMerge };
 // Ordinals 0..3 are stored in projects (the show's resampler setting): keep the order.
 enum class TResamplerType { rtNearest = 0, rtDraft = 1, rtLinear = 2, rtKernel = 3 };
-enum class TEdgeMode { emClamp, emTransparent };
+// emWrap: the picture repeats beyond its edges.
+enum class TEdgeMode { emClamp, emTransparent, emWrap };
 
 // The overlap of two rectangles; TRect() when they do not meet.
 constexpr TRect IntersectRect(const TRect& a, const TRect& b) {

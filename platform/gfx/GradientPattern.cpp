@@ -144,41 +144,4 @@ void gradientPattern(int style, const TGradientTable& table, TBitmap32& pattern,
   kPainters[style](table, pattern, Distances(rounding));
 }
 
-void transformWrap(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& t) {
-  if (src.Empty() || dst.Empty()) return;
-  const TAffineTransformation inv = t.Inverse();
-  const int32_t sw = src.Width(), sh = src.Height();
-  const auto wrap = [](int64_t v, int32_t n) { return int32_t(((v % n) + n) % n); };
-  const bool nearest = src.Resampler == TResamplerType::rtNearest;
-  for (int32_t y = 0; y < dst.Height(); ++y) {
-    TColor32* row = dst.ScanLine(y);
-    for (int32_t x = 0; x < dst.Width(); ++x) {
-      double u, v;
-      inv.Transform(x + 0.5, y + 0.5, u, v);
-      if (!std::isfinite(u) || !std::isfinite(v)) {
-        row[x] = src.Pixel(0, 0);
-        continue;
-      }
-      if (nearest) {
-        row[x] = src.Pixel(wrap(int64_t(std::floor(u)), sw), wrap(int64_t(std::floor(v)), sh));
-        continue;
-      }
-      u -= 0.5;
-      v -= 0.5;
-      const double fu = std::floor(u), fv = std::floor(v);
-      const int32_t x0 = wrap(int64_t(fu), sw), y0 = wrap(int64_t(fv), sh);
-      const int32_t x1 = x0 + 1 == sw ? 0 : x0 + 1, y1 = y0 + 1 == sh ? 0 : y0 + 1;
-      const int32_t wx = int32_t((u - fu) * 256), wy = int32_t((v - fv) * 256);
-      const TColor32 c00 = src.Pixel(x0, y0), c10 = src.Pixel(x1, y0), c01 = src.Pixel(x0, y1), c11 = src.Pixel(x1, y1);
-      const auto mix = [&](int shift) {
-        const int32_t a = int32_t((c00.argb >> shift) & 0xFF), b = int32_t((c10.argb >> shift) & 0xFF);
-        const int32_t c = int32_t((c01.argb >> shift) & 0xFF), d = int32_t((c11.argb >> shift) & 0xFF);
-        const int32_t top = a * (256 - wx) + b * wx, bottom = c * (256 - wx) + d * wx;
-        return uint32_t((top * (256 - wy) + bottom * wy + 32768) >> 16);
-      };
-      row[x] = TColor32((mix(24) << 24) | (mix(16) << 16) | (mix(8) << 8) | mix(0));
-    }
-  }
-}
-
 }  // namespace gfx

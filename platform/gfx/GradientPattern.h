@@ -51,9 +51,4 @@ enum class TRadialRounding { rrRound, rrTrunc };
 // table; a style outside the range leaves pattern empty. Every index stays within 0..255.
 void gradientPattern(int style, const TGradientTable& table, TBitmap32& pattern, TRadialRounding rounding);
 
-// Every pixel of dst becomes src sampled at the inverse of t at the pixel's centre, coordinates
-// beyond src's edges wrapping around (the pattern repeats); bilinear unless src's resampler is
-// rtNearest. Pixels are replaced, alpha included. Nothing when src is empty.
-void transformWrap(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& t);
-
 }  // namespace gfx

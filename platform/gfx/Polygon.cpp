@@ -190,16 +190,21 @@ void PaintOnto(TBitmap32& bitmap, const QRectF& area, bool antialias, bool poole
   }
 }
 
+// The one pen outline of the program's lines: half the width each side, mitres cut at 4 widths.
+QPainterPath PenOutline(const QPainterPath& path, double width, Qt::PenJoinStyle join, Qt::PenCapStyle cap) {
+  QPainterPathStroker stroker;
+  stroker.setWidth(width);
+  stroker.setJoinStyle(join);
+  stroker.setCapStyle(cap);
+  stroker.setMiterLimit(4.0);
+  return stroker.createStroke(path);
+}
+
 // The area a closed line of the given width covers, as one winding path. Filling it (rather
 // than stroking with a pen) keeps widths under one pixel exact, where Qt's pen would fall back
 // to a one-pixel hairline, and paints overlapping parts once.
 QPainterPath Outline(const QPainterPath& path, double width, Qt::PenJoinStyle join) {
-  QPainterPathStroker stroker;
-  stroker.setWidth(width);
-  stroker.setJoinStyle(join);
-  stroker.setCapStyle(Qt::FlatCap);
-  stroker.setMiterLimit(4.0);
-  QPainterPath outline = stroker.createStroke(path);
+  QPainterPath outline = PenOutline(path, width, join, Qt::FlatCap);
   outline.setFillRule(Qt::WindingFill);
   return outline;
 }
@@ -306,13 +311,12 @@ PolyPolygon outlineContour(const QPolygonF& contour, double width, JoinStyle joi
   path.moveTo(contour[0]);
   for (qsizetype i = 1; i < contour.size(); ++i) path.lineTo(contour[i]);
   if (end == EndStyle::Closed) path.closeSubpath();
-  QPainterPathStroker stroker;
-  stroker.setWidth(width);
-  stroker.setJoinStyle(ToQtJoin(join));
-  stroker.setCapStyle(end == EndStyle::Square ? Qt::SquareCap : end == EndStyle::Round ? Qt::RoundCap : Qt::FlatCap);
+  const Qt::PenCapStyle cap = end == EndStyle::Square  ? Qt::SquareCap
+                              : end == EndStyle::Round ? Qt::RoundCap
+                                                       : Qt::FlatCap;
   // Simplified, so the pieces of the stroke become one outline per edge and either fill rule
   // fills the band once.
-  const QPainterPath outline = stroker.createStroke(path).simplified();
+  const QPainterPath outline = PenOutline(path, width, ToQtJoin(join), cap).simplified();
   PolyPolygon out;
   for (QPolygonF& poly : outline.toSubpathPolygons()) {
     if (poly.size() > 1 && poly.front() == poly.back()) poly.removeLast();

@@ -43,6 +43,12 @@ TDecodeResult DecodeCameraRaw(TBytes in, const TDecodeOptions& o, TBitmap32& out
 // size the file states.
 TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p);
 TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p);
+// A metafile's size in pixels at 96 dots per inch, from its header (and, for a WMF without
+// placeable bounds, its first window records); false when it is not one.
+bool WmfNaturalSize(TBytes in, double& w, double& h);
+bool EmfNaturalSize(TBytes in, double& w, double& h);
+// A JPEG's size from its frame header, without decoding.
+bool JpegHeaderSize(TBytes in, int32_t& w, int32_t& h);
 
 // Output size of a metafile whose natural size is W x H, by the rule above.
 void MetafileOutputSize(double w, double h, const TDecodeOptions& o, int32_t& outW, int32_t& outH);

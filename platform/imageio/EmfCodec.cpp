@@ -16,27 +16,46 @@ namespace {
 constexpr size_t kMaxRecords = 500000;
 }
 
-TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p) {
+namespace {
+// The picture frame in reference-device pixels, the object table size and the natural size.
+bool EmfFrame(TBytes in, QRectF& devFrame, uint32_t& handles, double& naturalW, double& naturalH) {
   const uint8_t* d = in.Data;
-  if (in.Size < 88 || LE32(d) != 1 || std::memcmp(d + 40, " EMF", 4) != 0) return TDecodeResult::Invalid();
+  if (in.Size < 88 || LE32(d) != 1 || std::memcmp(d + 40, " EMF", 4) != 0) return false;
   const auto s32 = [&](const uint8_t* at) { return double(int32_t(LE32(at))); };
   const QRectF bounds(QPointF(s32(d + 8), s32(d + 12)), QPointF(s32(d + 16) + 1, s32(d + 20) + 1));
   const QRectF frame01mm(QPointF(s32(d + 24), s32(d + 28)), QPointF(s32(d + 32), s32(d + 36)));
-  const uint32_t handles = LE16(d + 56);
+  handles = LE16(d + 56);
   const double devW = s32(d + 72), devH = s32(d + 76), mmW = s32(d + 80), mmH = s32(d + 84);
-  // The picture frame in reference-device pixels; the bounds when the frame is unusable.
-  QRectF devFrame = bounds.normalized();
+  // The bounds when the frame is unusable.
+  devFrame = bounds.normalized();
   if (frame01mm.width() > 0 && frame01mm.height() > 0 && devW > 0 && devH > 0 && mmW > 0 && mmH > 0) {
     const double kx = devW / (mmW * 100), ky = devH / (mmH * 100);
     devFrame = QRectF(QPointF(frame01mm.left() * kx, frame01mm.top() * ky),
                       QPointF(frame01mm.right() * kx, frame01mm.bottom() * ky));
   }
-  if (!(devFrame.width() > 0) || !(devFrame.height() > 0)) return TDecodeResult::Invalid();
-  double naturalW = devFrame.width(), naturalH = devFrame.height();
+  if (!(devFrame.width() > 0) || !(devFrame.height() > 0)) return false;
+  naturalW = devFrame.width();
+  naturalH = devFrame.height();
   if (frame01mm.width() > 0 && frame01mm.height() > 0) {
     naturalW = frame01mm.width() * 96 / 2540;
     naturalH = frame01mm.height() * 96 / 2540;
   }
+  return true;
+}
+}  // namespace
+
+bool EmfNaturalSize(TBytes in, double& w, double& h) {
+  QRectF frame;
+  uint32_t handles = 0;
+  return EmfFrame(in, frame, handles, w, h);
+}
+
+TDecodeResult DecodeEmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p) {
+  const uint8_t* d = in.Data;
+  QRectF devFrame;
+  uint32_t handles = 0;
+  double naturalW = 0, naturalH = 0;
+  if (!EmfFrame(in, devFrame, handles, naturalW, naturalH)) return TDecodeResult::Invalid();
   int32_t ow = 0, oh = 0;
   MetafileOutputSize(naturalW, naturalH, o, ow, oh);
   TBitmap32 bmp;

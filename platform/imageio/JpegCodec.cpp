@@ -146,6 +146,19 @@ TDecodeResult DecodeJpeg(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIO
 
 }  // namespace detail
 
+bool detail::JpegHeaderSize(detail::TBytes in, int32_t& w, int32_t& h) {
+  TjHandle tj(tjInitDecompress());
+  if (!tj) return false;
+  int width = 0, height = 0, subsamp = 0, colorspace = 0;
+  if (tjDecompressHeader3(tj.get(), in.Data, static_cast<unsigned long>(in.Size), &width, &height, &subsamp,
+                          &colorspace) != 0 ||
+      width <= 0 || height <= 0)
+    return false;
+  w = width;
+  h = height;
+  return true;
+}
+
 QByteArray EncodeJpeg(const TBitmap32& bitmap, int quality) {
   if (bitmap.Empty()) return {};
   TjHandle tj(tjInitCompress());

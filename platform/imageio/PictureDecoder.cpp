@@ -10,8 +10,10 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "platform/imageio/DecoderInternal.h"
+#include "platform/imageio/Exif.h"
 
 namespace imageio {
 
@@ -326,7 +328,74 @@ TDecodeResult DecodePictureFile(const QString& fileName, const TDecodeOptions& o
                        params);
 }
 
+namespace {
+bool EncodeFile(const TBitmap32& bitmap, const QString& fileName, int jpegQuality, const TJpegSaveOptions* jpeg,
+                QString* error);
+}  // namespace
+
 bool EncodePictureFile(const TBitmap32& bitmap, const QString& fileName, int jpegQuality, QString* error) {
+  return EncodeFile(bitmap, fileName, jpegQuality, nullptr, error);
+}
+
+bool EncodePictureFile(const TBitmap32& bitmap, const QString& fileName, const TJpegSaveOptions& jpeg, QString* error) {
+  return EncodeFile(bitmap, fileName, jpeg.Quality, &jpeg, error);
+}
+
+TPoint PictureFileSize(const QString& fileName) {
+  try {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return TPoint();
+    const qint64 size = file.size();
+    if (size <= 0) return TPoint();
+    uchar* mapped = file.map(0, size);
+    QByteArray bytes;
+    if (!mapped) {
+      if (size > qint64(2) * 1024 * 1024 * 1024) return TPoint();
+      bytes = file.readAll();
+    }
+    const TBytes in{mapped ? mapped : reinterpret_cast<const uint8_t*>(bytes.constData()),
+                    mapped ? size_t(size) : size_t(bytes.size())};
+    TPictureFormat f = SniffFormat(in.Data, in.Size);
+    if (f == TPictureFormat::pfUnknown) f = FormatFromExtension(QFileInfo(fileName).suffix());
+    TPoint result;
+    bool known = true;
+    if (f == TPictureFormat::pfJpeg) {
+      int32_t w = 0, h = 0;
+      if (JpegHeaderSize(in, w, h)) {
+        // Decoding turns the picture upright: orientations 5 to 8 swap the sides.
+        TIOParamsVals p;
+        const QByteArray exif = FindJpegExifBlock(in.Data, in.Size);
+        if (!exif.isEmpty() && ParseExifBlock(exif, p) && p.EXIF_Orientation >= 5 && p.EXIF_Orientation <= 8)
+          std::swap(w, h);
+        result = TPoint(w, h);
+      }
+    } else if (f == TPictureFormat::pfWmf || f == TPictureFormat::pfEmf) {
+      double w = 0, h = 0;
+      if (f == TPictureFormat::pfWmf ? WmfNaturalSize(in, w, h) : EmfNaturalSize(in, w, h)) {
+        int32_t ow = 0, oh = 0;
+        MetafileOutputSize(w, h, TDecodeOptions(), ow, oh);
+        result = TPoint(ow, oh);
+      }
+    } else {
+      known = false;
+    }
+    if (mapped) file.unmap(mapped);
+    if (known) return result;
+    QImageReader reader(fileName);
+    const QSize s = reader.size();
+    if (s.isValid() && s.width() > 0 && s.height() > 0) return TPoint(s.width(), s.height());
+    TBitmap32 b;
+    TIOParamsVals p;
+    if (!DecodePictureFile(fileName, TDecodeOptions(), b, p).Ok()) return TPoint();
+    return TPoint(b.Width(), b.Height());
+  } catch (...) {
+    return TPoint();
+  }
+}
+
+namespace {
+bool EncodeFile(const TBitmap32& bitmap, const QString& fileName, int jpegQuality, const TJpegSaveOptions* jpeg,
+                QString* error) {
   auto fail = [&](const QString& m) {
     if (error) *error = m;
     return false;
@@ -336,7 +405,7 @@ bool EncodePictureFile(const TBitmap32& bitmap, const QString& fileName, int jpe
   QByteArray bytes;
   try {
     if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "mask") {
-      bytes = EncodeJpeg(bitmap, jpegQuality);
+      bytes = jpeg ? EncodeJpeg(bitmap, *jpeg) : EncodeJpeg(bitmap, jpegQuality);
     } else if (ext == "png") {
       bytes = EncodePng(bitmap);
     } else if (ext == "tga") {
@@ -376,5 +445,7 @@ bool EncodePictureFile(const TBitmap32& bitmap, const QString& fileName, int jpe
   if (!file.commit()) return fail(file.errorString());
   return true;
 }
+
+}  // namespace
 
 }  // namespace imageio

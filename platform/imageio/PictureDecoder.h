@@ -80,8 +80,25 @@ TDecodeResult DecodePictureFile(const QString& fileName, const TDecodeOptions& o
 // temporary file renamed over the target when complete. False with a message on failure.
 bool EncodePictureFile(const TBitmap32& bitmap, const QString& fileName, int jpegQuality, QString* error = nullptr);
 
+// JPEG settings of a save: quality 1..100, input smoothing 0..100, optimal Huffman tables.
+struct TJpegSaveOptions {
+  int Quality = 90;
+  int Smoothing = 0;
+  bool Optimize = false;
+};
+// The same with the JPEG settings (other formats ignore them).
+bool EncodePictureFile(const TBitmap32& bitmap, const QString& fileName, const TJpegSaveOptions& jpeg,
+                       QString* error = nullptr);
+
+// A picture file's pixel size as decoding it with the default options gives, read from its
+// header where the format has one (JPEG frame header with its EXIF turn, metafile bounds, Qt's
+// readers); a full decode only for formats without. (0, 0) when unreadable.
+TPoint PictureFileSize(const QString& fileName);
+
 // Encoders also used on their own (tests, thumbnails).
 QByteArray EncodeJpeg(const TBitmap32& bitmap, int quality);
+// Through libjpeg itself: smoothing and optimal tables, 4:2:0.
+QByteArray EncodeJpeg(const TBitmap32& bitmap, const TJpegSaveOptions& options);
 QByteArray EncodePng(const TBitmap32& bitmap);
 QByteArray EncodeJpeg2000(const TBitmap32& bitmap, bool codestreamOnly);
 

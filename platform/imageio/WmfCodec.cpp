@@ -42,37 +42,52 @@ bool ReadHeader(TBytes in, WmfHeader& h) {
   return true;
 }
 
-}  // namespace
-
-TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p) {
-  WmfHeader hdr;
-  if (!ReadHeader(in, hdr)) return TDecodeResult::Invalid();
+// The logical frame: the placeable bounds, else the first window origin and extent; and the
+// picture's natural size in pixels.
+bool WmfFrame(TBytes in, WmfHeader& hdr, QRectF& frame, double& naturalW, double& naturalH) {
+  if (!ReadHeader(in, hdr)) return false;
   const uint8_t* d = in.Data;
-  // The logical frame: the placeable bounds, else the first window origin and extent.
-  QRectF frame = hdr.Bounds;
-  double naturalW = 0, naturalH = 0;
+  frame = hdr.Bounds;
+  naturalW = naturalH = 0;
   if (hdr.Placeable && frame.width() > 0 && frame.height() > 0) {
     naturalW = frame.width() * 96 / hdr.Inch;
     naturalH = frame.height() * 96 / hdr.Inch;
-  } else {
-    QPointF org;
-    QSizeF ext;
-    for (size_t pos = hdr.RecordsStart, n = 0; pos + 6 <= in.Size && n < kMaxRecords; ++n) {
-      const size_t size = size_t(LE32(d + pos)) * 2;
-      const uint16_t fn = LE16(d + pos + 4);
-      if (size < 6 || size > in.Size - pos || fn == 0) break;
-      if (fn == 0x020B && size >= 10) org = QPointF(int16_t(LE16(d + pos + 8)), int16_t(LE16(d + pos + 6)));
-      if (fn == 0x020C && size >= 10) {
-        ext = QSizeF(int16_t(LE16(d + pos + 8)), int16_t(LE16(d + pos + 6)));
-        break;
-      }
-      pos += size;
-    }
-    if (ext.width() == 0 || ext.height() == 0) return TDecodeResult::Invalid();
-    frame = QRectF(org, ext).normalized();
-    naturalW = frame.width();
-    naturalH = frame.height();
+    return true;
   }
+  QPointF org;
+  QSizeF ext;
+  for (size_t pos = hdr.RecordsStart, n = 0; pos + 6 <= in.Size && n < kMaxRecords; ++n) {
+    const size_t size = size_t(LE32(d + pos)) * 2;
+    const uint16_t fn = LE16(d + pos + 4);
+    if (size < 6 || size > in.Size - pos || fn == 0) break;
+    if (fn == 0x020B && size >= 10) org = QPointF(int16_t(LE16(d + pos + 8)), int16_t(LE16(d + pos + 6)));
+    if (fn == 0x020C && size >= 10) {
+      ext = QSizeF(int16_t(LE16(d + pos + 8)), int16_t(LE16(d + pos + 6)));
+      break;
+    }
+    pos += size;
+  }
+  if (ext.width() == 0 || ext.height() == 0) return false;
+  frame = QRectF(org, ext).normalized();
+  naturalW = frame.width();
+  naturalH = frame.height();
+  return true;
+}
+
+}  // namespace
+
+bool WmfNaturalSize(TBytes in, double& w, double& h) {
+  WmfHeader hdr;
+  QRectF frame;
+  return WmfFrame(in, hdr, frame, w, h);
+}
+
+TDecodeResult DecodeWmf(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p) {
+  WmfHeader hdr;
+  QRectF frame;
+  double naturalW = 0, naturalH = 0;
+  if (!WmfFrame(in, hdr, frame, naturalW, naturalH)) return TDecodeResult::Invalid();
+  const uint8_t* d = in.Data;
   int32_t ow = 0, oh = 0;
   MetafileOutputSize(naturalW, naturalH, o, ow, oh);
   TBitmap32 bmp;
