@@ -16,6 +16,7 @@
 #include "audio/BassPlayer.h"
 #include "controls/core/IStoryboard.h"
 #include "controls/core/StoryboardItems.h"
+#include "editors/FormFaceZoom.h"
 #include "editors/GradientStyleNames.h"
 #include "editors/RandomEffects.h"
 #include "foundation/CaptionMacros.h"
@@ -312,11 +313,14 @@ QWidget* TSettingsForm::BuildEffectsPage() {
   for (QRadioButton* b : {ButtonResampler1, ButtonResampler2, ButtonResampler3}) R->addWidget(b);
   ButtonRandomEffects = Named(new QPushButton(QStringLiteral("Перемешать"), Page), "ButtonRandomEffects");
   connect(ButtonRandomEffects, &QPushButton::clicked, this, [this] { ButtonRandomEffectsClick(); });
+  BtnFaceZoom = Named(new QPushButton(QStringLiteral("Приближать лица"), Page), "BtnFaceZoom");
+  connect(BtnFaceZoom, &QPushButton::clicked, this, [this] { BtnFaceZoomClick(); });
   auto* V = new QVBoxLayout(Page);
   V->addWidget(EffectsPanel, 1);
   auto* H = new QHBoxLayout;
   H->addWidget(Res, 1);
   H->addWidget(ButtonRandomEffects);
+  H->addWidget(BtnFaceZoom);
   V->addLayout(H);
   return Page;
 }
@@ -930,6 +934,12 @@ bool TSettingsForm::SaveToSlideShow() {
     ApplyRandomEffects();
     Repaint = true;
   }
+  if (ZoomFaces) {
+    TFaceZoomOptions All;
+    All.ZoomPercent = FMainForm.SmallZoom();
+    ApplyZoomFaces(All, FaceDetector);
+    Repaint = true;
+  }
   // 14: the storyboard shows the new times.
   if (S.TimeLine) {
     TFrameList& TL = S.TimeLine->FrameList();
@@ -958,5 +968,29 @@ void TSettingsForm::ButtonCancelClick() { done(kSettingsCancelled); }
 void TSettingsForm::ButtonRandomEffectsClick() {
   if (ShowMessageBox(MSG_QUE_RANDOM_EFFECTS, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   RandomEffects = true;
+  ButtonSaveClick();
+}
+
+TFaceZoomReport TSettingsForm::ApplyZoomFaces(const TFaceZoomOptions& Options, IFaceDetector* Detector) {
+  std::unique_ptr<IFaceDetector> Own;
+  if (!Detector) {
+    Own = CreateCascadeFaceDetector();
+    Detector = Own.get();
+  }
+  return ::ApplyZoomFaces(FShow, Options, Detector, FMainForm.BlackFaceList(), FShow.ProgressForm);
+}
+
+void TSettingsForm::BtnFaceZoomClick() {
+  TFormFaceZoom Options(this);
+  if (UiService().RunModal(&Options) != QDialog::Accepted) return;
+  hide();
+  TFaceZoomOptions o;
+  o.AllSlide = fzmAllSlides;
+  o.ZoomPercent = ZoomFaceStrength(ReadUserSetting(QStringLiteral("ZoomFace")), FMainForm.SmallZoom());
+  o.RaiseSlideTimes = Options.CkeckBoxTimeSlide->isChecked();
+  const TFaceZoomReport Report = ApplyZoomFaces(o, FaceDetector);
+  // What was done is kept and saved; a run that ended early says why first.
+  if (!Report.Error.isEmpty()) ShowMessageBox(Report.Error, MB_OK | MB_ICONERROR);
+  if (Report.IntervalRaised) SlideIntervalEdit->setValue(5);
   ButtonSaveClick();
 }

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "editors/EffectsPanel.h"
+#include "editors/FaceZoom.h"
 #include "editors/MusicListWidget.h"
 #include "platform/core/Types.h"
 #include "show/SlideObjects.h"
@@ -79,6 +80,9 @@ class TSettingsForm : public QDialog {
   void ControlsToEffects();
   // Random presets on every slide (the shipped presets file).
   void ApplyRandomEffects();
+  // Face zoom over the show with the options as arguments (the main window calls it too); the
+  // run's error, empty when it ran through. Detector may be null: the cascade detector is made.
+  TFaceZoomReport ApplyZoomFaces(const TFaceZoomOptions& Options, IFaceDetector* Detector = nullptr);
 
   // The active page, 0 .. 4.
   int ActivePage() const { return PageControl->currentIndex(); }
@@ -97,6 +101,9 @@ class TSettingsForm : public QDialog {
   void AutoTextChanged();
   void FormActivate();
   void ButtonRandomEffectsClick();
+  void BtnFaceZoomClick();
+  // The detector face zoom uses (tests set their own; null: the cascade detector).
+  IFaceDetector* FaceDetector = nullptr;
   // Chooses an icon file; false (and the message) when it cannot be loaded.
   bool SetIconFile(const QString& File);
 
@@ -139,6 +146,7 @@ class TSettingsForm : public QDialog {
   QRadioButton* ButtonResampler2;
   QRadioButton* ButtonResampler3;
   QPushButton* ButtonRandomEffects;
+  QPushButton* BtnFaceZoom;
 
   // Auto-text page.
   QPushButton* AutoTexTsBitBtn;

@@ -6,6 +6,7 @@
 
 #include "audio/BassPlayer.h"
 #include "controls/core/StoryboardItems.h"
+#include "editors/FormFaceZoom.h"
 #include "editors/SettingsForm.h"
 #include "foundation/Texts.h"
 #include "show/SlideShow.h"
@@ -296,4 +297,39 @@ TEST(SecondsToMs, HalvesGoToTheEvenNeighbour) {
   EXPECT_EQ(SecondsToMs(0.0005), 0);
   EXPECT_EQ(SecondsToMs(0.0015), 2);
   EXPECT_EQ(SecondsToMs(65000), 65000000);
+}
+
+namespace {
+struct TNoFaces : IFaceDetector {
+  int Calls = 0;
+  std::vector<TFaceRect> Detect(const TBitmap32&) override {
+    ++Calls;
+    return {};
+  }
+};
+}  // namespace
+
+TEST_F(Settings, FaceZoomFromTheEffectsPageRunsOnEverySlideThenSaves) {
+  AddSlides(2);
+  TNoFaces detector;
+  TSettingsForm f(main, show, player);
+  f.FaceDetector = &detector;
+  f.Edit1->setText(QStringLiteral("Title"));
+  // Cancelled options: nothing runs, the dialog stays.
+  ui.QueueModal([](QObject*) { return int(QDialog::Rejected); });
+  f.BtnFaceZoomClick();
+  EXPECT_EQ(detector.Calls, 0);
+  EXPECT_EQ(f.result(), 0);
+  ui.QueueModal([](QObject* w) {
+    EXPECT_NE(dynamic_cast<TFormFaceZoom*>(w), nullptr);
+    return int(QDialog::Accepted);
+  });
+  f.BtnFaceZoomClick();
+  EXPECT_EQ(detector.Calls, 1);  // one photo, then known to have no face
+  EXPECT_EQ(main.BlackFaceList().size(), 1);
+  EXPECT_EQ(f.result(), kSettingsSaved);
+  EXPECT_EQ(show.WindowTitle, QStringLiteral("Title"));  // the dialog's own edits are saved too
+  // The run raised the 3 s default: the edit shows 5 s, so saving keeps it.
+  EXPECT_EQ(f.SlideIntervalEdit->value(), 5);
+  EXPECT_EQ(show.DefaultInterval, 5000);
 }
