@@ -947,8 +947,11 @@ bool TSettingsForm::SaveToSlideShow() {
       TFrame* Frame = TL.GetFrame(i);
       TSlide* Slide = Frame ? static_cast<TSlide*>(Frame->DataPointer) : nullptr;
       if (!Slide) continue;
-      Frame->SetDuration(Slide->TimeDelay == -1 ? S.DefaultInterval : Slide->TimeDelay);
-      Frame->SetEffectDuration(Slide->EffectDelay == -1 ? S.DefaultEffectInterval : Slide->EffectDelay);
+      // Only frames whose time changed: each setting redraws the frame.
+      const int D = Slide->TimeDelay == -1 ? S.DefaultInterval : Slide->TimeDelay;
+      const int E = Slide->EffectDelay == -1 ? S.DefaultEffectInterval : Slide->EffectDelay;
+      if (Frame->Duration() != D) Frame->SetDuration(D);
+      if (Frame->EffectDuration() != E) Frame->SetEffectDuration(E);
     }
   }
   S.Modified = true;
