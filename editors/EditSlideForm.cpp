@@ -19,6 +19,7 @@
 #include "controls/core/IStoryboard.h"
 #include "controls/core/IThumbGrid.h"
 #include "editors/EditNameForm.h"
+#include "editors/GradientStyleNames.h"
 #include "editors/SlideEditGeometry.h"
 #include "foundation/CaptionMacros.h"
 #include "foundation/Helpers.h"
@@ -368,31 +369,7 @@ void TEditSlideForm::BuildSlideTab() {
   Shape1->OnMouseDown = [this](QObject*, TMouseButton, TShiftState, int, int) { Shape1MouseDown(); };
   GradientStyleBox = new QComboBox(GroupBkgnd);
   GradientStyleBox->setObjectName(QStringLiteral("GradientStyleBox"));
-  for (const char16_t* Row : {u"Диагональный двусторонний",
-                              u"Радиальный центральный",
-                              u"Радиальный верхний",
-                              u"Радиальный нижний",
-                              u"Радиальный левый",
-                              u"Радиальный правый",
-                              u"Радиальный угловой 1",
-                              u"Радиальный угловой 2",
-                              u"Радиальный угловой 3",
-                              u"Радиальный угловой 4",
-                              u"Горизонтальный",
-                              u"Вертикальный",
-                              u"Отражённый горизонтальный",
-                              u"Отражённый вертикальный",
-                              u"Диагональный линейный 1",
-                              u"Диагональный линейный 2",
-                              u"Диагональный отражённый 1",
-                              u"Диагональный отражённый 2",
-                              u"Стрела направо",
-                              u"Стрела налево",
-                              u"Стрела вверх",
-                              u"Стрела вниз",
-                              u"В форме алмаза",
-                              u"В форме бабочки"})
-    GradientStyleBox->addItem(QString::fromUtf16(Row));
+  GradientStyleBox->addItems(GradientStyleNames());
   GradientStyleBox->setGeometry(154, 69, 189, 22);
   connect(GradientStyleBox, &QComboBox::currentIndexChanged, this, [this] { GradientStyleBoxChange(); });
   Label16 = new QLabel(QStringLiteral("Тип заполнения:"), GroupBkgnd);
