@@ -14,7 +14,6 @@ TFormWizard::TFormWizard(IMainForm& MainForm, TSlideShow& Show, QWidget* Parent)
     : TWizardPages(MainForm, Show, Parent) {
   setObjectName(QStringLiteral("FormWizard"));
   setWindowTitle(UiProductName());
-  FCloseMusicOnEdit = false;
   FPages->addWidget(MakeTemplatesPage());
   FPages->addWidget(MakeImagesPage());
   FPages->addWidget(MakeMusicPage());

@@ -9,6 +9,7 @@
 #include "app/api/SharedBassPlayer.h"
 #include "audio/BassPlayer.h"
 #include "controls/ThumbGrid.h"
+#include "editors/MusicListWidget.h"
 #include "foundation/AppData.h"
 #include "foundation/Helpers.h"
 #include "foundation/RegistrySettings.h"
@@ -56,8 +57,6 @@ QDoubleSpinBox* AddFadeEdit(QLayout* Layout, const char* Name) {
   return Edit;
 }
 
-QString DurationText(int64_t Ms) { return FormatDurationMs(Ms, false, true, true); }
-
 }  // namespace
 
 TWizardPages::TWizardPages(IMainForm& MainForm, TSlideShow& Show, QWidget* Parent)
@@ -78,6 +77,7 @@ TWizardPages::TWizardPages(IMainForm& MainForm, TSlideShow& Show, QWidget* Paren
 TWizardPages::~TWizardPages() {
   ClearTemplates();
   ClosePlayer();
+  delete FMusicList;  // before the player it borrows
 }
 
 void TWizardPages::AddBottomButtons() {
@@ -293,22 +293,17 @@ QWidget* TWizardPages::MakeMusicPage() {
   auto* Page = new QWidget;
   Page->setObjectName(QStringLiteral("PageMusic"));
   auto* Column = new QVBoxLayout(Page);
-  auto* Row = new QHBoxLayout;
-  ButtonAddMusic1 = AddButton(Row, QStringLiteral("Добавить музыку"), "ButtonAddMusic1");
-  ButtonDeleteMusic = AddButton(Row, QStringLiteral("Удалить музыку"), "ButtonDeleteMusic");
-  ButtonClearMusic = AddButton(Row, QStringLiteral("Очистить музыку"), "ButtonClearMusic");
-  Row->addStretch(1);
-  Column->addLayout(Row);
-  ListBoxMusic = new QListWidget;
-  ListBoxMusic->setObjectName(QStringLiteral("ListBoxMusic"));
-  Column->addWidget(ListBoxMusic, 1);
-  ButtonAddMusic = AddButton(Column, QStringLiteral("Добавить музыкальный файл..."), "ButtonAddMusic");
-  LabelTime1 = new QLabel;
-  LabelTime2 = new QLabel;
-  Column->addWidget(LabelTime1);
-  Column->addWidget(LabelTime2);
-  ButtonMusicSync = AddButton(Column, QStringLiteral("Синхронизировать"), "ButtonMusicSync");
-  ButtonMusicSync->setEnabled(false);
+  TBassPlayer* Player = SharedBassPlayer();
+  if (!Player) {
+    FOwnPlayer = std::make_unique<TBassPlayer>();
+    Player = FOwnPlayer.get();
+  }
+  TMusicListPolicy Policy = TMusicListPolicy::Wizard();
+  Policy.ShowDuration = [this] { return int64_t(FTemplateShow->GetDurationShow(-1)); };
+  Policy.SlideCount = [this] { return FTemplateShow->CountSlides(); };
+  FMusicList = new MusicListWidget(*Player, std::move(Policy));
+  FMusicList->setObjectName(QStringLiteral("MusicList"));
+  Column->addWidget(FMusicList, 1);
   auto* Modes = new QHBoxLayout;
   CheckRandom = AddCheck(Modes, QStringLiteral("Случайный порядок"), "CheckRandom", false);
   CheckRepeat = AddCheck(Modes, QStringLiteral("Повтор музыки"), "CheckRepeat", false);
@@ -324,87 +319,19 @@ QWidget* TWizardPages::MakeMusicPage() {
   Column->addLayout(Fades);
   for (QDoubleSpinBox* Edit : {EditFader1, EditFader2})
     connect(Edit, &QDoubleSpinBox::valueChanged, this, [this] { CheckFaders->setChecked(true); });
-  connect(ButtonAddMusic1, &QPushButton::clicked, this, [this] { ButtonAddMusic1Click(); });
-  connect(ButtonAddMusic, &QPushButton::clicked, this, [this] { ButtonAddMusic1Click(); });
-  connect(ButtonDeleteMusic, &QPushButton::clicked, this, [this] { ButtonDeleteMusicClick(); });
-  connect(ButtonClearMusic, &QPushButton::clicked, this, [this] { ButtonClearMusicClick(); });
-  connect(ButtonMusicSync, &QPushButton::clicked, this, [this] { ButtonMusicSyncClick(); });
-  connect(ListBoxMusic, &QListWidget::currentRowChanged, this, [this] { UpdateMusicTime(); });
   UpdateMusicTime();
   return Page;
 }
 
 void TWizardPages::AddMusicTrack(const TSoundParams& Track) {
-  FTracks.push_back(Track);
-  ListBoxMusic->addItem(QFileInfo(Track.FileName).fileName() + QStringLiteral("  ") +
-                        DurationText(Track.CutEnd - Track.CutBegin));
-  UpdateMusicTime();
+  std::vector<TSoundParams> List = FMusicList->Tracks;
+  List.push_back(Track);
+  FMusicList->SetTracks(std::move(List));
 }
 
-void TWizardPages::ButtonAddMusic1Click() {
-  const TFileDialogSpec Dialog{QStringLiteral("OpenMusicDialog"),
-                               CAPTION_MUS_FILTER + QStringLiteral("|*.mp3;*.wma;*.wav;*.wave"),
-                               QStringLiteral("mp3"),
-                               true,
-                               false,
-                               QString()};
-  const QStringList Files = UiService().OpenFiles(Dialog, QString());
-  TBassPlayer* Player = SharedBassPlayer();
-  QStringList Refused;
-  for (const QString& File : Files) {
-    int64_t Length = 0;
-    if (Player) {
-      Player->Close();
-      Player->SetFileName(File);
-      if (Player->Open() != 0) Length = Player->Length();
-      Player->Close();
-    }
-    if (Length <= 0) {
-      Refused.append(QFileInfo(File).fileName());
-      continue;
-    }
-    AddMusicTrack(TSoundParams{File, Length, 0, Length});
-  }
-  if (!Refused.isEmpty())
-    ShowMessageBox(QStringLiteral("Некоторые файлы не добавлены, возможно они имеют неверный формат.\r\n\r\n") +
-                       Refused.join(QStringLiteral("\r\n")),
-                   MB_OK | MB_ICONINFORMATION);
-}
+const std::vector<TSoundParams>& TWizardPages::Tracks() const { return FMusicList->Tracks; }
 
-void TWizardPages::ButtonDeleteMusicClick() {
-  const int Row = ListBoxMusic->currentRow();
-  if (Row < 0 || Row >= int(FTracks.size())) return;
-  if (FCloseMusicOnEdit) ClosePlayer();
-  FTracks.erase(FTracks.begin() + Row);
-  delete ListBoxMusic->takeItem(Row);
-  UpdateMusicTime();
-}
-
-void TWizardPages::ButtonClearMusicClick() {
-  if (FTracks.empty()) return;
-  if (ShowMessageBox(QStringLiteral("Очистить список музыки?"), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  if (FCloseMusicOnEdit) ClosePlayer();
-  FTracks.clear();
-  ListBoxMusic->clear();
-  UpdateMusicTime();
-}
-
-void TWizardPages::ButtonMusicSyncClick() {
-  FSyncMusic = true;
-  UpdateMusicTime();
-}
-
-void TWizardPages::UpdateMusicTime() {
-  const int64_t Music = WizardMusicTotal(FTracks);
-  const int64_t ShowTime = FTemplateShow->GetDurationShow(-1);
-  LabelTime1->setText(CAPTION_DURATION_MUSIC + QLatin1Char(' ') + DurationText(Music));
-  LabelTime2->setText(CAPTION_DURATION_SHOW + QLatin1Char(' ') + DurationText(FSyncMusic ? Music : ShowTime));
-  ButtonMusicSync->setEnabled(Music > 0 && ShowTime > 0);
-  const int Row = ListBoxMusic->currentRow();
-  ButtonAddMusic->setVisible(FTracks.empty());
-  ButtonDeleteMusic->setEnabled(Row >= 0);
-  ButtonClearMusic->setEnabled(!FTracks.empty());
-}
+void TWizardPages::UpdateMusicTime() { FMusicList->CalcTotalDuration(); }
 
 TWizardMusic TWizardPages::MusicSettings() const {
   TWizardMusic Music;
@@ -414,8 +341,8 @@ TWizardMusic TWizardPages::MusicSettings() const {
   Music.FaderEnabled = CheckFaders->isChecked();
   Music.FaderIn = EditFader1->value();
   Music.FaderOut = EditFader2->value();
-  Music.SyncMusic = FSyncMusic;
-  Music.Tracks = FTracks;
+  Music.SyncMusic = FMusicList->SyncMusic;
+  Music.Tracks = FMusicList->Tracks;
   return Music;
 }
 
@@ -442,7 +369,7 @@ bool TWizardPages::LeavePhotoPage(int MusicPage) {
   UpdateMusicTime();
   if (TBassPlayer* Player = SharedBassPlayer(); Player && !Player->IsBassLoaded()) Player->Init();
   FPages->setCurrentIndex(MusicPage);
-  ListBoxMusic->setFocus();
+  FMusicList->ListBoxMusic->setFocus();
   return true;
 }
 

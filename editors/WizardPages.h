@@ -23,6 +23,8 @@
 class IMainForm;
 class TSlideShow;
 class TThumbGrid;
+class TBassPlayer;
+class MusicListWidget;
 
 // The dialog results the wizards answer.
 inline constexpr int mrNone = 0;
@@ -59,13 +61,10 @@ class TWizardPages : public QDialog {
   TThumbGrid& ImageBrowser() { return *FImageBrowser; }
 
   // Music page.
-  void ButtonAddMusic1Click();
-  void ButtonDeleteMusicClick();
-  void ButtonClearMusicClick();
-  void ButtonMusicSyncClick();
   void AddMusicTrack(const TSoundParams& Track);
   void UpdateMusicTime();
-  const std::vector<TSoundParams>& Tracks() const { return FTracks; }
+  const std::vector<TSoundParams>& Tracks() const;
+  MusicListWidget& MusicList() { return *FMusicList; }
   TWizardMusic MusicSettings() const;
 
   TSlideShow& TemplateShow() { return *FTemplateShow; }
@@ -104,11 +103,8 @@ class TWizardPages : public QDialog {
   TInfoTemplateDynArray FTemplatesInfo;
   std::vector<QImage> FTemplatesPreview;
   std::unique_ptr<TSlideShow> FTemplateShow;
-  bool FSyncMusic = false;
-  std::vector<TSoundParams> FTracks;
   bool UpdatingComponents = false;
   int FModalResult = mrNone;
-  bool FCloseMusicOnEdit = true;
   QString FFolderTitle;
 
   QLabel* LabelPage = nullptr;
@@ -125,14 +121,9 @@ class TWizardPages : public QDialog {
   QPushButton* ButtonDel = nullptr;
   QPushButton* ButtonClear = nullptr;
   QPushButton* BtnPanelAddImg = nullptr;
-  QListWidget* ListBoxMusic = nullptr;
-  QLabel* LabelTime1 = nullptr;
-  QLabel* LabelTime2 = nullptr;
-  QPushButton* ButtonAddMusic1 = nullptr;
-  QPushButton* ButtonDeleteMusic = nullptr;
-  QPushButton* ButtonClearMusic = nullptr;
-  QPushButton* ButtonAddMusic = nullptr;
-  QPushButton* ButtonMusicSync = nullptr;
+  // The shared player, or one of the wizard's own when the main window lent none.
+  std::unique_ptr<TBassPlayer> FOwnPlayer;
+  MusicListWidget* FMusicList = nullptr;
   QCheckBox* CheckRandom = nullptr;
   QCheckBox* CheckRepeat = nullptr;
   QCheckBox* CheckReplay = nullptr;
