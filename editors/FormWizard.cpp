@@ -18,20 +18,9 @@ TFormWizard::TFormWizard(IMainForm& MainForm, TSlideShow& Show, QWidget* Parent)
   FPages->addWidget(MakeImagesPage());
   FPages->addWidget(MakeMusicPage());
   AddBottomButtons();
+  FPageWithoutTemplates = pgImages;
   FPages->setCurrentIndex(pgTemplates);
   UpdatePage();
-}
-
-int TFormWizard::ShowModalEx(bool ShowTemplates) {
-  FUsingTemplates = ShowTemplates;
-  if (ShowTemplates) {
-    ListTemplates1->setCurrentRow(0);
-    FillTemplates(0);
-  } else {
-    FPages->setCurrentIndex(pgImages);
-    UpdatePage();
-  }
-  return UiService().RunModal(this);
 }
 
 void TFormWizard::ButtonNextClick() {
@@ -63,11 +52,7 @@ void TFormWizard::ButtonBackClick() {
 }
 
 void TFormWizard::UpdatePage() {
-  UpdatingComponents = true;
-  struct TDone {
-    bool& Flag;
-    ~TDone() { Flag = false; }
-  } Done{UpdatingComponents};
+  const TUpdating Updating(UpdatingComponents);
   const int Page = FPages->currentIndex();
   static const QString* const kHeaders[] = {&CAPTION_WIZ_PAGE_1, &CAPTION_WIZ_PAGE_2, &CAPTION_WIZ_PAGE_3};
   SetHeader(*kHeaders[Page]);

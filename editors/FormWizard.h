@@ -10,7 +10,6 @@ class TFormWizard : public TWizardPages {
  public:
   TFormWizard(IMainForm& MainForm, TSlideShow& Show, QWidget* Parent = nullptr);
 
-  int ShowModalEx(bool ShowTemplates);
   void ButtonNextClick() override;
   void ButtonBackClick() override;
   void UpdatePage() override;

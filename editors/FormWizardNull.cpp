@@ -54,6 +54,7 @@ TFormWizardNull::TFormWizardNull(IMainForm& MainForm, TSlideShow& Show, QWidget*
   FPages->addWidget(MakeMusicPage());
   FPages->addWidget(MakeSettingsPage());
   AddBottomButtons();
+  FPageWithoutTemplates = wpTitleSlide;
   FPages->setCurrentIndex(wpSelectType);
   UpdatePage();
   ButtonNext->hide();
@@ -127,18 +128,6 @@ QWidget* TFormWizardNull::MakeSettingsPage() {
   return Page;
 }
 
-int TFormWizardNull::ShowModalEx(bool ShowTemplates) {
-  FUsingTemplates = ShowTemplates;
-  if (ShowTemplates) {
-    ListTemplates1->setCurrentRow(0);
-    FillTemplates(0);
-  } else {
-    FPages->setCurrentIndex(wpTitleSlide);
-    UpdatePage();
-  }
-  return UiService().RunModal(this);
-}
-
 void TFormWizardNull::ChooseKind(int Kind) {
   FKind = Kind;
   WhichTabINneed(true);
@@ -180,11 +169,7 @@ int TFormWizardNull::WhichTabINneed(bool ForwardButton) {
 }
 
 void TFormWizardNull::UpdatePage() {
-  UpdatingComponents = true;
-  struct TDone {
-    bool& Flag;
-    ~TDone() { Flag = false; }
-  } Done{UpdatingComponents};
+  const TUpdating Updating(UpdatingComponents);
   const int Page = FPages->currentIndex();
   static const QString* const kHeaders[] = {&CAPTION_WIZ_PAGE_01, &CAPTION_WIZ_PAGE_02, &CAPTION_WIZ_PAGE_03,
                                             &CAPTION_WIZ_PAGE_1,  &CAPTION_WIZ_PAGE_2,  &CAPTION_WIZ_PAGE_3,

@@ -15,10 +15,6 @@ class TFormWizardNull : public TWizardPages {
  public:
   TFormWizardNull(IMainForm& MainForm, TSlideShow& Show, QWidget* Parent = nullptr);
 
-  // Fills the gallery (page 0 stays) or, without templates, starts on the title page; then the
-  // modal run. The dialog result.
-  int ShowModalEx(bool ShowTemplates);
-
   void ButtonSave1Click() { ChooseKind(1); }
   void ButtonSave2Click() { ChooseKind(2); }
   void ButtonSave3Click() { ChooseKind(3); }

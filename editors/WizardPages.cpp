@@ -80,6 +80,21 @@ TWizardPages::~TWizardPages() {
   delete FMusicList;  // before the player it borrows
 }
 
+int TWizardPages::ShowModalEx(bool ShowTemplates) {
+  FUsingTemplates = ShowTemplates;
+  if (ShowTemplates) {
+    {
+      const TUpdating Updating(UpdatingComponents);
+      ListTemplates1->setCurrentRow(0);
+    }
+    FillTemplates(0);
+  } else {
+    FPages->setCurrentIndex(FPageWithoutTemplates);
+    UpdatePage();
+  }
+  return UiService().RunModal(this);
+}
+
 void TWizardPages::AddBottomButtons() {
   auto* Row = new QHBoxLayout;
   Row->addStretch(1);

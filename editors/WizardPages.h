@@ -38,6 +38,10 @@ class TWizardPages : public QDialog {
   TWizardPages(IMainForm& MainForm, TSlideShow& Show, QWidget* Parent);
   ~TWizardPages() override;
 
+  // Fills the gallery (its page stays) or, without templates, starts on the page after it;
+  // then the modal run. The dialog result.
+  int ShowModalEx(bool ShowTemplates);
+
   // Gallery.
   void ListTemplates1Click(int Category);
   void ListTemplates2Click();
@@ -95,6 +99,15 @@ class TWizardPages : public QDialog {
   QWidget* MakeMusicPage();
   void AddBottomButtons();
 
+  // UpdatingComponents while a page refresh runs, cleared also on an error.
+  struct TUpdating {
+    explicit TUpdating(bool& Flag) : FFlag(Flag) { FFlag = true; }
+    ~TUpdating() { FFlag = false; }
+    TUpdating(const TUpdating&) = delete;
+    TUpdating& operator=(const TUpdating&) = delete;
+    bool& FFlag;
+  };
+
   IMainForm& FMainForm;
   TSlideShow& FShow;
   bool FUsingTemplates = true;
@@ -106,6 +119,7 @@ class TWizardPages : public QDialog {
   bool UpdatingComponents = false;
   int FModalResult = mrNone;
   QString FFolderTitle;
+  int FPageWithoutTemplates = 0;
 
   QLabel* LabelPage = nullptr;
   QStackedWidget* FPages = nullptr;
