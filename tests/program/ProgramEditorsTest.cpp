@@ -57,18 +57,19 @@ TEST(ProgramEditors, TheSlideEditorOpensOnItsPageAndCloses) {
   EXPECT_NE(H.Form->PlayerSlideShow(), nullptr);
 }
 
-TEST(ProgramEditors, TheDefaultTemplateOpensInTheEditor) {
+TEST(ProgramEditors, ATemplateThatDoesNotLoadOpensNoEditor) {
   TProgramEditorsHarness H;
+  // The test's program folder has no default template beside it.
+  ASSERT_FALSE(QFile::exists(TTemplatesManager::DefaultTemplateFile()));
   bool Shown = false;
   H.Ui.QueueModal([&](QObject*) {
     Shown = true;
     return kModalCancelled;
   });
   H.Form->NewTemplateButtonClick();
-  // The default template lies next to the program; the test's program folder has none, so
-  // the editor is made and freed without being shown.
-  EXPECT_EQ(Shown, QFile::exists(TTemplatesManager::DefaultTemplateFile()));
+  EXPECT_FALSE(Shown);
   EXPECT_TRUE(H.Form->findChildren<TEditSlideForm*>().isEmpty());
+  EXPECT_NE(H.Form->PlayerSlideShow(), nullptr);
 }
 
 TEST(ProgramEditors, FaceZoomRunsOnTheSelectedSlides) {
