@@ -209,6 +209,7 @@ TMainForm::TMainForm(TSlideShow& Show, TPlayerFactory PlayerFactory, QWidget* Pa
   // Projects, the start page and the adding commands.
   BuildProjectCommands();
   BindAreaSeams();
+  WireEditorCommands();  // the editor, settings and wizard commands
   DrawPreviewLogo();
   UpdateScreenProportions();
   UpdateApplicationTitle();

@@ -19,6 +19,7 @@
 #include "app/FileDialogRecords.h"
 #include "app/GalleryDrag.h"
 #include "app/MainFormSeams.h"
+#include "app/api/EditorFactory.h"
 #include "app/api/IMainForm.h"
 #include "app/api/SharedBassPlayer.h"
 #include "show/Transitions.h"
@@ -630,4 +631,40 @@ class TMainForm : public QMainWindow, public IMainForm {
   std::unique_ptr<ILoadingPanel> FPreviewLoadingHost;
   TPreviewForm* FPreviewForm = nullptr;
   // --- end of preview and playback ---
+  // --- Editor, settings and wizard commands (MainFormEditors.cpp) ---
+ public:
+  // Made by the program; without one the commands open nothing.
+  std::shared_ptr<IEditorFactory> EditorFactory;
+  // The window's refresh steps after an editor, each replaceable (tests count them).
+  struct TEditorRefresh {
+    std::function<void()> RepaintAllSlides, RecreatePlayer, UpdateScreenProportions, PanelRightResize, HideFrame;
+  } EditorRefresh;
+  enum class TEditRequester { Storyboard, ButtonEditSlideBig };
+  void TimeLineDblClickFrame(TEditRequester Requester, int FrameIndex);
+  void TimeLineStarClick(int FrameIndex);
+  void TimeLineTextClick(int FrameIndex);
+  void EditSlideItemClick(TEditRequester Requester);
+  void ButtonEditSlideBigEnClick();
+  // A storyboard cell dropped on the title-slide gallery becomes a title slide.
+  void SaveSlideAsTemplate(int FrameIndex);
+  void NewTemplateButtonClick();
+  void EditTemplateButtonClick();
+  void ItemTemplateProjectClick();
+  void ItemMasterSlideShowNullClick();
+  void SettingsButtonClick();
+  void ItemSettings2Click();
+  void AutoTextItemClick();
+  void ItemSettingsExeClick();
+  void ItemMusicCutClick();
+  void ItemFaceDetectClick();
+  void ZoomFacesOnAllSlides();
+
+ private:
+  void WireEditorCommands();
+  void RunSlideEditor(int FrameIndex, int Page);
+  void RunTemplateEditor(int Category, const QString& Name, bool StopFirst);
+  void RunWizard(TWizardKind Kind);
+  void RunSettings(TSettingsPage Page, int TrackForTrimming);
+  void RunFaceZoom(int AllSlide);
+  // --- end of editor commands ---
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/api/EditorFactory.h"
 #include "controls/core/IProgress.h"
 #include "controls/core/IStoryboard.h"
 #include "editors/FaceDetect.h"
@@ -55,20 +56,7 @@ void WriteEffects(TImageObject& Image, const TFaceZoomPlacement& P) {
 }
 }  // namespace
 
-int ZoomFaceStrength(const QString& Stored, int Current) {
-  int v = 0;
-  if (!IsWholeNumber(Stored, &v)) return 100;
-  switch (v) {
-    case 1:
-      return 20;
-    case 2:
-      return 50;
-    case 3:
-      return 100;
-    default:
-      return Current;
-  }
-}
+int ZoomFaceStrength(const QString& Stored, int Current) { return SmallZoomFromZoomFace(Stored, Current); }
 
 int ZoomFaceButton(const QString& Stored) {
   int v = 0;

@@ -2,9 +2,11 @@
 // path itself is app/ProgramStart.
 
 #include "app/ProgramStart.h"
+#include "app/program/ProgramEditors.h"
 #include "vexengine/VexEngine.h"
 
 int main(int argc, char** argv) {
   return RunProgram(
-      argc, argv, [] { vex::engineStartup(); }, [] { vex::engineShutdown(); }, {});
+      argc, argv, [] { vex::engineStartup(); }, [] { vex::engineShutdown(); },
+      [](TMainForm& Form) { Form.EditorFactory = CreateProgramEditorFactory(); });
 }
