@@ -26,10 +26,7 @@
 
 namespace {
 
-struct TWindowRow {
-  const char* Name;
-  std::function<std::unique_ptr<QWidget>(TMainForm&)> Make;
-};
+using TWindowRow = langcheck::TWindowRow<TMainForm>;
 
 const std::vector<TWindowRow>& Windows() {
   static const std::vector<TWindowRow> Rows{
@@ -64,14 +61,5 @@ TEST(LanguageCoverage, MainWindowHasNoRussianTextInAnyShippedLanguage) {
 TEST(LanguageCoverage, EveryWindowHasNoRussianTextInAnyShippedLanguage) {
   TProgramHarness H(TProgramOptions{},
                     [] { langcheck::ShipAllLanguages(testenv::TestDir() + QStringLiteral("/program")); });
-  for (const langcheck::TShipped& L : langcheck::ShippedLanguages()) {
-    SCOPED_TRACE(L.Title);
-    ReloadLanguage(L.Number);
-    ASSERT_TRUE(LanguageFileName.endsWith(QString::fromLatin1(L.Title)));
-    for (const TWindowRow& Row : Windows()) {
-      SCOPED_TRACE(Row.Name);
-      std::unique_ptr<QWidget> W = Row.Make(*H.Form);
-      langcheck::ExpectNoRussian(W.get());
-    }
-  }
+  langcheck::ExpectNoRussianInAnyLanguage(Windows(), *H.Form);
 }

@@ -34,10 +34,7 @@ struct TWorld {
   TNoOpener Opener;
 };
 
-struct TWindowRow {
-  const char* Name;
-  std::function<std::unique_ptr<QWidget>(TWorld&)> Make;
-};
+using TWindowRow = langcheck::TWindowRow<TWorld>;
 
 const std::vector<TWindowRow>& Windows() {
   static const std::vector<TWindowRow> Rows{
@@ -73,14 +70,5 @@ TEST_F(LanguageCoverage, EveryEditorWindowHasNoRussianTextInAnyShippedLanguage) 
   Show.TimeLine = &Main.Storyboard;
   ASSERT_GE(Show.AddSlideImage(edtest::Photo(QStringLiteral("p.png"), 800, 600)), 0);
   TWorld World(Main, Show);
-  for (const langcheck::TShipped& L : langcheck::ShippedLanguages()) {
-    SCOPED_TRACE(L.Title);
-    ReloadLanguage(L.Number);
-    ASSERT_TRUE(LanguageFileName.endsWith(QString::fromLatin1(L.Title)));
-    for (const TWindowRow& Row : Windows()) {
-      SCOPED_TRACE(Row.Name);
-      std::unique_ptr<QWidget> W = Row.Make(World);
-      langcheck::ExpectNoRussian(W.get());
-    }
-  }
+  langcheck::ExpectNoRussianInAnyLanguage(Windows(), World);
 }

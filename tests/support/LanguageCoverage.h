@@ -28,6 +28,10 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "foundation/Localization.h"
 #include "foundation/Texts.h"
 #include "tests/support/TestEnv.h"
@@ -126,6 +130,30 @@ inline void ExpectNoRussian(QWidget* Window, const QStringList& Exempt = {}) {
   const QStringList Found = CyrillicTexts(Window, Exempt);
   EXPECT_TRUE(Found.isEmpty()) << Found.size() << " texts without a key:\n"
                                << Found.join(QLatin1Char('\n')).toStdString();
+}
+
+// A window of a test's table: a name for the report and how to make it from what the test
+// holds (World).
+template <class TWorld>
+struct TWindowRow {
+  const char* Name;
+  std::function<std::unique_ptr<QWidget>(TWorld&)> Make;
+};
+
+// Loads each shipped language in turn and makes every window of Rows under it: none may keep a
+// Russian text.
+template <class TWorld>
+void ExpectNoRussianInAnyLanguage(const std::vector<TWindowRow<TWorld>>& Rows, TWorld& World) {
+  for (const TShipped& L : ShippedLanguages()) {
+    SCOPED_TRACE(L.Title);
+    ReloadLanguage(L.Number);
+    ASSERT_TRUE(LanguageFileName.endsWith(QString::fromLatin1(L.Title)));
+    for (const TWindowRow<TWorld>& Row : Rows) {
+      SCOPED_TRACE(Row.Name);
+      std::unique_ptr<QWidget> W = Row.Make(World);
+      ExpectNoRussian(W.get());
+    }
+  }
 }
 
 }  // namespace langcheck
