@@ -53,7 +53,7 @@ TAboutForm::TAboutForm(QWidget* Owner) : QDialog(Owner) {
   LabelAppName->setFont(Bold);
   Label2 = Text(this, "Label2", QStringLiteral("Версия:"), QRect(72, 182, 60, 18));
   LabelVersion = Text(this, "LabelVersion", QString(), QRect(136, 182, 200, 18));
-  LabelNotice = Text(this, "LabelNotice", QString(), QRect(72, 202, 450, 18));
+  LabelNotice = Text(this, "LabelNotice", QStringLiteral("© Tervane. Все права защищены."), QRect(72, 202, 450, 18));
   Label4 = Text(this, "Label4",
                 QStringLiteral("Программа для создания слайд-шоу из фотографий и музыки: переходы, заставки, "
                                "оформление, видео, DVD, экранные заставки и слайд-шоу, которые показывают себя сами."),
@@ -76,7 +76,6 @@ TAboutForm::TAboutForm(QWidget* Owner) : QDialog(Owner) {
   LocalizeForm(this, QStringLiteral("TAboutForm"));
   LabelAppName->setText(ProductName);
   LabelVersion->setText(ProgramVersion);
-  LabelNotice->setText(QStringLiteral("© Tervane. Все права защищены."));
   ButtonClose->setText(CAPTION_CLOSE);
   if (!Owner)
     if (const QScreen* S = screen()) move(S->availableGeometry().center() - rect().center());

@@ -86,7 +86,8 @@ TExceptionForm::TExceptionForm(QWidget* Owner) : QDialog(Owner) {
     MessageMemo->setPalette(P);
   }
   MessageMemo->setGeometry(16, 84, 453, 236);
-  SupportButton = new QPushButton(QStringLiteral("Техническая поддержка"), this);
+  // The same text as the about box's support link.
+  SupportButton = new QPushButton(AboutForm_Label9_Caption, this);
   SupportButton->setObjectName(QStringLiteral("SupportButton"));
   SupportButton->setDefault(true);
   CloseButton = new QPushButton(CAPTION_CLOSE, this);

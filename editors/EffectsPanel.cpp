@@ -39,10 +39,13 @@ QString MaskFileOf(const char* Folder, int Index) {
          QString::number(Index) + QStringLiteral(".jpg");
 }
 
-QWidget* NoParameters(QWidget* Parent) {
+// LabelName names the page's one label, so that a language file reaches it.
+QWidget* NoParameters(QWidget* Parent, const char* LabelName) {
   auto* Page = new QWidget(Parent);
   auto* Box = new QVBoxLayout(Page);
-  Box->addWidget(new QLabel(QStringLiteral("Нет параметров"), Page));
+  auto* Label = new QLabel(QStringLiteral("Нет параметров"), Page);
+  Label->setObjectName(QString::fromLatin1(LabelName));
+  Box->addWidget(Label);
   Box->addStretch();
   return Page;
 }
@@ -85,6 +88,7 @@ QWidget* TEffectsPanel::SliderRow(QWidget* Page, const char16_t* Caption, QSlide
   auto* Line = new QHBoxLayout(Row);
   Line->setContentsMargins(0, 0, 0, 0);
   auto* Label = new QLabel(QString::fromUtf16(Caption), Row);
+  Label->setObjectName(QStringLiteral("Label") + QString::fromLatin1(Name));
   Label->setMinimumWidth(110);
   Bar = new QSlider(Qt::Horizontal, Row);
   Bar->setObjectName(QString::fromLatin1(Name));
@@ -187,7 +191,7 @@ void TEffectsPanel::Build() {
   ButtonClearRotate = Reset(Rotate, "ButtonClearRotate");
   connect(ButtonClearRotate, &QPushButton::clicked, this, [this] { ButtonClearRotateClick(); });
   // 2: automatic levels.
-  QWidget* Auto = NoParameters(PageControlEffects);
+  QWidget* Auto = NoParameters(PageControlEffects, "LabelNoParameters1");
   Auto->setObjectName(QStringLiteral("sTabSheet1"));
   // 3: brightness, contrast, saturation.
   QWidget* BCS = Page("PageBCS");
@@ -207,7 +211,9 @@ void TEffectsPanel::Build() {
   Mosaic->layout()->addWidget(SliderRow(Mosaic, u"Размер ячейки:", TrackBarMosaic1, "TrackBarMosaic1", 20, 4000));
   TrackBarMosaic1->setValue(30);
   Mosaic->layout()->addWidget(SliderRow(Mosaic, u"Толщина контура:", TrackBarMosaic2, "TrackBarMosaic2", 0, 7));
-  Mosaic->layout()->addWidget(new QLabel(QStringLiteral("Форма ячейки:"), Mosaic));
+  auto* ShapeLabel = new QLabel(QStringLiteral("Форма ячейки:"), Mosaic);
+  ShapeLabel->setObjectName(QStringLiteral("LabelMosaicShape"));
+  Mosaic->layout()->addWidget(ShapeLabel);
   auto* Shapes = new QWidget(Mosaic);
   const char16_t* ShapeCaptions[3] = {u"Ромб", u"Квадрат", u"Многоугольник"};
   int Left = 0;
@@ -240,9 +246,9 @@ void TEffectsPanel::Build() {
                            "ImageMask", "ButtonMask", [this](int i) { ButtonMaskClick(i); });
   OldPhoto->layout()->addWidget(Masks);
   // 8, 9: black and white, negative.
-  QWidget* Gray = NoParameters(PageControlEffects);
+  QWidget* Gray = NoParameters(PageControlEffects, "LabelNoParameters2");
   Gray->setObjectName(QStringLiteral("PageEffect4"));
-  QWidget* Negative = NoParameters(PageControlEffects);
+  QWidget* Negative = NoParameters(PageControlEffects, "LabelNoParameters3");
   Negative->setObjectName(QStringLiteral("sTabSheet3"));
   // Each set of radios is one choice, whatever is disabled or hidden at the moment.
   auto Group = [this](QRadioButton* const* Radios, int Count) {

@@ -117,7 +117,11 @@ void RegisterTranslators() {
   RegisterPropertyTranslator("QAction", [](QObject* o, const QString& prop, const QString& value) {
     auto* a = As<QAction>(o);
     if (Is(prop, u"Caption")) {
-      a->setText(value);
+      // A menu item may show a key after a tab that another item carries; a translated
+      // caption keeps it.
+      const QString old = a->text();
+      const qsizetype tab = old.indexOf(QLatin1Char('\t'));
+      a->setText(tab >= 0 && !value.contains(QLatin1Char('\t')) ? value + old.mid(tab) : value);
       return true;
     }
     if (Is(prop, u"Hint")) {

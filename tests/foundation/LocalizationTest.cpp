@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include <QAction>
 #include <QComboBox>
@@ -516,3 +517,29 @@ TEST_F(TranslateFormTest, LocalizeFormAppliesSectionsInOrder) {
 }  // namespace
 
 #include "LocalizationTest.moc"
+
+TEST_F(TranslateFormTest, MenuItemKeepsTheKeyItShowsAfterATab) {
+  QWidget form;
+  form.setObjectName(QStringLiteral("MainForm"));
+  QMenu menu(&form);
+  struct TCase {
+    const char* Name;
+    QString Design, Translation, Expected;
+  } cases[] = {
+      {"ItemShown", QStringLiteral("Добавить\tIns"), QStringLiteral("Add"), QStringLiteral("Add\tIns")},
+      {"ItemOwnKey", QStringLiteral("Добавить\tIns"), QStringLiteral("Add\tShift+Ins"),
+       QStringLiteral("Add\tShift+Ins")},
+      {"ItemPlain", QStringLiteral("Удалить"), QStringLiteral("Delete"), QStringLiteral("Delete")},
+  };
+  QString ini = QStringLiteral("[MainForm]\r\n");
+  std::vector<QAction*> actions;
+  for (const TCase& c : cases) {
+    QAction* a = menu.addAction(c.Design);
+    a->setObjectName(QString::fromLatin1(c.Name));
+    actions.push_back(a);
+    ini += QStringLiteral("MainForm.%1.Caption=%2\r\n").arg(QString::fromLatin1(c.Name), c.Translation);
+  }
+  LoadLanguage(ini);
+  TranslateForm(&form, QString());
+  for (size_t i = 0; i < actions.size(); ++i) EXPECT_EQ(actions[i]->text(), cases[i].Expected) << cases[i].Name;
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <QDir>
@@ -276,6 +277,15 @@ TEST_F(TextsTest, ShippedLanguageFilesHaveExactlyTheTableKeys) {
     const QStringList sections = LanguageSectionsOf(QStringLiteral("T") + section);
     return sections.contains(QString());
   };
+  // A version section ("VERSION425") also holds component texts of the windows that apply it,
+  // keyed by the window's own name as in its own section.
+  const auto versionComponentKey = [](const QString& section, const QString& key) {
+    const qsizetype dot = key.indexOf(u'.');
+    if (dot <= 0) return false;
+    const QStringList sections = LanguageSectionsOf(QStringLiteral("T") + key.left(dot));
+    return std::any_of(sections.begin(), sections.end(),
+                       [&](const QString& s) { return !s.isEmpty() && s.compare(section, Qt::CaseInsensitive) == 0; });
+  };
 
   for (const TShippedLanguage& language : kShippedLanguages) {
     SCOPED_TRACE(S(language.Title).toStdString());
@@ -293,7 +303,7 @@ TEST_F(TextsTest, ShippedLanguageFilesHaveExactlyTheTableKeys) {
       }
       ASSERT_TRUE(expected.contains(section.toLower())) << "unexpected section " << section.toStdString();
       for (const QString& key : ini->Keys(section)) {
-        EXPECT_TRUE(expected[section.toLower()].contains(key.toLower()))
+        EXPECT_TRUE(expected[section.toLower()].contains(key.toLower()) || versionComponentKey(section, key))
             << "unexpected key " << section.toStdString() << "/" << key.toStdString();
         EXPECT_FALSE(ini->ReadString(section, key, QString()).isEmpty()) << key.toStdString();
       }
