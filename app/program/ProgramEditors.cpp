@@ -4,9 +4,14 @@
 #include <QWidget>
 
 #include "app/api/IMainForm.h"
+#include "app/api/SharedBassPlayer.h"
 #include "editors/EditSlideForm.h"
 #include "editors/FaceZoom.h"
 #include "editors/FormFaceZoom.h"
+#include "editors/FormWizard.h"
+#include "editors/FormWizardNull.h"
+#include "editors/MusicListWidget.h"
+#include "editors/SettingsForm.h"
 #include "editors/faces/FaceDetector.h"
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
@@ -39,14 +44,49 @@ class TProgramFaceZoomDialog : public IFaceZoomDialog {
   TFormFaceZoom FForm;
 };
 
+class TProgramSettingsEditor : public ISettingsEditor {
+ public:
+  TProgramSettingsEditor(IMainForm& Owner, TSlideShow& Show, TBassPlayer& Player)
+      : FForm(Owner, Show, Player, OwnerWidget(Owner)) {}
+  void SetPage(TSettingsPage Page) override {
+    // The dialog's pages: main, music, effects, automatic text, self-running show.
+    static constexpr int kPageIndex[] = {0, 1, 3, 4};
+    FForm.SetActivePage(kPageIndex[int(Page)]);
+  }
+  void SelectTrackForTrimming(int Index) override {
+    FForm.MusicList->SetItemIndex(Index);
+    FForm.MusicList->OpenCutOnActivate = 1;
+  }
+  int ShowModal() override { return UiService().RunModal(&FForm); }
+
+ private:
+  TSettingsForm FForm;
+};
+
+template <class TForm>
+class TProgramWizard : public IWizard {
+ public:
+  TProgramWizard(IMainForm& Owner, TSlideShow& Show) : FForm(Owner, Show, OwnerWidget(Owner)) {}
+  int ShowModalEx(bool Reset) override { return FForm.ShowModalEx(Reset); }
+
+ private:
+  TForm FForm;
+};
+
 class TProgramEditorFactory : public IEditorFactory {
  public:
   std::unique_ptr<ISlideEditor> CreateSlideEditor(IMainForm& Owner, TSlideShow& Show) override {
     return std::make_unique<TProgramSlideEditor>(Owner, Show);
   }
-  // The project settings dialog and the wizards are added here as they come.
-  std::unique_ptr<ISettingsEditor> CreateSettingsEditor(IMainForm&, TSlideShow&) override { return nullptr; }
-  std::unique_ptr<IWizard> CreateWizard(TWizardKind, IMainForm&, TSlideShow&) override { return nullptr; }
+  std::unique_ptr<ISettingsEditor> CreateSettingsEditor(IMainForm& Owner, TSlideShow& Show) override {
+    TBassPlayer* Player = SharedBassPlayer();
+    if (!Player) return nullptr;
+    return std::make_unique<TProgramSettingsEditor>(Owner, Show, *Player);
+  }
+  std::unique_ptr<IWizard> CreateWizard(TWizardKind Kind, IMainForm& Owner, TSlideShow& Show) override {
+    if (Kind == TWizardKind::Template) return std::make_unique<TProgramWizard<TFormWizard>>(Owner, Show);
+    return std::make_unique<TProgramWizard<TFormWizardNull>>(Owner, Show);
+  }
 
   std::unique_ptr<IFaceZoomDialog> CreateFaceZoomDialog(IMainForm& Owner) override {
     return std::make_unique<TProgramFaceZoomDialog>(Owner);
