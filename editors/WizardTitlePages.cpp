@@ -733,3 +733,11 @@ void TWizardTitlePages::SaveWizardSlide(TSlideShow& Target, int Index, int Kind)
   ::SaveWizardSlide(Target, Index, Content);
   if (BandHere) RubLayer->SetVisible(true);
 }
+
+void TWizardTitlePages::BuildAuthorsShow(TSlideShow& Target, const QStringList& Photos) {
+  Target.NewProject();
+  Target.SetScreenProportion(FShow.ScreenProportion);
+  if (SlideUsed(kTitle)) SaveWizardSlide(Target, Target.AddSlide(std::make_unique<TSlide>(), false), 1);
+  for (const QString& Photo : Photos) Target.AddSlideImage(Photo);
+  if (SlideUsed(kFinal)) SaveWizardSlide(Target, Target.AddSlide(std::make_unique<TSlide>(), false), 2);
+}

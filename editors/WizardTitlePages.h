@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -108,6 +109,9 @@ class TWizardTitlePages : public QObject {
   bool SlideUsed(int P) const;
   // The page written into slide Index of the temporary project (Kind 1 title, 2 final).
   void SaveWizardSlide(TSlideShow& Target, int Index, int Kind);
+  // The author's show in the temporary project: a new project of the open one's proportion,
+  // the title slide when used, one slide per photo in order, the final slide when used.
+  void BuildAuthorsShow(TSlideShow& Target, const QStringList& Photos);
 
   // The wizard's page refresh and its active page (1 title, 2 final; other values none).
   std::function<void()> OnUpdatePage;

@@ -552,3 +552,27 @@ TEST(EditorsWindow, TheWizardTitlePageDraws) {
   Show.ClearSlides();
   QDir(testenv::TestDir() + "/prog/Templates").removeRecursively();
 }
+
+TEST_F(WizardTitlePages, TheAuthorsShowHoldsTheUsedSlidesAroundThePhotos) {
+  auto P = Make();
+  P->PageTitleSlideShow();
+  P->PageFinalSlideShow();
+  P->Controls(TPages::kTitle).Edit[0]->setText("Hello");
+  P->TimerTick(TPages::kTitle);
+  const QStringList Photos{Photo("a.png", 64, 48), Photo("b.png", 64, 48)};
+  Show.ScreenProportion = sp16_9;
+  TSlideShow Temp;
+  P->BuildAuthorsShow(Temp, Photos);
+  ASSERT_EQ(Temp.CountSlides(), 4);
+  EXPECT_EQ(Temp.ScreenProportion, sp16_9);
+  EXPECT_GE(Temp.GetSlide(0)->FingObjText("Hello"), 0);
+  EXPECT_EQ(Temp.GetSlide(1)->ImageObject()->FileName, Photos[0]);
+  EXPECT_EQ(Temp.GetSlide(2)->ImageObject()->FileName, Photos[1]);
+  EXPECT_GE(Temp.GetSlide(3)->FingObjText(DEF_SLIDE_TITLE_FINAL), 0);
+  // Switched off, a slide is left out; built again, the show starts afresh.
+  P->Controls(TPages::kTitle).UseBox->click();
+  P->BuildAuthorsShow(Temp, Photos);
+  ASSERT_EQ(Temp.CountSlides(), 3);
+  EXPECT_EQ(Temp.GetSlide(0)->ImageObject()->FileName, Photos[0]);
+  EXPECT_GE(Temp.GetSlide(2)->FingObjText(DEF_SLIDE_TITLE_FINAL), 0);
+}
