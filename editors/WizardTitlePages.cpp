@@ -319,8 +319,8 @@ void TWizardTitlePages::LoadSlide(TSlide* FSlide, int P) {
       C.PictureEdit->setText(Bkgnd.PictureName);
       C.TextureBox->setCurrentIndex(int(Bkgnd.PictureStyle));
       C.Radio[size_t(std::clamp(int(Bkgnd.FillStyle), 0, 2))]->setChecked(true);
+      RadioClick(P);  // lays the fill controls out; the background was just composed
       UpdatingComponents = Was;
-      RadioClick(P);
     }
 
     if (const TImageObject* Image = FSlide->ImageObject()) {
