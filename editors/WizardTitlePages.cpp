@@ -126,8 +126,11 @@ TWizardTitlePages::TWizardTitlePages(TSlideShow& Show, const QString& UserDataFo
 
 TWizardTitlePages::~TWizardTitlePages() {
   RemoveBand();
-  for (auto& P : FPages)
-    if (P->Image32 != nullptr) P->Image32->SetSource(nullptr, nullptr);
+  for (auto& P : FPages) {
+    if (P->Page == nullptr) continue;
+    P->Image32->SetSource(nullptr, nullptr);
+    if (P->Page->parent() == nullptr) delete P->Page;  // made without a parent: ours
+  }
 }
 
 QWidget* TWizardTitlePages::Page(int P, QWidget* Parent) {
@@ -264,15 +267,16 @@ void TWizardTitlePages::PageShow(int P) {
 
 bool TWizardTitlePages::LoadTemplate(int Category, const QString& Name, int Num) {
   const int P = Num == 1 ? kTitle : kFinal;
+  TPageControls& C = Controls(P);
+  TWizardTemplate Read;
   if (!QFileInfo(ShippedWizardTemplateFile()).isFile()) {
     ShowMessageBox(MSG_TEMP_NO_LOAD1, MB_OK | MB_ICONERROR);
-    return false;
+  } else {
+    TemplateName = Name;
+    TemplateCategory = Category;
+    Read = ReadWizardTemplateOrShipped(FUserDataFolder, Category, Name);
+    if (!Read.Error.isEmpty()) ShowMessageBox(Read.Error, MB_OK | MB_ICONERROR);
   }
-  TemplateName = Name;
-  TemplateCategory = Category;
-  TWizardTemplate Read = ReadWizardTemplateOrShipped(FUserDataFolder, Category, Name);
-  if (!Read.Error.isEmpty()) ShowMessageBox(Read.Error, MB_OK | MB_ICONERROR);
-  TPageControls& C = Controls(P);
   C.TemplateSlide = std::move(Read.Slide);
   if (C.TemplateSlide == nullptr) {
     // Nothing to edit: the page is switched off and its slide is left out.

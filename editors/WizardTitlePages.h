@@ -7,8 +7,10 @@
 // write nothing into a project until SaveWizardSlide.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -28,7 +30,6 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QToolButton;
-class QWidget;
 class TBackgroundObject;
 class TBitmapLayer;
 class TCustomLayer;
@@ -154,7 +155,7 @@ struct TWizardTitlePages::TPageControls {
   std::unique_ptr<TSlide> TemplateSlide;
   std::map<int, TstrLayer*> Captions;  // by text-object index, made when the preview is composed
   bool Modified = false, ModifiedBkgnd = false, Loaded = false;
-  QWidget* Page = nullptr;
+  QPointer<QWidget> Page;  // gone when its parent went first
   TImgView32* Image32 = nullptr;
   QWidget* SlideOff = nullptr;
   QLabel* LabelOff = nullptr;

@@ -184,6 +184,9 @@ class TSlideShow {
   // Throw EProjectFormatError for a text that is not a project, before anything changes.
   void LoadFromStream(QIODevice& Stream, const QString& Folder, TShowModeXML Mode);
   void LoadFromText(const QString& Text, const QString& Folder, TShowModeXML Mode);
+  // Takes over the project of Other (its slides and tracks move here) as a load does, making
+  // the storyboard's items; Other is left without slides.
+  void TakeProject(TSlideShow& Other) { TakeProjectFrom(Other); }
   static const TShowFieldTable<TSlideShow>& SettingsFields();
   void ReadSettings(const TElementDocXML* Element, const QString& Folder);
   void ReadSlide(const TElementDocXML* Element, const QString& Folder, TShowModeXML Mode);

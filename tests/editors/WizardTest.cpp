@@ -1,0 +1,521 @@
+// The slideshow wizards: page steps, settings, template and photo look-ups, and the hand-over
+// of the built show to the open project, which no failed or cancelled finish may lose.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+#include "controls/ThumbGrid.h"
+#include "editors/FormWizard.h"
+#include "editors/FormWizardNull.h"
+#include "editors/WizardCore.h"
+#include "foundation/AppData.h"
+#include "foundation/PictureLoader.h"
+#include "foundation/RegistrySettings.h"
+#include "foundation/Texts.h"
+#include "show/NamedErrors.h"
+#include "show/ShowTemplates.h"
+#include "show/SlideShow.h"
+#include "tests/support/FakeMainForm.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ScriptedUiService.h"
+#include "tests/support/ShowFixtures.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+QString Dir() { return testenv::TestDir(); }
+
+QString Photo(const QString& Relative, uint32_t Colour = 0xFF336699) {
+  const QString Path = Dir() + QLatin1Char('/') + Relative;
+  QDir().mkpath(QFileInfo(Path).absolutePath());
+  EXPECT_TRUE(SaveBitmap32ToFile(fixtures::Solid(16, 12, TColor32(Colour)), Path));
+  return Path;
+}
+
+QString ProjectText(const TSlideShow& Show) {
+  QString Text;
+  Show.SaveToText(Text, QString(), smxFileProject);
+  return Text;
+}
+
+// --- decisions without widgets
+
+TEST(WizardSteps, EachKindWalksItsPagesBothWays) {
+  using S = TWizardStep;
+  struct Row {
+    int Kind, Page;
+    TWizardMove Forward, Back;
+  };
+  const Row Rows[] = {
+      {1, 0, {S::Page, 1}, {S::Page, 1}},      {1, 1, {S::Page, 2}, {S::Page, 0}},
+      {1, 2, {S::Page, 4}, {S::Page, 1}},      {1, 4, {S::PhotoStep, 5}, {S::Page, 2}},
+      {1, 5, {S::Page, 6}, {S::Page, 4}},      {1, 6, {S::Build, -1}, {S::Page, 5}},
+      {2, 0, {S::Page, 3}, {S::Page, 3}},      {2, 3, {S::Page, 4}, {S::Page, 0}},
+      {2, 4, {S::PhotoStep, 5}, {S::Page, 3}}, {2, 5, {S::Build, -1}, {S::Page, 4}},
+      {3, 0, {S::Page, 4}, {S::Page, 4}},      {3, 4, {S::PhotoStep, 5}, {S::Page, 0}},
+      {3, 5, {S::Build, -1}, {S::Page, 4}},
+  };
+  int Listed = 0;
+  for (int Kind = 0; Kind <= 4; ++Kind)
+    for (int Page = -1; Page <= 7; ++Page) {
+      const Row* Found = nullptr;
+      for (const Row& R : Rows)
+        if (R.Kind == Kind && R.Page == Page) Found = &R;
+      SCOPED_TRACE(testing::Message() << "kind " << Kind << " page " << Page);
+      if (Found) {
+        ++Listed;
+        EXPECT_EQ(WhichTabINneed(Kind, Page, true), Found->Forward);
+        EXPECT_EQ(WhichTabINneed(Kind, Page, false), Found->Back);
+      } else {
+        EXPECT_EQ(WhichTabINneed(Kind, Page, true), TWizardMove{});
+        EXPECT_EQ(WhichTabINneed(Kind, Page, false), TWizardMove{});
+      }
+    }
+  EXPECT_EQ(Listed, 13);
+}
+
+TEST(WizardSteps, PaceAndEffectsRange) {
+  const int Slide[] = {0, 1000, 2000, 3000, 5000, 8000, 0};
+  const int Trans[] = {0, 500, 1000, 2000, 3000, 5000, 0};
+  for (int Pace = 0; Pace <= 6; ++Pace) {
+    EXPECT_EQ(SlideSpeedSetting(Pace), Slide[Pace]) << Pace;
+    EXPECT_EQ(TransSpeedSetting(Pace), Trans[Pace]) << Pace;
+  }
+  struct Case {
+    int Count;
+    bool Title, Final;
+    TSlideRange Range;
+  };
+  const Case Cases[] = {
+      {5, true, true, {1, 3}},    {5, false, false, {0, 4}}, {5, true, false, {1, 4}},
+      {5, false, true, {0, 3}},   {3, true, true, {1, 1}},  // one photo between title and final
+      {2, true, true, {0, 1}},                              // end before start: the whole show
+      {0, false, false, {0, -1}},
+  };
+  for (const Case& C : Cases)
+    EXPECT_EQ(WizardEffectsRange(C.Count, C.Title, C.Final), C.Range) << C.Count << C.Title << C.Final;
+}
+
+TEST(WizardSteps, TransitionsForTheWholeShow) {
+  TSlideShow Show;
+  for (int i = 0; i < 4; ++i) Show.AddSlide(std::make_unique<TSlide>(), false);
+  std::vector<int> Draws;
+  ApplyGradientTransition(Show, [&, i = 0](int n) mutable {
+    Draws.push_back(n);
+    const int Picks[] = {0, 18, 4, 2};
+    return Picks[i++];
+  });
+  EXPECT_EQ(Draws, (std::vector<int>{19, 19, 19, 19}));
+  const int Masks[] = {0, 43, 12, 3};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Show.GetSlide(i)->EffectIndex(), 46);
+    EXPECT_EQ(Show.GetSlide(i)->EffectMask, Masks[i]);
+    EXPECT_FALSE(Show.GetSlide(i)->Effect2Passes);
+  }
+  ApplyOneTransition(Show);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Show.GetSlide(i)->EffectIndex(), 0);
+    EXPECT_EQ(Show.GetSlide(i)->EffectMask, -1);
+  }
+}
+
+TEST(WizardSteps, PicturesDirectlyInAFolderInNaturalOrder) {
+  Photo(QStringLiteral("f/img10.jpg"));
+  Photo(QStringLiteral("f/img2.JPG"));
+  Photo(QStringLiteral("f/img1.png"));
+  Photo(QStringLiteral("f/sub/deeper.jpg"));
+  testenv::WriteFile(QStringLiteral("f/notes.txt"), "x");
+  QStringList Names;
+  for (const QString& F : PicturesInFolder(Dir() + QStringLiteral("/f/"))) Names.append(QFileInfo(F).fileName());
+  EXPECT_EQ(Names, (QStringList{"img1.png", "img2.JPG", "img10.jpg"}));
+  EXPECT_TRUE(PicturesInFolder(Dir() + QStringLiteral("/none/")).isEmpty());
+}
+
+TEST(WizardSteps, MusicTotalCountsTrimmedLengths) {
+  EXPECT_EQ(WizardMusicTotal({{"a", 10000, 1000, 4000}, {"b", 5000, 0, 5000}}), 8000);
+  EXPECT_EQ(WizardMusicTotal({}), 0);
+}
+
+// --- the wizards over a fake main window
+
+struct WizardFixture : ::testing::Test {
+  TScriptedUiService Ui;
+  TUiServiceScope UiScope{&Ui};
+  std::unique_ptr<testenv::ProgramFolderAt> Program;
+  TFakeMainForm Main;
+  TSlideShow Show;
+
+  void SetUp() override {
+    Program = std::make_unique<testenv::ProgramFolderAt>(Dir() + QStringLiteral("/prog/"));
+    testenv::WriteFile(QStringLiteral("prog/Resources/Effects.data"),
+                       "<EffectsTemplates><A><PanE>True</PanE><PanX>7</PanX><Zoom>30</Zoom><PanD>2</PanD></A>"
+                       "<B><RotE>-1</RotE><Rot>12</Rot><Fun>3</Fun><Dur>80</Dur></B></EffectsTemplates>");
+    Show.TimeLine = &Main.Storyboard;
+    Show.AddSlideImage(Photo(QStringLiteral("open/old.jpg")));
+    Show.FileProject = QStringLiteral("/projects/old.vnp");
+    Show.Modified = false;
+  }
+  void TearDown() override { SetHandOverProbe(nullptr); }
+
+  QStringList Photos(int n) {
+    QStringList Files;
+    for (int i = 0; i < n; ++i)
+      Files.append(Photo(QStringLiteral("photos/p%1.jpg").arg(i), 0xFF000000u + 0x101010u * i));
+    return Files;
+  }
+  // A template with Slots photo slides between an optional kept first and last slide, under
+  // Root ("prog/Examples/1" and the like).
+  QString MakeTemplate(const QString& Root, const QString& Name, int Slots, bool First, bool Last,
+                       bool Preview = true) {
+    TSlideShow T;
+    if (First)
+      T.AddSlide(fixtures::PhotoSlide(Photo(QStringLiteral("src/") + Name + QStringLiteral("/first.jpg"))), false);
+    for (int i = 0; i < Slots; ++i)
+      T.AddSlide(fixtures::PhotoSlide(Photo(QStringLiteral("src/%1/s%2.jpg").arg(Name).arg(i))), false);
+    if (Last)
+      T.AddSlide(fixtures::PhotoSlide(Photo(QStringLiteral("src/") + Name + QStringLiteral("/last.jpg"))), false);
+    T.DefaultInterval = 4321;
+    const TInfoTemplate Info{Name, QStringLiteral("slow"), QStringLiteral("zoom"), First, Last, Root};
+    EXPECT_TRUE(SaveShowTemplate(T, Info));
+    const QString Folder = Root + QLatin1Char('/') + Name + QLatin1Char('/');
+    if (!Preview) QFile::remove(Folder + QLatin1String(kShowTemplatePreviewFile));
+    return Folder + QLatin1String(kShowTemplateFile);
+  }
+  QString Examples(const QString& Sub = QString()) {
+    return Dir() + QStringLiteral("/prog/Examples") + (Sub.isEmpty() ? QString() : QLatin1Char('/') + Sub);
+  }
+  QPushButton* Button(QWidget& W, const char* Name) { return W.findChild<QPushButton*>(QString::fromLatin1(Name)); }
+  // The open project exactly as it was.
+  void ExpectOpenProjectKept(const QString& Before) {
+    EXPECT_EQ(ProjectText(Show), Before);
+    EXPECT_EQ(Show.FileProject, QStringLiteral("/projects/old.vnp"));
+    EXPECT_FALSE(Show.Modified);
+    EXPECT_EQ(Main.Storyboard.FrameList().Count(), Show.CountSlides());
+  }
+};
+
+TEST_F(WizardFixture, GalleryListsNestedTemplatesOfBothFoldersInNaturalOrder) {
+  const QString A = MakeTemplate(Examples(QStringLiteral("1")), QStringLiteral("t10"), 1, false, false);
+  const QString B = MakeTemplate(Examples(QStringLiteral("1/deep")), QStringLiteral("t2"), 1, false, false);
+  const QString C = MakeTemplate(Examples(QStringLiteral("3")), QStringLiteral("wed"), 1, false, false, false);
+  const QString Top = MakeTemplate(Examples(), QStringLiteral("top"), 1, false, false);
+  const TAppDataManager User(RegistryProductName);
+  const QString Mine =
+      MakeTemplate(User.ApplicationDataPath() + QStringLiteral("Examples/1"), QStringLiteral("mine"), 1, false, false);
+  TFormWizard W(Main, Show);
+  W.FillTemplates(1);
+  EXPECT_EQ(W.Templates(), (QStringList{B, A, Mine}));
+  W.FillTemplates(0);
+  ASSERT_EQ(W.Templates().size(), 5);
+  EXPECT_TRUE(W.Templates().contains(Top));
+  EXPECT_TRUE(W.Templates().contains(C));
+  EXPECT_EQ(W.Templates().last(), Mine);
+  const int Wed = int(W.Templates().indexOf(C));
+  EXPECT_TRUE(W.TemplatePreview(Wed).isNull());
+  EXPECT_EQ(W.TemplatesInfo()[size_t(Wed)].Name, QStringLiteral("wed"));
+  const QImage& P = W.TemplatePreview(int(W.Templates().indexOf(A)));
+  ASSERT_FALSE(P.isNull());
+  EXPECT_LE(std::max(P.width(), P.height()), 128);
+  EXPECT_EQ(W.ActiveTemplate(), W.Templates().first());
+  W.FillTemplates(5);  // no such category folder
+  EXPECT_TRUE(W.Templates().isEmpty());
+  EXPECT_TRUE(W.ActiveTemplate().isEmpty());
+  EXPECT_FALSE(Button(W, "ButtonNext")->isEnabled());
+}
+
+TEST_F(WizardFixture, QuickShowReplacesTheOpenProject) {
+  TFormWizardNull W(Main, Show);
+  W.SetRandom([](int) { return 0; });
+  W.ShowModalEx(true);
+  W.ButtonSave3Click();
+  EXPECT_EQ(W.Pages().currentIndex(), wpImages);
+  EXPECT_FALSE(Button(W, "ButtonNext")->isEnabled());  // no photos yet
+  const QStringList Files = Photos(3);
+  W.AddPhotos(Files);
+  W.UpdatePage();
+  EXPECT_TRUE(Button(W, "ButtonNext")->isEnabled());
+  W.ButtonNextClick();
+  ASSERT_EQ(W.Pages().currentIndex(), wpMusic);
+  EXPECT_EQ(Button(W, "ButtonNext")->text(), CAPTION_WIZ_FINISH);
+  EXPECT_EQ(W.TemplateShow().CountSlides(), 3);
+  W.ButtonNextClick();
+  EXPECT_EQ(W.ModalResult(), mrOk);
+  ASSERT_EQ(Show.CountSlides(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Show.GetSlide(i)->ImageObject()->FileName, Files[i]);
+  EXPECT_EQ(Show.DefaultInterval, 3000);
+  EXPECT_EQ(Show.DefaultEffectInterval, 2000);
+  EXPECT_TRUE(Show.Modified);
+  EXPECT_TRUE(Show.FileProject.isEmpty());
+  EXPECT_EQ(Main.Storyboard.FrameList().Count(), 3);
+  EXPECT_EQ(Main.CountOf(QStringLiteral("UpdateScreenProportions")), 1);
+  EXPECT_EQ(Main.CountOf(QStringLiteral("UpdateDurationProject")), 1);
+  EXPECT_EQ(Main.CountOf(QStringLiteral("UpdateFontBottomText")), 1);
+  EXPECT_TRUE(Show.FaderEnabled);
+  EXPECT_EQ(Show.FaderIn, 3000);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Show.GetSlide(i)->ImageObject()->EffectsObject().PanZoomEnabled) << i;
+  EXPECT_TRUE(Ui.Messages().empty());
+}
+
+TEST_F(WizardFixture, TemplateShowKeepsFirstAndLastAndRepeatsOrDropsSlots) {
+  MakeTemplate(Examples(QStringLiteral("2")), QStringLiteral("old"), 2, true, true);
+  for (const int n : {3, 1}) {
+    SCOPED_TRACE(n);
+    TFormWizard W(Main, Show);
+    W.ShowModalEx(true);
+    ASSERT_FALSE(W.ActiveTemplate().isEmpty());
+    W.ButtonNextClick();
+    const QStringList Files = Photos(n);
+    W.AddPhotos(Files);
+    W.ButtonNextClick();
+    ASSERT_EQ(W.Pages().currentIndex(), 2);
+    W.ButtonNextClick();
+    ASSERT_EQ(W.ModalResult(), mrOk);
+    ASSERT_EQ(Show.CountSlides(), n + 2);
+    EXPECT_FALSE(Files.contains(Show.GetSlide(0)->ImageObject()->FileName));
+    EXPECT_FALSE(Files.contains(Show.GetSlide(n + 1)->ImageObject()->FileName));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(Show.GetSlide(i + 1)->ImageObject()->FileName, Files[i]);
+    EXPECT_EQ(Show.DefaultInterval, 4321);  // the template's times stay
+  }
+}
+
+TEST_F(WizardFixture, TemplateWizardWithoutTemplatesCannotGoOnButPlainShowWithout) {
+  {
+    TFormWizard W(Main, Show);
+    W.ShowModalEx(true);
+    EXPECT_TRUE(W.Templates().isEmpty());
+    EXPECT_FALSE(Button(W, "ButtonNext")->isEnabled());
+    EXPECT_FALSE(W.findChild<QLabel*>(QStringLiteral("PanelInfo1"))->isHidden());
+  }
+  Show.ScreenProportion = sp16_9;
+  TFormWizard W(Main, Show);
+  W.ShowModalEx(false);
+  EXPECT_EQ(W.Pages().currentIndex(), 1);
+  EXPECT_FALSE(Button(W, "ButtonBack")->isEnabled());
+  W.AddPhotos(Photos(2));
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  EXPECT_EQ(Show.CountSlides(), 2);
+  EXPECT_EQ(Show.ScreenProportion, TSlideShow().ScreenProportion);  // NewProject's proportion
+}
+
+TEST_F(WizardFixture, ShowByTemplateWithoutGalleryKeepsTheOpenProportion) {
+  Show.ScreenProportion = sp16_9;
+  Show.Modified = false;
+  TFormWizardNull W(Main, Show);
+  W.ShowModalEx(true);
+  W.ButtonSave2Click();
+  EXPECT_EQ(W.Pages().currentIndex(), wpTemplates);
+  EXPECT_TRUE(Button(W, "ButtonNext")->isEnabled());
+  W.ButtonNextClick();
+  W.AddPhotos(Photos(2));
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  EXPECT_EQ(Show.CountSlides(), 2);
+  EXPECT_EQ(Show.ScreenProportion, sp16_9);
+}
+
+TEST_F(WizardFixture, TemplateWithoutSlotKeepsPhotoPageAndProject) {
+  MakeTemplate(Examples(QStringLiteral("1")), QStringLiteral("bad"), 0, true, true);
+  const QString Before = ProjectText(Show);
+  TFormWizard W(Main, Show);
+  W.ShowModalEx(true);
+  W.ButtonNextClick();
+  W.AddPhotos(Photos(2));
+  W.ButtonNextClick();
+  EXPECT_EQ(W.Pages().currentIndex(), 1);
+  ASSERT_FALSE(Ui.Messages().empty());
+  EXPECT_EQ(Ui.Messages().back().Text, MSG_WIZ_ERR_COUNT);
+  ExpectOpenProjectKept(Before);
+}
+
+TEST_F(WizardFixture, FinishLoadingNoSlideKeepsWizardAndProject) {
+  const QString Before = ProjectText(Show);
+  TFormWizardNull W(Main, Show);
+  W.ShowModalEx(true);
+  W.ButtonSave3Click();
+  QStringList Files = Photos(1);
+  W.AddPhotos(Files);
+  QFile::remove(Files[0]);  // gone before the temporary project is built
+  W.ButtonNextClick();
+  ASSERT_EQ(W.Pages().currentIndex(), wpMusic);
+  EXPECT_EQ(W.TemplateShow().CountSlides(), 0);
+  W.ButtonNextClick();
+  EXPECT_EQ(W.ModalResult(), mrNone);
+  EXPECT_EQ(W.Pages().currentIndex(), wpMusic);
+  EXPECT_TRUE(Button(W, "ButtonNext")->isEnabled());  // can be finished again
+  ExpectOpenProjectKept(Before);
+}
+
+TEST_F(WizardFixture, ErrorDuringHandOverIsReportedAndTheProjectRestored) {
+  const QString Before = ProjectText(Show);
+  SetHandOverProbe([] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
+  for (const bool Template : {false, true}) {
+    SCOPED_TRACE(Template);
+    Ui.Clear();
+    std::unique_ptr<TWizardPages> W;
+    if (Template) {
+      auto T = std::make_unique<TFormWizard>(Main, Show);
+      T->ShowModalEx(false);
+      W = std::move(T);
+    } else {
+      auto N = std::make_unique<TFormWizardNull>(Main, Show);
+      N->ShowModalEx(true);
+      N->ButtonSave3Click();
+      W = std::move(N);
+    }
+    W->AddPhotos(Photos(2));
+    W->ButtonNextClick();
+    W->ButtonNextClick();
+    EXPECT_EQ(W->ModalResult(), mrNone);
+    ASSERT_EQ(Ui.Messages().size(), 1u);
+    EXPECT_EQ(Ui.Messages()[0].Text,
+              MSG_ERROR_READ + QStringLiteral("\r\n!EConvertError: 'x' is not a valid integer value"));
+    ExpectOpenProjectKept(Before);
+  }
+}
+
+TEST_F(WizardFixture, CancelAfterTheTemporaryProjectLeavesTheOpenOne) {
+  const QString Before = ProjectText(Show);
+  TFormWizardNull W(Main, Show);
+  W.ShowModalEx(true);
+  W.ButtonSave3Click();
+  W.AddPhotos(Photos(2));
+  W.ButtonNextClick();
+  ASSERT_EQ(W.TemplateShow().CountSlides(), 2);
+  Button(W, "ButtonClose")->click();
+  EXPECT_EQ(W.ModalResult(), mrCancel);
+  ExpectOpenProjectKept(Before);
+}
+
+TEST_F(WizardFixture, AuthorsShowTakesPaceTransitionsAndPlacement) {
+  TFormWizardNull W(Main, Show);
+  W.SetRandom([](int) { return 1; });
+  W.ShowModalEx(true);
+  W.ButtonSave1Click();
+  EXPECT_EQ(W.Pages().currentIndex(), wpTitleSlide);
+  // Photo slides only here; the title and final slides are checked on their own below.
+  W.TitleSlideBox().setChecked(false);
+  W.FinalSlideBox().setChecked(false);
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  ASSERT_EQ(W.Pages().currentIndex(), wpImages);
+  W.AddPhotos(Photos(3));
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  ASSERT_EQ(W.Pages().currentIndex(), wpSettings);
+  W.EffectChoice(1).setChecked(true);
+  W.SpeedChoice(5).setChecked(true);
+  W.TransChoice(3).setChecked(true);
+  W.FitChoice(2).setChecked(true);
+  EXPECT_EQ(W.GetSlideSpeedSetting(), 8000);
+  EXPECT_EQ(W.GetTransSpeedSetting(), 5000);
+  EXPECT_EQ(W.GetSettingEffect(), 1);
+  W.ButtonNextClick();
+  ASSERT_EQ(W.ModalResult(), mrOk);
+  ASSERT_EQ(Show.CountSlides(), 3);
+  EXPECT_EQ(Show.DefaultInterval, 8000);
+  EXPECT_EQ(Show.DefaultEffectInterval, 5000);
+  for (int i = 0; i < 3; ++i) {
+    const TSlide& S = *Show.GetSlide(i);
+    EXPECT_EQ(S.TimeDelay, -1);  // the pace is the default, not written into slides
+    EXPECT_EQ(S.EffectIndex(), 46);
+    EXPECT_EQ(S.EffectMask, 1);  // list entry 2, minus 1
+    EXPECT_TRUE(S.ImageObject()->Stretch);
+  }
+  // Back from the kind's first page reaches the kind choice, and another kind applies there.
+}
+
+TEST_F(WizardFixture, KindChangedOnTheFirstPageTakesItsOwnSequence) {
+  TFormWizardNull W(Main, Show);
+  W.ShowModalEx(true);
+  W.ButtonSave1Click();
+  W.ButtonBackClick();
+  EXPECT_EQ(W.Pages().currentIndex(), wpSelectType);
+  EXPECT_TRUE(Button(W, "ButtonNext")->isHidden());
+  W.ButtonSave3Click();
+  EXPECT_EQ(W.Pages().currentIndex(), wpImages);
+  W.ButtonBackClick();
+  EXPECT_EQ(W.Pages().currentIndex(), wpSelectType);
+}
+
+TEST_F(WizardFixture, PhotoPageAddsFolderDeletesAndClears) {
+  Photo(QStringLiteral("album/b.JPG"));
+  Photo(QStringLiteral("album/a.png"));
+  Photo(QStringLiteral("album/sub/c.jpg"));
+  TFormWizardNull W(Main, Show);
+  W.ShowModalEx(true);
+  W.ButtonSave3Click();
+  Ui.QueueFolder(Dir() + QStringLiteral("/album"));
+  W.ButtonAdd2Click();
+  ASSERT_EQ(W.PhotoCount(), 2);
+  EXPECT_TRUE(W.Photos()[0].endsWith(QStringLiteral("a.png")));
+  EXPECT_TRUE(Button(W, "BtnPanelAddImg")->isHidden());
+  Ui.QueueFolder(Dir() + QStringLiteral("/album/sub/none"));
+  QDir().mkpath(Dir() + QStringLiteral("/album/sub/none"));
+  W.ButtonAdd2Click();
+  ASSERT_EQ(Ui.Messages().size(), 1u);
+  EXPECT_EQ(Ui.Messages()[0].Text, MSG_EMPTY_FOLDER);
+  EXPECT_EQ(W.PhotoCount(), 2);
+  W.ImageBrowser().Select(0);
+  W.ButtonDelClick();
+  ASSERT_EQ(W.PhotoCount(), 1);
+  EXPECT_TRUE(W.Photos()[0].endsWith(QStringLiteral("b.JPG")));
+  Ui.QueueAnswer(IDNO);
+  W.ButtonClearClick();
+  EXPECT_EQ(W.PhotoCount(), 1);
+  Ui.QueueAnswer(IDYES);
+  W.ButtonClearClick();
+  EXPECT_EQ(W.PhotoCount(), 0);
+  EXPECT_FALSE(Button(W, "ButtonNext")->isEnabled());
+  EXPECT_FALSE(Button(W, "BtnPanelAddImg")->isHidden());
+}
+
+TEST_F(WizardFixture, MusicGoesIntoTheNewShowAndMissingTracksAreRefused) {
+  const QString Song = testenv::WriteFile(QStringLiteral("music/a.mp3"), "ID3");
+  TFormWizardNull W(Main, Show);
+  W.ShowModalEx(true);
+  W.ButtonSave3Click();
+  W.AddPhotos(Photos(1));
+  W.ButtonNextClick();
+  W.AddMusicTrack({Song, 60000, 1000, 11000});
+  W.AddMusicTrack({Dir() + QStringLiteral("/music/gone.mp3"), 5000, 0, 5000});
+  W.ButtonNextClick();
+  ASSERT_EQ(W.ModalResult(), mrOk);
+  ASSERT_EQ(Show.CountTracks(), 1);
+  EXPECT_EQ(Show.GetTrack(0)->Params, (TSoundParams{Song, 60000, 1000, 11000}));
+  EXPECT_EQ(Main.Storyboard.TrackList().Count(), 1);
+  ASSERT_EQ(Ui.Messages().size(), 1u);
+  EXPECT_TRUE(Ui.Messages()[0].Text.endsWith(QStringLiteral("gone.mp3")));
+}
+
+}  // namespace
+
+TEST_F(WizardFixture, AuthorsShowWithoutTheWizardTemplateLeavesTheTitleAndFinalSlidesOut) {
+  TFormWizardNull W(Main, Show);
+  W.SetRandom([](int) { return 1; });
+  W.ShowModalEx(true);
+  W.ButtonSave1Click();
+  ASSERT_EQ(W.Pages().currentIndex(), wpTitleSlide);
+  EXPECT_FALSE(W.TitleSlideBox().isChecked());  // no template to design from
+  W.ButtonNextClick();
+  ASSERT_EQ(W.Pages().currentIndex(), wpFinalSlide);
+  EXPECT_FALSE(W.FinalSlideBox().isChecked());
+  W.ButtonNextClick();
+  W.AddPhotos(Photos(2));
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  ASSERT_EQ(W.ModalResult(), mrOk);
+  EXPECT_EQ(Show.CountSlides(), 2);
+  int Missing = 0;
+  for (const auto& M : Ui.Messages()) Missing += M.Text == MSG_TEMP_NO_LOAD1;
+  EXPECT_EQ(Missing, 2);
+}
