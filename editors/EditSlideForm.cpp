@@ -20,6 +20,7 @@
 #include "controls/core/IThumbGrid.h"
 #include "editors/EditNameForm.h"
 #include "editors/GradientStyleNames.h"
+#include "editors/PictureBox.h"
 #include "editors/SlideEditGeometry.h"
 #include "foundation/CaptionMacros.h"
 #include "foundation/Helpers.h"
@@ -623,25 +624,10 @@ void TEditSlideForm::SaveToSlide(TSlide* Slide) {
 
   // Background: a new object only when it differs, or when the background was touched.
   std::unique_ptr<TBackgroundObject> Bkgnd = BackgroundFromControls();
-  const int OldIndex = Slide->FindObject(otBackground);
-  std::unique_ptr<TBackgroundObject> ShowBkgnd;
-  const TBackgroundObject* Old = OldIndex >= 0 ? Slide->ObjectAs<TBackgroundObject>(OldIndex) : nullptr;
-  if (Old == nullptr) {
-    ShowBkgnd = CreateShowBackground(FShow);
-    Old = ShowBkgnd.get();
-  }
-  if (!Bkgnd->EqualsObj(Old) || ModifiedBkgnd) {
-    if (OldIndex >= 0) Slide->DeleteObject(OldIndex);
-    Slide->AddObject(std::move(Bkgnd));
-  }
+  ReplaceSlideBackground(*Slide, FShow, std::move(Bkgnd), ModifiedBkgnd);
 
   // Photo.
-  TImageObject* Image = Slide->ImageObject();
-  if (Image == nullptr) {
-    auto New = std::make_unique<TImageObject>();
-    Image = New.get();
-    Slide->AddObject(std::move(New));
-  }
+  TImageObject* Image = &SlideImageObject(*Slide);
   if (GetImageLayer() != nullptr) {
     Image->Angle = ImageAngle;
     Image->Stretch = Stretch;
@@ -1160,23 +1146,12 @@ bool TEditSlideForm::eventFilter(QObject* Watched, QEvent* Event) {
   // The two picture boxes take no typing: a click opens their file dialog.
   if ((Watched == PictureFilenameEdit || Watched == PictureFilenameEdit2) &&
       Event->type() == QEvent::MouseButtonPress) {
-    auto* Box = static_cast<QLineEdit*>(Watched);
-    const TFileDialogSpec Spec{Box->objectName(),
-                               CAPTION_IMG_2_FILTER + QStringLiteral("|*.jpg;*.jpeg;*.gif;*.png;*.bmp"),
-                               QString(),
-                               false,
-                               false,
-                               QString()};
-    // The folder of the box's file while it exists, else the program's textures.
-    const QFileInfo Current(Box->text());
-    const QString Folder = !Box->text().isEmpty() && Current.isFile() ? Current.absolutePath()
-                                                                      : ProgramFolder() + QStringLiteral("Textures/");
-    const QStringList Files = UiService().OpenFiles(Spec, Folder);
-    if (!Files.isEmpty()) {
-      if (Box == PictureFilenameEdit)
-        PictureFilenameEditAfterDialog(Files.first());
+    const QString File = AskBoxPicture(*static_cast<QLineEdit*>(Watched));
+    if (!File.isEmpty()) {
+      if (Watched == PictureFilenameEdit)
+        PictureFilenameEditAfterDialog(File);
       else
-        PictureFilenameEdit2AfterDialog(Files.first());
+        PictureFilenameEdit2AfterDialog(File);
     }
     return true;
   }

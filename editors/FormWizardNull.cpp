@@ -5,6 +5,9 @@
 #include <QVBoxLayout>
 
 #include "editors/RandomEffects.h"
+#include "editors/WizardTitlePages.h"
+#include "foundation/AppData.h"
+#include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
 #include "platform/ui/UiService.h"
 #include "platform/ui/WaitCursor.h"
@@ -44,11 +47,20 @@ TFormWizardNull::TFormWizardNull(IMainForm& MainForm, TSlideShow& Show, QWidget*
   setObjectName(QStringLiteral("FormWizardNull"));
   setWindowTitle(CAPTION_WIZ_FORM);
   FFolderTitle = DIR_SELECT_PHOTOS_LBL;
+  FTitlePages = new TWizardTitlePages(Show, TAppDataManager(RegistryProductName).ApplicationDataPath(), this);
+  FTitlePages->OnUpdatePage = [this] { UpdatePage(); };
+  FTitlePages->ActivePage = [this] {
+    const int Page = FPages->currentIndex();
+    return Page == wpTitleSlide || Page == wpFinalSlide ? Page : 0;
+  };
   FPages->addWidget(MakeKindPage());
-  FPages->addWidget(
-      MakeSlidePage("PageTitleSlide", QStringLiteral("Использовать Титульный слайд"), CheckBoxShowTitleSlide));
-  FPages->addWidget(
-      MakeSlidePage("PageFinalSlide", QStringLiteral("Использовать Финальный слайд"), CheckBoxFinalSlide));
+  FPages->addWidget(MakeSlidePage(TWizardTitlePages::kTitle, CheckBoxShowTitleSlide));
+  FPages->addWidget(MakeSlidePage(TWizardTitlePages::kFinal, CheckBoxFinalSlide));
+  // Each page reads its template the first time it is shown.
+  connect(FPages, &QStackedWidget::currentChanged, this, [this](int Page) {
+    if (Page == wpTitleSlide) FTitlePages->PageTitleSlideShow();
+    if (Page == wpFinalSlide) FTitlePages->PageFinalSlideShow();
+  });
   FPages->addWidget(MakeTemplatesPage());
   FPages->addWidget(MakeImagesPage());
   FPages->addWidget(MakeMusicPage());
@@ -82,18 +94,10 @@ QWidget* TFormWizardNull::MakeKindPage() {
   return Page;
 }
 
-QWidget* TFormWizardNull::MakeSlidePage(const char* Name, const QString& Caption, QCheckBox*& Box) {
-  auto* Page = new QWidget;
-  Page->setObjectName(QString::fromLatin1(Name));
-  auto* Column = new QVBoxLayout(Page);
-  Box = new QCheckBox(Caption);
-  Box->setObjectName(QString::fromLatin1(Name) + QStringLiteral("Use"));
-  // Off until the page can design the slide.
-  Box->setChecked(false);
-  Box->setEnabled(false);
-  Column->addWidget(Box);
-  Column->addStretch(1);
-  return Page;
+QWidget* TFormWizardNull::MakeSlidePage(int Page, QCheckBox*& Box) {
+  QWidget* Widget = FTitlePages->Page(Page, FPages);
+  Box = FTitlePages->Controls(Page).UseBox;
+  return Widget;
 }
 
 QWidget* TFormWizardNull::MakeSettingsPage() {
@@ -198,7 +202,9 @@ int TFormWizardNull::GetSlideSpeedSetting() const { return SlideSpeedSetting(Fir
 int TFormWizardNull::GetTransSpeedSetting() const { return TransSpeedSetting(FirstChecked(RBSSpeed)); }
 int TFormWizardNull::GetSettingEffect() const { return FirstChecked(RBSEff); }
 
-void TFormWizardNull::SaveWizardSlide(int, int) {}
+void TFormWizardNull::SaveWizardSlide(int Index, int Kind) {
+  FTitlePages->SaveWizardSlide(*FTemplateShow, Index, Kind);
+}
 
 bool TFormWizardNull::BuildTemporaryShow() {
   if (FKind != 1)

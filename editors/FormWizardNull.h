@@ -9,6 +9,8 @@
 
 #include "editors/WizardPages.h"
 
+class TWizardTitlePages;
+
 class TFormWizardNull : public TWizardPages {
   Q_OBJECT
 
@@ -43,17 +45,18 @@ class TFormWizardNull : public TWizardPages {
 
  protected:
   // The title (Kind 1) or final (Kind 2) page written into slide Index of the temporary
-  // project; the pages themselves are not made here, so the slide stays as added.
+  // project.
   virtual void SaveWizardSlide(int Index, int Kind);
 
  private:
   void ChooseKind(int Kind);
   void ApplyEffects(const QString& PresetsFile, TSlideRange Range);
   QWidget* MakeKindPage();
-  QWidget* MakeSlidePage(const char* Name, const QString& Caption, QCheckBox*& Box);
+  QWidget* MakeSlidePage(int Page, QCheckBox*& Box);
   QWidget* MakeSettingsPage();
 
   int FKind = 0;
+  TWizardTitlePages* FTitlePages = nullptr;  // the title and final pages, owned as a child
   std::function<int(int)> FRandom;
   QCommandLinkButton* ButtonSave1 = nullptr;
   QCommandLinkButton* ButtonSave2 = nullptr;

@@ -145,8 +145,8 @@ def main():
     write_template(wizard, slide("Wizard", [
         background(style=2, picture="Background.jpg"),
         image(left=400, top=150, width=800, height=600, user=True),
-        caption("Title", 200, 850, 1200, 100, color32(255, 255, 255), color32(255, 255, 255)),
-        caption("Subtitle", 300, 980, 1000, 60, color32(210, 210, 210), color32(210, 210, 210), bold=False),
+        caption("Название слайд-шоу", 200, 850, 1200, 100, color32(255, 255, 255), color32(255, 255, 255)),
+        caption("Описание слайд-шоу", 300, 980, 1000, 60, color32(210, 210, 210), color32(210, 210, 210), bold=False),
     ], time=5000))
 
     # The whole-show template: a title slide and an end slide with their own pictures, three

@@ -380,3 +380,26 @@ TSlideShow& SlideShow() {
   static TSlideShow show;
   return show;
 }
+
+bool ReplaceSlideBackground(TSlide& Slide, const TSlideShow& Show, std::unique_ptr<TBackgroundObject> Bkgnd,
+                            bool Force) {
+  const int OldIndex = Slide.FindObject(otBackground);
+  std::unique_ptr<TBackgroundObject> ShowBkgnd;
+  const TBackgroundObject* Old = OldIndex >= 0 ? Slide.ObjectAs<TBackgroundObject>(OldIndex) : nullptr;
+  if (Old == nullptr) {
+    ShowBkgnd = CreateShowBackground(Show);
+    Old = ShowBkgnd.get();
+  }
+  if (Bkgnd->EqualsObj(Old) && !Force) return false;
+  if (OldIndex >= 0) Slide.DeleteObject(OldIndex);
+  Slide.AddObject(std::move(Bkgnd));
+  return true;
+}
+
+TImageObject& SlideImageObject(TSlide& Slide) {
+  if (TImageObject* Image = Slide.ImageObject()) return *Image;
+  auto New = std::make_unique<TImageObject>();
+  TImageObject& Image = *New;
+  Slide.AddObject(std::move(New));
+  return Image;
+}

@@ -289,3 +289,11 @@ TSlideShow& SlideShow();
 void ResetAutoTextTemplate(TSlideShow& Show);
 void ApplyAutoTextTemplate(const TSlideShow& Show, TTextObject* TextObject);
 bool AllSlidesHaveAutoText(const TSlideShow& Show);
+
+// An edited background for the slide: it replaces the slide's own (or, without one, stands
+// beside the show's) when it shows something else or Force is set; otherwise it is dropped
+// and the slide keeps following what it followed. True when it was taken.
+bool ReplaceSlideBackground(TSlide& Slide, const TSlideShow& Show, std::unique_ptr<TBackgroundObject> Bkgnd,
+                            bool Force);
+// The slide's photo object, added empty when it has none.
+TImageObject& SlideImageObject(TSlide& Slide);

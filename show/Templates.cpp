@@ -105,6 +105,8 @@ void TTemplatesManager::LoadTemplates() {
   QStringList categories;
   if (!ListSubfolders(folder, categories)) return;
   for (const QString& category : categories) {
+    // The wizard's own template is read by name only, never offered as a category.
+    if (category.compare(QStringLiteral("Wizard"), Qt::CaseInsensitive) == 0) continue;
     QStringList names, templates;
     ListSubfolders(folder + category + QLatin1Char('/'), names);
     for (const QString& name : names) {
@@ -246,16 +248,20 @@ QString TTemplatesManager::ReadTemplate(int Category, const QString& Name, int& 
   const QString folder = Name == kDefaultName ? ShippedTemplatesFolder() + kDefaultName + QLatin1Char('/')
                                               : TemplateFolder(Category, Name);
   if (folder.isEmpty() || !IsFile(folder + kTemplateFile)) return MSG_TEMP_NO_LOAD1 + QStringLiteral(" (2)");
+  return ReadTemplateFile(folder, CanvasH, NewSlide);
+}
+
+QString ReadTemplateFile(const QString& Folder, int& CanvasH, std::unique_ptr<TSlide>& NewSlide) {
   try {
     TSimploXML doc;
-    if (!doc.LoadFromFile(folder + kTemplateFile))
-      throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(folder + kTemplateFile));
+    if (!doc.LoadFromFile(Folder + kTemplateFile))
+      throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(Folder + kTemplateFile));
     const TElementDocXML* root = doc.Root();
     if (root == nullptr || root->Name() != kRootName) return MSG_TEMP_NO_LOAD1 + QStringLiteral(" (3)");
     const TElementDocXML* body = root->FirstChild();
     if (body == nullptr || body->Name() != QStringLiteral("Body")) return MSG_TEMP_NO_LOAD1 + QStringLiteral(" (4)");
     auto slide = std::make_unique<TSlide>();
-    slide->LoadFromXML(body, folder, smxTemplate);
+    slide->LoadFromXML(body, Folder, smxTemplate);
     slide->IndexSlide = 0;
     int canvasH = kDefaultCanvasH;
     if (const TElementDocXML* h = FindChildElement(body, QStringLiteral("CanvasH"))) {

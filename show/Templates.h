@@ -29,6 +29,12 @@ inline constexpr const char* kLastVersionFile = "LastVersion.ver";
 // folder inside its category ("", ".", "..", or holding "/" or "\") is refused.
 bool IsValidTemplateName(const QString& Name);
 
+// Reads Folder + "Template.vntf" into a new slide (loaded from "Body" with Folder as the base of
+// its pictures) and its stored canvas height (1200 when missing). The error text, empty on
+// success: " (3)" for another root, " (4)" for a first child other than "Body", the read-error
+// text with the exception for anything else.
+QString ReadTemplateFile(const QString& Folder, int& CanvasH, std::unique_ptr<TSlide>& NewSlide);
+
 class TTemplatesManager {
  public:
   explicit TTemplatesManager(TAppDataManager* AppDataManager);

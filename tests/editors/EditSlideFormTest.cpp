@@ -33,16 +33,7 @@
 namespace {
 
 using edtest::Photo;
-
-// A template file of Slide with its canvas height.
-void WriteTemplate(const QString& Folder, const TSlide& Slide, int CanvasH) {
-  QDir().mkpath(Folder);
-  TSimploXML Doc;
-  TElementDocXML* Body = Doc.CreateRoot(QStringLiteral("VarnettTemplate"))->AddElement(QStringLiteral("Body"));
-  Slide.SaveToXML(Body, Folder, smxTemplate);
-  Body->AddElement(QStringLiteral("CanvasH"))->SetText(QString::number(CanvasH));
-  ASSERT_TRUE(Doc.SaveAsFile(Folder + "/Template.vntf"));
-}
+using edtest::WriteTemplate;
 
 // The first caption layer of the editor's canvas, or null.
 TstrLayer* Caption(TEditSlideForm& F) {

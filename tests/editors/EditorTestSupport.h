@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "foundation/PictureLoader.h"
+#include "foundation/Xml.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/ScriptedUiService.h"
@@ -26,6 +27,16 @@ inline QString Photo(const QString& Name, int W, int H, TColor32 C = clGray32) {
   QDir().mkpath(QFileInfo(File).absolutePath());
   EXPECT_TRUE(SaveBitmap32ToFile(B, File));
   return File;
+}
+
+// A template file of Slide with its canvas height in Folder.
+inline void WriteTemplate(const QString& Folder, const TSlide& Slide, int CanvasH) {
+  QDir().mkpath(Folder);
+  TSimploXML Doc;
+  TElementDocXML* Body = Doc.CreateRoot(QStringLiteral("VarnettTemplate"))->AddElement(QStringLiteral("Body"));
+  Slide.SaveToXML(Body, Folder, smxTemplate);
+  Body->AddElement(QStringLiteral("CanvasH"))->SetText(QString::number(CanvasH));
+  ASSERT_TRUE(Doc.SaveAsFile(Folder + "/Template.vntf"));
 }
 
 class TEditorTest : public ::testing::Test {

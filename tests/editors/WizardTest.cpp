@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -398,6 +401,9 @@ TEST_F(WizardFixture, AuthorsShowTakesPaceTransitionsAndPlacement) {
   W.ShowModalEx(true);
   W.ButtonSave1Click();
   EXPECT_EQ(W.Pages().currentIndex(), wpTitleSlide);
+  // Photo slides only here; the title and final slides are checked on their own below.
+  W.TitleSlideBox().setChecked(false);
+  W.FinalSlideBox().setChecked(false);
   W.ButtonNextClick();
   W.ButtonNextClick();
   ASSERT_EQ(W.Pages().currentIndex(), wpImages);
@@ -491,3 +497,25 @@ TEST_F(WizardFixture, MusicGoesIntoTheNewShowAndMissingTracksAreRefused) {
 }
 
 }  // namespace
+
+TEST_F(WizardFixture, AuthorsShowWithoutTheWizardTemplateLeavesTheTitleAndFinalSlidesOut) {
+  TFormWizardNull W(Main, Show);
+  W.SetRandom([](int) { return 1; });
+  W.ShowModalEx(true);
+  W.ButtonSave1Click();
+  ASSERT_EQ(W.Pages().currentIndex(), wpTitleSlide);
+  EXPECT_FALSE(W.TitleSlideBox().isChecked());  // no template to design from
+  W.ButtonNextClick();
+  ASSERT_EQ(W.Pages().currentIndex(), wpFinalSlide);
+  EXPECT_FALSE(W.FinalSlideBox().isChecked());
+  W.ButtonNextClick();
+  W.AddPhotos(Photos(2));
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  ASSERT_EQ(W.ModalResult(), mrOk);
+  EXPECT_EQ(Show.CountSlides(), 2);
+  int Missing = 0;
+  for (const auto& M : Ui.Messages()) Missing += M.Text == MSG_TEMP_NO_LOAD1;
+  EXPECT_EQ(Missing, 2);
+}

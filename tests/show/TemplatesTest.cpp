@@ -462,3 +462,25 @@ TEST_F(TemplatesTest, ThemeGallery) {
 }
 
 }  // namespace
+
+TEST_F(TemplatesTest, TheWizardTemplateIsNoCategory) {
+  WriteTemplate(Shipped() + "Wizard", TemplateXml(""));
+  WriteTemplate(Shipped() + "1. Static/Blue", TemplateXml("<Name>Blue</Name>"));
+  WriteTemplate(User() + "wizard/Inner", TemplateXml(""));
+  Manager->LoadTemplates();
+  EXPECT_TRUE(QFileInfo(User() + "Wizard/Template.vntf").isFile());  // the per-user copy is there
+  EXPECT_EQ(Manager->Categorys(), QStringList{"1. Static"});
+}
+
+TEST_F(TemplatesTest, TheShippedWizardTemplateHoldsBackgroundPhotoAndPlaceholders) {
+  qunsetenv("VARNETT_DATA");  // the build's own data folder
+  int h = 0;
+  std::unique_ptr<TSlide> slide;
+  ASSERT_EQ(ReadTemplateFile(TTemplatesManager::ShippedTemplatesFolder() + "Wizard/", h, slide), "");
+  ASSERT_EQ(slide->GetCountObjects(), 4);
+  EXPECT_EQ(slide->GetObject(0)->ObjectType(), otBackground);
+  EXPECT_EQ(slide->GetObject(1)->ObjectType(), otImage);
+  EXPECT_EQ(slide->ObjectAs<TTextObject>(2)->Text, DEF_SLIDE_TITLE1);
+  EXPECT_EQ(slide->ObjectAs<TTextObject>(3)->Text, DEF_SLIDE_SUBTITLE1);
+  EXPECT_EQ(h, 1200);
+}
