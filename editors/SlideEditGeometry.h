@@ -52,6 +52,3 @@ QString QualityVerdict(int SourceWidth, int SourceHeight);
 // The proportion a template's preview show takes from the template's canvas height; any other
 // height keeps Otherwise (the new project's).
 TScreenProportion PreviewProportion(int CanvasH, TScreenProportion Otherwise);
-
-// The gradient style boxes' rows, in the order of TGradientStyle, so a row's index is the value.
-QStringList GradientStyleNames();

@@ -1,4 +1,5 @@
 #include "editors/WizardTitlePages.h"
+#include "editors/GradientStyleNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
