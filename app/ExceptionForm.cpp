@@ -6,14 +6,13 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
 #include "foundation/FileUtils.h"
 #include "foundation/Texts.h"
+#include "platform/core/TypeName.h"
 #include "platform/gl/GlInfo.h"
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
@@ -21,11 +20,7 @@
 namespace {
 TExceptionForm* gCurrent = nullptr;
 
-QString Demangled(const std::type_info& Type) {
-  int Status = 0;
-  std::unique_ptr<char, void (*)(void*)> Name(abi::__cxa_demangle(Type.name(), nullptr, nullptr, &Status), std::free);
-  return QString::fromUtf8(Status == 0 && Name ? Name.get() : Type.name());
-}
+QString Demangled(const std::type_info& Type) { return ReadableTypeName(Type); }
 }  // namespace
 
 QStringList ExceptionReportLines(std::exception_ptr E, const TSlideShow& Show) {

@@ -13,6 +13,7 @@
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
 #include "imaging/FontManager.h"
+#include "platform/core/TypeName.h"
 #include "platform/ui/UiService.h"
 #include "platform/widgets/WidgetTranslators.h"
 #include "platform/widgets/WidgetUiService.h"
@@ -44,13 +45,7 @@ class TQuitAfterFirstPaint : public QObject {
   bool FSeen = false;
 };
 
-QString TypeName(const std::type_info& Type) {
-  int Status = 0;
-  char* Name = abi::__cxa_demangle(Type.name(), nullptr, nullptr, &Status);
-  const QString Result = QString::fromLatin1(Status == 0 && Name ? Name : Type.name());
-  std::free(Name);
-  return Result;
-}
+QString TypeName(const std::type_info& Type) { return ReadableTypeName(Type); }
 }  // namespace
 
 bool DeliverGuarded(const std::function<bool()>& Deliver,

@@ -4,8 +4,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -17,6 +15,7 @@
 #include "foundation/Helpers.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
+#include "platform/core/TypeName.h"
 #include "platform/ui/UiService.h"
 #include "platform/widgets/ImageView.h"
 #include "playback/OpenGLPlayer.h"
@@ -27,14 +26,7 @@
 namespace {
 
 // What a preview failure is called in the message: the exception's type, readable.
-QString ExceptionClassName(const std::exception& E) {
-  const char* Mangled = typeid(E).name();
-  int Status = 0;
-  char* Readable = abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status);
-  const QString Name = QString::fromLatin1(Status == 0 && Readable ? Readable : Mangled);
-  std::free(Readable);
-  return Name;
-}
+QString ExceptionClassName(const std::exception& E) { return ReadableTypeName(typeid(E)); }
 
 // A W x H rectangle of the canvas's proportions fitted into Room, centred.
 QRect FittedRect(const QRect& Room, int W, int H) {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cxxabi.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/Texts.h"
+#include "platform/core/TypeName.h"
 #include "platform/ui/UiService.h"
 #include "show/NamedErrors.h"
 #include "show/ShowTemplates.h"
@@ -173,12 +173,7 @@ int64_t WizardMusicTotal(const std::vector<TSoundParams>& Tracks) {
 
 QString ExceptionClassName(const std::exception& E) {
   if (const auto* Named = dynamic_cast<const ENamedError*>(&E)) return Named->ClassName();
-  const char* Mangled = typeid(E).name();
-  int Status = 0;
-  char* Readable = abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status);
-  const QString Name = QString::fromLatin1(Status == 0 && Readable ? Readable : Mangled);
-  std::free(Readable);
-  return Name;
+  return ReadableTypeName(typeid(E));
 }
 
 QString WizardErrorText(const std::exception& E) {
