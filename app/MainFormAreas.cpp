@@ -4,6 +4,7 @@
 #include "app/ExceptionForm.h"
 #include "app/FrameStart.h"
 #include "app/MainForm.h"
+#include "app/PreviewForm.h"
 #include "app/RecentProjects.h"
 #include "app/UpdateForm.h"
 
@@ -39,4 +40,6 @@ void TMainForm::BindAreaSeams() {
   Seams.ShellTreeView1Change = [this] { ShellTreeView1Change(); };
   Seams.UpdateFavoritesFolders = [this] { UpdateFavoritesFolders(); };
   Seams.ThemesBoxChange = [this] { ThemesBoxChange(); };
+  // The browser draws its picture into the preview window while that window is open.
+  PreviewWindowImage = [this]() -> TImgView32* { return FPreviewForm ? FPreviewForm->Image32() : nullptr; };
 }

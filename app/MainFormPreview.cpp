@@ -252,13 +252,17 @@ void TMainForm::PreviewImageDblClick() {
   try {
     TPreviewForm Form(PlaybackServices(), this);
     FPreviewForm = &Form;
+    // The transition galleries run their sample on the window's surface while it is open.
+    PreviewWindowSurface = Form.ImageTransitions();
     try {
       Form.LoadPreview(*this);
       UiService().RunModal(&Form);
     } catch (const std::exception&) {}
     FPreviewForm = nullptr;
+    PreviewWindowSurface = nullptr;
   } catch (const std::exception&) {}
   FPreviewForm = nullptr;
+  PreviewWindowSurface = nullptr;
   RecreatePlayer();
 }
 
