@@ -354,9 +354,9 @@ class TMainForm : public QMainWindow, public IMainForm {
   // "Save project as template...": a whole-show template in the per-user data folder's
   // "Examples/" + (category + 1), where the wizards find it after the program folder's.
   void ItemAddTemplateClick();
-  // Plays a slide with motion in a loop on the preview's player; unset, the preview shows the
-  // template's picture instead.
-  std::function<void(const TSlide& Slide)> StartSlide;
+  // The template slide the preview player plays now (scaled to the show's canvas), null when
+  // none: it lives until the preview stops or another template is shown.
+  const TSlide* TemplatePreviewSlide() const { return FTemplateSlide.get(); }
   // --- end of the photo browser block ---
 
  protected:
@@ -402,6 +402,9 @@ class TMainForm : public QMainWindow, public IMainForm {
   void LeaveGallery(TThumbGrid* Grid, int Code);
   // Template's insertion at Index (-1 appends): the error box or the new slide selected.
   void InsertTemplateAt(int Index);
+  // Stops a template that plays on the preview window's player and frees the played slide.
+  void ReleaseTemplateSlide();
+  std::unique_ptr<TSlide> FTemplateSlide;
   // --- end of the photo browser block ---
 
   TSlideShow& FShow;

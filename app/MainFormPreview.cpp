@@ -197,6 +197,8 @@ void TMainForm::RecreatePlayer() {
 
 void TMainForm::SlideShowStop(bool SelectFirstPlayFrame) {
   if (FSlideShowPlayer) FSlideShowPlayer->Stop(SelectFirstPlayFrame);
+  // A title template played in single-slide mode stops with the preview.
+  ReleaseTemplateSlide();
 }
 
 void TMainForm::FocusTimeLine() {

@@ -14,6 +14,7 @@
 #include "app/DragDropForm.h"
 #include "app/FormSaveTemplate.h"
 #include "app/MainForm.h"
+#include "app/PreviewForm.h"
 #include "controls/StoryBoardBlock.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
@@ -22,6 +23,8 @@
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
 #include "platform/ui/UiService.h"
+#include "playback/OpenGLPlayer.h"
+#include "playback/PlayerSlideShow.h"
 #include "show/ShowTemplates.h"
 #include "show/SlideCompositor.h"
 #include "show/SlideObjects.h"
@@ -84,12 +87,29 @@ void TMainForm::PageTemplatesShow(int Index) {
   PageControl1Resize();
 }
 
-void TMainForm::PageTemplatesHide() { LeaveGallery(FBrowserTemplates, pcTemplate); }
+void TMainForm::PageTemplatesHide() {
+  // A template still looping on a player goes with the tab.
+  if (FTemplateSlide) SlideShowStop(false);
+  LeaveGallery(FBrowserTemplates, pcTemplate);
+}
+
+void TMainForm::ReleaseTemplateSlide() {
+  if (!FTemplateSlide) return;
+  if (FPreviewForm) {
+    TPlayerSlideShow* P = FPreviewForm->Player();
+    if (P && P->IsPlaying() && P->IsModeSlide()) P->Stop(false);
+  }
+  FTemplateSlide.reset();
+}
 
 void TMainForm::BrowserTemplatesImageSelect(int Index) {
   const TThumbGrid::TItem* I = FBrowserTemplates->Item(Index);
   if (!I) return;
   SlideShowStop(false);
+  if (FPlayerSlideShow) {
+    FPlayerSlideShow->AbortTransition();
+    FPlayerSlideShow->UnPrepareTransition();
+  }
   int CanvasH = 0;
   std::unique_ptr<TSlide> Slide;
   FTemplatesManager->ReadTemplate(TemplateCategory(), I->Caption, CanvasH, Slide);
@@ -97,9 +117,12 @@ void TMainForm::BrowserTemplatesImageSelect(int Index) {
   if (!Slide) return;
   if (CanvasH > 0) Slide->CalcPositions(double(GetCanvasSize(FShow.ScreenProportion).Y) / double(CanvasH));
   const TImageObject* Image = Slide->ImageObject();
-  if (Image && Image->EffectsObject().IsOpenGLMode() && StartSlide) {
+  if (Image && Image->EffectsObject().IsOpenGLMode()) {
+    // Kept past this handler, so nothing the player does later can reach a freed slide; the
+    // next stop of the preview frees it.
+    FTemplateSlide = std::move(Slide);
     try {
-      StartSlide(*Slide);
+      if (TPlayerSlideShow* P = PreviewPlayer()) P->StartSlide(FTemplateSlide.get(), true, true);
     } catch (...) {
       // A player that cannot start leaves the preview as it was.
     }
@@ -108,8 +131,12 @@ void TMainForm::BrowserTemplatesImageSelect(int Index) {
     const QString Picture = FTemplatesManager->GetTemplatePreview(TemplateCategory(), I->Caption);
     TBitmap32 B;
     if (!Picture.isEmpty() && LoadPictureToBitmap32(&B, Picture).isEmpty()) {
-      ShowPreviewPicture(B);
-      FPreviewHasPicture = true;
+      if (FPreviewForm && FPreviewForm->ImageTransitions()) {
+        FPreviewForm->ImageTransitions()->SetPicture(B);
+      } else {
+        ShowPreviewPicture(B);
+        FPreviewHasPicture = true;
+      }
     }
   }
   SetPreviewCode(pcTemplate);

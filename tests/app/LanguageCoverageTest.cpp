@@ -13,6 +13,7 @@
 #include "app/AboutForm.h"
 #include "app/ExceptionForm.h"
 #include "app/FormEffectsTime.h"
+#include "app/FormSaveTemplate.h"
 #include "app/FormView.h"
 #include "app/FrameStart.h"
 #include "app/MainForm.h"
@@ -39,6 +40,7 @@ const std::vector<TWindowRow>& Windows() {
       {"progress dialog", [](TMainForm&) { return std::make_unique<TProgressForm>(); }},
       {"show window", [](TMainForm& M) { return std::make_unique<TFormView>(M.PlaybackServices(), nullptr); }},
       {"preview window", [](TMainForm& M) { return std::make_unique<TPreviewForm>(M.PlaybackServices(), nullptr); }},
+      {"save-as-template form", [](TMainForm&) { return std::make_unique<TFormSaveTemplate>(nullptr); }},
   };
   return Rows;
 }

@@ -114,6 +114,13 @@ TEST_F(TemplatesTab, AddingAppendsAndDropsInsertBetweenCellsOrAppend) {
   mouse::Move(Grid().viewport(), At(0).x() + 10, At(0).y(), Qt::LeftButton);
   mouse::Release(Grid().viewport(), At(0).x() + 10, At(0).y());
   EXPECT_EQ(SlideShow().CountSlides(), 3);
+  // Between the second and the third cell: inserted there.
+  const TStoryBoardGeometry G3 = TL->StoryBoard()->Geometry();
+  DropAt(1, QPoint(G3.CellLeft(2) + 8, TL->height() / 2));
+  ASSERT_EQ(SlideShow().CountSlides(), 4);
+  EXPECT_EQ(SlideShow().GetSlide(1)->Name, "One");
+  EXPECT_EQ(SlideShow().GetSlide(2)->Name, "Two");
+  EXPECT_EQ(SlideShow().GetSlide(3)->Name, "One");
 }
 
 TEST_F(TemplatesTab, DeletingHappensOnlyOnYes) {
@@ -188,6 +195,23 @@ TEST_F(TemplatesTab, AWholeShowTemplateIsSavedInTheUserFolderAndFoundAgain) {
   H.Ui.QueueModal([](QObject*) { return int(QDialog::Rejected); });
   H.Form->ItemAddTemplateClick();
   EXPECT_EQ(FindShowTemplates(Data).size(), 1u);
+}
+
+TEST_F(TemplatesTab, AWholeShowTemplateNameLeavingItsCategoryIsRefused) {
+  for (const char* Name : {"../Escaped", "a/b", ".."}) {
+    SCOPED_TRACE(Name);
+    H.Ui.Clear();
+    H.Ui.QueueModal([Name](QObject* W) {
+      qobject_cast<TFormSaveTemplate*>(W)->EditName->setText(QString::fromLatin1(Name));
+      return int(QDialog::Accepted);
+    });
+    H.Form->ItemAddTemplateClick();
+    const QString Data = H.Form->TemplatesManager().TemplatesFolder().chopped(QStringLiteral("TemplatesNew/").size());
+    EXPECT_TRUE(FindShowTemplates(Data).empty());
+    EXPECT_FALSE(QFileInfo::exists(Data + QStringLiteral("Examples/Escaped")));
+    ASSERT_EQ(H.Ui.Messages().size(), 1u);
+    EXPECT_EQ(H.Ui.Messages()[0].Text, MSG_NOT_DIR_TEMP);
+  }
 }
 
 }  // namespace
