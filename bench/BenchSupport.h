@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDirIterator>
+#include <QString>
+
 #include <chrono>
 #include <cstdint>
 
@@ -15,6 +18,18 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// The files of a folder tree, counted by a plain recursive listing: the peer of reading a
+// catalogue of that tree.
+inline int CountFilesBelow(const QString& root) {
+  int files = 0;
+  QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    ++files;
+  }
+  return files;
+}
 
 // A photo-like picture: smooth gradients with some texture, so the JPEG is of camera size.
 inline TBitmap32 PhotoLike(int w, int h) {

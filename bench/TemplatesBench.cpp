@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 
 #include "bench/BenchCompare.h"
+#include "bench/BenchSupport.h"
 #include "foundation/AppData.h"
 #include "foundation/PictureLoader.h"
 #include "platform/core/TextCodec.h"
@@ -94,15 +94,7 @@ void BM_LoadTemplates300(benchmark::State& state) {
         manager.LoadTemplates();
         benchmark::DoNotOptimize(manager.CategoryFolders().size());
       },
-      [&] {
-        int files = 0;
-        QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-          it.next();
-          ++files;
-        }
-        benchmark::DoNotOptimize(files);
-      });
+      [&] { benchmark::DoNotOptimize(bench::CountFilesBelow(root)); });
   state.counters["templates"] = manager.CategoryFolders().empty() ? 0 : 3 * manager.CategoryFolders()[0].size();
   unsetenv("VARNETT_DATA");
 }

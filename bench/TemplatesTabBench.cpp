@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/MainForm.h"
+#include "bench/BenchSupport.h"
 #include "bench/PeerRatio.h"
 #include "controls/ThumbGrid.h"
 #include "platform/ui/UiService.h"
@@ -57,16 +57,7 @@ void BM_PageTemplatesShow300(benchmark::State& state) {
           form.SetActivePage(2);
           benchmark::DoNotOptimize(grid->Count());
         },
-        [&] {
-          int files = 0;
-          QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-          while (it.hasNext()) {
-            it.next();
-            ++files;
-          }
-          benchmark::DoNotOptimize(files);
-        },
-        [&] { form.SetActivePage(0); });
+        [&] { benchmark::DoNotOptimize(bench::CountFilesBelow(root)); }, [&] { form.SetActivePage(0); });
   }
   SlideShow().NewProject();
   unsetenv("VARNETT_DATA");
