@@ -2,7 +2,7 @@
 // three photos dragged from the browser onto the storyboard and a song dropped on the window, a
 // transition by a gallery double click, a title slide from the Title slides tab, a theme, a
 // save, a new project, the saved one back from the recent list, and a video of it made by the
-// converter program and read back.
+// converter program and read back: its streams, its length and what its pictures show.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,9 @@
 #include <QUrl>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include "app/CommandState.h"
@@ -68,6 +70,45 @@ TStreams ProbeVideo(const QString& File) {
   return S;
 }
 
+// The first picture of the video at or after Ms, as RGB; null when there is none.
+QImage FrameAt(const QString& File, double Ms) {
+  QImage Picture;
+  AVFormatContext* Fmt = nullptr;
+  if (avformat_open_input(&Fmt, File.toUtf8().constData(), nullptr, nullptr) < 0) return Picture;
+  const int Vi = avformat_find_stream_info(Fmt, nullptr) >= 0
+                     ? av_find_best_stream(Fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                     : -1;
+  const AVCodec* Dec = Vi >= 0 ? avcodec_find_decoder(Fmt->streams[Vi]->codecpar->codec_id) : nullptr;
+  AVCodecContext* C = Dec ? avcodec_alloc_context3(Dec) : nullptr;
+  if (C && avcodec_parameters_to_context(C, Fmt->streams[Vi]->codecpar) >= 0 && avcodec_open2(C, Dec, nullptr) >= 0) {
+    const AVRational Tb = Fmt->streams[Vi]->time_base;
+    AVPacket* Pkt = av_packet_alloc();
+    AVFrame* Frame = av_frame_alloc();
+    const auto Take = [&] {
+      while (Picture.isNull() && avcodec_receive_frame(C, Frame) == 0) {
+        if (double(Frame->best_effort_timestamp) * av_q2d(Tb) * 1000.0 < Ms) continue;
+        SwsContext* Sws = sws_getContext(Frame->width, Frame->height, AVPixelFormat(Frame->format), Frame->width,
+                                         Frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        Picture = QImage(Frame->width, Frame->height, QImage::Format_RGB888);
+        uint8_t* Dst[1] = {Picture.bits()};
+        const int Stride[1] = {int(Picture.bytesPerLine())};
+        sws_scale(Sws, Frame->data, Frame->linesize, 0, Frame->height, Dst, Stride);
+        sws_freeContext(Sws);
+      }
+    };
+    while (Picture.isNull() && av_read_frame(Fmt, Pkt) >= 0) {
+      if (Pkt->stream_index == Vi && avcodec_send_packet(C, Pkt) >= 0) Take();
+      av_packet_unref(Pkt);
+    }
+    if (Picture.isNull() && avcodec_send_packet(C, nullptr) >= 0) Take();
+    av_frame_free(&Frame);
+    av_packet_free(&Pkt);
+  }
+  avcodec_free_context(&C);
+  avformat_close_input(&Fmt);
+  return Picture;
+}
+
 const QString kTitle = QStringLiteral("Our trip");
 
 // A shipped title-slide template (a coloured background and one caption) and a theme frame
@@ -82,18 +123,20 @@ void WriteProgramFolder() {
                      "<Color1>4294967295</Color1><Color2>4294967295</Color2></Object1>")
           .arg(kTitle)));
 
+  // The frame: a gold border 20 pixels wide; the mask makes it opaque and its inside clear,
+  // and the ini places the slide in that inside and allows every transition.
   const QString Themes = testenv::TestDir() + QStringLiteral("/program/Themes/Classic/");
   QDir().mkpath(Themes);
-  QImage Frame(400, 300, QImage::Format_ARGB32);
-  Frame.fill(Qt::transparent);
-  for (int y = 0; y < 300; ++y)
-    for (int x = 0; x < 400; ++x)
-      if (x < 20 || x >= 380 || y < 20 || y >= 280) Frame.setPixelColor(x, y, QColor(200, 170, 40));
-  ASSERT_TRUE(Frame.save(Themes + QStringLiteral("Gold.png"), "PNG"));
+  QImage Frame(400, 300, QImage::Format_RGB32);
+  Frame.fill(QColor(200, 170, 40));
   QImage Mask(400, 300, QImage::Format_RGB32);
   Mask.fill(Qt::white);
-  ASSERT_TRUE(Mask.save(Themes + QStringLiteral("Gold.mask"), "JPG"));
-  testenv::WriteFile(QStringLiteral("program/Themes/Classic/Gold.ini"), "[Frame]\r\nE=1\r\n");
+  for (int y = 20; y < 280; ++y)
+    for (int x = 20; x < 380; ++x) Mask.setPixelColor(x, y, Qt::black);
+  ASSERT_TRUE(Frame.save(Themes + QStringLiteral("Gold.png"), "PNG"));
+  ASSERT_TRUE(Mask.save(Themes + QStringLiteral("Gold.mask"), "JPG", 100));
+  testenv::WriteFile(QStringLiteral("program/Themes/Classic/Gold.ini"),
+                     "[Frame]\r\nL=20\r\nT=20\r\nR=380\r\nB=280\r\nE=1\r\n");
 }
 
 // The centre of a gallery item in its viewport's coordinates.
@@ -283,6 +326,25 @@ TEST(MainRoad, FromAFolderToVideo) {
   EXPECT_TRUE(S.Audio);
   // Within one frame at the converter's 30 frames a second.
   EXPECT_NEAR(S.VideoMs, ShowMs, 1000.0 / 30);
+  // What the video shows: the title slide's background and caption, then the first photo, all
+  // inside the theme's gold frame.
+  const auto Near = [](QColor Got, QColor Want) {
+    return std::abs(Got.red() - Want.red()) <= 40 && std::abs(Got.green() - Want.green()) <= 40 &&
+           std::abs(Got.blue() - Want.blue()) <= 40;
+  };
+  const QColor Gold(200, 170, 40), Navy(0, 0, 128), White(255, 255, 255);
+  const QImage Title = FrameAt(Video, 1000);
+  ASSERT_FALSE(Title.isNull());
+  const int W = Title.width(), Ht = Title.height();
+  EXPECT_TRUE(Near(Title.pixelColor(W / 100, Ht / 2), Gold));
+  EXPECT_TRUE(Near(Title.pixelColor(W / 2, Ht / 4), Navy));
+  bool CaptionSeen = false;
+  for (int x = 0; x < W && !CaptionSeen; ++x) CaptionSeen = Near(Title.pixelColor(x, Ht / 2), White);
+  EXPECT_TRUE(CaptionSeen);
+  const QImage Photo = FrameAt(Video, 8000);
+  ASSERT_FALSE(Photo.isNull());
+  EXPECT_TRUE(Near(Photo.pixelColor(W / 2, Ht / 2), QColor(0, 120, 200)));
+  EXPECT_TRUE(Near(Photo.pixelColor(W / 100, Ht / 2), Gold));
   std::printf("main road: %lld ms, show %d ms, video %.0f ms\n", static_cast<long long>(Took.elapsed()), ShowMs,
               S.VideoMs);
 }
