@@ -24,6 +24,7 @@ extern "C" {
 }
 
 #include "app/CommandState.h"
+#include "app/FrameStart.h"
 #include "app/MainForm.h"
 #include "app/RecentProjects.h"
 #include "app/ShellTree.h"
@@ -182,6 +183,15 @@ bool ThumbnailsDone(TMainForm& Form) {
   return Form.ThreadPreview()->InFlight() == 0;
 }
 
+// Runs a menu command as the user would: only while the window has it enabled.
+void Trigger(TMainForm& Form, const char* Name) {
+  Form.UpdateNavigationButtons();
+  QAction* A = Form.findChild<QAction*>(QString::fromLatin1(Name));
+  ASSERT_TRUE(A && A->isEnabled()) << Name;
+  A->trigger();
+  QApplication::processEvents();
+}
+
 const TTextObject* Caption(const TSlide& Slide) { return Slide.ObjectAs<TTextObject>(Slide.FindObject(otText)); }
 
 }  // namespace
@@ -200,9 +210,16 @@ TEST(MainRoad, FromAFolderToVideo) {
   H.Form->InitApp();
   TMainForm& Form = *H.Form;
   ASSERT_NE(Form.EditorFactory, nullptr);
-  // An empty start: nothing recent, no slide, no music.
+  // An empty start: nothing recent, no slide, the start page in front of the workspace; its
+  // new-project button opens the workspace.
   EXPECT_TRUE(RecentProjects().isEmpty());
   ASSERT_EQ(SlideShow().CountSlides(), 0);
+  ASSERT_TRUE(Form.FrameStart() && Form.FrameStart()->isVisible());
+  auto* NewProject = Form.FrameStart()->findChild<QPushButton*>(QStringLiteral("ButtonNewProject"));
+  ASSERT_NE(NewProject, nullptr);
+  NewProject->click();
+  ASSERT_FALSE(Form.FrameStart()->isVisible());
+  ASSERT_TRUE(Form.findChild<QWidget*>(QStringLiteral("MainPanel"))->isVisible());
 
   // The folder: three photos and a song, browsed in the Photos tab's tree.
   const QString Album = testenv::TestDir() + QStringLiteral("/album");
@@ -285,9 +302,9 @@ TEST(MainRoad, FromAFolderToVideo) {
   // Saved through the dialog, a new project, then the saved one again from the recent list.
   const QString Project = testenv::TestDir() + QStringLiteral("/Holiday.vnp");
   H.Ui.QueueSave(Project);
-  Form.ItemSaveProjectClick();
+  Trigger(Form, "ItemSaveProject");
   ASSERT_TRUE(QFile::exists(Project));
-  Form.ItemNewProjectClick();
+  Trigger(Form, "ItemNewProject");
   ASSERT_EQ(SlideShow().CountSlides(), 0);
   ASSERT_TRUE(SlideShow().ThemeName().isEmpty());
   Form.UpdateRecentProjectsMenu();
@@ -308,8 +325,7 @@ TEST(MainRoad, FromAFolderToVideo) {
   // The video: the converter as the window starts it, run here in batch mode.
   Form.ConverterFile = QStringLiteral(VARNETT_VNPTOVIDEO);
   H.Ui.Clear();
-  Form.UpdateNavigationButtons();
-  Form.ItemSaveVideoClick();
+  Trigger(Form, "ItemSaveVideo");
   const auto Starts = H.Ui.CallsOf(TUiCallKind::StartProgram);
   ASSERT_EQ(Starts.size(), 1u);
   EXPECT_EQ(Starts[0].Args, QStringList{Project});
