@@ -11,6 +11,7 @@
 #include "app/MainForm.h"
 #include "app/program/ProgramEditors.h"
 #include "controls/TimeLine.h"
+#include "editors/EditNameForm.h"
 #include "editors/EditSlideForm.h"
 #include "editors/FormCutMusic.h"
 #include "editors/FormFaceZoom.h"
@@ -19,6 +20,8 @@
 #include "editors/MusicListWidget.h"
 #include "editors/SettingsForm.h"
 #include "foundation/RegistrySettings.h"
+#include "foundation/Texts.h"
+#include "show/SlideObjects.h"
 #include "show/SlideShow.h"
 #include "show/Templates.h"
 #include "tests/support/FakeProgress.h"
@@ -202,4 +205,34 @@ TEST(ProgramEditors, MusicTrimmingOpensTheSelectedTrackInTheSettings) {
   EXPECT_EQ(Track, 1);
   EXPECT_TRUE(Trimming);
   EXPECT_TRUE(H.Form->findChildren<TSettingsForm*>().isEmpty());
+}
+
+TEST(ProgramEditors, ACellDroppedOnTheTitleSlidesBecomesATemplateOfTheGivenName) {
+  TProgramEditorsHarness H;
+  const QString User = H.Form->TemplatesManager().TemplatesFolder();
+  for (const char* Category : {"1. Static", "2. Animated", "3. My templates"}) QDir().mkpath(User + Category);
+  H.Form->TemplatesManager().LoadTemplates();
+  H.Form->TimeLineWidget()->SelectFrame(1, false);
+  bool Asked = false;
+  H.Ui.QueueModal([&](QObject* W) {
+    auto* D = dynamic_cast<TEditNameForm*>(W);
+    Asked = D != nullptr;
+    if (!D) return 0;
+    D->Edit1->setText(QStringLiteral("Beach"));
+    D->OKBtnClick();
+    return D->result();
+  });
+  ASSERT_TRUE(H.Form->OnSaveSlideAsTemplate);
+  H.Form->OnSaveSlideAsTemplate();
+  EXPECT_TRUE(Asked);
+  ASSERT_FALSE(H.Ui.Messages().empty());
+  EXPECT_EQ(H.Ui.Messages().back().Text, MSG_TEMP_SAVE);
+  int CanvasH = 0;
+  std::unique_ptr<TSlide> Saved;
+  ASSERT_TRUE(H.Form->TemplatesManager().ReadTemplate(2, QStringLiteral("Beach"), CanvasH, Saved).isEmpty());
+  ASSERT_NE(Saved->ImageObject(), nullptr);
+  EXPECT_EQ(QFileInfo(Saved->ImageObject()->FileName).fileName(), QStringLiteral("p2.png"));
+  // The hidden editor is gone and the player is there again.
+  EXPECT_TRUE(H.Form->findChildren<TEditSlideForm*>().isEmpty());
+  EXPECT_NE(H.Form->PlayerSlideShow(), nullptr);
 }
