@@ -795,7 +795,7 @@ void TMainForm::BuildPopupMenus() {
   FFavoritesMenu = F;
 
   QMenu* M = SubMenu(nullptr, "PopupMenuMusic", QString());
-  Item(M, "ItemMusicSettings", QStringLiteral("Музыка проекта"));
+  Item(M, "ItemMusicProject", QStringLiteral("Музыка проекта"));
   M->addSeparator();
   Item(M, "ItemMusicAdd", Shown(QStringLiteral("Добавить музыку"), "Ins"));
   Item(M, "ItemMusicReplace", QStringLiteral("Заменить музыку"));

@@ -341,7 +341,7 @@ void TMainForm::PopupMenuMusicPopup() {
   SetEnabledByName(QStringLiteral("ItemMusicMove1"), T > 0, false);
   SetEnabledByName(QStringLiteral("ItemMusicMove2"), T != -1 && T < N - 1, false);
   SetEnabledByName(QStringLiteral("ItemMusicClear"), N > 0, false);
-  SetEnabledByName(QStringLiteral("ItemMusicSettings"), true, false);
+  SetEnabledByName(QStringLiteral("ItemMusicProject"), true, false);
   SetEnabledByName(QStringLiteral("ItemMusicAdd"), true, false);
 }
 

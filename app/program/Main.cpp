@@ -7,6 +7,5 @@
 
 int main(int argc, char** argv) {
   return RunProgram(
-      argc, argv, [] { vex::engineStartup(); }, [] { vex::engineShutdown(); },
-      [](TMainForm& Form) { Form.EditorFactory = CreateProgramEditorFactory(); });
+      argc, argv, [] { vex::engineStartup(); }, [] { vex::engineShutdown(); }, InstallProgramEditors);
 }

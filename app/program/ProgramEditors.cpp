@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include "app/MainForm.h"
 #include "app/api/IMainForm.h"
 #include "app/api/SharedBassPlayer.h"
 #include "editors/EditSlideForm.h"
@@ -112,3 +113,5 @@ class TProgramEditorFactory : public IEditorFactory {
 }  // namespace
 
 std::shared_ptr<IEditorFactory> CreateProgramEditorFactory() { return std::make_shared<TProgramEditorFactory>(); }
+
+void InstallProgramEditors(TMainForm& Form) { Form.EditorFactory = CreateProgramEditorFactory(); }

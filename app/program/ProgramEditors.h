@@ -5,4 +5,8 @@
 
 #include "app/api/EditorFactory.h"
 
+class TMainForm;
+
 std::shared_ptr<IEditorFactory> CreateProgramEditorFactory();
+// What `main` does to a new main window: gives it the program's editors.
+void InstallProgramEditors(TMainForm& Form);

@@ -310,7 +310,7 @@ TEST_F(Adding, MusicPopupStatesFollowTheSelectedTrackAndCount) {
     EXPECT_EQ(H->Action(QStringLiteral("ItemMusicMove1"))->isEnabled(), C.Move1);
     EXPECT_EQ(H->Action(QStringLiteral("ItemMusicMove2"))->isEnabled(), C.Move2);
     EXPECT_EQ(H->Action(QStringLiteral("ItemMusicClear"))->isEnabled(), C.Clear);
-    EXPECT_TRUE(H->Action(QStringLiteral("ItemMusicSettings"))->isEnabled());
+    EXPECT_TRUE(H->Action(QStringLiteral("ItemMusicProject"))->isEnabled());
     EXPECT_TRUE(H->Action(QStringLiteral("ItemMusicAdd"))->isEnabled());
   }
 }

@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTabWidget>
 
 #include "app/MainForm.h"
+#include "controls/ImageControls.h"
+#include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
 #include "foundation/RegistrySettings.h"
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
+#include "show/Templates.h"
+#include "tests/support/FakeProgress.h"
 #include "tests/support/MainFormHarness.h"
 #include "tests/support/ScriptedEditors.h"
 #include "tests/support/ShowFixtures.h"
+#include "tests/support/TemplateFiles.h"
 
 namespace {
 
@@ -316,4 +324,133 @@ TEST(EditorCommands, WithoutAFactoryNothingOpens) {
   H.Form->ItemFaceDetectClick();
   H.Form->ItemTemplateProjectClick();
   EXPECT_TRUE(H.Editors->Log.isEmpty());
+}
+
+TEST(EditorCommands, EveryTriggerReachesItsCommand) {
+  struct TCase {
+    const char* Trigger;  // "action:Name", "button:Name" or a storyboard event
+    QString Want;         // the log entry the command leads to
+  };
+  const TCase Cases[] = {
+      {"action:EditSlideItem", "Slide.LoadSlide(1)"},
+      {"action:EditSlideItem2", "Slide.LoadSlide(1)"},
+      {"image:ButtonEditSlideBig", "Slide.LoadSlide(1)"},
+      {"action:ItemTemplateProject", "Wizard.ShowModalEx(1)"},
+      {"action:ItemMasterSlideShowNull", "WizardNull.ShowModalEx(1)"},
+      {"button:SettingsButton", "Settings.SetPage(0)"},
+      // The music bar's popup item.
+      {"action:ItemMusicProject", "Settings.SetPage(1)"},
+      {"action:ItemMusicCut", "Settings.Trim(0)"},
+      {"action:ItemFaceDetect", "ApplyZoomFaces(3,0,0,0)"},
+      {"action:MainFaceDetect", "ApplyZoomFaces(3,0,0,0)"},
+      {"button:NewTemplateButton", "Slide.LoadTemplate(0,default)"},
+      {"storyboard:dblclick", "Slide.LoadSlide(2)"},
+      {"storyboard:star", "Slide.SetPage(2)"},
+      {"storyboard:text", "Slide.SetPage(1)"},
+      {"storyboard:tracks", "Settings.SetPage(1)"},
+  };
+  for (const TCase& C : Cases) {
+    TEditorsHarness H;
+    SlideShow().Modified = false;
+    TTrackList& Tracks = H.Storyboard().TrackList();
+    Tracks.AddTrack(std::make_unique<TMusicTrack>(&Tracks));
+    H.Storyboard().SelectFrame(1, false);
+    const QString Trigger = QString::fromLatin1(C.Trigger);
+    // A selected track takes the storyboard's selection from the cells.
+    if (Trigger.endsWith("ItemMusicCut")) H.Storyboard().SelectMusic(0);
+    const QString Name = Trigger.section(QLatin1Char(':'), 1);
+    if (Trigger.startsWith("action:")) {
+      QAction* A = H.Action(Name);
+      ASSERT_NE(A, nullptr) << C.Trigger;
+      // What is bound is asked here, not when the window enables it.
+      A->setEnabled(true);
+      A->trigger();
+    } else if (Trigger.startsWith("button:")) {
+      auto* B = H.Find<QAbstractButton>(Name);
+      ASSERT_NE(B, nullptr) << C.Trigger;
+      B->setEnabled(true);
+      B->click();
+    } else if (Trigger.startsWith("image:")) {
+      auto* B = H.Find<TImageButton>(Name);
+      ASSERT_TRUE(B && B->OnClick) << C.Trigger;
+      B->OnClick(B);
+    } else {
+      TTimeLine& S = H.Storyboard();
+      if (Name == "dblclick") S.OnDblClickFrame(&S, 2);
+      if (Name == "star") S.OnStarClick(&S, 0);
+      if (Name == "text") S.OnTextClick(&S, 0);
+      if (Name == "tracks") S.OnTracksDblClick(&S);
+    }
+    EXPECT_TRUE(H.Editors->Log.contains(C.Want)) << C.Trigger << ": " << H.Editors->Log.join(' ').toStdString();
+  }
+}
+
+TEST(EditorCommands, EditingATitleSlideTemplateOpensTheSelectedOne) {
+  struct TCase {
+    int Category;  // the category button, 1 to 3; 0 leaves the gallery without a selection
+    bool Loads;
+    QStringList Log;
+  };
+  const TCase Cases[] = {
+      {1, true, {"Slide.Created", "Slide.LoadTemplate(0,Two)", "Slide.ShowModal", "Slide.Freed"}},
+      {3, true, {"Slide.Created", "Slide.LoadTemplate(2,Mine)", "Slide.ShowModal", "Slide.Freed"}},
+      // A template that does not load is not shown.
+      {1, false, {"Slide.Created", "Slide.LoadTemplate(0,Two)", "Slide.Freed"}},
+      {0, true, {}},
+  };
+  for (const TCase& C : Cases) {
+    TEditorsHarness H;
+    const QString User = H.Form->TemplatesManager().TemplatesFolder();
+    ASSERT_TRUE(fixtures::WriteTitleTemplate(User + "a/One", "One"));
+    ASSERT_TRUE(fixtures::WriteTitleTemplate(User + "a/Two", "Two"));
+    QDir().mkpath(User + "b");
+    ASSERT_TRUE(fixtures::WriteTitleTemplate(User + "c/Mine", "Mine"));
+    H.Form->SetActivePage(2);
+    H.Editors->TemplateLoads = C.Loads;
+    auto& Gallery = *H.Find<TThumbGrid>(QStringLiteral("BrowserTemplates"));
+    if (C.Category > 0) {
+      ASSERT_TRUE(H.Click(QStringLiteral("ButtonSavers%1").arg(C.Category)));
+      Gallery.Select(Gallery.Count() - 1);
+    }
+    H.Form->EditTemplateButtonClick();
+    EXPECT_EQ(H.Editors->Log, C.Log) << C.Category;
+    EXPECT_EQ(H.Recreated, C.Log.isEmpty() ? 0 : 1) << C.Category;
+  }
+}
+
+TEST(EditorCommands, AFailingRunLeavesNoCursorAndStillRefreshes) {
+  {
+    // The face-zoom routine throws: the cursor, the progress dialog and the strength are put back.
+    TEditorsHarness H;
+    TFakeProgress Progress;
+    SlideShow().ProgressForm = &Progress;
+    H.Editors->ZoomThrows = true;
+    WriteUserSetting(QStringLiteral("ZoomFace"), QStringLiteral("1"));
+    H.Storyboard().SelectFrame(0, false);
+    EXPECT_TRUE(Threw([&] { H.Form->ItemFaceDetectClick(); }));
+    SlideShow().ProgressForm = nullptr;
+    EXPECT_EQ(H.Editors->Log.last(), QStringLiteral("FaceZoom.Freed"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(Progress.Visible());
+    EXPECT_EQ(H.Form->SmallZoom(), 0);
+    EXPECT_TRUE(H.Form->isEnabled());
+  }
+  {
+    // A throwing wizard is freed and the start page stays.
+    TEditorsHarness H;
+    SlideShow().Modified = false;
+    H.Editors->Throw = true;
+    EXPECT_TRUE(Threw([&] { H.Form->ItemMasterSlideShowNullClick(); }));
+    EXPECT_EQ(H.Editors->Log, (QStringList{"WizardNull.Created", "WizardNull.ShowModalEx(1)", "WizardNull.Freed"}));
+    EXPECT_EQ(H.FrameHidden, 0);
+  }
+  {
+    // A throwing slide editor from a storyboard event: freed, the player made again.
+    TEditorsHarness H;
+    H.Editors->Throw = true;
+    EXPECT_TRUE(Threw([&] { H.Form->TimeLineStarClick(0); }));
+    EXPECT_EQ(H.Editors->Log.last(), QStringLiteral("Slide.Freed"));
+    EXPECT_EQ(H.Recreated, 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
 }

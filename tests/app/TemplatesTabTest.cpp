@@ -25,21 +25,13 @@
 #include "show/Templates.h"
 #include "tests/support/MainFormHarness.h"
 #include "tests/support/MouseEvents.h"
+#include "tests/support/TemplateFiles.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
 void WriteTemplate(const QString& Folder, const QString& Name) {
-  QDir().mkpath(Folder);
-  QFile F(Folder + QStringLiteral("/Template.vntf"));
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-  F.write(
-      EncodeUtf16LEWithBom(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><VarnettTemplate><Body><Name>") +
-                           Name + QStringLiteral("</Name><CanvasH>900</CanvasH></Body></VarnettTemplate>")));
-  F.close();
-  QImage I(80, 60, QImage::Format_RGB32);
-  I.fill(Qt::darkCyan);
-  I.save(Folder + QStringLiteral("/Template.jpg"), "JPG");
+  ASSERT_TRUE(fixtures::WriteTitleTemplate(Folder, Name));
 }
 
 class TemplatesTab : public ::testing::Test {

@@ -24,6 +24,8 @@ class TScriptedEditors : public IEditorFactory {
   // Which editors exist (a factory of the program may lack one).
   bool HasSettings = true;
   bool HasWizards = true;
+  // The face-zoom routine throws after recording its run.
+  bool ZoomThrows = false;
   QStringList Log;
   std::vector<TFaceZoomRequest> ZoomRuns;
 
@@ -47,6 +49,7 @@ class TScriptedEditors : public IEditorFactory {
                .arg(Request.StartIdx)
                .arg(Request.EndIdx);
     ZoomRuns.push_back(Request);
+    if (ZoomThrows) throw std::runtime_error("face zoom failed");
   }
   std::unique_ptr<IWizard> CreateWizard(TWizardKind Kind, IMainForm&, TSlideShow&) override {
     if (!HasWizards) return nullptr;
