@@ -1,15 +1,18 @@
 #include "editors/WizardPages.h"
 
+#include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QVBoxLayout>
 
+#include "app/api/EndTrackRoute.h"
 #include "app/api/IMainForm.h"
 #include "app/api/SharedBassPlayer.h"
 #include "audio/BassPlayer.h"
 #include "controls/ThumbGrid.h"
 #include "editors/MusicListWidget.h"
+#include "editors/WizardTemplateRows.h"
 #include "foundation/AppData.h"
 #include "foundation/Helpers.h"
 #include "foundation/RegistrySettings.h"
@@ -92,6 +95,8 @@ int TWizardPages::ShowModalEx(bool ShowTemplates) {
     FPages->setCurrentIndex(FPageWithoutTemplates);
     UpdatePage();
   }
+  // While open, a track's end repaints the play and stop marks of this list.
+  const TEndTrackRoute Route([this](TBassPlayer*) { RepaintMusicList(); });
   return UiService().RunModal(this);
 }
 
@@ -113,6 +118,7 @@ void TWizardPages::AddBottomButtons() {
 
 void TWizardPages::ClosePlayer() {
   if (TBassPlayer* Player = SharedBassPlayer()) Player->Close();
+  if (FOwnPlayer) FOwnPlayer->Close();
 }
 
 void TWizardPages::SetHeader(const QString& Caption) { LabelPage->setText(Caption); }
@@ -136,11 +142,19 @@ QWidget* TWizardPages::MakeTemplatesPage() {
   ListTemplates1->setObjectName(QStringLiteral("ListTemplates1"));
   ListTemplates1->addItems(WizardTemplateCategories());
   ListTemplates1->setMaximumWidth(180);
+  ListTemplates1->setItemDelegate(new TTemplateCategoryDelegate(ListTemplates1));
   Row->addWidget(ListTemplates1);
   auto* Right = new QStackedWidget;
   ListTemplates2 = new QListWidget;
   ListTemplates2->setObjectName(QStringLiteral("ListTemplates2"));
-  ListTemplates2->setIconSize(QSize(kPreviewSize, kPreviewSize));
+  ListTemplates2->setItemDelegate(new TTemplateRowDelegate(
+      [this](int Index, TInfoTemplate& Info, QImage& Preview) {
+        if (Index < 0 || size_t(Index) >= FTemplatesInfo.size()) return false;
+        Info = FTemplatesInfo[size_t(Index)];
+        Preview = FTemplatesPreview[size_t(Index)];
+        return true;
+      },
+      ListTemplates2));
   PanelInfo1 = new QLabel(QStringLiteral("(Пусто)"));
   PanelInfo1->setObjectName(QStringLiteral("PanelInfo1"));
   PanelInfo1->setAlignment(Qt::AlignCenter);
@@ -187,20 +201,8 @@ void TWizardPages::FillTemplates(int Category) {
   const bool Was = UpdatingComponents;
   UpdatingComponents = true;
   ListTemplates2->clear();
-  for (size_t i = 0; i < FTemplatesInfo.size(); ++i) {
-    auto* Item = new QListWidgetItem(FTemplatesInfo[i].Name + QStringLiteral("\n") + CAPTION_WIZ_INFOSTR1 +
-                                     QLatin1Char(' ') + FTemplatesInfo[i].InfoStr1 + QStringLiteral("\n") +
-                                     CAPTION_WIZ_INFOSTR2 + QLatin1Char(' ') + FTemplatesInfo[i].InfoStr2);
-    QImage Picture = FTemplatesPreview[i];
-    if (Picture.isNull()) {
-      // No preview: a black picture box.
-      Picture = QImage(kPreviewSize, kPreviewSize * 3 / 4, QImage::Format_RGB32);
-      Picture.fill(Qt::black);
-    }
-    Item->setIcon(QIcon(QPixmap::fromImage(Picture)));
-    Item->setSizeHint(QSize(0, 82));
-    ListTemplates2->addItem(Item);
-  }
+  // The rows are drawn from the records; an item's text is its file, never shown.
+  for (const QString& File : FTemplates) ListTemplates2->addItem(File);
   if (!FTemplates.isEmpty()) ListTemplates2->setCurrentRow(0);
   UpdatingComponents = Was;
   ListTemplates2Click();
@@ -236,6 +238,22 @@ QWidget* TWizardPages::MakeImagesPage() {
   connect(ButtonAdd2, &QPushButton::clicked, this, [this] { ButtonAdd2Click(); });
   connect(ButtonDel, &QPushButton::clicked, this, [this] { ButtonDelClick(); });
   connect(ButtonClear, &QPushButton::clicked, this, [this] { ButtonClearClick(); });
+  FPopupMenuImageBrowser = new QMenu(this);
+  FPopupMenuImageBrowser->setObjectName(QStringLiteral("PopupMenuImageBrowser"));
+  const auto AddItem = [this](const QString& Caption, const char* Name, void (TWizardPages::*Click)()) {
+    QAction* Item = FPopupMenuImageBrowser->addAction(Caption);
+    Item->setObjectName(QString::fromLatin1(Name));
+    connect(Item, &QAction::triggered, this, [this, Click] { (this->*Click)(); });
+    return Item;
+  };
+  ItemAdd1 = AddItem(QStringLiteral("Добавить фото..."), "ItemAdd1", &TWizardPages::ButtonAdd1Click);
+  ItemAdd2 = AddItem(QStringLiteral("Добавить папку с фото..."), "ItemAdd2", &TWizardPages::ButtonAdd2Click);
+  FPopupMenuImageBrowser->addSeparator();
+  ItemDel = AddItem(QStringLiteral("Удалить"), "ItemDel", &TWizardPages::ButtonDelClick);
+  ItemClear = AddItem(QStringLiteral("Очистить..."), "ItemClear", &TWizardPages::ButtonClearClick);
+  FImageBrowser->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FImageBrowser, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& At) { PopupPhotoMenu(FImageBrowser->mapToGlobal(At)); });
   FImageBrowser->SetMultiSelection(true);
   FImageBrowser->OnImageSelect = [this](TThumbGrid*, int) { UpdatePage(); };
   FImageBrowser->OnDblClick = [this](TThumbGrid*, int) { ImageBrowserDblClick(); };
@@ -284,7 +302,15 @@ void TWizardPages::ButtonClearClick() {
 }
 
 void TWizardPages::ImageBrowserDblClick() {
-  if (FImageBrowser->Count() == 0) ButtonAdd1Click();
+  if (FImageBrowser->Count() == 0)
+    ButtonAdd1Click();
+  else
+    PopupPhotoMenu(QCursor::pos());
+}
+
+void TWizardPages::PopupPhotoMenu(const QPoint& At) {
+  UpdatePhotoButtons();
+  FPopupMenuImageBrowser->popup(At);
 }
 
 int TWizardPages::PhotoCount() const { return FImageBrowser->Count(); }
@@ -300,6 +326,8 @@ void TWizardPages::UpdatePhotoButtons() {
   ButtonDel->setEnabled(FImageBrowser->SelectedCount() > 0);
   ButtonClear->setEnabled(Any);
   BtnPanelAddImg->setVisible(!Any);
+  ItemDel->setEnabled(ButtonDel->isEnabled());
+  ItemClear->setEnabled(Any);
 }
 
 // ---- music
@@ -348,6 +376,11 @@ const std::vector<TSoundParams>& TWizardPages::Tracks() const { return FMusicLis
 
 void TWizardPages::UpdateMusicTime() { FMusicList->CalcTotalDuration(); }
 
+void TWizardPages::RepaintMusicList() {
+  FMusicList->ListBoxMusic->viewport()->update();
+  ++FMusicRepaints;
+}
+
 TWizardMusic TWizardPages::MusicSettings() const {
   TWizardMusic Music;
   Music.RandomMusic = CheckRandom->isChecked();
@@ -388,7 +421,7 @@ bool TWizardPages::LeavePhotoPage(int MusicPage) {
   return true;
 }
 
-void TWizardPages::FinishShow() {
+void TWizardPages::FinishShow(const std::function<void()>& AfterLoad) {
   TWaitCursor Wait;
   FModalResult = mrOk;
   const THandOverResult Result = HandOverShow(*FTemplateShow, FShow, FMainForm, MusicSettings());
@@ -396,5 +429,6 @@ void TWizardPages::FinishShow() {
     FModalResult = mrNone;
     return;
   }
+  if (AfterLoad) AfterLoad();
   done(mrOk);
 }

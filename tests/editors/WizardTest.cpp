@@ -7,15 +7,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
 #include <memory>
 
+#include "app/api/EndTrackRoute.h"
 #include "controls/ThumbGrid.h"
+#include "editors/FormFaceZoom.h"
 #include "editors/FormWizard.h"
 #include "editors/FormWizardNull.h"
 #include "editors/WizardCore.h"
+#include "editors/WizardTemplateRows.h"
+#include "editors/faces/FaceDetector.h"
 #include "foundation/AppData.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/RegistrySettings.h"
@@ -25,6 +32,7 @@
 #include "show/SlideShow.h"
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LanguageCoverage.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/ShowFixtures.h"
 #include "tests/support/TestEnv.h"
@@ -518,4 +526,283 @@ TEST_F(WizardFixture, AuthorsShowWithoutTheWizardTemplateLeavesTheTitleAndFinalS
   int Missing = 0;
   for (const auto& M : Ui.Messages()) Missing += M.Text == MSG_TEMP_NO_LOAD1;
   EXPECT_EQ(Missing, 2);
+}
+
+namespace {
+// A face finder that counts its pictures and fails on the one numbered FailOn (1-based).
+struct TCountingDetector : IFaceDetector {
+  int Calls = 0;
+  int FailOn = 0;
+  std::vector<TFaceRect> Detect(const TBitmap32&) override {
+    if (++Calls == FailOn) throw std::runtime_error("detector broke");
+    return {};
+  }
+};
+}  // namespace
+
+TEST_F(WizardFixture, AuthorsShowWithFaceZoomAsksItsOptionsThenZoomsTheLoadedShow) {
+  struct Case {
+    bool Accept;
+    int FailOn;
+    int Calls;  // pictures the finder saw
+    bool Error;
+  };
+  const Case Cases[] = {{false, 0, 0, false}, {true, 0, 3, false}, {true, 2, 2, true}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Accept << C.FailOn);
+    Ui.Clear();
+    Main.BlackFaceList().clear();
+    TCountingDetector Detector;
+    Detector.FailOn = C.FailOn;
+    TFormWizardNull W(Main, Show);
+    W.FaceDetector = &Detector;
+    W.ShowModalEx(true);
+    W.ButtonSave1Click();
+    W.ButtonNextClick();
+    W.ButtonNextClick();
+    W.AddPhotos(Photos(3));
+    W.ButtonNextClick();
+    W.ButtonNextClick();
+    ASSERT_EQ(W.Pages().currentIndex(), wpSettings);
+    W.EffectChoice(5).setChecked(true);
+    int SlidesWhenAsked = -1;
+    Ui.QueueModal([&](QObject* Dialog) {
+      EXPECT_NE(dynamic_cast<TFormFaceZoom*>(Dialog), nullptr);
+      SlidesWhenAsked = Show.CountSlides();  // asked once the new show is in
+      return C.Accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    W.ButtonNextClick();
+    EXPECT_EQ(SlidesWhenAsked, 3);
+    EXPECT_EQ(W.ModalResult(), mrOk);
+    EXPECT_EQ(Show.CountSlides(), 3);
+    EXPECT_EQ(Detector.Calls, C.Calls);
+    const std::vector<TUiCall> Errors = Ui.Messages();
+    if (C.Error) {
+      ASSERT_EQ(Errors.size(), 3u);  // the two missing wizard templates, then the run's error
+      EXPECT_EQ(Errors.back().Text, QStringLiteral("detector broke"));
+      EXPECT_EQ(Errors.back().Flags, MB_OK | MB_ICONERROR);
+    } else {
+      EXPECT_EQ(Errors.size(), 2u);
+    }
+    EXPECT_TRUE(Show.Modified);
+  }
+}
+
+TEST_F(WizardFixture, FaceZoomIsSkippedWhenTheFinishLoadedNothing) {
+  const QString Before = ProjectText(Show);
+  TCountingDetector Detector;
+  TFormWizardNull W(Main, Show);
+  W.FaceDetector = &Detector;
+  W.ShowModalEx(true);
+  W.ButtonSave1Click();
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  QStringList Files = Photos(1);
+  W.AddPhotos(Files);
+  QFile::remove(Files[0]);
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  W.EffectChoice(5).setChecked(true);
+  Ui.Clear();
+  W.ButtonNextClick();
+  EXPECT_EQ(W.ModalResult(), mrNone);
+  EXPECT_TRUE(Ui.CallsOf(TUiCallKind::RunModal).empty());
+  EXPECT_EQ(Detector.Calls, 0);
+  ExpectOpenProjectKept(Before);
+}
+
+TEST_F(WizardFixture, PhotoMenuItemsFollowTheButtonsInBothWizards) {
+  Photo(QStringLiteral("menu/a.jpg"));
+  Photo(QStringLiteral("menu/b.jpg"));
+  for (const bool Template : {false, true}) {
+    SCOPED_TRACE(Template);
+    std::unique_ptr<TWizardPages> W;
+    if (Template) {
+      W = std::make_unique<TFormWizard>(Main, Show);
+      W->ShowModalEx(false);
+    } else {
+      auto N = std::make_unique<TFormWizardNull>(Main, Show);
+      N->ShowModalEx(true);
+      N->ButtonSave3Click();
+      W = std::move(N);
+    }
+    QMenu& Menu = W->PopupMenuImageBrowser();
+    const auto Item = [&](const char* Name) { return Menu.findChild<QAction*>(QString::fromLatin1(Name)); };
+    ASSERT_NE(Item("ItemAdd1"), nullptr);
+    EXPECT_EQ(Item("ItemAdd1")->text(), QStringLiteral("Добавить фото..."));
+    EXPECT_EQ(Item("ItemAdd2")->text(), QStringLiteral("Добавить папку с фото..."));
+    EXPECT_EQ(Item("ItemDel")->text(), QStringLiteral("Удалить"));
+    EXPECT_EQ(Item("ItemClear")->text(), QStringLiteral("Очистить..."));
+    EXPECT_FALSE(Item("ItemDel")->isEnabled());
+    EXPECT_FALSE(Item("ItemClear")->isEnabled());
+    // An empty grid's double click adds photos.
+    Ui.QueueOpen({Dir() + QStringLiteral("/menu/a.jpg")});
+    W->ImageBrowserDblClick();
+    EXPECT_EQ(W->PhotoCount(), 1);
+    EXPECT_FALSE(Menu.isVisible());
+    Ui.QueueFolder(Dir() + QStringLiteral("/menu"));
+    Item("ItemAdd2")->trigger();
+    ASSERT_EQ(W->PhotoCount(), 3);
+    EXPECT_FALSE(Item("ItemDel")->isEnabled());  // nothing selected
+    EXPECT_TRUE(Item("ItemClear")->isEnabled());
+    W->ImageBrowser().Select(1);
+    W->UpdatePage();
+    EXPECT_TRUE(Item("ItemDel")->isEnabled());
+    Item("ItemDel")->trigger();
+    EXPECT_EQ(W->PhotoCount(), 2);
+    // A grid with photos: the double click opens the menu.
+    W->ImageBrowserDblClick();
+    EXPECT_TRUE(Menu.isVisible());
+    Menu.hide();
+    Ui.QueueAnswer(IDYES);
+    Item("ItemClear")->trigger();
+    EXPECT_EQ(W->PhotoCount(), 0);
+    EXPECT_FALSE(Item("ItemClear")->isEnabled());
+  }
+}
+
+TEST_F(WizardFixture, BothWizardsRepaintTheirMusicListWhenATrackEndsWhileOpen) {
+  for (const bool Template : {false, true}) {
+    SCOPED_TRACE(Template);
+    std::unique_ptr<TWizardPages> W;
+    if (Template)
+      W = std::make_unique<TFormWizard>(Main, Show);
+    else
+      W = std::make_unique<TFormWizardNull>(Main, Show);
+    EXPECT_FALSE(RouteEndTrack(nullptr));  // not open yet: the main window keeps the event
+    bool Routed = false;
+    Ui.QueueModal([&](QObject*) {
+      Routed = RouteEndTrack(nullptr);
+      return int(mrCancel);
+    });
+    EXPECT_EQ(W->ShowModalEx(true), mrCancel);
+    EXPECT_TRUE(Routed);
+    EXPECT_EQ(W->MusicRepaints(), 1);
+    EXPECT_FALSE(RouteEndTrack(nullptr));
+  }
+}
+
+TEST(WizardTemplateRows, ColoursLayoutAndPainting) {
+  EXPECT_EQ(WizardRowColor(kWizardRowTop), QColor(0xFD, 0xEA, 0x9A));
+  EXPECT_EQ(WizardRowColor(kWizardRowBottom), QColor(0xF2, 0x9D, 0x48));
+  QFont Font;
+  Font.setPointSize(8);
+  const QFontMetrics M(Font);
+  const TTemplateRowLayout L = TemplateRowLayout(QRect(0, 82, 400, 82), M);
+  EXPECT_EQ(L.Picture, QRect(QPoint(8, 90), QPoint(119, 155)));
+  const int H = M.height();
+  const int Y = 82 + 41 - H / 2 + 2;
+  EXPECT_EQ(L.Name, QRect(QPoint(128, 90), QPoint(399, Y - 1)));
+  EXPECT_EQ(L.PaceLabel.top(), Y);
+  EXPECT_EQ(L.PaceLabel.left(), 128);
+  EXPECT_EQ(L.PaceValue.left(), L.PaceLabel.right() + 1);
+  EXPECT_EQ(L.EffectsLabel.bottom(), 164 - 14 - 1);
+  EXPECT_EQ(L.EffectsValue.right(), 399);
+  EXPECT_EQ(FitCentred(QSize(200, 100), QRect(0, 0, 100, 100)), QRect(0, 25, 100, 50));
+  EXPECT_TRUE(FitCentred(QSize(), QRect(0, 0, 10, 10)).isNull());
+
+  // A selected row with no preview, an unselected one with a red preview.
+  QImage Red(64, 64, QImage::Format_RGB32);
+  Red.fill(Qt::red);
+  const std::vector<QImage> Previews{QImage(), Red};
+  QListWidget List;
+  List.addItems({QStringLiteral("a.template"), QStringLiteral("b.template")});
+  TTemplateRowDelegate Rows(
+      [&](int Index, TInfoTemplate& Info, QImage& Preview) {
+        Info.Name = QStringLiteral("Name");
+        Preview = Previews[size_t(Index)];
+        return true;
+      },
+      nullptr);
+  for (int Row = 0; Row < 2; ++Row) {
+    QImage Canvas(400, 82, QImage::Format_RGB32);
+    Canvas.fill(Qt::gray);
+    QPainter P(&Canvas);
+    QStyleOptionViewItem Option;
+    Option.rect = QRect(0, 0, 400, 82);
+    Option.font = Font;
+    if (Row == 0) Option.state |= QStyle::State_Selected;
+    Rows.paint(&P, Option, List.model()->index(Row, 0));
+    P.end();
+    SCOPED_TRACE(Row);
+    if (Row == 0) {
+      // The gradient's first line, within the blend of half a pixel.
+      const QColor Top(Canvas.pixel(2, 0));
+      EXPECT_NEAR(Top.red(), 0xFD, 2);
+      EXPECT_NEAR(Top.green(), 0xEA, 2);
+      EXPECT_NEAR(Top.blue(), 0x9A, 2);
+      const QColor Bottom(Canvas.pixel(2, 81));
+      EXPECT_NEAR(Bottom.red(), 0xF2, 2);
+      EXPECT_NEAR(Bottom.blue(), 0x48, 2);
+      EXPECT_EQ(QColor(Canvas.pixel(60, 40)), QColor(Qt::black));
+    } else {
+      EXPECT_EQ(QColor(Canvas.pixel(2, 0)), QColor(Qt::white));
+      EXPECT_EQ(QColor(Canvas.pixel(60, 40)), QColor(Qt::red));
+      EXPECT_EQ(QColor(Canvas.pixel(12, 40)), QColor(Qt::white));  // fitted: a square in a wide box
+    }
+  }
+}
+
+TEST_F(WizardFixture, ShippedGalleryHasAShowTemplateInEveryCategoryThatTakesPhotos) {
+  Program.reset();
+  Program = std::make_unique<testenv::ProgramFolderAt>(testenv::SourceDir() + QStringLiteral("/data/"));
+  const TAppDataManager User(RegistryProductName);
+  const QStringList Files = Photos(3);
+  QStringList All;
+  for (int Category = 1; Category <= 7; ++Category) {
+    SCOPED_TRACE(Category);
+    const QStringList Found = FindWizardTemplates(User.ApplicationDataPath(), Category);
+    ASSERT_EQ(Found.size(), 1);
+    All += Found;
+    const QString Folder = QFileInfo(Found[0]).absolutePath() + QLatin1Char('/');
+    QFile InfoFile(Folder + QLatin1String(kShowTemplateInfoFile));
+    ASSERT_TRUE(InfoFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(InfoFile.readAll().startsWith("\xEF\xBB\xBF[Info]"));
+    TInfoTemplate Info;
+    ReadTemplateInfo(Folder, Info);
+    EXPECT_FALSE(Info.Name.isEmpty());
+    EXPECT_FALSE(QImage(Folder + QLatin1String(kShowTemplatePreviewFile)).isNull());
+    TSlideShow Built;
+    ASSERT_TRUE(ApplyShowTemplate(Built, Found[0], Files));
+    const int Kept = int(Info.SaveFirstSlide) + int(Info.SaveLastSlide);
+    ASSERT_EQ(Built.CountSlides(), 3 + Kept);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Built.GetSlide(i + int(Info.SaveFirstSlide))->ImageObject()->FileName, Files[i]);
+    // A kept slide's own picture is found beside the template.
+    if (Info.SaveFirstSlide) {
+      EXPECT_TRUE(QFileInfo::exists(Built.GetSlide(0)->ImageObject()->FileName));
+    }
+  }
+  // From a fresh install the template wizard lists them all and builds from the first.
+  TFormWizard W(Main, Show);
+  W.ShowModalEx(true);
+  EXPECT_EQ(W.Templates().size(), 7);
+  for (const QString& F : All) EXPECT_TRUE(W.Templates().contains(F)) << F.toStdString();
+  W.ButtonNextClick();
+  W.AddPhotos(Files);
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  EXPECT_EQ(W.ModalResult(), mrOk);
+  EXPECT_GE(Show.CountSlides(), 3);
+}
+
+TEST_F(WizardFixture, PhotoMenuItemsSpeakTheLoadedLanguage) {
+  struct TRestore {
+    ~TRestore() { RestoreBuiltInTexts(); }
+  } Restore;
+  langcheck::ShipAllLanguages(Dir() + QStringLiteral("/prog"));
+  ReloadLanguage(2);  // German
+  {
+    TFormWizardNull N(Main, Show);
+    TFormWizard T(Main, Show);
+    for (TWizardPages* W : std::initializer_list<TWizardPages*>{&N, &T}) {
+      const auto Item = [&](const char* Name) {
+        return W->PopupMenuImageBrowser().findChild<QAction*>(QString::fromLatin1(Name))->text();
+      };
+      EXPECT_EQ(Item("ItemAdd1"), QStringLiteral("Fotos hinzufügen..."));
+      EXPECT_EQ(Item("ItemAdd2"), QStringLiteral("Ordner mit Fotos hinzufügen..."));
+      EXPECT_EQ(Item("ItemDel"), QStringLiteral("Löschen"));
+      EXPECT_EQ(Item("ItemClear"), QStringLiteral("Leeren..."));
+    }
+  }
 }
