@@ -49,6 +49,12 @@ QCheckBox* AddCheck(QLayout* Layout, const QString& Caption, const char* Name, b
   return Box;
 }
 
+QLabel* AddLabel(const QString& Caption, const char* Name) {
+  auto* Label = new QLabel(Caption);
+  Label->setObjectName(QString::fromLatin1(Name));
+  return Label;
+}
+
 QDoubleSpinBox* AddFadeEdit(QLayout* Layout, const char* Name) {
   auto* Edit = new QDoubleSpinBox;
   Edit->setObjectName(QString::fromLatin1(Name));
@@ -355,9 +361,9 @@ QWidget* TWizardPages::MakeMusicPage() {
   Column->addLayout(Modes);
   auto* Fades = new QHBoxLayout;
   CheckFaders = AddCheck(Fades, QStringLiteral("Эффекты появления/затухания"), "CheckFaders", true);
-  Fades->addWidget(new QLabel(QStringLiteral("Время появления:")));
+  Fades->addWidget(AddLabel(QStringLiteral("Время появления:"), "LabelFader1"));
   EditFader1 = AddFadeEdit(Fades, "EditFader1");
-  Fades->addWidget(new QLabel(QStringLiteral("Время затухания:")));
+  Fades->addWidget(AddLabel(QStringLiteral("Время затухания:"), "LabelFader2"));
   EditFader2 = AddFadeEdit(Fades, "EditFader2");
   Column->addLayout(Fades);
   for (QDoubleSpinBox* Edit : {EditFader1, EditFader2})
