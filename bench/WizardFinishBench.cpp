@@ -5,14 +5,12 @@
 // as a folder to the wizard's photo grid against loading their thumbnails alone.
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QImageReader>
-#include <QTemporaryDir>
 
 #include <memory>
 
 #include "app/api/IMainForm.h"
-#include "bench/PeerRatio.h"
+#include "bench/BenchSupport.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
 #include "editors/FormWizard.h"
@@ -30,27 +28,8 @@ namespace {
 constexpr int kPhotos = 200;
 constexpr int kThumbWidth = 140, kThumbHeight = 110;
 
-// 200 photos of 4000 x 3000: one picture drawn and encoded, copied under camera names.
-struct TFolder {
-  QTemporaryDir Dir;
-  QStringList Files;
-  TFolder() {
-    QImage I(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < I.height(); ++y) {
-      auto* Row = reinterpret_cast<QRgb*>(I.scanLine(y));
-      for (int x = 0; x < I.width(); ++x) Row[x] = qRgb(x * 255 / 4000, y * 255 / 3000, (x ^ y) & 0xff);
-    }
-    const QString First = Dir.path() + QStringLiteral("/IMG_0000.jpg");
-    I.save(First, "JPG", 85);
-    Files << First;
-    for (int i = 1; i < kPhotos; ++i) {
-      Files << Dir.path() + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-      QFile::copy(First, Files.back());
-    }
-  }
-};
-TFolder& Folder() {
-  static TFolder F;
+bench::TCameraFolder& Folder() {
+  static bench::TCameraFolder F(kPhotos);
   return F;
 }
 

@@ -86,7 +86,10 @@ TWizardPages::TWizardPages(IMainForm& MainForm, TSlideShow& Show, QWidget* Paren
 TWizardPages::~TWizardPages() {
   ClearTemplates();
   ClosePlayer();
-  delete FMusicList;  // before the player it borrows
+  // The trimming window reports to the list, and the list borrows the player: in this order.
+  FMusicList->SetCutMusicForm(nullptr);
+  FCutMusic.reset();
+  delete FMusicList;
 }
 
 int TWizardPages::ShowModalEx(bool ShowTemplates) {
@@ -352,6 +355,10 @@ QWidget* TWizardPages::MakeMusicPage() {
   Policy.SlideCount = [this] { return FTemplateShow->CountSlides(); };
   FMusicList = new MusicListWidget(*Player, std::move(Policy));
   FMusicList->setObjectName(QStringLiteral("MusicList"));
+  // The wizard's own trimming window; closing it updates the list's lengths.
+  FCutMusic = std::make_unique<TFormCutMusic>(*Player, FMusicList, this);
+  FCutMusic->setWindowFlag(Qt::Popup);
+  FMusicList->SetCutMusicForm(FCutMusic.get());
   Column->addWidget(FMusicList, 1);
   auto* Modes = new QHBoxLayout;
   CheckRandom = AddCheck(Modes, QStringLiteral("Случайный порядок"), "CheckRandom", false);
@@ -383,7 +390,7 @@ const std::vector<TSoundParams>& TWizardPages::Tracks() const { return FMusicLis
 void TWizardPages::UpdateMusicTime() { FMusicList->CalcTotalDuration(); }
 
 void TWizardPages::RepaintMusicList() {
-  FMusicList->ListBoxMusic->viewport()->update();
+  FMusicList->RepaintMusicList();
   ++FMusicRepaints;
 }
 

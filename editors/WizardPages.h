@@ -26,6 +26,7 @@ class TSlideShow;
 class TThumbGrid;
 class TBassPlayer;
 class MusicListWidget;
+class TFormCutMusic;
 
 // The dialog results the wizards answer.
 inline constexpr int mrNone = 0;
@@ -152,6 +153,7 @@ class TWizardPages : public QDialog {
   // The shared player, or one of the wizard's own when the main window lent none.
   std::unique_ptr<TBassPlayer> FOwnPlayer;
   MusicListWidget* FMusicList = nullptr;
+  std::unique_ptr<TFormCutMusic> FCutMusic;
   QCheckBox* CheckRandom = nullptr;
   QCheckBox* CheckRepeat = nullptr;
   QCheckBox* CheckReplay = nullptr;

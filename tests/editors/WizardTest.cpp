@@ -20,6 +20,7 @@
 #include "editors/FormFaceZoom.h"
 #include "editors/FormWizard.h"
 #include "editors/FormWizardNull.h"
+#include "editors/MusicListWidget.h"
 #include "editors/WizardCore.h"
 #include "editors/WizardTemplateRows.h"
 #include "editors/faces/FaceDetector.h"
@@ -201,6 +202,29 @@ struct WizardFixture : ::testing::Test {
     return Dir() + QStringLiteral("/prog/Examples") + (Sub.isEmpty() ? QString() : QLatin1Char('/') + Sub);
   }
   QPushButton* Button(QWidget& W, const char* Name) { return W.findChild<QPushButton*>(QString::fromLatin1(Name)); }
+  // Either wizard, opened on its photo page: the template wizard without its gallery, the
+  // new-slideshow wizard as a quick show.
+  std::unique_ptr<TWizardPages> OnPhotoPage(bool Template) {
+    if (Template) {
+      auto T = std::make_unique<TFormWizard>(Main, Show);
+      T->ShowModalEx(false);
+      return T;
+    }
+    auto N = std::make_unique<TFormWizardNull>(Main, Show);
+    N->ShowModalEx(true);
+    N->ButtonSave3Click();
+    return N;
+  }
+  // An author's show with Files walked to its settings page.
+  void ToSettingsPage(TFormWizardNull& W, const QStringList& Files) {
+    W.ShowModalEx(true);
+    W.ButtonSave1Click();
+    W.ButtonNextClick();
+    W.ButtonNextClick();
+    W.AddPhotos(Files);
+    W.ButtonNextClick();
+    W.ButtonNextClick();
+  }
   // The open project exactly as it was.
   void ExpectOpenProjectKept(const QString& Before) {
     EXPECT_EQ(ProjectText(Show), Before);
@@ -368,17 +392,7 @@ TEST_F(WizardFixture, ErrorDuringHandOverIsReportedAndTheProjectRestored) {
   for (const bool Template : {false, true}) {
     SCOPED_TRACE(Template);
     Ui.Clear();
-    std::unique_ptr<TWizardPages> W;
-    if (Template) {
-      auto T = std::make_unique<TFormWizard>(Main, Show);
-      T->ShowModalEx(false);
-      W = std::move(T);
-    } else {
-      auto N = std::make_unique<TFormWizardNull>(Main, Show);
-      N->ShowModalEx(true);
-      N->ButtonSave3Click();
-      W = std::move(N);
-    }
+    std::unique_ptr<TWizardPages> W = OnPhotoPage(Template);
     W->AddPhotos(Photos(2));
     W->ButtonNextClick();
     W->ButtonNextClick();
@@ -556,13 +570,7 @@ TEST_F(WizardFixture, AuthorsShowWithFaceZoomAsksItsOptionsThenZoomsTheLoadedSho
     Detector.FailOn = C.FailOn;
     TFormWizardNull W(Main, Show);
     W.FaceDetector = &Detector;
-    W.ShowModalEx(true);
-    W.ButtonSave1Click();
-    W.ButtonNextClick();
-    W.ButtonNextClick();
-    W.AddPhotos(Photos(3));
-    W.ButtonNextClick();
-    W.ButtonNextClick();
+    ToSettingsPage(W, Photos(3));
     ASSERT_EQ(W.Pages().currentIndex(), wpSettings);
     W.EffectChoice(5).setChecked(true);
     int SlidesWhenAsked = -1;
@@ -593,15 +601,9 @@ TEST_F(WizardFixture, FaceZoomIsSkippedWhenTheFinishLoadedNothing) {
   TCountingDetector Detector;
   TFormWizardNull W(Main, Show);
   W.FaceDetector = &Detector;
-  W.ShowModalEx(true);
-  W.ButtonSave1Click();
-  W.ButtonNextClick();
-  W.ButtonNextClick();
   QStringList Files = Photos(1);
-  W.AddPhotos(Files);
-  QFile::remove(Files[0]);
-  W.ButtonNextClick();
-  W.ButtonNextClick();
+  QFile::remove(Files[0]);  // gone before the temporary project is built
+  ToSettingsPage(W, Files);
   W.EffectChoice(5).setChecked(true);
   Ui.Clear();
   W.ButtonNextClick();
@@ -616,16 +618,7 @@ TEST_F(WizardFixture, PhotoMenuItemsFollowTheButtonsInBothWizards) {
   Photo(QStringLiteral("menu/b.jpg"));
   for (const bool Template : {false, true}) {
     SCOPED_TRACE(Template);
-    std::unique_ptr<TWizardPages> W;
-    if (Template) {
-      W = std::make_unique<TFormWizard>(Main, Show);
-      W->ShowModalEx(false);
-    } else {
-      auto N = std::make_unique<TFormWizardNull>(Main, Show);
-      N->ShowModalEx(true);
-      N->ButtonSave3Click();
-      W = std::move(N);
-    }
+    std::unique_ptr<TWizardPages> W = OnPhotoPage(Template);
     QMenu& Menu = W->PopupMenuImageBrowser();
     const auto Item = [&](const char* Name) { return Menu.findChild<QAction*>(QString::fromLatin1(Name)); };
     ASSERT_NE(Item("ItemAdd1"), nullptr);
@@ -661,7 +654,7 @@ TEST_F(WizardFixture, PhotoMenuItemsFollowTheButtonsInBothWizards) {
   }
 }
 
-TEST_F(WizardFixture, BothWizardsRepaintTheirMusicListWhenATrackEndsWhileOpen) {
+TEST_F(WizardFixture, BothWizardsTrimInTheirOwnWindowAndRepaintTheirListWhenATrackEnds) {
   for (const bool Template : {false, true}) {
     SCOPED_TRACE(Template);
     std::unique_ptr<TWizardPages> W;
@@ -669,6 +662,9 @@ TEST_F(WizardFixture, BothWizardsRepaintTheirMusicListWhenATrackEndsWhileOpen) {
       W = std::make_unique<TFormWizard>(Main, Show);
     else
       W = std::make_unique<TFormWizardNull>(Main, Show);
+    // Each wizard has its own trimming window.
+    ASSERT_NE(W->MusicList().CutMusicForm(), nullptr);
+    EXPECT_EQ(W->MusicList().CutMusicForm()->parent(), W.get());
     EXPECT_FALSE(RouteEndTrack(nullptr));  // not open yet: the main window keeps the event
     bool Routed = false;
     Ui.QueueModal([&](QObject*) {
@@ -804,5 +800,58 @@ TEST_F(WizardFixture, PhotoMenuItemsSpeakTheLoadedLanguage) {
       EXPECT_EQ(Item("ItemDel"), QStringLiteral("Löschen"));
       EXPECT_EQ(Item("ItemClear"), QStringLiteral("Leeren..."));
     }
+  }
+}
+
+TEST_F(WizardFixture, PageStateFollowsKindAndPage) {
+  struct State {
+    int Page;
+    bool Back, Finish, NextEnabled;
+  };
+  struct Walk {
+    int Kind;
+    std::vector<State> States;  // forward from the kind's first page; the photo page before photos
+  };
+  const Walk Walks[] = {
+      {1,
+       {{wpTitleSlide, true, false, true},
+        {wpFinalSlide, true, false, true},
+        {wpImages, true, false, false},
+        {wpMusic, true, false, true},
+        {wpSettings, true, true, true}}},
+      {2, {{wpTemplates, true, false, true}, {wpImages, true, false, false}, {wpMusic, true, true, true}}},
+      {3, {{wpImages, true, false, false}, {wpMusic, true, true, true}}},
+  };
+  const QStringList Files = Photos(1);
+  for (const Walk& K : Walks) {
+    SCOPED_TRACE(K.Kind);
+    TFormWizardNull W(Main, Show);
+    W.ShowModalEx(true);
+    EXPECT_TRUE(Button(W, "ButtonNext")->isHidden());
+    if (K.Kind == 1) W.ButtonSave1Click();
+    if (K.Kind == 2) W.ButtonSave2Click();
+    if (K.Kind == 3) W.ButtonSave3Click();
+    for (const State& S : K.States) {
+      SCOPED_TRACE(S.Page);
+      ASSERT_EQ(W.Pages().currentIndex(), S.Page);
+      QPushButton* Next = Button(W, "ButtonNext");
+      EXPECT_FALSE(Next->isHidden());
+      EXPECT_EQ(Button(W, "ButtonBack")->isEnabled(), S.Back);
+      EXPECT_EQ(Next->text(), S.Finish ? CAPTION_WIZ_FINISH : CAPTION_WIZ_NEXT);
+      EXPECT_EQ(Next->font().bold(), S.Finish);
+      EXPECT_EQ(Next->property("ModalResult").toInt(), S.Finish ? mrOk : mrNone);
+      EXPECT_EQ(Next->isEnabled(), S.NextEnabled);
+      if (S.Page == wpImages) {
+        W.AddPhotos(Files);
+        W.UpdatePage();
+        EXPECT_TRUE(Next->isEnabled());
+      }
+      if (!S.Finish) W.ButtonNextClick();
+    }
+    // Back to the kind choice: no Next or Back there.
+    for (int Step = 0; Step < 8 && W.Pages().currentIndex() != wpSelectType; ++Step) W.ButtonBackClick();
+    ASSERT_EQ(W.Pages().currentIndex(), wpSelectType);
+    EXPECT_TRUE(Button(W, "ButtonNext")->isHidden());
+    EXPECT_TRUE(Button(W, "ButtonBack")->isHidden());
   }
 }
