@@ -300,6 +300,8 @@ void TFormWizardNull::ApplyZoomFaseSEnd() {
   TWaitCursor Wait;
   const TFaceZoomReport Report =
       ApplyZoomFaces(FShow, Run, FaceDetector, FMainForm.BlackFaceList(), FShow.ProgressForm);
+  // A raised default slide time lengthens the project the main window shows.
+  if (Report.IntervalRaised) FMainForm.UpdateDurationProject(true);
   // The slides done before an error keep their zoom; the user learns why the rest have none.
   if (!Report.Error.isEmpty()) ShowMessageBox(Report.Error, MB_OK | MB_ICONERROR);
 }

@@ -560,12 +560,15 @@ TEST_F(WizardFixture, AuthorsShowWithFaceZoomAsksItsOptionsThenZoomsTheLoadedSho
     int FailOn;
     int Calls;  // pictures the finder saw
     bool Error;
+    bool Fast;  // the very fast pace: the options' advice raises the 1 s default to 5 s
   };
-  const Case Cases[] = {{false, 0, 0, false}, {true, 0, 3, false}, {true, 2, 2, true}};
+  const Case Cases[] = {
+      {false, 0, 0, false, true}, {true, 0, 3, false, false}, {true, 2, 2, true, false}, {true, 0, 3, false, true}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(testing::Message() << C.Accept << C.FailOn);
     Ui.Clear();
     Main.BlackFaceList().clear();
+    Main.Calls.clear();
     TCountingDetector Detector;
     Detector.FailOn = C.FailOn;
     TFormWizardNull W(Main, Show);
@@ -573,6 +576,7 @@ TEST_F(WizardFixture, AuthorsShowWithFaceZoomAsksItsOptionsThenZoomsTheLoadedSho
     ToSettingsPage(W, Photos(3));
     ASSERT_EQ(W.Pages().currentIndex(), wpSettings);
     W.EffectChoice(5).setChecked(true);
+    if (C.Fast) W.SpeedChoice(1).setChecked(true);
     int SlidesWhenAsked = -1;
     Ui.QueueModal([&](QObject* Dialog) {
       EXPECT_NE(dynamic_cast<TFormFaceZoom*>(Dialog), nullptr);
@@ -592,6 +596,9 @@ TEST_F(WizardFixture, AuthorsShowWithFaceZoomAsksItsOptionsThenZoomsTheLoadedSho
     } else {
       EXPECT_EQ(Errors.size(), 2u);
     }
+    const bool Raised = C.Fast && C.Accept;
+    EXPECT_EQ(Show.DefaultInterval, Raised ? 5000 : C.Fast ? 1000 : 5000);
+    EXPECT_EQ(Main.CountOf(QStringLiteral("UpdateDurationProject")), Raised ? 2 : 1);
     EXPECT_TRUE(Show.Modified);
   }
 }
