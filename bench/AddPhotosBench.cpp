@@ -9,7 +9,7 @@
 #include <QTreeView>
 
 #include "app/MainForm.h"
-#include "bench/PeerRatio.h"
+#include "bench/BenchSupport.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
 #include "show/SlideShow.h"
@@ -20,27 +20,8 @@ constexpr int kPhotos = 200;
 
 QWidget* NoPlayer(TOpenGLPlayer&, QWidget*) { return nullptr; }
 
-struct TFolder {
-  QTemporaryDir Dir;
-  QStringList Names;
-  TFolder() {
-    QImage I(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < I.height(); ++y) {
-      auto* Row = reinterpret_cast<QRgb*>(I.scanLine(y));
-      for (int x = 0; x < I.width(); ++x) Row[x] = qRgb(x * 255 / 4000, y * 255 / 3000, (x ^ y) & 0xff);
-    }
-    const QString First = Dir.path() + QStringLiteral("/IMG_0000.jpg");
-    I.save(First, "JPG", 85);
-    Names << QStringLiteral("IMG_0000.jpg");
-    for (int i = 1; i < kPhotos; ++i) {
-      Names << QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-      QFile::copy(First, Dir.path() + QLatin1Char('/') + Names.back());
-    }
-  }
-};
-
 void BM_AddAllPhotos(benchmark::State& state) {
-  static TFolder Folder;
+  static bench::TCameraFolder Folder(kPhotos);
   SlideShow().NewProject();
   TMainForm Form(SlideShow(), NoPlayer);
   Form.resize(964, 730);

@@ -5,7 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QDirIterator>
+#include <QFile>
+#include <QImage>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdint>
@@ -44,5 +48,28 @@ inline TBitmap32 PhotoLike(int w, int h) {
   }
   return b;
 }
+
+// A folder of Count camera-sized (4000 x 3000) JPEGs under camera names (IMG_0000.jpg ...): one
+// picture drawn and encoded, then copied, so making 200 takes a second, not minutes.
+struct TCameraFolder {
+  QTemporaryDir Dir;
+  QStringList Names;  // in order
+  QStringList Files;  // the same, with the folder
+  explicit TCameraFolder(int Count) {
+    QImage I(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < I.height(); ++y) {
+      auto* Row = reinterpret_cast<QRgb*>(I.scanLine(y));
+      for (int x = 0; x < I.width(); ++x) Row[x] = qRgb(x * 255 / 4000, y * 255 / 3000, (x ^ y) & 0xff);
+    }
+    for (int i = 0; i < Count; ++i) {
+      Names << QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+      Files << Dir.path() + QLatin1Char('/') + Names.back();
+      if (i == 0)
+        I.save(Files[0], "JPG", 85);
+      else
+        QFile::copy(Files[0], Files.back());
+    }
+  }
+};
 
 }  // namespace bench

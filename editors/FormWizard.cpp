@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "foundation/Localization.h"
 #include "foundation/Texts.h"
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
@@ -21,13 +22,17 @@ TFormWizard::TFormWizard(IMainForm& MainForm, TSlideShow& Show, QWidget* Parent)
   FPageWithoutTemplates = pgImages;
   FPages->setCurrentIndex(pgTemplates);
   UpdatePage();
+  LocalizeForm(this, QStringLiteral("TFormWizard"));
 }
 
 void TFormWizard::ButtonNextClick() {
   ButtonNext->setEnabled(false);
   struct TAfter {
     TFormWizard& W;
-    ~TAfter() { W.UpdatePage(); }
+    ~TAfter() {
+      W.UpdatePage();
+      W.ClosePlayer();  // a page change stops a music preview, as in the other wizard
+    }
   } After{*this};
   switch (FPages->currentIndex()) {
     case pgTemplates:
@@ -49,6 +54,7 @@ void TFormWizard::ButtonBackClick() {
   if (Page == pgImages && FUsingTemplates) FPages->setCurrentIndex(pgTemplates);
   if (Page == pgMusic) FPages->setCurrentIndex(pgImages);
   UpdatePage();
+  ClosePlayer();
 }
 
 void TFormWizard::UpdatePage() {

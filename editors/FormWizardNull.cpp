@@ -4,9 +4,15 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include "app/api/IMainForm.h"
+#include "editors/FaceZoom.h"
+#include "editors/FormFaceZoom.h"
 #include "editors/RandomEffects.h"
 #include "editors/WizardTitlePages.h"
+#include "editors/faces/FaceDetector.h"
 #include "foundation/AppData.h"
+#include "foundation/Helpers.h"
+#include "foundation/Localization.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
 #include "platform/ui/UiService.h"
@@ -71,7 +77,10 @@ TFormWizardNull::TFormWizardNull(IMainForm& MainForm, TSlideShow& Show, QWidget*
   UpdatePage();
   ButtonNext->hide();
   ButtonBack->hide();
+  LocalizeForm(this, QStringLiteral("TFormWizardNull"));
 }
+
+TFormWizardNull::~TFormWizardNull() = default;
 
 QWidget* TFormWizardNull::MakeKindPage() {
   auto* Page = new QWidget;
@@ -260,5 +269,39 @@ void TFormWizardNull::CreateSlideShow() {
   } else if (FKind == 3) {
     ApplyEffects(EffectsPresetsFile(), TSlideRange{0, Temp.CountSlides() - 1});
   }
-  FinishShow();
+  // Face zoom works on the loaded open project, so a finish that loaded nothing skips it.
+  FinishShow([this] {
+    if (FKind == 1 && GetSettingEffect() == 5) ApplyZoomFaseSEnd();
+  });
+}
+
+void TFormWizardNull::ApplyZoomFaseSEnd() {
+  const TSlideRange Range =
+      WizardEffectsRange(FShow.CountSlides(), CheckBoxShowTitleSlide->isChecked(), CheckBoxFinalSlide->isChecked());
+  TFormFaceZoom Options(this);
+  if (UiService().RunModal(&Options) != QDialog::Accepted) return;
+  hide();
+  TFaceZoomOptions Run;
+  Run.AllSlide = fzmRange;
+  Run.StartIdx = Range.First;
+  Run.EndIdx = Range.Last;
+  QString Stored;
+  try {
+    Stored = ReadUserSetting(QStringLiteral("ZoomFace"));
+  } catch (const std::exception&) {
+    // Unreadable settings: the main window's strength stands.
+  }
+  Run.ZoomPercent = ZoomFaceStrength(Stored, FMainForm.SmallZoom());
+  Run.RaiseSlideTimes = Options.CkeckBoxTimeSlide->isChecked();
+  if (!FaceDetector) {
+    if (!FOwnDetector) FOwnDetector = CreateCascadeFaceDetector();
+    FaceDetector = FOwnDetector.get();
+  }
+  TWaitCursor Wait;
+  const TFaceZoomReport Report =
+      ApplyZoomFaces(FShow, Run, FaceDetector, FMainForm.BlackFaceList(), FShow.ProgressForm);
+  // A raised default slide time lengthens the project the main window shows.
+  if (Report.IntervalRaised) FMainForm.UpdateDurationProject(true);
+  // The slides done before an error keep their zoom; the user learns why the rest have none.
+  if (!Report.Error.isEmpty()) ShowMessageBox(Report.Error, MB_OK | MB_ICONERROR);
 }

@@ -6,16 +6,19 @@
 #include <QRadioButton>
 
 #include <array>
+#include <memory>
 
 #include "editors/WizardPages.h"
 
 class TWizardTitlePages;
+class IFaceDetector;
 
 class TFormWizardNull : public TWizardPages {
   Q_OBJECT
 
  public:
   TFormWizardNull(IMainForm& MainForm, TSlideShow& Show, QWidget* Parent = nullptr);
+  ~TFormWizardNull() override;
 
   void ButtonSave1Click() { ChooseKind(1); }
   void ButtonSave2Click() { ChooseKind(2); }
@@ -42,6 +45,11 @@ class TFormWizardNull : public TWizardPages {
   QCheckBox& FinalSlideBox() { return *CheckBoxFinalSlide; }
   // Draws the gradient masks and presets: 0 .. n-1.
   void SetRandom(std::function<int(int)> Random) { FRandom = std::move(Random); }
+  // Face zoom over the photo slides of the open project just built: the options dialog, then
+  // the run. Nothing when the options are cancelled.
+  void ApplyZoomFaseSEnd();
+  // The face finder of the face-zoom step; null loads the program's cascade on first use.
+  IFaceDetector* FaceDetector = nullptr;
 
  protected:
   // The title (Kind 1) or final (Kind 2) page written into slide Index of the temporary
@@ -58,6 +66,7 @@ class TFormWizardNull : public TWizardPages {
   int FKind = 0;
   TWizardTitlePages* FTitlePages = nullptr;  // the title and final pages, owned as a child
   std::function<int(int)> FRandom;
+  std::unique_ptr<IFaceDetector> FOwnDetector;
   QCommandLinkButton* ButtonSave1 = nullptr;
   QCommandLinkButton* ButtonSave2 = nullptr;
   QCommandLinkButton* ButtonSave3 = nullptr;

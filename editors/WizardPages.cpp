@@ -1,15 +1,18 @@
 #include "editors/WizardPages.h"
 
+#include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QVBoxLayout>
 
+#include "app/api/EndTrackRoute.h"
 #include "app/api/IMainForm.h"
 #include "app/api/SharedBassPlayer.h"
 #include "audio/BassPlayer.h"
 #include "controls/ThumbGrid.h"
 #include "editors/MusicListWidget.h"
+#include "editors/WizardTemplateRows.h"
 #include "foundation/AppData.h"
 #include "foundation/Helpers.h"
 #include "foundation/RegistrySettings.h"
@@ -46,6 +49,12 @@ QCheckBox* AddCheck(QLayout* Layout, const QString& Caption, const char* Name, b
   return Box;
 }
 
+QLabel* AddLabel(const QString& Caption, const char* Name) {
+  auto* Label = new QLabel(Caption);
+  Label->setObjectName(QString::fromLatin1(Name));
+  return Label;
+}
+
 QDoubleSpinBox* AddFadeEdit(QLayout* Layout, const char* Name) {
   auto* Edit = new QDoubleSpinBox;
   Edit->setObjectName(QString::fromLatin1(Name));
@@ -77,7 +86,10 @@ TWizardPages::TWizardPages(IMainForm& MainForm, TSlideShow& Show, QWidget* Paren
 TWizardPages::~TWizardPages() {
   ClearTemplates();
   ClosePlayer();
-  delete FMusicList;  // before the player it borrows
+  // The trimming window reports to the list, and the list borrows the player: in this order.
+  FMusicList->SetCutMusicForm(nullptr);
+  FCutMusic.reset();
+  delete FMusicList;
 }
 
 int TWizardPages::ShowModalEx(bool ShowTemplates) {
@@ -92,6 +104,8 @@ int TWizardPages::ShowModalEx(bool ShowTemplates) {
     FPages->setCurrentIndex(FPageWithoutTemplates);
     UpdatePage();
   }
+  // While open, a track's end repaints the play and stop marks of this list.
+  const TEndTrackRoute Route([this](TBassPlayer*) { RepaintMusicList(); });
   return UiService().RunModal(this);
 }
 
@@ -113,6 +127,7 @@ void TWizardPages::AddBottomButtons() {
 
 void TWizardPages::ClosePlayer() {
   if (TBassPlayer* Player = SharedBassPlayer()) Player->Close();
+  if (FOwnPlayer) FOwnPlayer->Close();
 }
 
 void TWizardPages::SetHeader(const QString& Caption) { LabelPage->setText(Caption); }
@@ -136,11 +151,19 @@ QWidget* TWizardPages::MakeTemplatesPage() {
   ListTemplates1->setObjectName(QStringLiteral("ListTemplates1"));
   ListTemplates1->addItems(WizardTemplateCategories());
   ListTemplates1->setMaximumWidth(180);
+  ListTemplates1->setItemDelegate(new TTemplateCategoryDelegate(ListTemplates1));
   Row->addWidget(ListTemplates1);
   auto* Right = new QStackedWidget;
   ListTemplates2 = new QListWidget;
   ListTemplates2->setObjectName(QStringLiteral("ListTemplates2"));
-  ListTemplates2->setIconSize(QSize(kPreviewSize, kPreviewSize));
+  ListTemplates2->setItemDelegate(new TTemplateRowDelegate(
+      [this](int Index, TInfoTemplate& Info, QImage& Preview) {
+        if (Index < 0 || size_t(Index) >= FTemplatesInfo.size()) return false;
+        Info = FTemplatesInfo[size_t(Index)];
+        Preview = FTemplatesPreview[size_t(Index)];
+        return true;
+      },
+      ListTemplates2));
   PanelInfo1 = new QLabel(QStringLiteral("(Пусто)"));
   PanelInfo1->setObjectName(QStringLiteral("PanelInfo1"));
   PanelInfo1->setAlignment(Qt::AlignCenter);
@@ -187,20 +210,8 @@ void TWizardPages::FillTemplates(int Category) {
   const bool Was = UpdatingComponents;
   UpdatingComponents = true;
   ListTemplates2->clear();
-  for (size_t i = 0; i < FTemplatesInfo.size(); ++i) {
-    auto* Item = new QListWidgetItem(FTemplatesInfo[i].Name + QStringLiteral("\n") + CAPTION_WIZ_INFOSTR1 +
-                                     QLatin1Char(' ') + FTemplatesInfo[i].InfoStr1 + QStringLiteral("\n") +
-                                     CAPTION_WIZ_INFOSTR2 + QLatin1Char(' ') + FTemplatesInfo[i].InfoStr2);
-    QImage Picture = FTemplatesPreview[i];
-    if (Picture.isNull()) {
-      // No preview: a black picture box.
-      Picture = QImage(kPreviewSize, kPreviewSize * 3 / 4, QImage::Format_RGB32);
-      Picture.fill(Qt::black);
-    }
-    Item->setIcon(QIcon(QPixmap::fromImage(Picture)));
-    Item->setSizeHint(QSize(0, 82));
-    ListTemplates2->addItem(Item);
-  }
+  // The rows are drawn from the records; an item's text is its file, never shown.
+  for (const QString& File : FTemplates) ListTemplates2->addItem(File);
   if (!FTemplates.isEmpty()) ListTemplates2->setCurrentRow(0);
   UpdatingComponents = Was;
   ListTemplates2Click();
@@ -236,6 +247,22 @@ QWidget* TWizardPages::MakeImagesPage() {
   connect(ButtonAdd2, &QPushButton::clicked, this, [this] { ButtonAdd2Click(); });
   connect(ButtonDel, &QPushButton::clicked, this, [this] { ButtonDelClick(); });
   connect(ButtonClear, &QPushButton::clicked, this, [this] { ButtonClearClick(); });
+  FPopupMenuImageBrowser = new QMenu(this);
+  FPopupMenuImageBrowser->setObjectName(QStringLiteral("PopupMenuImageBrowser"));
+  const auto AddItem = [this](const QString& Caption, const char* Name, void (TWizardPages::*Click)()) {
+    QAction* Item = FPopupMenuImageBrowser->addAction(Caption);
+    Item->setObjectName(QString::fromLatin1(Name));
+    connect(Item, &QAction::triggered, this, [this, Click] { (this->*Click)(); });
+    return Item;
+  };
+  ItemAdd1 = AddItem(QStringLiteral("Добавить фото..."), "ItemAdd1", &TWizardPages::ButtonAdd1Click);
+  ItemAdd2 = AddItem(QStringLiteral("Добавить папку с фото..."), "ItemAdd2", &TWizardPages::ButtonAdd2Click);
+  FPopupMenuImageBrowser->addSeparator();
+  ItemDel = AddItem(QStringLiteral("Удалить"), "ItemDel", &TWizardPages::ButtonDelClick);
+  ItemClear = AddItem(QStringLiteral("Очистить..."), "ItemClear", &TWizardPages::ButtonClearClick);
+  FImageBrowser->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FImageBrowser, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& At) { PopupPhotoMenu(FImageBrowser->mapToGlobal(At)); });
   FImageBrowser->SetMultiSelection(true);
   FImageBrowser->OnImageSelect = [this](TThumbGrid*, int) { UpdatePage(); };
   FImageBrowser->OnDblClick = [this](TThumbGrid*, int) { ImageBrowserDblClick(); };
@@ -284,7 +311,15 @@ void TWizardPages::ButtonClearClick() {
 }
 
 void TWizardPages::ImageBrowserDblClick() {
-  if (FImageBrowser->Count() == 0) ButtonAdd1Click();
+  if (FImageBrowser->Count() == 0)
+    ButtonAdd1Click();
+  else
+    PopupPhotoMenu(QCursor::pos());
+}
+
+void TWizardPages::PopupPhotoMenu(const QPoint& At) {
+  UpdatePhotoButtons();
+  FPopupMenuImageBrowser->popup(At);
 }
 
 int TWizardPages::PhotoCount() const { return FImageBrowser->Count(); }
@@ -300,6 +335,8 @@ void TWizardPages::UpdatePhotoButtons() {
   ButtonDel->setEnabled(FImageBrowser->SelectedCount() > 0);
   ButtonClear->setEnabled(Any);
   BtnPanelAddImg->setVisible(!Any);
+  ItemDel->setEnabled(ButtonDel->isEnabled());
+  ItemClear->setEnabled(Any);
 }
 
 // ---- music
@@ -318,6 +355,10 @@ QWidget* TWizardPages::MakeMusicPage() {
   Policy.SlideCount = [this] { return FTemplateShow->CountSlides(); };
   FMusicList = new MusicListWidget(*Player, std::move(Policy));
   FMusicList->setObjectName(QStringLiteral("MusicList"));
+  // The wizard's own trimming window; closing it updates the list's lengths.
+  FCutMusic = std::make_unique<TFormCutMusic>(*Player, FMusicList, this);
+  FCutMusic->setWindowFlag(Qt::Popup);
+  FMusicList->SetCutMusicForm(FCutMusic.get());
   Column->addWidget(FMusicList, 1);
   auto* Modes = new QHBoxLayout;
   CheckRandom = AddCheck(Modes, QStringLiteral("Случайный порядок"), "CheckRandom", false);
@@ -327,9 +368,9 @@ QWidget* TWizardPages::MakeMusicPage() {
   Column->addLayout(Modes);
   auto* Fades = new QHBoxLayout;
   CheckFaders = AddCheck(Fades, QStringLiteral("Эффекты появления/затухания"), "CheckFaders", true);
-  Fades->addWidget(new QLabel(QStringLiteral("Время появления:")));
+  Fades->addWidget(AddLabel(QStringLiteral("Время появления:"), "LabelFader1"));
   EditFader1 = AddFadeEdit(Fades, "EditFader1");
-  Fades->addWidget(new QLabel(QStringLiteral("Время затухания:")));
+  Fades->addWidget(AddLabel(QStringLiteral("Время затухания:"), "LabelFader2"));
   EditFader2 = AddFadeEdit(Fades, "EditFader2");
   Column->addLayout(Fades);
   for (QDoubleSpinBox* Edit : {EditFader1, EditFader2})
@@ -347,6 +388,11 @@ void TWizardPages::AddMusicTrack(const TSoundParams& Track) {
 const std::vector<TSoundParams>& TWizardPages::Tracks() const { return FMusicList->Tracks; }
 
 void TWizardPages::UpdateMusicTime() { FMusicList->CalcTotalDuration(); }
+
+void TWizardPages::RepaintMusicList() {
+  FMusicList->RepaintMusicList();
+  ++FMusicRepaints;
+}
 
 TWizardMusic TWizardPages::MusicSettings() const {
   TWizardMusic Music;
@@ -388,7 +434,7 @@ bool TWizardPages::LeavePhotoPage(int MusicPage) {
   return true;
 }
 
-void TWizardPages::FinishShow() {
+void TWizardPages::FinishShow(const std::function<void()>& AfterLoad) {
   TWaitCursor Wait;
   FModalResult = mrOk;
   const THandOverResult Result = HandOverShow(*FTemplateShow, FShow, FMainForm, MusicSettings());
@@ -396,5 +442,6 @@ void TWizardPages::FinishShow() {
     FModalResult = mrNone;
     return;
   }
+  if (AfterLoad) AfterLoad();
   done(mrOk);
 }

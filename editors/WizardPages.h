@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -25,6 +26,7 @@ class TSlideShow;
 class TThumbGrid;
 class TBassPlayer;
 class MusicListWidget;
+class TFormCutMusic;
 
 // The dialog results the wizards answer.
 inline constexpr int mrNone = 0;
@@ -59,6 +61,9 @@ class TWizardPages : public QDialog {
   void ButtonDelClick();
   void ButtonClearClick();
   void ImageBrowserDblClick();
+  // The photo grid's menu at At (global): its items follow the page's buttons.
+  void PopupPhotoMenu(const QPoint& At);
+  QMenu& PopupMenuImageBrowser() { return *FPopupMenuImageBrowser; }
   void AddPhotos(const QStringList& Files);
   QStringList Photos() const;
   int PhotoCount() const;
@@ -67,6 +72,9 @@ class TWizardPages : public QDialog {
   // Music page.
   void AddMusicTrack(const TSoundParams& Track);
   void UpdateMusicTime();
+  // Redraws the list's play and stop marks (a track ended); how often it was asked to.
+  void RepaintMusicList();
+  int MusicRepaints() const { return FMusicRepaints; }
   const std::vector<TSoundParams>& Tracks() const;
   MusicListWidget& MusicList() { return *FMusicList; }
   TWizardMusic MusicSettings() const;
@@ -85,7 +93,8 @@ class TWizardPages : public QDialog {
   // show (the open project's proportion with KeepProportion). False (reported) on an error.
   bool BuildFromPhotos(bool KeepProportion, const std::function<void(const QStringList&)>& Fill);
   // The build's hand-over; the dialog result follows it (OK closes, None keeps the wizard).
-  void FinishShow();
+  // AfterLoad runs once the open project holds the new show, before the wizard closes.
+  void FinishShow(const std::function<void()>& AfterLoad = {});
   // Leaving the photo page forward: the temporary project, then the music page.
   bool LeavePhotoPage(int MusicPage);
   void SetNextButton(bool Finish, bool Enabled);
@@ -120,6 +129,7 @@ class TWizardPages : public QDialog {
   int FModalResult = mrNone;
   QString FFolderTitle;
   int FPageWithoutTemplates = 0;
+  int FMusicRepaints = 0;
 
   QLabel* LabelPage = nullptr;
   QStackedWidget* FPages = nullptr;
@@ -135,9 +145,15 @@ class TWizardPages : public QDialog {
   QPushButton* ButtonDel = nullptr;
   QPushButton* ButtonClear = nullptr;
   QPushButton* BtnPanelAddImg = nullptr;
+  QMenu* FPopupMenuImageBrowser = nullptr;
+  QAction* ItemAdd1 = nullptr;
+  QAction* ItemAdd2 = nullptr;
+  QAction* ItemDel = nullptr;
+  QAction* ItemClear = nullptr;
   // The shared player, or one of the wizard's own when the main window lent none.
   std::unique_ptr<TBassPlayer> FOwnPlayer;
   MusicListWidget* FMusicList = nullptr;
+  std::unique_ptr<TFormCutMusic> FCutMusic;
   QCheckBox* CheckRandom = nullptr;
   QCheckBox* CheckRepeat = nullptr;
   QCheckBox* CheckReplay = nullptr;

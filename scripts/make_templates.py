@@ -6,8 +6,8 @@
     Templates/3. My templates/      the user's category, kept by a placeholder file
     Templates/default/Template.vntf the empty template
     Templates/Wizard/               background, photo, title and subtitle for the new-show wizard
-    Examples/Family/Memories/       a five-slide whole-show template: title and end kept, three
-                                    "#FILENAME#" photo slides
+    Examples/<1..7>/<name>/         a whole-show template in each gallery category: photo slots
+                                    ("#FILENAME#") between kept title and end slides
 
 Template documents are written as the program writes them: UTF-16LE with a byte-order mark and
 CR LF line ends; "Info.txt" as UTF-8 with a byte-order mark. Pictures are drawn from formulas,
@@ -149,26 +149,73 @@ def main():
         caption("Описание слайд-шоу", 300, 980, 1000, 60, color32(210, 210, 210), color32(210, 210, 210), bold=False),
     ], time=5000))
 
-    # The whole-show template: a title slide and an end slide with their own pictures, three
-    # photo slides in between. Pictures are named as the program names copies ("Image...").
-    show = examples / "Family" / "Memories"
-    picture(show / "Image.jpg", 800, 600, (90, 30, 60), (20, 0, 20))
-    picture(show / "Image_0.jpg", 800, 600, (20, 20, 60), (0, 0, 0))
-    picture(show / "Preview.jpg", 171, 128, (90, 30, 60), (20, 0, 20), (50, 75, (255, 255, 255)))
+    # One whole-show template in each gallery category folder (1 to 7).
+    for number, spec in enumerate(SHOW_TEMPLATES, start=1):
+        show_template(examples / str(number) / spec["name"], spec)
+
+
+# The whole-show templates of the gallery, by category: 1 simple, 2 vintage, 3 wedding,
+# 4 travel, 5 children's, 6 modern, 7 holiday. "slots" are the "#FILENAME#" photo slides;
+# "first" and "last" keep a title and an end slide of the template's own.
+SHOW_TEMPLATES = [
+    dict(name="Memories", str1="Family album", str2="Title, photos, end", first=True, last=True, slots=3,
+         top=(90, 30, 60), bottom=(20, 0, 20), title="Our Memories", end="The End", interval=4000,
+         transition=1500, motion=(True, False, True)),
+    dict(name="Old Album", str1="Unhurried", str2="Sepia, gentle pans", first=True, last=True, slots=2,
+         top=(150, 110, 70), bottom=(60, 40, 20), title="Once Upon a Time", end="Fin", interval=6000,
+         transition=2500, motion=(True, True)),
+    dict(name="Wedding Day", str1="Calm", str2="Soft zoom", first=True, last=False, slots=4,
+         top=(250, 235, 240), bottom=(200, 160, 180), title="Our Wedding", end="", interval=5000,
+         transition=2000, motion=(True, False, True, False)),
+    dict(name="Journey", str1="Lively", str2="Panoramas", first=True, last=True, slots=3,
+         top=(60, 140, 200), bottom=(20, 70, 40), title="On the Road", end="Home Again", interval=3500,
+         transition=1000, motion=(True, True, True)),
+    dict(name="Little Ones", str1="Cheerful", str2="Bright colours", first=False, last=True, slots=3,
+         top=(255, 200, 60), bottom=(240, 90, 120), title="", end="Growing Up", interval=3000,
+         transition=1000, motion=(False, True, False)),
+    dict(name="Modern Lines", str1="Fast", str2="Clean cuts", first=False, last=False, slots=2,
+         top=(30, 30, 30), bottom=(0, 120, 140), title="", end="", interval=2500, transition=700,
+         motion=(True, False)),
+    dict(name="Celebration", str1="Festive", str2="Zoom and sparkle", first=True, last=True, slots=3,
+         top=(200, 40, 40), bottom=(90, 60, 0), title="Happy Holidays", end="See You Next Year",
+         interval=4000, transition=1500, motion=(True, True, False)),
+]
+
+
+def show_template(folder, spec):
+    """A whole-show template folder: the project, "Info.txt" and "Preview.jpg". Kept slides carry
+    pictures of their own, named as the program names copies ("Image.jpg", "Image_0.jpg")."""
     white = color32(255, 255, 255)
-    slides = [slide("Title", [background(style=0, color1=0), image("Image.jpg", user=False),
-                              caption("Our Memories", 200, 520, 1200, 120, white, white)], time=5000)]
-    for i, (left, top) in enumerate([(100, 100), (300, 150), (200, 120)]):
-        slides.append(slide("#FILENAME#", [background(style=1, color1=0x301010 * (i + 1) & 0xFFFFFF, color2=0),
-                                           image("#FILENAME#", left, top, 1200, 900, user=True, motion=i != 1)],
-                            time=4000))
-    slides.append(slide("The End", [background(style=0, color1=0), image("Image_0.jpg"),
-                                    caption("The End", 400, 540, 800, 100, white, white)], time=5000))
-    settings = xml("Settings", value("DefaultInterval", 4000), value("DefaultEffectInterval", 1500),
-                   value("ScreenProportion", 0))
-    write_document(show / "SlideShow.template", "VarnettProject", settings, *[xml("Slide", *s) for s in slides])
-    info = "[Info]\r\nName=Memories\r\nStr1=Family album\r\nStr2=Title, photos, end\r\nSaveFirst=1\r\nSaveLast=1\r\n"
-    (show / "Info.txt").write_bytes(b"\xef\xbb\xbf" + info.encode("utf-8"))
+    top, bottom = spec["top"], spec["bottom"]
+    dark = tuple(c // 3 for c in bottom)
+    slides = []
+    pictures = iter(["Image.jpg", "Image_0.jpg"])
+    if spec["first"]:
+        name = next(pictures)
+        picture(folder / name, 800, 600, top, bottom)
+        slides.append(slide("Title", [background(style=0, color1=0), image(name),
+                                      caption(spec["title"], 200, 520, 1200, 120, white, white)], time=5000))
+    places = [(100, 100), (300, 150), (200, 120), (250, 80)]
+    for i in range(spec["slots"]):
+        left, top_px = places[i % len(places)]
+        shade = (dark[2] << 16 | dark[1] << 8 | dark[0]) * (i + 1) & 0xFFFFFF
+        slides.append(slide("#FILENAME#", [background(style=1, color1=shade, color2=0),
+                                           image("#FILENAME#", left, top_px, 1200, 900, user=True,
+                                                 motion=spec["motion"][i])],
+                            time=spec["interval"]))
+    if spec["last"]:
+        name = next(pictures)
+        picture(folder / name, 800, 600, bottom, dark)
+        slides.append(slide("The End", [background(style=0, color1=0), image(name),
+                                        caption(spec["end"], 400, 540, 800, 100, white, white)], time=5000))
+    settings = xml("Settings", value("DefaultInterval", spec["interval"]),
+                   value("DefaultEffectInterval", spec["transition"]), value("ScreenProportion", 0))
+    write_document(folder / "SlideShow.template", "VarnettProject", settings, *[xml("Slide", *s) for s in slides])
+    # The gallery's picture: the template's colours with a light band where the title goes.
+    picture(folder / "Preview.jpg", 171, 128, top, bottom, (50, 75, (255, 255, 255)))
+    info = "[Info]\r\nName=%s\r\nStr1=%s\r\nStr2=%s\r\nSaveFirst=%d\r\nSaveLast=%d\r\n" % (
+        spec["name"], spec["str1"], spec["str2"], spec["first"], spec["last"])
+    (folder / "Info.txt").write_bytes(b"\xef\xbb\xbf" + info.encode("utf-8"))
 
 
 if __name__ == "__main__":

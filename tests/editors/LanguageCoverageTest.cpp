@@ -12,6 +12,8 @@
 #include "editors/EditSlideForm.h"
 #include "editors/FormCutMusic.h"
 #include "editors/FormFaceZoom.h"
+#include "editors/FormWizard.h"
+#include "editors/FormWizardNull.h"
 #include "platform/widgets/WidgetTranslators.h"
 #include "show/SlideShow.h"
 #include "tests/editors/EditorTestSupport.h"
@@ -47,6 +49,8 @@ const std::vector<TWindowRow>& Windows() {
          F->LoadSlide(0);
          return F;
        }},
+      {"new-slideshow wizard", [](TWorld& W) { return std::make_unique<TFormWizardNull>(W.Main, W.Show); }},
+      {"template wizard", [](TWorld& W) { return std::make_unique<TFormWizard>(W.Main, W.Show); }},
   };
   return Rows;
 }

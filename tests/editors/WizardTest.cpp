@@ -7,15 +7,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
 #include <memory>
 
+#include "app/api/EndTrackRoute.h"
 #include "controls/ThumbGrid.h"
+#include "editors/FormFaceZoom.h"
 #include "editors/FormWizard.h"
 #include "editors/FormWizardNull.h"
+#include "editors/MusicListWidget.h"
 #include "editors/WizardCore.h"
+#include "editors/WizardTemplateRows.h"
+#include "editors/faces/FaceDetector.h"
 #include "foundation/AppData.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/RegistrySettings.h"
@@ -25,6 +33,7 @@
 #include "show/SlideShow.h"
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LanguageCoverage.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/ShowFixtures.h"
 #include "tests/support/TestEnv.h"
@@ -193,6 +202,29 @@ struct WizardFixture : ::testing::Test {
     return Dir() + QStringLiteral("/prog/Examples") + (Sub.isEmpty() ? QString() : QLatin1Char('/') + Sub);
   }
   QPushButton* Button(QWidget& W, const char* Name) { return W.findChild<QPushButton*>(QString::fromLatin1(Name)); }
+  // Either wizard, opened on its photo page: the template wizard without its gallery, the
+  // new-slideshow wizard as a quick show.
+  std::unique_ptr<TWizardPages> OnPhotoPage(bool Template) {
+    if (Template) {
+      auto T = std::make_unique<TFormWizard>(Main, Show);
+      T->ShowModalEx(false);
+      return T;
+    }
+    auto N = std::make_unique<TFormWizardNull>(Main, Show);
+    N->ShowModalEx(true);
+    N->ButtonSave3Click();
+    return N;
+  }
+  // An author's show with Files walked to its settings page.
+  void ToSettingsPage(TFormWizardNull& W, const QStringList& Files) {
+    W.ShowModalEx(true);
+    W.ButtonSave1Click();
+    W.ButtonNextClick();
+    W.ButtonNextClick();
+    W.AddPhotos(Files);
+    W.ButtonNextClick();
+    W.ButtonNextClick();
+  }
   // The open project exactly as it was.
   void ExpectOpenProjectKept(const QString& Before) {
     EXPECT_EQ(ProjectText(Show), Before);
@@ -360,17 +392,7 @@ TEST_F(WizardFixture, ErrorDuringHandOverIsReportedAndTheProjectRestored) {
   for (const bool Template : {false, true}) {
     SCOPED_TRACE(Template);
     Ui.Clear();
-    std::unique_ptr<TWizardPages> W;
-    if (Template) {
-      auto T = std::make_unique<TFormWizard>(Main, Show);
-      T->ShowModalEx(false);
-      W = std::move(T);
-    } else {
-      auto N = std::make_unique<TFormWizardNull>(Main, Show);
-      N->ShowModalEx(true);
-      N->ButtonSave3Click();
-      W = std::move(N);
-    }
+    std::unique_ptr<TWizardPages> W = OnPhotoPage(Template);
     W->AddPhotos(Photos(2));
     W->ButtonNextClick();
     W->ButtonNextClick();
@@ -518,4 +540,325 @@ TEST_F(WizardFixture, AuthorsShowWithoutTheWizardTemplateLeavesTheTitleAndFinalS
   int Missing = 0;
   for (const auto& M : Ui.Messages()) Missing += M.Text == MSG_TEMP_NO_LOAD1;
   EXPECT_EQ(Missing, 2);
+}
+
+namespace {
+// A face finder that counts its pictures and fails on the one numbered FailOn (1-based).
+struct TCountingDetector : IFaceDetector {
+  int Calls = 0;
+  int FailOn = 0;
+  std::vector<TFaceRect> Detect(const TBitmap32&) override {
+    if (++Calls == FailOn) throw std::runtime_error("detector broke");
+    return {};
+  }
+};
+}  // namespace
+
+TEST_F(WizardFixture, AuthorsShowWithFaceZoomAsksItsOptionsThenZoomsTheLoadedShow) {
+  struct Case {
+    bool Accept;
+    int FailOn;
+    int Calls;  // pictures the finder saw
+    bool Error;
+    bool Fast;  // the very fast pace: the options' advice raises the 1 s default to 5 s
+  };
+  const Case Cases[] = {
+      {false, 0, 0, false, true}, {true, 0, 3, false, false}, {true, 2, 2, true, false}, {true, 0, 3, false, true}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Accept << C.FailOn);
+    Ui.Clear();
+    Main.BlackFaceList().clear();
+    Main.Calls.clear();
+    TCountingDetector Detector;
+    Detector.FailOn = C.FailOn;
+    TFormWizardNull W(Main, Show);
+    W.FaceDetector = &Detector;
+    ToSettingsPage(W, Photos(3));
+    ASSERT_EQ(W.Pages().currentIndex(), wpSettings);
+    W.EffectChoice(5).setChecked(true);
+    if (C.Fast) W.SpeedChoice(1).setChecked(true);
+    int SlidesWhenAsked = -1;
+    Ui.QueueModal([&](QObject* Dialog) {
+      EXPECT_NE(dynamic_cast<TFormFaceZoom*>(Dialog), nullptr);
+      SlidesWhenAsked = Show.CountSlides();  // asked once the new show is in
+      return C.Accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    W.ButtonNextClick();
+    EXPECT_EQ(SlidesWhenAsked, 3);
+    EXPECT_EQ(W.ModalResult(), mrOk);
+    EXPECT_EQ(Show.CountSlides(), 3);
+    EXPECT_EQ(Detector.Calls, C.Calls);
+    const std::vector<TUiCall> Errors = Ui.Messages();
+    if (C.Error) {
+      ASSERT_EQ(Errors.size(), 3u);  // the two missing wizard templates, then the run's error
+      EXPECT_EQ(Errors.back().Text, QStringLiteral("detector broke"));
+      EXPECT_EQ(Errors.back().Flags, MB_OK | MB_ICONERROR);
+    } else {
+      EXPECT_EQ(Errors.size(), 2u);
+    }
+    const bool Raised = C.Fast && C.Accept;
+    EXPECT_EQ(Show.DefaultInterval, Raised ? 5000 : C.Fast ? 1000 : 5000);
+    EXPECT_EQ(Main.CountOf(QStringLiteral("UpdateDurationProject")), Raised ? 2 : 1);
+    EXPECT_TRUE(Show.Modified);
+  }
+}
+
+TEST_F(WizardFixture, FaceZoomIsSkippedWhenTheFinishLoadedNothing) {
+  const QString Before = ProjectText(Show);
+  TCountingDetector Detector;
+  TFormWizardNull W(Main, Show);
+  W.FaceDetector = &Detector;
+  QStringList Files = Photos(1);
+  QFile::remove(Files[0]);  // gone before the temporary project is built
+  ToSettingsPage(W, Files);
+  W.EffectChoice(5).setChecked(true);
+  Ui.Clear();
+  W.ButtonNextClick();
+  EXPECT_EQ(W.ModalResult(), mrNone);
+  EXPECT_TRUE(Ui.CallsOf(TUiCallKind::RunModal).empty());
+  EXPECT_EQ(Detector.Calls, 0);
+  ExpectOpenProjectKept(Before);
+}
+
+TEST_F(WizardFixture, PhotoMenuItemsFollowTheButtonsInBothWizards) {
+  Photo(QStringLiteral("menu/a.jpg"));
+  Photo(QStringLiteral("menu/b.jpg"));
+  for (const bool Template : {false, true}) {
+    SCOPED_TRACE(Template);
+    std::unique_ptr<TWizardPages> W = OnPhotoPage(Template);
+    QMenu& Menu = W->PopupMenuImageBrowser();
+    const auto Item = [&](const char* Name) { return Menu.findChild<QAction*>(QString::fromLatin1(Name)); };
+    ASSERT_NE(Item("ItemAdd1"), nullptr);
+    EXPECT_EQ(Item("ItemAdd1")->text(), QStringLiteral("Добавить фото..."));
+    EXPECT_EQ(Item("ItemAdd2")->text(), QStringLiteral("Добавить папку с фото..."));
+    EXPECT_EQ(Item("ItemDel")->text(), QStringLiteral("Удалить"));
+    EXPECT_EQ(Item("ItemClear")->text(), QStringLiteral("Очистить..."));
+    EXPECT_FALSE(Item("ItemDel")->isEnabled());
+    EXPECT_FALSE(Item("ItemClear")->isEnabled());
+    // An empty grid's double click adds photos.
+    Ui.QueueOpen({Dir() + QStringLiteral("/menu/a.jpg")});
+    W->ImageBrowserDblClick();
+    EXPECT_EQ(W->PhotoCount(), 1);
+    EXPECT_FALSE(Menu.isVisible());
+    Ui.QueueFolder(Dir() + QStringLiteral("/menu"));
+    Item("ItemAdd2")->trigger();
+    ASSERT_EQ(W->PhotoCount(), 3);
+    EXPECT_FALSE(Item("ItemDel")->isEnabled());  // nothing selected
+    EXPECT_TRUE(Item("ItemClear")->isEnabled());
+    W->ImageBrowser().Select(1);
+    W->UpdatePage();
+    EXPECT_TRUE(Item("ItemDel")->isEnabled());
+    Item("ItemDel")->trigger();
+    EXPECT_EQ(W->PhotoCount(), 2);
+    // A grid with photos: the double click opens the menu.
+    W->ImageBrowserDblClick();
+    EXPECT_TRUE(Menu.isVisible());
+    Menu.hide();
+    Ui.QueueAnswer(IDYES);
+    Item("ItemClear")->trigger();
+    EXPECT_EQ(W->PhotoCount(), 0);
+    EXPECT_FALSE(Item("ItemClear")->isEnabled());
+  }
+}
+
+TEST_F(WizardFixture, BothWizardsTrimInTheirOwnWindowAndRepaintTheirListWhenATrackEnds) {
+  for (const bool Template : {false, true}) {
+    SCOPED_TRACE(Template);
+    std::unique_ptr<TWizardPages> W;
+    if (Template)
+      W = std::make_unique<TFormWizard>(Main, Show);
+    else
+      W = std::make_unique<TFormWizardNull>(Main, Show);
+    // Each wizard has its own trimming window.
+    ASSERT_NE(W->MusicList().CutMusicForm(), nullptr);
+    EXPECT_EQ(W->MusicList().CutMusicForm()->parent(), W.get());
+    EXPECT_FALSE(RouteEndTrack(nullptr));  // not open yet: the main window keeps the event
+    bool Routed = false;
+    Ui.QueueModal([&](QObject*) {
+      Routed = RouteEndTrack(nullptr);
+      return int(mrCancel);
+    });
+    EXPECT_EQ(W->ShowModalEx(true), mrCancel);
+    EXPECT_TRUE(Routed);
+    EXPECT_EQ(W->MusicRepaints(), 1);
+    EXPECT_FALSE(RouteEndTrack(nullptr));
+  }
+}
+
+TEST(WizardTemplateRows, ColoursLayoutAndPainting) {
+  EXPECT_EQ(WizardRowColor(kWizardRowTop), QColor(0xFD, 0xEA, 0x9A));
+  EXPECT_EQ(WizardRowColor(kWizardRowBottom), QColor(0xF2, 0x9D, 0x48));
+  QFont Font;
+  Font.setPointSize(8);
+  const QFontMetrics M(Font);
+  const TTemplateRowLayout L = TemplateRowLayout(QRect(0, 82, 400, 82), M);
+  EXPECT_EQ(L.Picture, QRect(QPoint(8, 90), QPoint(119, 155)));
+  const int H = M.height();
+  const int Y = 82 + 41 - H / 2 + 2;
+  EXPECT_EQ(L.Name, QRect(QPoint(128, 90), QPoint(399, Y - 1)));
+  EXPECT_EQ(L.PaceLabel.top(), Y);
+  EXPECT_EQ(L.PaceLabel.left(), 128);
+  EXPECT_EQ(L.PaceValue.left(), L.PaceLabel.right() + 1);
+  EXPECT_EQ(L.EffectsLabel.bottom(), 164 - 14 - 1);
+  EXPECT_EQ(L.EffectsValue.right(), 399);
+  EXPECT_EQ(FitCentred(QSize(200, 100), QRect(0, 0, 100, 100)), QRect(0, 25, 100, 50));
+  EXPECT_TRUE(FitCentred(QSize(), QRect(0, 0, 10, 10)).isNull());
+
+  // A selected row with no preview, an unselected one with a red preview.
+  QImage Red(64, 64, QImage::Format_RGB32);
+  Red.fill(Qt::red);
+  const std::vector<QImage> Previews{QImage(), Red};
+  QListWidget List;
+  List.addItems({QStringLiteral("a.template"), QStringLiteral("b.template")});
+  TTemplateRowDelegate Rows(
+      [&](int Index, TInfoTemplate& Info, QImage& Preview) {
+        Info.Name = QStringLiteral("Name");
+        Preview = Previews[size_t(Index)];
+        return true;
+      },
+      nullptr);
+  for (int Row = 0; Row < 2; ++Row) {
+    QImage Canvas(400, 82, QImage::Format_RGB32);
+    Canvas.fill(Qt::gray);
+    QPainter P(&Canvas);
+    QStyleOptionViewItem Option;
+    Option.rect = QRect(0, 0, 400, 82);
+    Option.font = Font;
+    if (Row == 0) Option.state |= QStyle::State_Selected;
+    Rows.paint(&P, Option, List.model()->index(Row, 0));
+    P.end();
+    SCOPED_TRACE(Row);
+    if (Row == 0) {
+      // The gradient's first line, within the blend of half a pixel.
+      const QColor Top(Canvas.pixel(2, 0));
+      EXPECT_NEAR(Top.red(), 0xFD, 2);
+      EXPECT_NEAR(Top.green(), 0xEA, 2);
+      EXPECT_NEAR(Top.blue(), 0x9A, 2);
+      const QColor Bottom(Canvas.pixel(2, 81));
+      EXPECT_NEAR(Bottom.red(), 0xF2, 2);
+      EXPECT_NEAR(Bottom.blue(), 0x48, 2);
+      EXPECT_EQ(QColor(Canvas.pixel(60, 40)), QColor(Qt::black));
+    } else {
+      EXPECT_EQ(QColor(Canvas.pixel(2, 0)), QColor(Qt::white));
+      EXPECT_EQ(QColor(Canvas.pixel(60, 40)), QColor(Qt::red));
+      EXPECT_EQ(QColor(Canvas.pixel(12, 40)), QColor(Qt::white));  // fitted: a square in a wide box
+    }
+  }
+}
+
+TEST_F(WizardFixture, ShippedGalleryHasAShowTemplateInEveryCategoryThatTakesPhotos) {
+  Program.reset();
+  Program = std::make_unique<testenv::ProgramFolderAt>(testenv::SourceDir() + QStringLiteral("/data/"));
+  const TAppDataManager User(RegistryProductName);
+  const QStringList Files = Photos(3);
+  QStringList All;
+  for (int Category = 1; Category <= 7; ++Category) {
+    SCOPED_TRACE(Category);
+    const QStringList Found = FindWizardTemplates(User.ApplicationDataPath(), Category);
+    ASSERT_EQ(Found.size(), 1);
+    All += Found;
+    const QString Folder = QFileInfo(Found[0]).absolutePath() + QLatin1Char('/');
+    QFile InfoFile(Folder + QLatin1String(kShowTemplateInfoFile));
+    ASSERT_TRUE(InfoFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(InfoFile.readAll().startsWith("\xEF\xBB\xBF[Info]"));
+    TInfoTemplate Info;
+    ReadTemplateInfo(Folder, Info);
+    EXPECT_FALSE(Info.Name.isEmpty());
+    EXPECT_FALSE(QImage(Folder + QLatin1String(kShowTemplatePreviewFile)).isNull());
+    TSlideShow Built;
+    ASSERT_TRUE(ApplyShowTemplate(Built, Found[0], Files));
+    const int Kept = int(Info.SaveFirstSlide) + int(Info.SaveLastSlide);
+    ASSERT_EQ(Built.CountSlides(), 3 + Kept);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Built.GetSlide(i + int(Info.SaveFirstSlide))->ImageObject()->FileName, Files[i]);
+    // A kept slide's own picture is found beside the template.
+    if (Info.SaveFirstSlide) {
+      EXPECT_TRUE(QFileInfo::exists(Built.GetSlide(0)->ImageObject()->FileName));
+    }
+  }
+  // From a fresh install the template wizard lists them all and builds from the first.
+  TFormWizard W(Main, Show);
+  W.ShowModalEx(true);
+  EXPECT_EQ(W.Templates().size(), 7);
+  for (const QString& F : All) EXPECT_TRUE(W.Templates().contains(F)) << F.toStdString();
+  W.ButtonNextClick();
+  W.AddPhotos(Files);
+  W.ButtonNextClick();
+  W.ButtonNextClick();
+  EXPECT_EQ(W.ModalResult(), mrOk);
+  EXPECT_GE(Show.CountSlides(), 3);
+}
+
+TEST_F(WizardFixture, PhotoMenuItemsSpeakTheLoadedLanguage) {
+  struct TRestore {
+    ~TRestore() { RestoreBuiltInTexts(); }
+  } Restore;
+  langcheck::ShipAllLanguages(Dir() + QStringLiteral("/prog"));
+  ReloadLanguage(2);  // German
+  {
+    TFormWizardNull N(Main, Show);
+    TFormWizard T(Main, Show);
+    for (TWizardPages* W : std::initializer_list<TWizardPages*>{&N, &T}) {
+      const auto Item = [&](const char* Name) {
+        return W->PopupMenuImageBrowser().findChild<QAction*>(QString::fromLatin1(Name))->text();
+      };
+      EXPECT_EQ(Item("ItemAdd1"), QStringLiteral("Fotos hinzufügen..."));
+      EXPECT_EQ(Item("ItemAdd2"), QStringLiteral("Ordner mit Fotos hinzufügen..."));
+      EXPECT_EQ(Item("ItemDel"), QStringLiteral("Löschen"));
+      EXPECT_EQ(Item("ItemClear"), QStringLiteral("Leeren..."));
+    }
+  }
+}
+
+TEST_F(WizardFixture, PageStateFollowsKindAndPage) {
+  struct State {
+    int Page;
+    bool Back, Finish, NextEnabled;
+  };
+  struct Walk {
+    int Kind;
+    std::vector<State> States;  // forward from the kind's first page; the photo page before photos
+  };
+  const Walk Walks[] = {
+      {1,
+       {{wpTitleSlide, true, false, true},
+        {wpFinalSlide, true, false, true},
+        {wpImages, true, false, false},
+        {wpMusic, true, false, true},
+        {wpSettings, true, true, true}}},
+      {2, {{wpTemplates, true, false, true}, {wpImages, true, false, false}, {wpMusic, true, true, true}}},
+      {3, {{wpImages, true, false, false}, {wpMusic, true, true, true}}},
+  };
+  const QStringList Files = Photos(1);
+  for (const Walk& K : Walks) {
+    SCOPED_TRACE(K.Kind);
+    TFormWizardNull W(Main, Show);
+    W.ShowModalEx(true);
+    EXPECT_TRUE(Button(W, "ButtonNext")->isHidden());
+    if (K.Kind == 1) W.ButtonSave1Click();
+    if (K.Kind == 2) W.ButtonSave2Click();
+    if (K.Kind == 3) W.ButtonSave3Click();
+    for (const State& S : K.States) {
+      SCOPED_TRACE(S.Page);
+      ASSERT_EQ(W.Pages().currentIndex(), S.Page);
+      QPushButton* Next = Button(W, "ButtonNext");
+      EXPECT_FALSE(Next->isHidden());
+      EXPECT_EQ(Button(W, "ButtonBack")->isEnabled(), S.Back);
+      EXPECT_EQ(Next->text(), S.Finish ? CAPTION_WIZ_FINISH : CAPTION_WIZ_NEXT);
+      EXPECT_EQ(Next->font().bold(), S.Finish);
+      EXPECT_EQ(Next->property("ModalResult").toInt(), S.Finish ? mrOk : mrNone);
+      EXPECT_EQ(Next->isEnabled(), S.NextEnabled);
+      if (S.Page == wpImages) {
+        W.AddPhotos(Files);
+        W.UpdatePage();
+        EXPECT_TRUE(Next->isEnabled());
+      }
+      if (!S.Finish) W.ButtonNextClick();
+    }
+    // Back to the kind choice: no Next or Back there.
+    for (int Step = 0; Step < 8 && W.Pages().currentIndex() != wpSelectType; ++Step) W.ButtonBackClick();
+    ASSERT_EQ(W.Pages().currentIndex(), wpSelectType);
+    EXPECT_TRUE(Button(W, "ButtonNext")->isHidden());
+    EXPECT_TRUE(Button(W, "ButtonBack")->isHidden());
+  }
 }

@@ -269,8 +269,10 @@ TEST_F(ShowTemplatesTest, LookUpOverBothFolders) {
 
 TEST_F(ShowTemplatesTest, ShippedTemplateFillsANewShow) {
   qunsetenv("VARNETT_DATA");
+  // One in each gallery category; the first, of the first category, keeps its title and end.
   const TInfoTemplateDynArray found = FindShowTemplates(QString());
-  ASSERT_EQ(found.size(), 1u);
+  ASSERT_EQ(found.size(), 7u);
+  EXPECT_EQ(found[0].Name, "Memories");
   EXPECT_TRUE(found[0].SaveFirstSlide && found[0].SaveLastSlide);
   TSlideShow show;
   ASSERT_TRUE(ApplyShowTemplate(show, found[0].CategoryFolder + "SlideShow.template", Pictures(4)));
