@@ -4,11 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFileSystemModel>
-#include <QTemporaryDir>
-#include <QTreeView>
 
 #include "app/MainForm.h"
+#include "app/ShellTree.h"
 #include "bench/BenchSupport.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
@@ -26,8 +24,7 @@ void BM_AddAllPhotos(benchmark::State& state) {
   TMainForm Form(SlideShow(), NoPlayer);
   Form.resize(964, 730);
   auto* Browser = Form.findChild<TThumbGrid*>(QStringLiteral("ImageBrowser"));
-  auto* Tree = Form.findChild<QTreeView*>(QStringLiteral("ShellTreeView1"));
-  auto* Model = qobject_cast<QFileSystemModel*>(Tree->model());
+  auto* Tree = Form.findChild<TShellTree*>(QStringLiteral("ShellTreeView1"));
   for (const QString& Name : Folder.Names) {
     TThumbGrid::TItem It;
     It.Caption = Name;
@@ -42,7 +39,7 @@ void BM_AddAllPhotos(benchmark::State& state) {
   bench::RunAgainstPeer(
       state,
       [&] {
-        Tree->setCurrentIndex(Model->index(Folder.Dir.path()));
+        Tree->SetCurrentPath(Folder.Dir.path());
         Form.AddAllButtonClick();
       },
       [&] {
