@@ -10,43 +10,31 @@
 #include "controls/core/StoryboardItems.h"
 #include "editors/SettingsForm.h"
 #include "show/SlideShow.h"
-#include "tests/support/FakeAudioEngine.h"
+#include "tests/editors/AudioTestSupport.h"
 #include "tests/support/FakeMainForm.h"
-#include "tests/support/ScriptedUiService.h"
 #include "tests/support/ShowFixtures.h"
 #include "tests/support/TestEnv.h"
-#include "tests/support/WavFixture.h"
 
 namespace settingstest {
 
-inline QString Wav(const QString& Name) {
-  return testenv::WriteFile(Name, fixtures::PcmWav(8000, 1, 8, [](int64_t, int) { return 0.0; }));
-}
+using audiotest::Wav;
 
-struct Settings : ::testing::Test {
-  std::shared_ptr<TFakeAudioEngine> fake = std::make_shared<TFakeAudioEngine>();
-  TAudioEngineFactory previous;
-  TBassPlayer player;
-  TScriptedUiService ui;
-  std::unique_ptr<TUiServiceScope> scope;
+struct Settings : audiotest::TFakePlayerTest {
   TFakeMainForm main;
   TSlideShow show;
   QString song;
 
   void SetUp() override {
+    TFakePlayerTest::SetUp();
     song = Wav(QStringLiteral("song.wav"));
     fake->AddFile(song, 90000);
-    previous = SetAudioEngineFactory([this](const QString&) -> std::shared_ptr<TAudioEngine> { return fake; });
-    ASSERT_TRUE(player.Init());
-    scope = std::make_unique<TUiServiceScope>(&ui);
     show.TimeLine = &main.Storyboard;
     main.EffectsTimeAnswer = 7;
   }
   void TearDown() override {
     show.ClearSlides();
     show.ClearMusic();
-    scope.reset();
-    SetAudioEngineFactory(previous);
+    TFakePlayerTest::TearDown();
   }
   void AddSlides(int n) {
     const QString photo = fixtures::WritePhoto(QStringLiteral("p.png"), Qt::red);
