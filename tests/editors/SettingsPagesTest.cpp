@@ -338,3 +338,19 @@ TEST_F(SettingsPages, SettingsWindowSmokeEachPageDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsPages, TheNewControlsAndTheMacroMenuTranslate) {
+  testenv::ProgramFolderAt program(testenv::SourceDir() + QStringLiteral("/data/"));
+  ReloadLanguage(0);
+  TSettingsForm f(main, show, player);
+  EXPECT_EQ(f.AutoTextPasteButton->text(), QStringLiteral("Special paste"));
+  EXPECT_EQ(f.Label16->text(), QStringLiteral("Fill type:"));
+  EXPECT_EQ(f.LabelCursorSeconds->text(), QStringLiteral("sec."));
+  EXPECT_EQ(f.TexTsLabelsMenu->actions().value(0)->text(), MacroCaptions.value(0));
+  EXPECT_NE(f.TexTsLabelsMenu->actions().value(0)->text(), QStringLiteral("Номер слайда"));
+  EXPECT_EQ(f.BoldBtn->text(), QStringLiteral("B"));
+}
+
+}  // namespace
