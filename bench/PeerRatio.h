@@ -4,8 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -45,6 +47,7 @@ inline void RunAgainstPeerAlternating(benchmark::State& state, const std::functi
   using Clock = std::chrono::steady_clock;
   double oursSec = 0, peerSec = 0;
   bool oursFirst = true;
+  std::vector<double> ratios;
   const auto timed = [](const std::function<void()>& work) {
     const auto t0 = Clock::now();
     work();
@@ -62,10 +65,17 @@ inline void RunAgainstPeerAlternating(benchmark::State& state, const std::functi
     oursFirst = !oursFirst;
     oursSec += o;
     peerSec += p;
+    if (p > 0) ratios.push_back(o / p);
     state.SetIterationTime(o);
     reset();
   }
   ReportPair(state, oursSec, peerSec);
+  // Each pair ran back to back, so its own ratio shares the machine's moment; the median of
+  // those is what a loaded machine disturbs least.
+  if (!ratios.empty()) {
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["median_ratio"] = ratios[ratios.size() / 2];
+  }
 }
 
 }  // namespace bench
