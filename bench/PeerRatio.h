@@ -4,8 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -35,6 +37,45 @@ inline void RunAgainstPeer(benchmark::State& state, const std::function<void()>&
     if (reset) reset();
   }
   ReportPair(state, oursSec, peerSec);
+}
+
+// The same, with the two taking turns at going first: for work that allocates much right after
+// an untimed reset, whichever runs first pays for the fresh memory, and a fixed order would bill
+// that to one side only.
+inline void RunAgainstPeerAlternating(benchmark::State& state, const std::function<void()>& ours,
+                                      const std::function<void()>& peer, const std::function<void()>& reset) {
+  using Clock = std::chrono::steady_clock;
+  double oursSec = 0, peerSec = 0;
+  bool oursFirst = true;
+  std::vector<double> ratios;
+  const auto timed = [](const std::function<void()>& work) {
+    const auto t0 = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    double o = 0, p = 0;
+    if (oursFirst) {
+      o = timed(ours);
+      p = timed(peer);
+    } else {
+      p = timed(peer);
+      o = timed(ours);
+    }
+    oursFirst = !oursFirst;
+    oursSec += o;
+    peerSec += p;
+    if (p > 0) ratios.push_back(o / p);
+    state.SetIterationTime(o);
+    reset();
+  }
+  ReportPair(state, oursSec, peerSec);
+  // Each pair ran back to back, so its own ratio shares the machine's moment; the median of
+  // those is what a loaded machine disturbs least.
+  if (!ratios.empty()) {
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["median_ratio"] = ratios[ratios.size() / 2];
+  }
 }
 
 }  // namespace bench

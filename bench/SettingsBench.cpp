@@ -66,31 +66,33 @@ struct TSettingsFixture {
 };
 
 void BM_SaveDefaultsAndAutoText(benchmark::State& state) {
-  TSettingsFixture F;
-  F.AddSlides(1000);
+  // Each side works on a show of its own in the same starting state, restored untimed.
+  TSettingsFixture Ours, Peer;
+  Ours.AddSlides(1000);
+  Peer.AddSlides(1000);
   std::unique_ptr<TSettingsForm> Form;
   auto Prepare = [&] {
-    F.Restore();
-    Form = std::make_unique<TSettingsForm>(F.Main, F.Show, F.Player);
+    Ours.Restore();
+    Peer.Restore();
+    Form = std::make_unique<TSettingsForm>(Ours.Main, Ours.Show, Ours.Player);
     Form->EffectObject->RotateEnabled = true;
     Form->EffectObject->RotateValue = 12;
     Form->ModifiedEffects = true;
     Form->AutoTexTsBitBtnClick();
   };
   Prepare();
-  bench::RunAgainstPeer(
+  bench::RunAgainstPeerAlternating(
       state, [&] { benchmark::DoNotOptimize(Form->SaveToSlideShow()); },
       [&] {
-        F.Restore();
-        F.Show.EffectsObject.RotateEnabled = true;
-        F.Show.EffectsObject.RotateValue = 12;
-        F.Show.AutoTextEnabled = true;
-        ApplyDefaultsToAllSlides(F.Show, 0);
-        F.Show.UpdateAutoText(-1, true);
+        Peer.Show.EffectsObject.RotateEnabled = true;
+        Peer.Show.EffectsObject.RotateValue = 12;
+        Peer.Show.AutoTextEnabled = true;
+        ApplyDefaultsToAllSlides(Peer.Show, 0);
+        Peer.Show.UpdateAutoText(-1, true);
       },
       Prepare);
 }
-BENCHMARK(BM_SaveDefaultsAndAutoText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveDefaultsAndAutoText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_AddTwentyMusicFiles(benchmark::State& state) {
   TSettingsFixture F;

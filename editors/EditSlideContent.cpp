@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -12,10 +11,9 @@
 
 #include "controls/FontsBox.h"
 #include "controls/RVShape.h"
+#include "editors/CaptionTools.h"
 #include "editors/EditSlideForm.h"
-#include "foundation/CaptionMacros.h"
 #include "foundation/Helpers.h"
-#include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
 #include "platform/core/Math.h"
 #include "platform/ui/UiService.h"
@@ -24,42 +22,6 @@
 #include "show/ShowBitmaps.h"
 #include "show/SlideCompositor.h"
 #include "show/SlideShow.h"
-
-namespace {
-
-constexpr int kMaxTextureSide = 4096;
-
-// The system's fonts, always with the two the caption engine resolves by name.
-TFontSource EditorFonts() {
-  TFontSource Source = TFontSource::System();
-  const auto Screen = Source.ScreenFonts;
-  Source.ScreenFonts = [Screen] {
-    QStringList Fonts = Screen ? Screen() : QStringList();
-    for (const QString& Name : {QStringLiteral("Arial"), QStringLiteral("Tahoma")})
-      if (!Fonts.contains(Name, Qt::CaseInsensitive)) Fonts << Name;
-    std::sort(Fonts.begin(), Fonts.end(),
-              [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
-    return Fonts;
-  };
-  return Source;
-}
-
-// The gradient list's row picture: preset Row as a horizontal band.
-QPixmap GradientRowPicture(int Row, int W, int H) {
-  QImage Image(W, H, QImage::Format_ARGB32);
-  QPainter P(&Image);
-  QLinearGradient G(0, 0, W, 0);
-  for (int i = 0; i < kGradientPresetColours; ++i) {
-    const TColor32 C = GradientPresets[size_t(Row * kGradientPresetColours + i)];
-    G.setColorAt(double(i) / (kGradientPresetColours - 1), QColor(C.R(), C.G(), C.B(), C.A()));
-  }
-  P.fillRect(Image.rect(), G);
-  P.setPen(Qt::gray);
-  P.drawRect(0, 0, W - 1, H - 1);
-  return QPixmap::fromImage(Image);
-}
-
-}  // namespace
 
 void TEditSlideForm::BuildTextTab() {
   auto* Box = new QVBoxLayout(TabText);
@@ -137,14 +99,7 @@ void TEditSlideForm::BuildTextTab() {
   Box->addWidget(GroupText);
 
   // The caption-macro menu.
-  if (MacroCaptions.isEmpty()) InitCaptionMacros();
-  TexTsLabelsMenu = new QMenu(this);
-  TexTsLabelsMenu->setObjectName(QStringLiteral("TexTsLabelsMenu"));
-  for (int i = 0; i < MacroCaptions.size() && i < 11; ++i) {
-    QAction* A = TexTsLabelsMenu->addAction(MacroCaptions[i]);
-    A->setData(i);
-    connect(A, &QAction::triggered, this, [this, i] { LabelPasteClick(i); });
-  }
+  TexTsLabelsMenu = BuildCaptionMacroMenu(this, [this](int Row) { LabelPasteClick(Row); });
   connect(AutoTextPasteButton, &QPushButton::clicked, this, [this] {
     TexTsLabelsMenu->popup(AutoTextPasteButton->mapToGlobal(QPoint(0, AutoTextPasteButton->height())));
   });
@@ -171,9 +126,7 @@ void TEditSlideForm::BuildTextTab() {
   PictureFilenameEdit2->installEventFilter(this);
   GradientBox = new QComboBox(GroupFill);
   GradientBox->setObjectName(QStringLiteral("GradientBox"));
-  GradientBox->setIconSize(QSize(110, 14));
-  for (int i = 0; i < kGradientPresetRows; ++i)
-    GradientBox->addItem(QIcon(GradientRowPicture(i, 110, 14)), QString::number(i + 1));
+  FillGradientBox(*GradientBox);
   connect(GradientBox, &QComboBox::activated, this, [this] { GradientBoxChange(); });
   Fill->addWidget(RadioButton4, 0, 0);
   Fill->addWidget(RadioButton5, 1, 0);
@@ -417,9 +370,7 @@ void TEditSlideForm::RadioButton4Click() {
     Text->TextureName = PictureFilenameEdit2->text();
     if (QFileInfo(Text->TextureName).isFile()) {
       TBitmap32 Texture;
-      if (LoadPictureToBitmap32(&Texture, Text->TextureName, nullptr, kMaxTextureSide, kMaxTextureSide).isEmpty() &&
-          !Texture.Empty()) {
-        show::ReduceToFit(Texture, TPoint{kMaxTextureSide, kMaxTextureSide});
+      if (show::LoadLimitedPicture(Texture, Text->TextureName)) {
         Text->texture = Texture;
       } else {
         ShowMessageBox(MSG_TEXTURE_NO_LOAD, MB_OK | MB_ICONWARNING);
@@ -454,11 +405,10 @@ void TEditSlideForm::PictureFilenameEdit2AfterDialog(const QString& File) {
   TstrLayer* Text = SelectedText();
   if (Text == nullptr || UpdatingComponents || !QFileInfo(File).isFile() || !ConfirmAutoTextEdit(Text)) return;
   TBitmap32 Texture;
-  if (!LoadPictureToBitmap32(&Texture, File, nullptr, kMaxTextureSide, kMaxTextureSide).isEmpty() || Texture.Empty()) {
+  if (!show::LoadLimitedPicture(Texture, File)) {
     ShowMessageBox(MSG_TEXTURE_NO_LOAD, MB_OK | MB_ICONWARNING);
     return;  // refused: the box keeps its file
   }
-  show::ReduceToFit(Texture, TPoint{kMaxTextureSide, kMaxTextureSide});
   Text->texture = Texture;
   Text->TextureName = File;
   PictureFilenameEdit2->setText(File);
@@ -590,9 +540,7 @@ void TEditSlideForm::UpdateLayerTimerTimer() {
 }
 
 void TEditSlideForm::LabelPasteClick(int Row) {
-  if (Row < 0 || Row >= MacroNames.size()) return;
-  EditText->insert(QStringLiteral("[&") + MacroNames[Row] + QLatin1Char(']'));
-  EditTextChange();
+  if (PasteCaptionMacro(*EditText, Row)) EditTextChange();
 }
 
 void TEditSlideForm::ItemCopyClick() {

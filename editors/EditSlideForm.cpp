@@ -1,4 +1,5 @@
 #include "editors/EditSlideForm.h"
+#include "editors/EffectsPanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -90,6 +91,7 @@ TEditSlideForm::TEditSlideForm(IMainForm& MainForm, TSlideShow& Show, QWidget* P
 
   // Creation: localized, filters, texts set from code, then the working state.
   LocalizeForm(this, QStringLiteral("TEditSlideForm"));
+  EffectsPanel->PlaceMosaicButtons();
   LabelDurationTransition->setText(CAPTION_DELAY_EFFECT);
   if (GetUserLanguageIndex() != 5) {
     BoldBtn->setText(QStringLiteral("B"));

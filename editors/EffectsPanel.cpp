@@ -216,17 +216,13 @@ void TEffectsPanel::Build() {
   Mosaic->layout()->addWidget(ShapeLabel);
   auto* Shapes = new QWidget(Mosaic);
   const char16_t* ShapeCaptions[3] = {u"Ромб", u"Квадрат", u"Многоугольник"};
-  int Left = 0;
   for (int i = 0; i < 3; ++i) {
     ButtonMosaic[i] = new QRadioButton(QString::fromUtf16(ShapeCaptions[i]), Shapes);
     ButtonMosaic[i]->setObjectName(QStringLiteral("ButtonMosaic%1").arg(i + 1));
-    // One after another: each starts at the previous one's left plus its caption and 24.
-    ButtonMosaic[i]->move(Left, 0);
-    Left += ButtonMosaic[i]->fontMetrics().horizontalAdvance(ButtonMosaic[i]->text()) + 24;
     QRadioButton* R = ButtonMosaic[i];
     connect(R, &QRadioButton::clicked, this, [this, R] { TrackBarBrightnessChange(R); });
   }
-  Shapes->setMinimumSize(Left + 24, 24);
+  PlaceMosaicButtons();
   Mosaic->layout()->addWidget(Shapes);
   // 6: vignette.
   QWidget* Vignette = Page("PageEffectVignette");
@@ -294,6 +290,17 @@ void TEffectsPanel::Build() {
 bool TEffectsPanel::RowChecked(int Row) const {
   const QListWidgetItem* Item = ListBoxEffects->item(Row);
   return Item != nullptr && Item->checkState() == Qt::Checked;
+}
+
+void TEffectsPanel::PlaceMosaicButtons() {
+  // One after another: each starts at the previous one's left plus its caption and 24.
+  int Left = 0;
+  for (QRadioButton* B : ButtonMosaic) {
+    B->move(Left, 0);
+    B->adjustSize();
+    Left += B->fontMetrics().horizontalAdvance(B->text()) + 24;
+  }
+  ButtonMosaic[0]->parentWidget()->setMinimumSize(Left + 24, 24);
 }
 
 void TEffectsPanel::SetRowChecked(int Row, bool Checked) {

@@ -50,6 +50,9 @@ class TEffectsPanel : public QWidget {
   void Bind(TEffectsManager* Effects, TEffectsObject* EffectObject);
 
   void EffectsToControls();
+  // Places the mosaic shape buttons in a row by their captions' widths (again after the
+  // window translated them).
+  void PlaceMosaicButtons();
   // Writes every control into the pair (nothing without a manager).
   void ControlsToEffects();
 

@@ -7,16 +7,17 @@
 #include "platform/core/AppPaths.h"
 #include "platform/ui/UiService.h"
 
-QString AskBoxPicture(const QLineEdit& Box) {
-  const TFileDialogSpec Spec{Box.objectName(),
-                             CAPTION_IMG_2_FILTER + QStringLiteral("|*.jpg;*.jpeg;*.gif;*.png;*.bmp"),
-                             QString(),
-                             false,
-                             false,
-                             QString()};
-  const QFileInfo Current(Box.text());
-  const QString Folder = !Box.text().isEmpty() && Current.isFile() ? Current.absolutePath()
-                                                                   : ProgramFolder() + QStringLiteral("Textures/");
+QString AskBoxFile(const QLineEdit& Box, const QString& Filter, const QString& CurrentFile,
+                   const QString& ProgramSubFolder) {
+  const TFileDialogSpec Spec{Box.objectName(), Filter, QString(), false, false, QString()};
+  const QFileInfo Current(CurrentFile);
+  const QString Folder =
+      !CurrentFile.isEmpty() && Current.isFile() ? Current.absolutePath() : ProgramFolder() + ProgramSubFolder;
   const QStringList Files = UiService().OpenFiles(Spec, Folder);
   return Files.isEmpty() ? QString() : Files.first();
+}
+
+QString AskBoxPicture(const QLineEdit& Box) {
+  return AskBoxFile(Box, CAPTION_IMG_2_FILTER + QStringLiteral("|*.jpg;*.jpeg;*.gif;*.png;*.bmp"), Box.text(),
+                    QStringLiteral("Textures/"));
 }

@@ -1,12 +1,15 @@
 #include "editors/SettingsForm.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QMenu>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -14,10 +17,14 @@
 
 #include "app/api/IMainForm.h"
 #include "audio/BassPlayer.h"
+#include "controls/FontsBox.h"
 #include "controls/core/IStoryboard.h"
 #include "controls/core/StoryboardItems.h"
+#include "editors/CaptionTools.h"
+#include "editors/FaceDetect.h"
 #include "editors/FormFaceZoom.h"
 #include "editors/GradientStyleNames.h"
+#include "editors/PictureBox.h"
 #include "editors/RandomEffects.h"
 #include "foundation/CaptionMacros.h"
 #include "foundation/FileUtils.h"
@@ -26,7 +33,11 @@
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
 #include "imaging/Effects.h"
+#include "imaging/strLayer.h"
+#include "platform/core/TextCodec.h"
 #include "platform/ui/UiService.h"
+#include "platform/widgets/ImageView.h"
+#include "show/ShowBitmaps.h"
 #include "show/ShowTypes.h"
 #include "show/SlideShow.h"
 
@@ -62,6 +73,9 @@ QComboBox* Choice(QWidget* Parent, const char* Name, std::initializer_list<const
 }
 
 QString Tr(const char16_t* s) { return QString::fromUtf16(s); }
+
+// The auto-text sample's picture.
+constexpr int kSampleWidth = 480, kSampleHeight = 110;
 
 QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -103,6 +117,7 @@ bool TColorSwatch::Pick() {
   TColor c = FColor;
   if (!UiService().PickColor(c)) return false;
   SetColor(c);
+  if (OnPicked) OnPicked();
   return true;
 }
 
@@ -166,6 +181,7 @@ TSettingsForm::TSettingsForm(IMainForm& MainForm, TSlideShow& Show, TBassPlayer&
   resize(720, 560);
 
   LocalizeForm(this, QStringLiteral("TSettingsForm"));
+  EffectsPanel->PlaceMosaicButtons();
   // Not Russian: the bold and italic buttons read "B" and "I".
   if (GetUserLanguageIndex() != 5) {
     BoldBtn->setText(QStringLiteral("B"));
@@ -194,6 +210,7 @@ TSettingsForm::TSettingsForm(IMainForm& MainForm, TSlideShow& Show, TBassPlayer&
   }
   RandomEffects = false;
   FLoading = false;
+  DrawAutoTextSample();
   SetActivePage(0);
 }
 
@@ -222,8 +239,11 @@ QWidget* TSettingsForm::BuildBasePage() {
   ProportionModeBox = Choice(Page, "ProportionModeBox", {u"4:3", u"5:4", u"16:9", u"16:10", u"15:9", u"15:10"});
   Form->addRow(QStringLiteral("Пропорции:"), ProportionModeBox);
 
-  auto* Bkgnd = Named(new QGroupBox(QStringLiteral("Фон"), Page), "GroupBkgnd");
-  auto* B = new QVBoxLayout(Bkgnd);
+  // The fill buttons in a column; beside them the swatches on the first or second row, the
+  // gradient style or the picture on the third (RadioButton1Click moves them).
+  GroupBkgnd = Named(new QGroupBox(QStringLiteral("Фон"), Page), "GroupBkgnd");
+  auto* Bkgnd = GroupBkgnd;
+  auto* B = new QGridLayout(Bkgnd);
   RadioButton1 = Named(new QRadioButton(QStringLiteral("Заливка цветом"), Bkgnd), "RadioButton1");
   RadioButton2 = Named(new QRadioButton(QStringLiteral("Градиент"), Bkgnd), "RadioButton2");
   RadioButton3 = Named(new QRadioButton(QStringLiteral("Фоновое изображение"), Bkgnd), "RadioButton3");
@@ -231,33 +251,34 @@ QWidget* TSettingsForm::BuildBasePage() {
   Shape1 = new TColorSwatch("Shape1", Bkgnd);
   GradientStyleBox = Named(new QComboBox(Bkgnd), "GradientStyleBox");
   GradientStyleBox->addItems(GradientStyleNames());
-  PicturePanel = new QWidget(Bkgnd);
-  auto* P = new QHBoxLayout(PicturePanel);
-  P->setContentsMargins(0, 0, 0, 0);
-  FilenameEdit1 = Named(new QLineEdit(PicturePanel), "FilenameEdit1");
-  FilenameEdit1->setReadOnly(true);
-  TextureBox = Choice(PicturePanel, "TextureBox", {u"Растянуть на весь экран", u"Текстура"});
-  P->addWidget(FilenameEdit1, 1);
-  P->addWidget(new QLabel(QStringLiteral("Тип заполнения:"), PicturePanel));
-  P->addWidget(TextureBox);
-  auto* Radios = new QHBoxLayout;
+  GradientStyleBox->setFixedWidth(260);
+  FilenameEdit1 = FileBox(Bkgnd, "FilenameEdit1");
+  TextureBox = Choice(Bkgnd, "TextureBox", {u"Растянуть на весь экран", u"Текстура"});
+  Label16 = Named(new QLabel(QStringLiteral("Тип заполнения:"), Bkgnd), "Label16");
+  int Row = 0;
   for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
-    Radios->addWidget(r);
+    B->addWidget(r, Row++, 0);
     connect(r, &QRadioButton::clicked, this, [this] { RadioButton1Click(); });
   }
-  auto* Swatches = new QHBoxLayout;
-  Swatches->addWidget(Shape1);
-  Swatches->addSpacing(8);
-  Swatches->addWidget(Shape2);
-  Swatches->addStretch(1);
-  B->addLayout(Radios);
-  B->addLayout(Swatches);
-  B->addWidget(GradientStyleBox);
-  B->addWidget(PicturePanel);
-  connect(FilenameEdit1, &QLineEdit::selectionChanged, this, [] {});
+  auto* Top = new QHBoxLayout;
+  Top->setObjectName(QStringLiteral("BkgndTopRow"));
+  auto* Second = new QHBoxLayout;
+  Second->setObjectName(QStringLiteral("BkgndSecondRow"));
+  Second->setSpacing(8);
+  Top->addStretch(1);
+  Second->addStretch(1);
+  B->addLayout(Top, 0, 1);
+  B->addLayout(Second, 1, 1);
+  B->addWidget(GradientStyleBox, 2, 1, Qt::AlignLeft);
+  B->addWidget(FilenameEdit1, 2, 1);
+  auto* PictureStyle = new QHBoxLayout;
+  PictureStyle->addWidget(Label16);
+  PictureStyle->addWidget(TextureBox, 1);
+  B->addLayout(PictureStyle, 3, 1);
+  B->setColumnStretch(1, 1);
   auto* V = new QVBoxLayout(Page);
   V->addLayout(Form);
-  V->addWidget(Bkgnd);
+  V->addWidget(GroupBkgnd);
   V->addStretch(1);
   return Page;
 }
@@ -335,8 +356,8 @@ QWidget* TSettingsForm::BuildAutoTextPage() {
                         {u"Сверху по центру", u"Сверху слева", u"Сверху справа", u"Снизу по центру", u"Снизу слева",
                          u"Снизу справа", u"По центру слайда", u"По центру слева", u"По центру справа"});
   F->addRow(QStringLiteral("Положение:"), AutoTextBox1);
-  FontsBox = Named(new QComboBox(AutoTextControls), "FontsBox");
-  FontsBox->addItems(QFontDatabase::families());
+  FontsBox = Named(new TFontsBox(AutoTextControls, EditorFonts()), "FontsBox");
+  FontsBox->SetShowRussiansCaption(false);
   F->addRow(QStringLiteral("Шрифт:"), FontsBox);
   AutoTextSpinEdit = WholeSpin(AutoTextControls, "AutoTextSpinEdit", 10, 1000);
   BoldBtn = Named(new QToolButton(AutoTextControls), "BoldBtn");
@@ -361,7 +382,13 @@ QWidget* TSettingsForm::BuildAutoTextPage() {
   ShadowBox = Named(new QCheckBox(QStringLiteral("Показывать тень"), AutoTextControls), "ShadowBox");
   F->addRow(ShadowBox);
   AutoTexTsEdit = Named(new QLineEdit(AutoTextControls), "AutoTexTsEdit");
-  F->addRow(QStringLiteral("Текст:"), AutoTexTsEdit);
+  AutoTextPasteButton =
+      Named(new QPushButton(QStringLiteral("Спец. вставка"), AutoTextControls), "AutoTextPasteButton");
+  connect(AutoTextPasteButton, &QPushButton::clicked, this, [this] { AutoTextPasteButtonClick(); });
+  auto* TextRow = new QHBoxLayout;
+  TextRow->addWidget(AutoTexTsEdit, 1);
+  TextRow->addWidget(AutoTextPasteButton);
+  F->addRow(QStringLiteral("Текст:"), TextRow);
   AutoTextRadio1 = Named(new QRadioButton(QStringLiteral("Заливка цветом"), AutoTextControls), "AutoTextRadio1");
   AutoTextRadio2 = Named(new QRadioButton(QStringLiteral("Градиент"), AutoTextControls), "AutoTextRadio2");
   AutoTextRadio3 = Named(new QRadioButton(QStringLiteral("Фоновое изображение"), AutoTextControls), "AutoTextRadio3");
@@ -370,9 +397,8 @@ QWidget* TSettingsForm::BuildAutoTextPage() {
   F->addRow(FillRow);
   ATShape = new TColorSwatch("ATShape", AutoTextControls);
   GradientBox = Named(new QComboBox(AutoTextControls), "GradientBox");
-  for (int i = 1; i <= 11; ++i) GradientBox->addItem(QString::number(i));
-  PictureFilenameEdit = Named(new QLineEdit(AutoTextControls), "PictureFilenameEdit");
-  PictureFilenameEdit->setReadOnly(true);
+  FillGradientBox(*GradientBox);
+  PictureFilenameEdit = FileBox(AutoTextControls, "PictureFilenameEdit");
   auto* FillCtl = new QHBoxLayout;
   FillCtl->addWidget(ATShape);
   FillCtl->addWidget(GradientBox);
@@ -409,7 +435,7 @@ QWidget* TSettingsForm::BuildAutoTextPage() {
       PictureFilenameEdit->setVisible(AutoTextRadio3->isChecked());
       AutoTextChanged();
     });
-  for (TColorSwatch* s : {ATShape, ConturShape}) connect(s, &QPushButton::pressed, this, [this] { AutoTextChanged(); });
+  for (TColorSwatch* s : {ATShape, ConturShape}) s->OnPicked = [this] { AutoTextChanged(); };
   connect(AngleBar, &QSlider::valueChanged, this, [this](int v) {
     AngleLabel->setText(QString::number(v) + QChar(0x00B0));
     AutoTextChanged();
@@ -419,9 +445,21 @@ QWidget* TSettingsForm::BuildAutoTextPage() {
     AutoTextChanged();
   });
 
+  Image32 = Named(new TImgView32(Page), "Image32");
+  Image32->setFixedHeight(kSampleHeight + 4);
+  Image32->SetScaleMode(TScaleMode::smOptimal);
+  Image32->SetColor(TColor(0x404040));
+  Image32->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Image32->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Image32->Bitmap().SetSize(kSampleWidth, kSampleHeight);
+  Image32->Bitmap().Clear(clBlack32);
+  Image32->BitmapChanged();
+  TexTsLabelsMenu = BuildCaptionMacroMenu(this, [this](int Row) { LabelPasteClick(Row); });
+
   auto* V = new QVBoxLayout(Page);
   V->addWidget(AutoTexTsBitBtn, 0, Qt::AlignLeft);
   V->addWidget(AutoTextControls);
+  V->addWidget(Image32);
   V->addStretch(1);
   return Page;
 }
@@ -445,8 +483,7 @@ QWidget* TSettingsForm::BuildExePage() {
   SpinEdit4 = WholeSpin(Page, "SpinEdit4", 0, 5000);
   SpinEdit5 = WholeSpin(Page, "SpinEdit5", 0, 5000);
   Edit1 = Named(new QLineEdit(Page), "Edit1");
-  FilenameEdit2 = Named(new QLineEdit(Page), "FilenameEdit2");
-  FilenameEdit2->setReadOnly(true);
+  FilenameEdit2 = FileBox(Page, "FilenameEdit2");
   IconImage = Named(new QLabel(Page), "IconImage");
   IconImage->setFixedSize(32, 32);
   CheckBox7 = Named(new QCheckBox(QStringLiteral("Запрашивать пароль при показе"), Page), "CheckBox7");
@@ -454,14 +491,6 @@ QWidget* TSettingsForm::BuildExePage() {
   Edit2 = Named(new QLineEdit(Page), "Edit2");
   Edit2->setEchoMode(QLineEdit::Password);
   Edit2->setPlaceholderText(QStringLiteral("Введите пароль..."));
-  auto* Choose = Named(new QPushButton(QStringLiteral("..."), Page), "ButtonChooseIcon");
-  connect(Choose, &QPushButton::clicked, this, [this] {
-    TFileDialogSpec d;
-    d.Name = QStringLiteral("OpenIconDialog");
-    d.Filter = CAPTION_ICO_FILTER + QStringLiteral("|*.ico");
-    const QStringList f = UiService().OpenFiles(d, QString());
-    if (!f.isEmpty()) SetIconFile(f.front());
-  });
 
   auto* F = new QFormLayout(Page);
   F->addRow(CheckBox1);
@@ -470,7 +499,8 @@ QWidget* TSettingsForm::BuildExePage() {
   auto* C = new QHBoxLayout;
   C->addWidget(CursorBox);
   C->addWidget(SpinEdit1);
-  C->addWidget(new QLabel(QStringLiteral("сек."), Page));
+  LabelCursorSeconds = Named(new QLabel(QStringLiteral("сек."), Page), "LabelCursorSeconds");
+  C->addWidget(LabelCursorSeconds);
   F->addRow(C);
   F->addRow(RadioButtonInEnd1);
   F->addRow(RadioButtonInEnd2);
@@ -478,7 +508,8 @@ QWidget* TSettingsForm::BuildExePage() {
   F->addRow(ScreenModeBox);
   auto* S = new QHBoxLayout;
   S->addWidget(SpinEdit2);
-  S->addWidget(new QLabel(QStringLiteral("x"), Page));
+  LabelWindowX = Named(new QLabel(QStringLiteral("x"), Page), "LabelWindowX");
+  S->addWidget(LabelWindowX);
   S->addWidget(SpinEdit3);
   F->addRow(QStringLiteral("Размер окна:"), S);
   auto* O = new QHBoxLayout;
@@ -489,7 +520,6 @@ QWidget* TSettingsForm::BuildExePage() {
   auto* I = new QHBoxLayout;
   I->addWidget(IconImage);
   I->addWidget(FilenameEdit2, 1);
-  I->addWidget(Choose);
   F->addRow(QStringLiteral("Иконка слайд-шоу:"), I);
   F->addRow(CheckBox7);
   F->addRow(Edit2);
@@ -523,7 +553,12 @@ void TSettingsForm::SetAutoTextToggle(bool On) {
 
 bool TSettingsForm::AutoTextOn() const { return AutoTexTsBitBtn->text() != CAPTION_SHOW_AUTOTEXT; }
 
-void TSettingsForm::EnableAutoTextControls(bool Value) { AutoTextControls->setEnabled(Value); }
+void TSettingsForm::EnableAutoTextControls(bool Value) {
+  AutoTextControls->setEnabled(Value);
+  // The sample shows only while the auto text is on.
+  Image32->setVisible(Value);
+  if (Value) DrawAutoTextSample();
+}
 
 void TSettingsForm::LoadFromSlideShow() {
   const bool WasLoading = FLoading;
@@ -638,18 +673,42 @@ void TSettingsForm::ControlsToEffects() {
 void TSettingsForm::RadioButton1Click() {
   const bool Colour = RadioButton1->isChecked(), Gradient = RadioButton2->isChecked(),
              Picture = RadioButton3->isChecked();
+  auto* Grid = static_cast<QGridLayout*>(GroupBkgnd->layout());
+  auto* Top = static_cast<QHBoxLayout*>(Grid->itemAtPosition(0, 1)->layout());
+  auto* Second = static_cast<QHBoxLayout*>(Grid->itemAtPosition(1, 1)->layout());
+  Top->removeWidget(Shape2);
+  Second->removeWidget(Shape1);
+  Second->removeWidget(Shape2);
+  if (Colour) {
+    // One colour: the swatch alone on the top row, as wide as the style box.
+    Shape2->setFixedWidth(GradientStyleBox->minimumWidth());
+    Top->insertWidget(0, Shape2);
+  } else {
+    // Gradient: both swatches side by side on the second row, the same width.
+    Shape2->setFixedWidth(Shape1->minimumWidth());
+    Second->insertWidget(0, Shape1);
+    Second->insertWidget(1, Shape2);
+  }
   Shape2->setVisible(Colour || Gradient);
   Shape1->setVisible(Gradient);
   GradientStyleBox->setVisible(Gradient);
-  PicturePanel->setVisible(Picture);
+  FilenameEdit1->setVisible(Picture);
+  TextureBox->setVisible(Picture);
+  Label16->setVisible(Picture);
+  GroupBkgnd->setFixedHeight(Picture ? 150 : 120);
 }
 
-void TSettingsForm::CursorBoxChange() { SpinEdit1->setEnabled(CursorBox->currentIndex() == 0); }
+void TSettingsForm::CursorBoxChange() {
+  const bool After = CursorBox->currentIndex() == 0;
+  SpinEdit1->setEnabled(After);
+  LabelCursorSeconds->setEnabled(After);
+}
 
 void TSettingsForm::ScreenModeBoxChange() {
   const bool Windowed = ScreenModeBox->currentIndex() == 1;
   SpinEdit2->setEnabled(Windowed);
   SpinEdit3->setEnabled(Windowed);
+  LabelWindowX->setEnabled(Windowed);
 }
 
 void TSettingsForm::CheckBox7Click() { Edit2->setEnabled(CheckBox7->isChecked()); }
@@ -662,7 +721,128 @@ void TSettingsForm::AutoTexTsBitBtnClick() {
 }
 
 void TSettingsForm::AutoTextChanged() {
-  if (!FLoading) ModifiedAutoText = true;
+  if (FLoading) return;
+  ModifiedAutoText = true;
+  DrawAutoTextSample();
+}
+
+void TSettingsForm::AutoTextPasteButtonClick() {
+  TexTsLabelsMenu->popup(AutoTextPasteButton->mapToGlobal(QPoint(0, AutoTextPasteButton->height())));
+}
+
+void TSettingsForm::LabelPasteClick(int Tag) { PasteCaptionMacro(*AutoTexTsEdit, Tag); }
+
+QLineEdit* TSettingsForm::FileBox(QWidget* Parent, const char* Name) {
+  // Takes no typing; a click on the box or on its button opens the dialog.
+  auto* Box = Named(new QLineEdit(Parent), Name);
+  Box->setReadOnly(true);
+  Box->installEventFilter(this);
+  QAction* Button = Box->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+  Button->setObjectName(QString::fromLatin1(Name) + QStringLiteral("Button"));
+  connect(Button, &QAction::triggered, this, [this, Box] {
+    if (Box == FilenameEdit1) FilenameEdit1Click();
+    if (Box == FilenameEdit2) FilenameEdit2Click();
+    if (Box == PictureFilenameEdit) PictureFilenameEditClick();
+  });
+  return Box;
+}
+
+bool TSettingsForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::MouseButtonPress) {
+    if (Watched == FilenameEdit1) FilenameEdit1Click();
+    if (Watched == FilenameEdit2) FilenameEdit2Click();
+    if (Watched == PictureFilenameEdit) PictureFilenameEditClick();
+    if (Watched == FilenameEdit1 || Watched == FilenameEdit2 || Watched == PictureFilenameEdit) return true;
+  }
+  return QDialog::eventFilter(Watched, Event);
+}
+
+void TSettingsForm::FilenameEdit1Click() {
+  const QString File = AskBoxPicture(*FilenameEdit1);
+  if (!File.isEmpty()) FilenameEdit1->setText(File);
+}
+
+void TSettingsForm::PictureFilenameEditClick() {
+  const QString File = AskBoxPicture(*PictureFilenameEdit);
+  if (!File.isEmpty()) PictureFilenameEdit->setText(File);
+}
+
+void TSettingsForm::FilenameEdit2Click() {
+  const QString File =
+      AskBoxFile(*FilenameEdit2, CAPTION_ICO_FILTER + QStringLiteral("|*.ico"), IconFileName, QStringLiteral("Icons/"));
+  if (!File.isEmpty()) SetIconFile(File);
+}
+
+void TSettingsForm::AutoTextControlsTo(TTextObject& T) const {
+  if (FontsBox->currentIndex() >= 0) T.FontName = FontsBox->currentText();
+  T.Height = AutoTextSpinEdit->value();
+  T.FontBold = BoldBtn->isChecked();
+  T.FontItalic = ItalicBtn->isChecked();
+  T.Angle = -AngleBar->value();
+  T.Shadow = ShadowBox->isChecked();
+  T.Text = AutoTexTsEdit->text();
+  if (AutoTextRadio1->isChecked()) T.BkgndStyle = TBackground::bgColor;
+  if (AutoTextRadio2->isChecked()) T.BkgndStyle = TBackground::bgGradient;
+  if (AutoTextRadio3->isChecked()) T.BkgndStyle = TBackground::bgTexture;
+  T.Color2 = Color32FromColor(ATShape->Color());
+  T.IndexGradient = GradientBox->currentIndex();
+  T.TextureName = PictureFilenameEdit->text();
+  T.DrawContur = ConturCheckBox->isChecked();
+  T.ColorContur = Color32FromColor(ConturShape->Color());
+  T.ConturWidth = float(ConturBar->value());
+}
+
+void TSettingsForm::DrawAutoTextSample() {
+  TLayerCollection& Layers = Image32->Layers();
+  auto* Layer = dynamic_cast<TstrLayer*>(Layers.Items(0));
+  if (Layer == nullptr) {
+    // The sample keeps one size whatever the size spin says.
+    Layer = Layers.Add<TstrLayer>();
+    Layer->FontHeight = 24;
+    Layer->SetScaled(true);
+    Layer->SetCropped(true);
+    Layer->texture.SetSize(8, 8);
+    Layer->texture.Clear(clWhite32);
+  }
+  TTextObject T;
+  T.FontName = QStringLiteral("Arial");
+  AutoTextControlsTo(T);
+  // The macros as they read on slide 1 of 5 with an 800 x 600 photo and its EXIF facts.
+  TIOParamsVals Sample;
+  Sample.OriginalWidth = 800;
+  Sample.OriginalHeight = 600;
+  Sample.EXIF_HasEXIFData = true;
+  Sample.EXIF_DateTime = QByteArrayLiteral("2010:01:01 00:00:01");
+  Sample.EXIF_UserComment = CAPTION_EXIF_COMMENT_DEF;
+  Sample.EXIF_ImageDescription = WideToAnsiCodePage(CAPTION_EXIF_DESCRIP_DEF, AnsiCodePage());
+  Layer->OriginalText = T.Text;
+  Layer->CalcText =
+      ExpandCaptionText(T.Text, 0, 5, QStringLiteral("Example"), QStringLiteral("C:\\Images\\Example.jpg"), &Sample);
+  Layer->FontName = T.FontName;
+  Layer->style = TFontStyles{};
+  if (T.FontBold) Layer->style.Include(TFontStyle::fsBold);
+  if (T.FontItalic) Layer->style.Include(TFontStyle::fsItalic);
+  Layer->GradIndex = T.IndexGradient;
+  Layer->Angle = T.Angle;
+  Layer->isshadow = T.Shadow;
+  Layer->BackGround = T.BkgndStyle;
+  Layer->BackColor = T.Color2;
+  // A texture that cannot be read leaves the one the sample had.
+  if (!T.TextureName.isEmpty() && T.TextureName != Layer->TextureName && QFileInfo(T.TextureName).isFile()) {
+    TBitmap32 Texture;
+    if (show::LoadLimitedPicture(Texture, T.TextureName)) {
+      Layer->texture = std::move(Texture);
+      Layer->TextureName = T.TextureName;
+    }
+  }
+  Layer->Iscontur = T.DrawContur;
+  Layer->CnColor = T.ColorContur;
+  Layer->cnThick = T.ConturWidth;
+  Layer->draw();
+  const TBitmap32& View = Image32->Bitmap();
+  const float Left = float((View.Width() - Layer->w) / 2), Top = float((View.Height() - Layer->h) / 2);
+  Layer->SetLocation(FloatRect(Left, Top, Left + float(Layer->w), Top + float(Layer->h)));
+  Layer->Changed();
 }
 
 // ---- pages
@@ -889,23 +1069,7 @@ bool TSettingsForm::SaveToSlideShow() {
     Add = ShowMessageBox(MSG_QUE_AUTO_TEXT, MB_YESNO | MB_ICONQUESTION) == IDYES;
   S.AutoTextEnabled = On;
   S.AutoTextPosition = AutoTextBox1->currentIndex();
-  TTextObject& T = S.AutoText;
-  if (FontsBox->currentIndex() >= 0) T.FontName = FontsBox->currentText();
-  T.Height = AutoTextSpinEdit->value();
-  T.FontBold = BoldBtn->isChecked();
-  T.FontItalic = ItalicBtn->isChecked();
-  T.Angle = -AngleBar->value();
-  T.Shadow = ShadowBox->isChecked();
-  T.Text = AutoTexTsEdit->text();
-  if (AutoTextRadio1->isChecked()) T.BkgndStyle = TBackground::bgColor;
-  if (AutoTextRadio2->isChecked()) T.BkgndStyle = TBackground::bgGradient;
-  if (AutoTextRadio3->isChecked()) T.BkgndStyle = TBackground::bgTexture;
-  T.Color2 = Color32FromColor(ATShape->Color());
-  T.IndexGradient = GradientBox->currentIndex();
-  T.TextureName = PictureFilenameEdit->text();
-  T.DrawContur = ConturCheckBox->isChecked();
-  T.ColorContur = Color32FromColor(ConturShape->Color());
-  T.ConturWidth = float(ConturBar->value());
+  AutoTextControlsTo(S.AutoText);
   if (ModifiedAutoText) S.UpdateAutoText(-1, Add);
   // 11: effects.
   EffectObject->EffectsValues = Effects->SaveToString();

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,8 +20,10 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
+#include "controls/FontsBox.h"
 #include "editors/EffectsPanel.h"
 #include "editors/FaceZoom.h"
 #include "editors/MusicListWidget.h"
@@ -28,6 +31,8 @@
 #include "show/SlideObjects.h"
 
 class IMainForm;
+class QMenu;
+class TImgView32;
 class TBassPlayer;
 class TEffectsManager;
 class TSlideShow;
@@ -44,6 +49,8 @@ class TColorSwatch : public QPushButton {
   void SetColor(TColor Value);
   // Opens the colour dialog; true when a colour was chosen.
   bool Pick();
+  // A colour was chosen in the dialog.
+  std::function<void()> OnPicked;
 
  private:
   TColor FColor;
@@ -99,6 +106,14 @@ class TSettingsForm : public QDialog {
   void CheckBox7Click();
   void AutoTexTsBitBtnClick();
   void AutoTextChanged();
+  // "Спец. вставка": the caption-macro menu below the button.
+  void AutoTextPasteButtonClick();
+  // A menu item: "[&" + the macro name at Tag + "]" replaces the selection of the caption text.
+  void LabelPasteClick(int Tag);
+  // The file boxes: a click opens the file dialog.
+  void FilenameEdit1Click();
+  void FilenameEdit2Click();
+  void PictureFilenameEditClick();
   void FormActivate();
   void ButtonRandomEffectsClick();
   void BtnFaceZoomClick();
@@ -127,9 +142,10 @@ class TSettingsForm : public QDialog {
   TColorSwatch* Shape2;
   TColorSwatch* Shape1;
   QComboBox* GradientStyleBox;
-  QLineEdit* FilenameEdit1;
+  QLineEdit* FilenameEdit1 = nullptr;
   QComboBox* TextureBox;
-  QWidget* PicturePanel;
+  QLabel* Label16;
+  QGroupBox* GroupBkgnd;
 
   // Music page.
   QCheckBox* CheckBox5;
@@ -151,7 +167,7 @@ class TSettingsForm : public QDialog {
   // Auto-text page.
   QPushButton* AutoTexTsBitBtn;
   QComboBox* AutoTextBox1;
-  QComboBox* FontsBox;
+  TFontsBox* FontsBox;
   QSpinBox* AutoTextSpinEdit;
   QToolButton* BoldBtn;
   QToolButton* ItalicBtn;
@@ -159,16 +175,20 @@ class TSettingsForm : public QDialog {
   QLabel* AngleLabel;
   QCheckBox* ShadowBox;
   QLineEdit* AutoTexTsEdit;
+  QPushButton* AutoTextPasteButton;
+  QMenu* TexTsLabelsMenu;
   QRadioButton* AutoTextRadio1;
   QRadioButton* AutoTextRadio2;
   QRadioButton* AutoTextRadio3;
   TColorSwatch* ATShape;
   QComboBox* GradientBox;
-  QLineEdit* PictureFilenameEdit;
+  QLineEdit* PictureFilenameEdit = nullptr;
   QCheckBox* ConturCheckBox;
   TColorSwatch* ConturShape;
   QSlider* ConturBar;
   QWidget* AutoTextControls;
+  // The sample of the auto text: one caption layer centred on a small picture.
+  TImgView32* Image32;
 
   // Built-show page.
   QCheckBox* CheckBox1;
@@ -176,21 +196,24 @@ class TSettingsForm : public QDialog {
   QCheckBox* CheckBox3;
   QComboBox* CursorBox;
   QDoubleSpinBox* SpinEdit1;
+  QLabel* LabelCursorSeconds;
   QRadioButton* RadioButtonInEnd1;
   QRadioButton* RadioButtonInEnd2;
   QRadioButton* RadioButtonInEnd3;
   QComboBox* ScreenModeBox;
   QSpinBox* SpinEdit2;
   QSpinBox* SpinEdit3;
+  QLabel* LabelWindowX;
   QSpinBox* SpinEdit4;
   QSpinBox* SpinEdit5;
   QLineEdit* Edit1;
-  QLineEdit* FilenameEdit2;
+  QLineEdit* FilenameEdit2 = nullptr;
   QLabel* IconImage;
   QCheckBox* CheckBox7;
   QLineEdit* Edit2;
 
  protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void done(int r) override;
@@ -202,6 +225,10 @@ class TSettingsForm : public QDialog {
   QWidget* BuildAutoTextPage();
   QWidget* BuildExePage();
   void EnableAutoTextControls(bool Value);
+  void DrawAutoTextSample();
+  // The caption of the auto-text page's controls into T (as saving writes the show's template).
+  void AutoTextControlsTo(TTextObject& T) const;
+  QLineEdit* FileBox(QWidget* Parent, const char* Name);
   void SetAutoTextToggle(bool On);
   bool AutoTextOn() const;
   TFillStyle CheckedFill(bool& Any) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Helpers.h"
+#include "foundation/PictureLoader.h"
 #include "platform/gfx/Resample.h"
 
 namespace show {
@@ -21,6 +22,11 @@ bool ReduceToFit(TBitmap32& Bitmap, TPoint Limit) {
   reduced.DrawMode = Bitmap.DrawMode;
   Bitmap = std::move(reduced);
   return true;
+}
+
+bool LoadLimitedPicture(TBitmap32& Target, const QString& FileName) {
+  if (!LoadPictureToBitmap32(&Target, FileName, nullptr, kMaxPictureSide, kMaxPictureSide).isEmpty()) return false;
+  return ReduceToFit(Target, TPoint{kMaxPictureSide, kMaxPictureSide}) && !Target.Empty();
 }
 
 }  // namespace show

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kMaxPictureSide = 4096;
+using show::kMaxPictureSide;
 constexpr int kPlaceholderW = 480, kPlaceholderH = 320;
 // "Arial 14 pt" at 96 dpi.
 constexpr int kPlaceholderFontPx = 19;

@@ -11,18 +11,7 @@
 #include "show/ShowBitmaps.h"
 #include "show/SlideShow.h"
 
-namespace {
-
-// Pictures for backgrounds and caption textures are read at most this large.
-constexpr int kMaxPictureSide = 4096;
-// Loads FileName no larger than kMaxPictureSide a side (a larger picture is reduced with its
-// aspect kept). False when the loader reports an error.
-bool LoadLimitedPicture(TBitmap32& Target, const QString& FileName) {
-  if (!LoadPictureToBitmap32(&Target, FileName, nullptr, kMaxPictureSide, kMaxPictureSide).isEmpty()) return false;
-  return show::ReduceToFit(Target, TPoint{kMaxPictureSide, kMaxPictureSide}) && !Target.Empty();
-}
-
-}  // namespace
+using show::LoadLimitedPicture;
 
 // Background -------------------------------------------------------------------------------
 

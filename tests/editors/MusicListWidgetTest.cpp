@@ -8,40 +8,28 @@
 #include "audio/BassPlayer.h"
 #include "editors/MusicListWidget.h"
 #include "foundation/Texts.h"
+#include "tests/editors/AudioTestSupport.h"
 #include "tests/support/FakeAudioEngine.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WavFixture.h"
 
 namespace {
-QString Wav(const QString& Name) {
-  return testenv::WriteFile(Name, fixtures::PcmWav(8000, 1, 8, [](int64_t, int) { return 0.0; }));
-}
+using audiotest::Wav;
 
-struct MusicList : ::testing::Test {
-  std::shared_ptr<TFakeAudioEngine> fake = std::make_shared<TFakeAudioEngine>();
-  TAudioEngineFactory previous;
-  TBassPlayer player;
-  TScriptedUiService ui;
-  std::unique_ptr<TUiServiceScope> scope;
+struct MusicList : audiotest::TFakePlayerTest {
   int64_t showMs = 60000;
   int slides = 10;
   QString a, b, c;
 
   void SetUp() override {
+    TFakePlayerTest::SetUp();
     a = Wav(QStringLiteral("a.wav"));
     b = Wav(QStringLiteral("b.wav"));
     c = Wav(QStringLiteral("c.wav"));
     fake->AddFile(a, 60000);
     fake->AddFile(b, 30000);
     fake->AddFile(c, 0);
-    previous = SetAudioEngineFactory([this](const QString&) -> std::shared_ptr<TAudioEngine> { return fake; });
-    ASSERT_TRUE(player.Init());
-    scope = std::make_unique<TUiServiceScope>(&ui);
-  }
-  void TearDown() override {
-    scope.reset();
-    SetAudioEngineFactory(previous);
   }
 
   static TFileDialogSpec MainDialog() {

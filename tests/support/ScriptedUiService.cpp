@@ -98,6 +98,7 @@ QStringList TScriptedUiService::OpenFiles(const TFileDialogSpec& Dialog, const Q
   TUiCall c;
   c.Kind = TUiCallKind::OpenFiles;
   c.Text = Dialog.Name;
+  c.Caption = Dialog.Filter;
   c.Folder = Folder;
   c.Args = answer;
   c.Result = answer.isEmpty() ? 0 : 1;

@@ -87,7 +87,8 @@ class TScriptedUiService : public IUiService {
   // folder, so a caller can see it gone.
   bool MoveToTrash(const QString& path) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
-  // Recorded with the dialog's Name in Text, the folder or proposal in Folder, the answer in Args.
+  // Recorded with the dialog's Name in Text, the folder or proposal in Folder, the answer in Args
+  // (and an open dialog's Filter in Caption).
   QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;
   QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) override;
   // Recorded with the window's objectName in Text.
