@@ -8,12 +8,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Element storage
@@ -165,6 +170,48 @@ inline qsizetype Find(const char16_t* s, qsizetype from, qsizetype n, char16_t c
   return p - s;
 }
 
+// What a run of the source holds, found in the same pass that finds its end: whether any
+// character is above a space (a run of blanks is no token) and whether it has an "&" (the
+// only kind of run that needs decoding).
+struct TRunScan {
+  qsizetype End;  // the stop character's position, or the text's size
+  bool Inked;
+  bool Amp;
+};
+
+// Scans from `from` to the first `stop`, eight characters a step where the machine can.
+inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t stop) {
+  qsizetype i = from;
+  bool inked = false, amp = false;
+#if defined(__SSE2__)
+  const __m128i stops = _mm_set1_epi16(short(stop));
+  const __m128i amps = _mm_set1_epi16(short(u'&'));
+  const __m128i spaces = _mm_set1_epi16(short(u' '));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned hit = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, stops)));
+    // Characters above a space: subtracting a space without wrapping leaves them non-zero.
+    const unsigned ink = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, spaces), zero))) & 0xFFFFu;
+    const unsigned amp8 = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, amps)));
+    if (hit) {
+      const int at = std::countr_zero(hit);
+      const unsigned before = (1u << at) - 1;  // the lanes ahead of the stop
+      return TRunScan{i + at / 2, inked || (ink & before) != 0, amp || (amp8 & before) != 0};
+    }
+    inked = inked || ink != 0;
+    amp = amp || amp8 != 0;
+  }
+#endif
+  for (; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c == stop) break;
+    inked = inked || c > u' ';
+    amp = amp || c == u'&';
+  }
+  return TRunScan{i, inked, amp};
+}
+
 inline char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 bool IsCDataStart(const char16_t* s, qsizetype at, qsizetype n) {
@@ -247,31 +294,53 @@ void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
   sink(isTag, QStringView(begin, d - begin));
 }
 
+// Emits a run of the source as a token unless it is blank or a declaration, from what the scan
+// found: most runs need no decoding and reach the sink as a view of the source.
+template <class Sink>
+void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan, QString& scratch, Sink& sink) {
+  if (!scan.Inked) return;
+  const char16_t* p = s + from;
+  const qsizetype n = scan.End - from;
+  if (n >= 4 && p[0] == u'?' && p[1] == u'x' && p[2] == u'm' && p[3] == u'l') return;
+  if (!scan.Amp) {
+    sink(isTag, QStringView(p, n));
+    return;
+  }
+  scratch.resize(n);
+  char16_t* begin = reinterpret_cast<char16_t*>(scratch.data());
+  char16_t* d = CopyDecoded(begin, QStringView(p, n));
+  sink(isTag, QStringView(begin, d - begin));
+}
+
 template <class Sink>
 void Tokenize(QStringView textView, Sink& sink) {
   const char16_t* s = textView.utf16();
   const qsizetype n = textView.size();
   QString owned;  // text of the buffer before the current run (CDATA joins)
   QString scratch;
-  qsizetype runStart = 0;
-  qsizetype i = 0;
+  qsizetype i = 0;  // start of the current run
   while (i < n) {
-    const qsizetype lt = Find(s, i, n, u'<');
+    const TRunScan text = ScanRun(s, i, n, u'<');
+    const qsizetype lt = text.End;
     if (lt >= n) break;  // trailing text is dropped
-    if (IsCDataStart(s, lt, n)) {
-      owned.append(QStringView(s + runStart, lt - runStart));
+    if (lt + 1 < n && s[lt + 1] == u'!' && IsCDataStart(s, lt, n)) {
+      owned.append(QStringView(s + i, lt - i));
       const qsizetype end = FindCDataEnd(s, lt + 9, n);
       if (end < 0) break;  // unterminated section: the rest never reaches a tag
       owned.append(QStringView(s + lt + 9, end - (lt + 9)));
-      i = runStart = end + 3;
+      i = end + 3;
       continue;
     }
-    Emit(false, TBuffer{owned, QStringView(s + runStart, lt - runStart)}, scratch, sink);
-    owned.clear();
-    const qsizetype gt = Find(s, lt + 1, n, u'>');
-    if (gt >= n) break;  // unclosed tag is dropped
-    Emit(true, TBuffer{{}, QStringView(s + lt + 1, gt - lt - 1)}, scratch, sink);
-    i = runStart = gt + 1;
+    if (owned.isEmpty()) {
+      EmitRun(false, s, i, text, scratch, sink);
+    } else {
+      Emit(false, TBuffer{owned, QStringView(s + i, lt - i)}, scratch, sink);
+      owned.clear();
+    }
+    const TRunScan tag = ScanRun(s, lt + 1, n, u'>');
+    if (tag.End >= n) break;  // unclosed tag is dropped
+    EmitRun(true, s, lt + 1, tag, scratch, sink);
+    i = tag.End + 1;
   }
 }
 
@@ -326,6 +395,66 @@ class TTextPool {
   char16_t* FNext = nullptr;
   qsizetype FFree = 0;
   int FUnused = 0;  // references taken for texts not yet made
+};
+
+// Element names repeat all over a document: one string per name, shared by every element of
+// that name. A small table indexed by length and end characters answers nearly every name
+// without hashing it. As the text pool does, each name takes its references in batches and
+// gives the unused ones back at the end, instead of one atomic step per element.
+class TNamePool {
+ public:
+  TNamePool() { FRecent.fill(-1); }
+  TNamePool(const TNamePool&) = delete;
+  TNamePool& operator=(const TNamePool&) = delete;
+  ~TNamePool() {
+    for (TEntry& e : FEntries)
+      if (e.Unused) e.Name.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(e.Unused);
+  }
+
+  QString Make(QStringView t) {
+    const qsizetype n = t.size();
+    if (n == 0) return QString();
+    int32_t& slot = FRecent[(size_t(n) * 31 + t.front().unicode() * 7 + t.back().unicode()) & 255];
+    if (slot >= 0 && Same(FEntries[size_t(slot)].Name, t)) return Share(FEntries[size_t(slot)]);
+    const std::u16string_view key(t.utf16(), size_t(n));
+    if (auto it = FIndex.find(key); it != FIndex.end()) {
+      slot = it->second;
+      return Share(FEntries[size_t(slot)]);
+    }
+    if (FEntries.size() >= kMaxNames) return t.toString();
+    FEntries.reserve(FEntries.size() + 1);  // room first: nothing is half-added on failure
+    QString name = t.toString();
+    const std::u16string_view own(reinterpret_cast<const char16_t*>(name.constData()), size_t(n));
+    FIndex.emplace(own, int32_t(FEntries.size()));
+    FEntries.push_back(TEntry{std::move(name), 0});
+    slot = int32_t(FEntries.size() - 1);
+    return Share(FEntries.back());
+  }
+
+ private:
+  static constexpr size_t kMaxNames = 4096;
+  static constexpr int kBatch = 1 << 16;
+  struct TEntry {
+    QString Name;
+    int Unused;  // references taken for elements not yet made
+  };
+
+  static bool Same(const QString& a, QStringView b) {
+    return a.size() == b.size() && std::memcmp(a.constData(), b.utf16(), size_t(b.size()) * sizeof(char16_t)) == 0;
+  }
+  static QString Share(TEntry& e) {
+    QString::DataPointer& d = e.Name.data_ptr();
+    if (e.Unused == 0) {
+      d.d_ptr()->ref_.fetchAndAddRelaxed(kBatch);
+      e.Unused = kBatch;
+    }
+    --e.Unused;
+    return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
+  }
+
+  std::unordered_map<std::u16string_view, int32_t> FIndex;
+  std::vector<TEntry> FEntries;
+  std::array<int32_t, 256> FRecent;
 };
 
 // Upper bound of the tokens a text can give: each ends at a "<" or a ">".
@@ -590,27 +719,8 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     };
     bool seenTag = false;
     bool done = false;
-    // Element names repeat all over a document: share one string per name. A small table
-    // indexed by length and end characters answers nearly every name without hashing it.
-    std::unordered_map<std::u16string_view, QString> names;
-    std::array<QString, 256> recent;
+    TNamePool names;
     TTextPool texts;
-    auto intern = [&](QStringView t) -> QString {
-      if (t.isEmpty()) return t.toString();
-      QString& slot = recent[(size_t(t.size()) * 31 + t.front().unicode() * 7 + t.back().unicode()) & 255];
-      if (slot.size() == t.size() && QStringView(slot) == t) return slot;
-      const std::u16string_view key(t.utf16(), size_t(t.size()));
-      if (auto it = names.find(key); it != names.end()) {
-        slot = it->second;
-        return slot;
-      }
-      QString name = t.toString();
-      if (names.size() < 4096)
-        names.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(name.constData()), size_t(name.size())),
-                      name);
-      slot = name;
-      return name;
-    };
     auto sink = [&](bool isTag, QStringView t) {
       if (done) return;
       if (!seenTag) {
@@ -623,7 +733,8 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         return;
       }
       const QString& name = cur->Name();
-      if (t.size() == name.size() + 1 && t.front() == u'/' && t.sliced(1) == name) {
+      if (t.size() == name.size() + 1 && t.front() == u'/' &&
+          std::memcmp(t.utf16() + 1, name.constData(), size_t(name.size()) * sizeof(char16_t)) == 0) {
         finish();
         // The document element ended itself, or its first child ended: only the first
         // top-level element is read.
@@ -631,7 +742,7 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         return;
       }
       children.emplace_back(nullptr);  // room first: a failure cannot leak the new element
-      children.back().reset(new (arena) TElementDocXML(intern(t)));
+      children.back().reset(new (arena) TElementDocXML(names.Make(t)));
       open.push_back({children.back().get(), children.size()});
     };
     Tokenize(QStringView(source), sink);
