@@ -166,8 +166,24 @@ namespace {
 constexpr QStringView kDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
 
 inline qsizetype Find(const char16_t* s, qsizetype from, qsizetype n, char16_t c) {
-  const char16_t* p = std::find(s + from, s + n, c);
+  qsizetype i = from;
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi16(short(c));
+  for (; i + 8 <= n; i += 8) {
+    const unsigned hit =
+        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), needle)));
+    if (hit) return i + std::countr_zero(hit) / 2;
+  }
+#endif
+  const char16_t* p = std::find(s + i, s + n, c);
   return p - s;
+}
+
+// Names are short: a plain loop beats a library call.
+inline bool SameChars(const char16_t* a, const char16_t* b, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 // What a run of the source holds, found in the same pass that finds its end: whether any
@@ -269,6 +285,14 @@ char16_t* CopyDecoded(char16_t* d, QStringView v) {
   return d;
 }
 
+// The text with "&lt;" and "&gt;" decoded.
+QString Decoded(QStringView v) {
+  QString out(v.size(), Qt::Uninitialized);
+  char16_t* begin = reinterpret_cast<char16_t*>(out.data());
+  out.truncate(CopyDecoded(begin, v) - begin);
+  return out;
+}
+
 // Emits the buffer as a token unless it is blank or a declaration. The sink gets a view that
 // is valid only during the call: of the source when nothing needs decoding, else of scratch.
 template <class Sink>
@@ -277,7 +301,7 @@ void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
   if (b.size() >= 4 && b.at(0) == u'?' && b.at(1) == u'x' && b.at(2) == u'm' && b.at(3) == u'l') return;
   // Runs are short: a plain loop beats a library call per token.
   if (b.Owned.isEmpty() && Find(b.Run.utf16(), 0, b.Run.size(), u'&') == b.Run.size()) {
-    sink(isTag, b.Run);
+    sink(isTag, b.Run, false);
     return;
   }
   // An entity may span the joint of a CDATA section and the text after it: decode the whole.
@@ -291,25 +315,26 @@ void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
   scratch.resize(whole.size());
   char16_t* begin = reinterpret_cast<char16_t*>(scratch.data());
   char16_t* d = CopyDecoded(begin, whole);
-  sink(isTag, QStringView(begin, d - begin));
+  sink(isTag, QStringView(begin, d - begin), false);
 }
 
 // Emits a run of the source as a token unless it is blank or a declaration, from what the scan
-// found: most runs need no decoding and reach the sink as a view of the source.
+// found. Every run reaches the sink as a view of the source; a text with entities is marked as
+// such, so that it is decoded once, straight into its final place.
 template <class Sink>
 void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan, QString& scratch, Sink& sink) {
   if (!scan.Inked) return;
   const char16_t* p = s + from;
   const qsizetype n = scan.End - from;
   if (n >= 4 && p[0] == u'?' && p[1] == u'x' && p[2] == u'm' && p[3] == u'l') return;
-  if (!scan.Amp) {
-    sink(isTag, QStringView(p, n));
+  if (!scan.Amp || !isTag) {
+    sink(isTag, QStringView(p, n), scan.Amp);
     return;
   }
   scratch.resize(n);
   char16_t* begin = reinterpret_cast<char16_t*>(scratch.data());
   char16_t* d = CopyDecoded(begin, QStringView(p, n));
-  sink(isTag, QStringView(begin, d - begin));
+  sink(isTag, QStringView(begin, d - begin), false);
 }
 
 template <class Sink>
@@ -356,9 +381,10 @@ class TTextPool {
   TTextPool& operator=(const TTextPool&) = delete;
   ~TTextPool() { Retire(); }
 
-  QString Make(QStringView t) {
+  // The text, with "&lt;" and "&gt;" decoded on the way when it is `encoded`.
+  QString Make(QStringView t, bool encoded) {
     const qsizetype n = t.size();
-    if (n + 1 > kBlock / 8) return t.toString();
+    if (n + 1 > kBlock / 8) return encoded ? Decoded(t) : t.toString();
     if (FFree < n + 1) {
       Retire();
       auto block = QTypedArrayData<char16_t>::allocate(kBlock);
@@ -373,12 +399,16 @@ class TTextPool {
       FFree = kBlock;
     }
     char16_t* p = FNext;
-    std::memcpy(p, t.utf16(), size_t(n) * sizeof(char16_t));
-    p[n] = u'\0';
-    FNext += n + 1;
-    FFree -= n + 1;
+    qsizetype m = n;
+    if (encoded)
+      m = CopyDecoded(p, t) - p;
+    else
+      std::memcpy(p, t.utf16(), size_t(n) * sizeof(char16_t));
+    p[m] = u'\0';
+    FNext += m + 1;
+    FFree -= m + 1;
     --FUnused;
-    return QString(QString::DataPointer(FBlock.d_ptr(), p, n));
+    return QString(QString::DataPointer(FBlock.d_ptr(), p, m));
   }
 
  private:
@@ -440,7 +470,7 @@ class TNamePool {
   };
 
   static bool Same(const QString& a, QStringView b) {
-    return a.size() == b.size() && std::memcmp(a.constData(), b.utf16(), size_t(b.size()) * sizeof(char16_t)) == 0;
+    return a.size() == b.size() && SameChars(reinterpret_cast<const char16_t*>(a.constData()), b.utf16(), b.size());
   }
   static QString Share(TEntry& e) {
     QString::DataPointer& d = e.Name.data_ptr();
@@ -469,7 +499,9 @@ bool TokenizeXML(QStringView Text, TTagList& Tags) {
   Tags.clear();
   try {
     Tags.reserve(static_cast<size_t>(TokenBound(Text)));
-    auto sink = [&](bool isTag, QStringView t) { Tags.push_back(TTagRecord{isTag, t.toString()}); };
+    auto sink = [&](bool isTag, QStringView t, bool encoded) {
+      Tags.push_back(TTagRecord{isTag, encoded ? Decoded(t) : t.toString()});
+    };
     Tokenize(Text, sink);
     Tags.shrink_to_fit();
   } catch (const std::bad_alloc&) {
@@ -721,7 +753,7 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     bool done = false;
     TNamePool names;
     TTextPool texts;
-    auto sink = [&](bool isTag, QStringView t) {
+    auto sink = [&](bool isTag, QStringView t, bool encoded) {
       if (done) return;
       if (!seenTag) {
         if (!isTag) return;  // building starts at the first tag
@@ -729,12 +761,12 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       }
       TElementDocXML* cur = open.back().e;
       if (!isTag) {
-        cur->SetText(texts.Make(t));
+        cur->SetText(texts.Make(t, encoded));
         return;
       }
       const QString& name = cur->Name();
       if (t.size() == name.size() + 1 && t.front() == u'/' &&
-          std::memcmp(t.utf16() + 1, name.constData(), size_t(name.size()) * sizeof(char16_t)) == 0) {
+          SameChars(t.utf16() + 1, reinterpret_cast<const char16_t*>(name.constData()), name.size())) {
         finish();
         // The document element ended itself, or its first child ended: only the first
         // top-level element is read.
