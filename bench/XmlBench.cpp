@@ -1,6 +1,7 @@
 // Reading and writing a project-sized XML document: 2,000 slides of nested elements, about
 // 5 MB as a UTF-16 file, parsed side by side with pugixml. MB/s counts the document's UTF-16
 // bytes (its size on disk).
+#include "PeerRatio.h"
 #include "Peers.h"
 #include "foundation/ProjectFile.h"
 #include "foundation/Xml.h"
@@ -13,6 +14,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <ctime>
 
 #include <memory>
 
@@ -135,6 +139,51 @@ void BM_PugixmlParseAndFree(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlParseAndFree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+
+// Both parses in every iteration, one after the other, so that a machine shared with other work
+// weighs on both alike; each document is freed, outside the timing, before the other parse
+// starts, so each finds the heap as it would alone. Both parsers run on this thread alone, so its
+// processor time is reported too: on a machine with more work than cores it leaves out the
+// time the thread waited for a core, which weighs on the two at random.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+void BM_XmlParseBesidePugixml(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const QString& text = ProjectText();
+  const QByteArray& utf8 = PugixmlText();
+  double oursSec = 0, peerSec = 0, oursCpu = 0, peerCpu = 0;
+  for (auto _ : state) {
+    auto xml = std::make_unique<TSimploXML>();
+    const double c0 = ThreadSeconds();
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(xml->LoadFromString(text));
+    const auto t1 = Clock::now();
+    const double c1 = ThreadSeconds();
+    xml.reset();
+    auto doc = std::make_unique<pugi::xml_document>();
+    const double c2 = ThreadSeconds();
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(
+        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8));
+    const auto t3 = Clock::now();
+    const double c3 = ThreadSeconds();
+    oursCpu += c1 - c0;
+    peerCpu += c3 - c2;
+    doc.reset();
+    oursSec += std::chrono::duration<double>(t1 - t0).count();
+    peerSec += std::chrono::duration<double>(t3 - t2).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  bench::ReportPair(state, oursSec, peerSec);
+  state.counters["ours_cpu_ms"] = oursCpu / double(state.iterations()) * 1e3;
+  state.counters["peer_cpu_ms"] = peerCpu / double(state.iterations()) * 1e3;
+  state.counters["cpu_ratio"] = peerCpu > 0 ? oursCpu / peerCpu : 0;
+  SetRate(state, text.size());
+}
+BENCHMARK(BM_XmlParseBesidePugixml)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 const bool kPeers =
     ComparePeers("BM_XmlParse", "BM_PugixmlParse") && ComparePeers("BM_XmlParseAndFree", "BM_PugixmlParseAndFree");

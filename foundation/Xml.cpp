@@ -8,12 +8,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Element storage
@@ -161,8 +166,66 @@ namespace {
 constexpr QStringView kDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
 
 inline qsizetype Find(const char16_t* s, qsizetype from, qsizetype n, char16_t c) {
-  const char16_t* p = std::find(s + from, s + n, c);
+  qsizetype i = from;
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi16(short(c));
+  for (; i + 8 <= n; i += 8) {
+    const unsigned hit =
+        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), needle)));
+    if (hit) return i + std::countr_zero(hit) / 2;
+  }
+#endif
+  const char16_t* p = std::find(s + i, s + n, c);
   return p - s;
+}
+
+// Names are short: a plain loop beats a library call.
+inline bool SameChars(const char16_t* a, const char16_t* b, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// What a run of the source holds, found in the same pass that finds its end: whether any
+// character is above a space (a run of blanks is no token) and whether it has an "&" (the
+// only kind of run that needs decoding).
+struct TRunScan {
+  qsizetype End;  // the stop character's position, or the text's size
+  bool Inked;
+  bool Amp;
+};
+
+// Scans from `from` to the first `stop`, eight characters a step where the machine can.
+inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t stop) {
+  qsizetype i = from;
+  bool inked = false, amp = false;
+#if defined(__SSE2__)
+  const __m128i stops = _mm_set1_epi16(short(stop));
+  const __m128i amps = _mm_set1_epi16(short(u'&'));
+  const __m128i spaces = _mm_set1_epi16(short(u' '));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned hit = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, stops)));
+    // Characters above a space: subtracting a space without wrapping leaves them non-zero.
+    const unsigned ink = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, spaces), zero))) & 0xFFFFu;
+    const unsigned amp8 = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, amps)));
+    if (hit) {
+      const int at = std::countr_zero(hit);
+      const unsigned before = (1u << at) - 1;  // the lanes ahead of the stop
+      return TRunScan{i + at / 2, inked || (ink & before) != 0, amp || (amp8 & before) != 0};
+    }
+    inked = inked || ink != 0;
+    amp = amp || amp8 != 0;
+  }
+#endif
+  for (; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c == stop) break;
+    inked = inked || c > u' ';
+    amp = amp || c == u'&';
+  }
+  return TRunScan{i, inked, amp};
 }
 
 inline char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
@@ -222,6 +285,14 @@ char16_t* CopyDecoded(char16_t* d, QStringView v) {
   return d;
 }
 
+// The text with "&lt;" and "&gt;" decoded.
+QString Decoded(QStringView v) {
+  QString out(v.size(), Qt::Uninitialized);
+  char16_t* begin = reinterpret_cast<char16_t*>(out.data());
+  out.truncate(CopyDecoded(begin, v) - begin);
+  return out;
+}
+
 // Emits the buffer as a token unless it is blank or a declaration. The sink gets a view that
 // is valid only during the call: of the source when nothing needs decoding, else of scratch.
 template <class Sink>
@@ -230,7 +301,7 @@ void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
   if (b.size() >= 4 && b.at(0) == u'?' && b.at(1) == u'x' && b.at(2) == u'm' && b.at(3) == u'l') return;
   // Runs are short: a plain loop beats a library call per token.
   if (b.Owned.isEmpty() && Find(b.Run.utf16(), 0, b.Run.size(), u'&') == b.Run.size()) {
-    sink(isTag, b.Run);
+    sink(isTag, b.Run, false);
     return;
   }
   // An entity may span the joint of a CDATA section and the text after it: decode the whole.
@@ -244,7 +315,26 @@ void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
   scratch.resize(whole.size());
   char16_t* begin = reinterpret_cast<char16_t*>(scratch.data());
   char16_t* d = CopyDecoded(begin, whole);
-  sink(isTag, QStringView(begin, d - begin));
+  sink(isTag, QStringView(begin, d - begin), false);
+}
+
+// Emits a run of the source as a token unless it is blank or a declaration, from what the scan
+// found. Every run reaches the sink as a view of the source; a text with entities is marked as
+// such, so that it is decoded once, straight into its final place.
+template <class Sink>
+void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan, QString& scratch, Sink& sink) {
+  if (!scan.Inked) return;
+  const char16_t* p = s + from;
+  const qsizetype n = scan.End - from;
+  if (n >= 4 && p[0] == u'?' && p[1] == u'x' && p[2] == u'm' && p[3] == u'l') return;
+  if (!scan.Amp || !isTag) {
+    sink(isTag, QStringView(p, n), scan.Amp);
+    return;
+  }
+  scratch.resize(n);
+  char16_t* begin = reinterpret_cast<char16_t*>(scratch.data());
+  char16_t* d = CopyDecoded(begin, QStringView(p, n));
+  sink(isTag, QStringView(begin, d - begin), false);
 }
 
 template <class Sink>
@@ -253,25 +343,29 @@ void Tokenize(QStringView textView, Sink& sink) {
   const qsizetype n = textView.size();
   QString owned;  // text of the buffer before the current run (CDATA joins)
   QString scratch;
-  qsizetype runStart = 0;
-  qsizetype i = 0;
+  qsizetype i = 0;  // start of the current run
   while (i < n) {
-    const qsizetype lt = Find(s, i, n, u'<');
+    const TRunScan text = ScanRun(s, i, n, u'<');
+    const qsizetype lt = text.End;
     if (lt >= n) break;  // trailing text is dropped
-    if (IsCDataStart(s, lt, n)) {
-      owned.append(QStringView(s + runStart, lt - runStart));
+    if (lt + 1 < n && s[lt + 1] == u'!' && IsCDataStart(s, lt, n)) {
+      owned.append(QStringView(s + i, lt - i));
       const qsizetype end = FindCDataEnd(s, lt + 9, n);
       if (end < 0) break;  // unterminated section: the rest never reaches a tag
       owned.append(QStringView(s + lt + 9, end - (lt + 9)));
-      i = runStart = end + 3;
+      i = end + 3;
       continue;
     }
-    Emit(false, TBuffer{owned, QStringView(s + runStart, lt - runStart)}, scratch, sink);
-    owned.clear();
-    const qsizetype gt = Find(s, lt + 1, n, u'>');
-    if (gt >= n) break;  // unclosed tag is dropped
-    Emit(true, TBuffer{{}, QStringView(s + lt + 1, gt - lt - 1)}, scratch, sink);
-    i = runStart = gt + 1;
+    if (owned.isEmpty()) {
+      EmitRun(false, s, i, text, scratch, sink);
+    } else {
+      Emit(false, TBuffer{owned, QStringView(s + i, lt - i)}, scratch, sink);
+      owned.clear();
+    }
+    const TRunScan tag = ScanRun(s, lt + 1, n, u'>');
+    if (tag.End >= n) break;  // unclosed tag is dropped
+    EmitRun(true, s, lt + 1, tag, scratch, sink);
+    i = tag.End + 1;
   }
 }
 
@@ -287,9 +381,10 @@ class TTextPool {
   TTextPool& operator=(const TTextPool&) = delete;
   ~TTextPool() { Retire(); }
 
-  QString Make(QStringView t) {
+  // The text, with "&lt;" and "&gt;" decoded on the way when it is `encoded`.
+  QString Make(QStringView t, bool encoded) {
     const qsizetype n = t.size();
-    if (n + 1 > kBlock / 8) return t.toString();
+    if (n + 1 > kBlock / 8) return encoded ? Decoded(t) : t.toString();
     if (FFree < n + 1) {
       Retire();
       auto block = QTypedArrayData<char16_t>::allocate(kBlock);
@@ -304,12 +399,16 @@ class TTextPool {
       FFree = kBlock;
     }
     char16_t* p = FNext;
-    std::memcpy(p, t.utf16(), size_t(n) * sizeof(char16_t));
-    p[n] = u'\0';
-    FNext += n + 1;
-    FFree -= n + 1;
+    qsizetype m = n;
+    if (encoded)
+      m = CopyDecoded(p, t) - p;
+    else
+      std::memcpy(p, t.utf16(), size_t(n) * sizeof(char16_t));
+    p[m] = u'\0';
+    FNext += m + 1;
+    FFree -= m + 1;
     --FUnused;
-    return QString(QString::DataPointer(FBlock.d_ptr(), p, n));
+    return QString(QString::DataPointer(FBlock.d_ptr(), p, m));
   }
 
  private:
@@ -328,6 +427,66 @@ class TTextPool {
   int FUnused = 0;  // references taken for texts not yet made
 };
 
+// Element names repeat all over a document: one string per name, shared by every element of
+// that name. A small table indexed by length and end characters answers nearly every name
+// without hashing it. As the text pool does, each name takes its references in batches and
+// gives the unused ones back at the end, instead of one atomic step per element.
+class TNamePool {
+ public:
+  TNamePool() { FRecent.fill(-1); }
+  TNamePool(const TNamePool&) = delete;
+  TNamePool& operator=(const TNamePool&) = delete;
+  ~TNamePool() {
+    for (TEntry& e : FEntries)
+      if (e.Unused) e.Name.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(e.Unused);
+  }
+
+  QString Make(QStringView t) {
+    const qsizetype n = t.size();
+    if (n == 0) return QString();
+    int32_t& slot = FRecent[(size_t(n) * 31 + t.front().unicode() * 7 + t.back().unicode()) & 255];
+    if (slot >= 0 && Same(FEntries[size_t(slot)].Name, t)) return Share(FEntries[size_t(slot)]);
+    const std::u16string_view key(t.utf16(), size_t(n));
+    if (auto it = FIndex.find(key); it != FIndex.end()) {
+      slot = it->second;
+      return Share(FEntries[size_t(slot)]);
+    }
+    if (FEntries.size() >= kMaxNames) return t.toString();
+    FEntries.reserve(FEntries.size() + 1);  // room first: nothing is half-added on failure
+    QString name = t.toString();
+    const std::u16string_view own(reinterpret_cast<const char16_t*>(name.constData()), size_t(n));
+    FIndex.emplace(own, int32_t(FEntries.size()));
+    FEntries.push_back(TEntry{std::move(name), 0});
+    slot = int32_t(FEntries.size() - 1);
+    return Share(FEntries.back());
+  }
+
+ private:
+  static constexpr size_t kMaxNames = 4096;
+  static constexpr int kBatch = 1 << 16;
+  struct TEntry {
+    QString Name;
+    int Unused;  // references taken for elements not yet made
+  };
+
+  static bool Same(const QString& a, QStringView b) {
+    return a.size() == b.size() && SameChars(reinterpret_cast<const char16_t*>(a.constData()), b.utf16(), b.size());
+  }
+  static QString Share(TEntry& e) {
+    QString::DataPointer& d = e.Name.data_ptr();
+    if (e.Unused == 0) {
+      d.d_ptr()->ref_.fetchAndAddRelaxed(kBatch);
+      e.Unused = kBatch;
+    }
+    --e.Unused;
+    return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
+  }
+
+  std::unordered_map<std::u16string_view, int32_t> FIndex;
+  std::vector<TEntry> FEntries;
+  std::array<int32_t, 256> FRecent;
+};
+
 // Upper bound of the tokens a text can give: each ends at a "<" or a ">".
 qsizetype TokenBound(QStringView text) {
   const char16_t* s = text.utf16();
@@ -340,7 +499,9 @@ bool TokenizeXML(QStringView Text, TTagList& Tags) {
   Tags.clear();
   try {
     Tags.reserve(static_cast<size_t>(TokenBound(Text)));
-    auto sink = [&](bool isTag, QStringView t) { Tags.push_back(TTagRecord{isTag, t.toString()}); };
+    auto sink = [&](bool isTag, QStringView t, bool encoded) {
+      Tags.push_back(TTagRecord{isTag, encoded ? Decoded(t) : t.toString()});
+    };
     Tokenize(Text, sink);
     Tags.shrink_to_fit();
   } catch (const std::bad_alloc&) {
@@ -590,28 +751,9 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     };
     bool seenTag = false;
     bool done = false;
-    // Element names repeat all over a document: share one string per name. A small table
-    // indexed by length and end characters answers nearly every name without hashing it.
-    std::unordered_map<std::u16string_view, QString> names;
-    std::array<QString, 256> recent;
+    TNamePool names;
     TTextPool texts;
-    auto intern = [&](QStringView t) -> QString {
-      if (t.isEmpty()) return t.toString();
-      QString& slot = recent[(size_t(t.size()) * 31 + t.front().unicode() * 7 + t.back().unicode()) & 255];
-      if (slot.size() == t.size() && QStringView(slot) == t) return slot;
-      const std::u16string_view key(t.utf16(), size_t(t.size()));
-      if (auto it = names.find(key); it != names.end()) {
-        slot = it->second;
-        return slot;
-      }
-      QString name = t.toString();
-      if (names.size() < 4096)
-        names.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(name.constData()), size_t(name.size())),
-                      name);
-      slot = name;
-      return name;
-    };
-    auto sink = [&](bool isTag, QStringView t) {
+    auto sink = [&](bool isTag, QStringView t, bool encoded) {
       if (done) return;
       if (!seenTag) {
         if (!isTag) return;  // building starts at the first tag
@@ -619,11 +761,12 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       }
       TElementDocXML* cur = open.back().e;
       if (!isTag) {
-        cur->SetText(texts.Make(t));
+        cur->SetText(texts.Make(t, encoded));
         return;
       }
       const QString& name = cur->Name();
-      if (t.size() == name.size() + 1 && t.front() == u'/' && t.sliced(1) == name) {
+      if (t.size() == name.size() + 1 && t.front() == u'/' &&
+          SameChars(t.utf16() + 1, reinterpret_cast<const char16_t*>(name.constData()), name.size())) {
         finish();
         // The document element ended itself, or its first child ended: only the first
         // top-level element is read.
@@ -631,7 +774,7 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         return;
       }
       children.emplace_back(nullptr);  // room first: a failure cannot leak the new element
-      children.back().reset(new (arena) TElementDocXML(intern(t)));
+      children.back().reset(new (arena) TElementDocXML(names.Make(t)));
       open.push_back({children.back().get(), children.size()});
     };
     Tokenize(QStringView(source), sink);

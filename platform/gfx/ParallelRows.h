@@ -34,16 +34,16 @@ class TRowBlocks {
 };
 
 // Runs worker(blocks) on one thread per core (or Limit, when above 0) when the work is large, else
-// once on this thread; each worker takes blocks of rows until none are left. The helpers come
+// once on this thread; each worker takes blocks of rows (at least minBlock) until none are left. The helpers come
 // from Qt's global pool, whose threads are already running; from inside that pool, plain
 // threads are started instead, so that the pool never waits on itself.
 template <typename Worker>
-void ParallelRowBlocks(int32_t rows, int64_t workPerRow, int32_t limit, Worker worker) {
+void ParallelRowBlocks(int32_t rows, int64_t workPerRow, int32_t limit, Worker worker, int32_t minBlock = 8) {
   const int64_t total = int64_t(rows) * workPerRow;
   int32_t threads = limit > 0 ? limit : int32_t(std::max(1u, std::thread::hardware_concurrency()));
   threads = int32_t(std::min<int64_t>(threads, std::max<int64_t>(1, total / (1 << 18))));
   threads = std::min(threads, rows);
-  TRowBlocks blocks(rows, threads <= 1 ? rows : std::max(8, rows / (threads * 2)));
+  TRowBlocks blocks(rows, threads <= 1 ? rows : std::max(minBlock, rows / (threads * 2)));
   if (threads <= 1) {
     worker(blocks);
     return;

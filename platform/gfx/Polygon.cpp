@@ -17,6 +17,7 @@
 
 #include "platform/gfx/Bitmap32.h"
 #include "platform/gfx/Blend.h"
+#include "platform/gfx/ParallelRows.h"
 
 namespace gfx {
 
@@ -261,6 +262,32 @@ std::vector<QPainterPath> Groups(const PolyPolygon& shape, FillRule rule, double
 void StrokeContours(TBitmap32& bitmap, const PolyPolygon& shape, double width, Qt::PenJoinStyle join,
                     const QBrush& brush, bool antialias) {
   const double reach = width / 2 * (join == Qt::MiterJoin ? 4.0 : 1.0) + 1;  // a mitre's tip
+  if (brush.style() == Qt::SolidPattern) {
+    // No pixel belongs to two groups, so each group can be painted and merged on its own, the
+    // groups side by side on the cores: the same pixels as painting them together (a solid
+    // colour does not depend on where the scratch picture starts; a gradient might by a level).
+    const std::vector<QPainterPath> groups = Groups(shape, FillRule::NonZero, reach);
+    std::vector<QRectF> areas;
+    areas.reserve(groups.size());
+    double pixels = 0;
+    for (const QPainterPath& g : groups) {
+      areas.push_back(g.boundingRect().adjusted(-reach, -reach, reach, reach));
+      pixels += areas.back().width() * areas.back().height();
+    }
+    if (groups.empty()) return;
+    // Rasterising a stroke costs about sixteen times a plain pass over its pixels.
+    const int64_t perGroup = int64_t(std::min(pixels * 16 / double(groups.size()), 1e12));
+    ParallelRowBlocks(
+        int32_t(groups.size()), perGroup, 0,
+        [&](TRowBlocks& blocks) {
+          for (int32_t from, to; blocks.Take(from, to);)
+            for (int32_t g = from; g < to; ++g)
+              PaintOnto(bitmap, areas[size_t(g)], antialias, false,
+                        [&](QPainter& painter) { painter.fillPath(Outline(groups[size_t(g)], width, join), brush); });
+        },
+        1);
+    return;
+  }
   const QRectF area = shape.bounds().adjusted(-reach, -reach, reach, reach);
   PaintOnto(bitmap, area, antialias, SpreadsOverThreads(brush), [&](QPainter& painter) {
     for (const QPainterPath& path : Groups(shape, FillRule::NonZero, reach))

@@ -192,6 +192,43 @@ TEST(XmlTest, TokenizerOutput) {
   EXPECT_EQ(tags[0].Text, QStringLiteral("?XML x?"));
 }
 
+// Runs of every length up to a few blocks of the scanner, so that the stop, a blank run and an
+// entity land in each position of a block and across blocks.
+TEST(XmlTest, TokenizerRunsOfEveryLength) {
+  struct TFill {
+    char16_t c;
+    bool ink;
+  };
+  // Blanks are every character up to a space; characters with the top bit set are ink.
+  const TFill fills[] = {{u' ', false}, {u'\t', false},    {u'\x01', false},
+                         {u'x', true},  {u'\u8000', true}, {u'\uFFFF', true}};
+  TTagList tags;
+  for (int len = 0; len <= 24; ++len) {
+    for (const TFill& f : fills) {
+      const QString run(len, QChar(f.c));
+      ASSERT_TRUE(TokenizeXML(QStringLiteral("<A>") + run + QStringLiteral("<B&lt;>"), tags));
+      const bool text = f.ink && len > 0;
+      ASSERT_EQ(tags.size(), text ? 3u : 2u) << len << " " << int(f.c);
+      EXPECT_EQ(tags[0].Text, QStringLiteral("A"));
+      if (text) {
+        EXPECT_EQ(tags[1].Text, run);
+      }
+      EXPECT_EQ(tags.back().Text, QStringLiteral("B<")) << len;
+    }
+    for (int at = 0; at <= len; ++at) {
+      QString run(len, u'y');
+      run.insert(at, QStringLiteral("&gt;"));
+      ASSERT_TRUE(TokenizeXML(QStringLiteral("<") + run + QStringLiteral(">") + run + QStringLiteral("<Z>"), tags));
+      QString want(len, u'y');
+      want.insert(at, u'>');
+      ASSERT_EQ(tags.size(), 3u) << len << " " << at;
+      EXPECT_EQ(tags[0].Text, want);
+      EXPECT_EQ(tags[1].Text, want);
+      EXPECT_EQ(tags[2].Text, QStringLiteral("Z"));
+    }
+  }
+}
+
 TEST(XmlTest, ElementsByNameAndDelete) {
   TSimploXML xml;
   TElementDocXML* r = xml.CreateRoot(QStringLiteral("R"));
