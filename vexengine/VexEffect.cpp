@@ -594,8 +594,7 @@ void TVexEffectBleed::Apply(TVexObject*, TBitmap32& Buffer, TFloatRect& Rect) {
 namespace vex::effect {
 void registerClasses() {
   for (const TVexClass* cls :
-       {&TVexEffect::StaticClass(), &TVexEffectConture::StaticClass(), &TVexEffectFrameMaskInter::StaticClass(),
-        &TVexEffectFrameMaskOuter::StaticClass(), &TVexEffectFrameImage::StaticClass(), &TVexEffectFrame::StaticClass(),
+       {&TVexEffect::StaticClass(), &TVexEffectConture::StaticClass(), &TVexEffectFrame::StaticClass(),
         &TVexEffectShadow::StaticClass(), &TVexEffectGlow::StaticClass(), &TVexEffectReflect::StaticClass(),
         &TVexEffectBleed::StaticClass()})
     RegisterEngineClass(*cls);

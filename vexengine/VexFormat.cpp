@@ -100,7 +100,9 @@ void TVexFormatPage::ChangeFormatName(const QString& Value, const QString& OldVa
 }
 
 void TVexFormatPage::ChangeSize(TFloatPoint Value, TFloatPoint OldValue) {
-  JournalledWrite(kSize, Value, OldValue, 2, [&] {
+  // The pages the view resizes join this note, so one undo takes back the format and its pages.
+  JournalledChange(2, [&](TVexHistoryNote* Note) {
+    if (Note) Note->SetValue(this, kSize, Value, OldValue, false);
     mSize = Value;
     if (auto* view = dynamic_cast<IVexPageSizeSink*>(Owner())) view->PageSizeChanged(Value);
   });

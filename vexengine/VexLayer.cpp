@@ -176,7 +176,7 @@ void TVexLayer::ForActiveLayers(F&& f) {
   if (!mView) return;
   mView->BeginViewUpdate();
   try {
-    for (TVexObject* o : mView->ActiveLayers())
+    for (TVexObject* o : mView->SelectedLayers())
       if (auto* layer = vex::As<TVexLayer>(o)) f(*layer);
   } catch (...) {
     try {

@@ -210,12 +210,7 @@ void TVexPage::MouseMove(TShiftState Shift, TFloatPoint Point) { mLayers->MouseM
 void TVexPage::ChangeVisible(bool Value, bool OldValue) {
   VexUpdateScope scope(*this, 0);
   TVexGraphic2::ChangeVisible(Value, OldValue);
-  if (mView) {
-    if (Value)
-      mView->SelectPage(this, false);
-    else
-      mView->DeSelectPage(this, true);
-  }
+  if (mView) mView->PageVisibilityChanged(this, Value);
   scope.Close();
 }
 

@@ -7,6 +7,7 @@
 #include "vexengine/VexIni.h"
 #include "vexengine/VexManagerFolder.h"
 #include "vexengine/VexPacked.h"
+#include "vexengine/VexView.h"
 #include "vexengine/VexXml.h"
 
 using namespace vextest;
@@ -63,6 +64,84 @@ TEST_F(VexEngineTest, StartupPreparesTheEngineAndShutdownUndoesIt) {
   EXPECT_FALSE(g.FailedPictures);
   EXPECT_FALSE(g.ManagerFolder);
   EXPECT_EQ(vex::ClipboardFormatMime(page), "application/x-vexext-page-collection");  // not undone
+}
+
+TEST_F(VexEngineTest, StartupRegistersTheFiftyNineClassesInTheOrderOfItsSteps) {
+  vex::engineStartup();
+  const QStringList expected = {"TVexPacked",
+                                "TVexPackedBlock",
+                                "TVexPackedBlockFile",
+                                "TVexGraphic1",
+                                "TVexGraphic2",
+                                "TVexGraphic3",
+                                "TVexGraphic",
+                                "TVexGraphicList",
+                                "TVexImageParam",
+                                "TVexImage",
+                                "TVexTexture",
+                                "TVexPicture",
+                                "TVexEffect",
+                                "TVexEffectConture",
+                                "TVexEffectFrame",
+                                "TVexEffectShadow",
+                                "TVexEffectGlow",
+                                "TVexEffectReflect",
+                                "TVexEffectBleed",
+                                "TVexFilter",
+                                "TVexFilterMask",
+                                "TVexPageCollection",
+                                "TVexLayerCollection",
+                                "TVexEffectCollection",
+                                "TVexFilterCollection",
+                                "TVexGradientData",
+                                "TVexGradient",
+                                "TVexFill",
+                                "TVexFillPolygon",
+                                "TVexFormat",
+                                "TVexFormatPage",
+                                "TVexFormatPrint",
+                                "TVexStrokePolygon",
+                                "TVexText",
+                                "TVexGridRect",
+                                "TVexGridAngle",
+                                "TVexLayer",
+                                "TVexLayerBitmap",
+                                "TVexLayerImage",
+                                "TVexLayerLogo",
+                                "TVexLayerPicture",
+                                "TVexLayerClipart",
+                                "TVexLayerPolygon",
+                                "TVexLayerText",
+                                "TVexLayerCurve",
+                                "TVexView",
+                                "TVexViewCorner",
+                                "TVexPage",
+                                "TVexObject2",
+                                "TVexObject3",
+                                "TVexObjectList2",
+                                "TVexHistoryNote",
+                                "TVexHistory",
+                                "TVexObject",
+                                "TVexObjectList",
+                                "TVexIniKey",
+                                "TVexIniSection",
+                                "TVexIni",
+                                "TVexLang"};
+  ASSERT_EQ(expected.size(), 59);
+  QStringList names;
+  for (const TVexClass* cls : vexGlobals().Registry) names << cls->Name;
+  EXPECT_EQ(names.join(' ').toStdString(), expected.join(' ').toStdString());
+  for (const QString& name : expected) EXPECT_EQ(FindEngineClass(name)->Name, name);
+  for (const char* absent : {"TVexObject4", "TVexObject5", "TVexObject6"}) EXPECT_EQ(FindEngineClass(absent), nullptr);
+  // A document view is made by name, as a reader makes it; it is the first object after the
+  // language store and its mirror.
+  EXPECT_EQ(vexGlobals().ObjectCounter, 3);
+  EXPECT_TRUE(vexGlobals().Lang->UniqueName().endsWith("_1"));
+  TVexObject* view = FindEngineClass("TVexView")->Create(nullptr);
+  ASSERT_NE(vex::As<TVexView>(view), nullptr);
+  EXPECT_EQ(view->UniqueName(), "TVexView_4");
+  vexFree(view);
+  vex::engineShutdown();
 }
 
 }  // namespace

@@ -39,22 +39,32 @@ class TFakeHost : public TVexGraphic, public IVexViewHost {
   QStringList Names;
 
   TVexViewCorner* Corner(int Index) override { return Index >= 0 && Index < kCornerCount ? Corners[Index] : nullptr; }
-  void SelectLayer(TVexLayer* Layer, bool MultyMode) override {
+  bool SelectLayer(TVexObject* Layer, bool MultyMode) override {
     if (!MultyMode) Selected.clear();
     Selected.push_back(Layer);
     Events << QStringLiteral("select");
+    return true;
   }
-  void DeSelectLayer(TVexLayer* Layer, bool) override {
-    std::erase(Selected, static_cast<TVexObject*>(Layer));
+  void DeSelectLayer(TVexObject* Layer, bool) override {
+    std::erase(Selected, Layer);
     Events << QStringLiteral("deselect");
   }
   void UnSelectLayer(bool) override {
     Selected.clear();
     Events << QStringLiteral("unselect");
   }
-  void SelectPage(TVexPage*, bool) override { Events << QStringLiteral("select page"); }
-  void DeSelectPage(TVexPage*, bool) override { Events << QStringLiteral("deselect page"); }
-  std::vector<TVexObject*> ActiveLayers() override { return Selected; }
+  bool SelectPage(TVexObject*, bool) override {
+    Events << QStringLiteral("select page");
+    return true;
+  }
+  void DeSelectPage(TVexObject*, bool) override { Events << QStringLiteral("deselect page"); }
+  void PageVisibilityChanged(TVexPage* Page, bool Visible) override {
+    if (Visible)
+      SelectPage(Page, false);
+    else
+      DeSelectPage(Page, true);
+  }
+  std::vector<TVexObject*> SelectedLayers() override { return Selected; }
   QStringList* Database() override { return &Names; }
   void BeginViewUpdate() override { BeginUpdate(); }
   void EndViewUpdate(int Level) override { EndUpdate(Level); }
