@@ -8,13 +8,23 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class TVexDatabase {
  public:
+  TVexDatabase() = default;
+  TVexDatabase(std::function<void()> changing, std::function<void()> changed)
+      : OnChanging(std::move(changing)), OnChanged(std::move(changed)) {}
+  TVexDatabase(const TVexDatabase&) = delete;
+  TVexDatabase& operator=(const TVexDatabase&) = delete;
+
   std::function<void()> OnChanging;
   std::function<void()> OnChanged;
 
   const QStringList& Lines() const { return mLines; }
+  // The lines themselves, for readers that take the list (text layers): an edit through this
+  // pointer runs no hook.
+  QStringList* List() { return &mLines; }
   int Count() const { return int(mLines.size()); }
   // Every line followed by a CR LF, as the stored documents hold it.
   QString Text() const;
