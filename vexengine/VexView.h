@@ -249,6 +249,8 @@ class TVexView : public TVexGraphic, public IVexViewHost, public IVexPageSizeSin
   TVexDatabase mDatabase{[this] { DatabaseChanging(); }, [this] { DatabaseChanged(); }};
   // Whether the edit running now opened a journal change.
   bool mDatabaseJournal = false;
+  // The page SelectPage is showing, whose visibility change calls back.
+  TVexObject* mShowingPage = nullptr;
   // End of selection, alignment, clipboard and database
 
  protected:

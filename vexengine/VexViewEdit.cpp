@@ -73,7 +73,8 @@ bool LoadList(const QByteArray& bytes, const TVexClass& Kind, TVexObjectList2* I
 // ---- selection
 
 bool TVexView::SelectPage(TVexObject* Page, bool MultyMode) {
-  if (!Page) return false;
+  // A page being shown here calls back when its visibility changes: that call is this one.
+  if (!Page || Page == mShowingPage) return false;
   VexUpdateScope scope(*this, 1);
   bool result = false;
   const bool selected = mActivePages->IndexOf(Page) >= 0;
@@ -81,8 +82,16 @@ bool TVexView::SelectPage(TVexObject* Page, bool MultyMode) {
   if (!selected) {
     if (!MultyMode) UnSelectPage(false);
     mActivePages->Add(Page);
-    // Already in the list, so the page's own call back here finds it selected.
-    if (page) page->SetVisible(true);
+    if (page) {
+      TVexObject* const outer = std::exchange(mShowingPage, Page);
+      try {
+        page->SetVisible(true);
+      } catch (...) {
+        mShowingPage = outer;
+        throw;
+      }
+      mShowingPage = outer;
+    }
     result = true;
   } else if (MultyMode) {
     DeSelectPage(Page, true);

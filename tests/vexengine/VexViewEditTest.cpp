@@ -20,6 +20,7 @@
 #include "vexengine/VexView.h"
 #include "vexengine/VexXml.h"
 #include "vexengine/widgets/VexQtClipboard.h"
+#include "vexengine/widgets/VexViewWidget.h"
 
 using namespace vextest;
 
@@ -156,6 +157,7 @@ TEST_F(VexViewEditTest, APagesSelectionAndVisibilityMoveTogether) {
 
   pageEvents = 0;
   EXPECT_TRUE(view->SelectPage(p1, false));  // the others are hidden
+  EXPECT_EQ(pageEvents, 1);
   EXPECT_EQ(pages(), (std::vector<TVexObject*>{p1}));
   EXPECT_EQ(shown(), "010");
   EXPECT_FALSE(view->SelectPage(p1, false));
@@ -163,7 +165,9 @@ TEST_F(VexViewEditTest, APagesSelectionAndVisibilityMoveTogether) {
   EXPECT_TRUE(view->SelectPage(p0, true));
   EXPECT_EQ(pages(), (std::vector<TVexObject*>{p1, p0}));
   EXPECT_EQ(shown(), "110");
+  pageEvents = 0;
   p2->SetVisible(true);  // showing a page selects it alone
+  EXPECT_EQ(pageEvents, 1);
   EXPECT_EQ(pages(), (std::vector<TVexObject*>{p2}));
   EXPECT_EQ(shown(), "001");
   EXPECT_TRUE(view->SelectPage(p0, true));
@@ -383,6 +387,21 @@ TEST_F(VexViewEditTest, LayersTravelThroughTheSystemClipboard) {
   EXPECT_EQ(vex::As<TVexLayer>(page->Layers()->Item(1))->Position(), FloatRect(15, 15, 55, 55));
   QGuiApplication::clipboard()->clear();
   EXPECT_FALSE(view->IsPaste(vcm_ActiveLayer));
+
+  // A window hands its view the system clipboard, and leaves one it was given.
+  TVexView* shown = vexCreate<TVexView>(nullptr);
+  {
+    VexViewWidget window;
+    window.SetView(shown);
+    EXPECT_EQ(shown->Clipboard(), vex::widgets::SystemClipboard());
+    window.SetView(view);
+    EXPECT_EQ(view->Clipboard(), vex::widgets::SystemClipboard());
+    view->SetClipboard(&board);
+    window.SetView(view);
+    EXPECT_EQ(view->Clipboard(), &board);
+    window.SetView(nullptr);
+  }
+  vexFree(shown);
 }
 
 TEST_F(VexViewEditTest, HostileClipboardBlocksAreHarmless) {
