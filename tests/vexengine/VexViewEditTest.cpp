@@ -329,6 +329,17 @@ TEST_F(VexViewEditTest, CopiedPagesPasteAtTheEndHiddenAndUnselected) {
   EXPECT_EQ(p1->Layers()->Item(0)->ClassName(), "TVexLayerPolygon");
   EXPECT_EQ(p1->Fill()->Solid(), TColor32(0xFF336699));
   EXPECT_FALSE(view->Copy(vcm_ActivePage));  // no page is selected now
+
+  // A cut page is hidden and deselected; one undo brings it back.
+  view->SelectPage(p1, false);
+  const QByteArray before = Saved();
+  ASSERT_TRUE(view->Cut(vcm_ActivePage));
+  EXPECT_TRUE(p1->Delete());
+  EXPECT_FALSE(p1->Visible());
+  EXPECT_TRUE(view->ActivePages()->Items().empty());
+  view->History->Undo();
+  EXPECT_FALSE(p1->Delete());
+  EXPECT_EQ(Saved(), before);
 }
 
 TEST_F(VexViewEditTest, UndoingACutRestoresTheLayersButNotTheSelection) {
