@@ -33,7 +33,7 @@ void Fire(const TVexNotifyEvent& event, TVexObject* sender) {
   if (event) event(sender);
 }
 
-// The smallest rectangle holding both; an empty first one gives the second.
+// The smallest rectangle holding both; the first of a union (First) is b as it is.
 TFloatRect Unite(const TFloatRect& a, const TFloatRect& b, bool first) {
   if (first) return b;
   return TFloatRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
@@ -277,11 +277,15 @@ bool TVexView::CopyLayers() { return CopyList(mActiveLayers, vex::kLayerCollecti
 
 bool TVexView::CutList(TVexObjectList2* List, const QString& Format) {
   if (!CopyList(List, Format)) return false;
-  // One user action, one undo step.
-  GroupedChange(0, [&] {
-    for (TVexObject* o : std::vector<TVexObject*>(List->Items())) o->SetDelete(true);
-  });
-  return true;
+  try {
+    // One user action, one undo step.
+    GroupedChange(0, [&] {
+      for (TVexObject* o : std::vector<TVexObject*>(List->Items())) o->SetDelete(true);
+    });
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 bool TVexView::CutPages() { return CutList(mActivePages, vex::kPageCollectionFormat); }
