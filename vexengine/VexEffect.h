@@ -232,6 +232,7 @@ class TVexEffectBleed : public TVexEffect {
 };
 
 namespace vex::effect {
-// Start-up step 7: the effect classes and the frame's three image classes.
+// Start-up step 7: the seven effect classes (the frame's image classes are read as its children,
+// never by name from a list).
 void registerClasses();
 }  // namespace vex::effect

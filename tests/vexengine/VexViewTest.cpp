@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include "tests/support/MouseEvents.h"
@@ -15,6 +18,8 @@
 #include "vexengine/VexLayerCurve.h"
 #include "vexengine/VexLayerImage.h"
 #include "vexengine/VexLayerPolygon.h"
+#include "vexengine/VexManagerFolder.h"
+#include "vexengine/VexPacked.h"
 #include "vexengine/VexPage.h"
 #include "vexengine/VexView.h"
 #include "vexengine/VexXml.h"
@@ -275,6 +280,41 @@ TEST_F(VexViewTest, ADocumentOfSeveralPagesAndEveryLayerKindSavesLoadsAndSavesAg
   back->SelectPage(PageAt(back, 0), false);
   EXPECT_EQ(back->ViewScale().X, view->ViewScale().X);
   vexFree(back);
+}
+
+TEST_F(VexViewTest, ADocumentPackedWithItsPictureLoadsFromTheUnpackedFolder) {
+  QImage img(8, 8, QImage::Format_ARGB32);
+  img.fill(0xFFCC3300u);
+  const QString picture = testenv::TestDir() + QStringLiteral("/pictures/tile.png");
+  QDir().mkpath(QFileInfo(picture).path());
+  ASSERT_TRUE(img.save(picture));
+  view->Empty();
+  auto* image = vexCreate<TVexLayerImage>(PageAt(view, 0));
+  image->Image()->SetFileName(picture);
+  image->SetLocation(FloatRect(10, 10, 50, 50));
+  const QString doc = testenv::TestDir() + QStringLiteral("/send/doc.xml");
+  TVexPacked* pack = vexCreate<TVexPacked>(nullptr);
+  ASSERT_TRUE(view->Save(doc, pack));
+  EXPECT_EQ(pack->Count(), 2);  // the document and its picture
+  const QString container = testenv::TestDir() + QStringLiteral("/doc.vpk");
+  ASSERT_TRUE(pack->Pack(container));
+  vexFree(pack);
+  // The receiver unpacks into its temporary folder, where stored pictures are looked up.
+  ASSERT_TRUE(QFile::remove(picture));
+  const QString out = testenv::TestDir() + QStringLiteral("/received/");
+  vexGlobals().ManagerFolder->FolderTemp() = QStringList{out};
+  TVexPacked* unpack = vexCreate<TVexPacked>(nullptr);
+  ASSERT_TRUE(unpack->UnPack(container, out));
+  TVexView* back = vexCreate<TVexView>(nullptr);
+  back->History->SetEnable(true);
+  ASSERT_TRUE(back->Load(out + QStringLiteral("doc.xml"), unpack));
+  EXPECT_TRUE(back->History->Enable());
+  auto* loaded = vex::As<TVexLayerImage>(PageAt(back, 0)->Layers()->Item(0));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Image()->FileName(), out + QFileInfo(loaded->Image()->FileName()).fileName());
+  EXPECT_EQ(loaded->Buffer().Pixel(20, 20), TColor32(0xFFCC3300));
+  vexFree(back);
+  vexFree(unpack);
 }
 
 TEST_F(VexViewTest, APrintFormatResizeIsOneUndoStepOverEveryPageAndItsLayers) {
