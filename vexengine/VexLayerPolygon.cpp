@@ -5,6 +5,7 @@
 
 #include "foundation/Utils.h"
 #include "platform/gfx/Transfer.h"
+#include "vexengine/VexDatabase.h"
 #include "vexengine/VexPage.h"
 #include "vexengine/VexXml.h"
 
@@ -198,16 +199,7 @@ void TVexLayerText::SetDatabaseTag(const QString& value) {
 
 void TVexLayerText::ChangeDatabaseTag(const QString& Value, const QString& OldValue) {
   JournalledWrite(kDatabaseTag, VexValue(Value), VexValue(OldValue), 2, [&] { mDatabaseTag = Value; });
-  if (QStringList* db = Database(); db && !Value.isEmpty()) {
-    QString text;
-    const QString prefix = Value + QLatin1Char('=');
-    for (const QString& line : *db)
-      if (line.startsWith(prefix)) {
-        text = line.mid(prefix.size());
-        break;
-      }
-    mText->SetText(text);
-  }
+  if (QStringList* db = Database(); db && !Value.isEmpty()) mText->SetText(TVexDatabase::ValueIn(*db, Value));
 }
 
 void TVexLayerText::ApplyHistory(TVexHistoryAction Action, TVexHistoryNote* Note) {

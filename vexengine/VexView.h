@@ -15,6 +15,7 @@
 
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
+#include "vexengine/VexDatabase.h"
 #include "vexengine/VexFormat.h"
 #include "vexengine/VexGraphic.h"
 #include "vexengine/VexImage.h"
@@ -217,7 +218,10 @@ class TVexView : public TVexGraphic, public IVexViewHost, public IVexPageSizeSin
   bool PasteLayers(float Offset);
   IVexClipboard* Clipboard() const { return mClipboard; }
   void SetClipboard(IVexClipboard* value) { mClipboard = value; }
+  // The database's lines, for the text layers to read; edits go through NameDatabase.
   QStringList* Database() override;
+  // The name=value database: every edit is one undo step and reaches the tagged text layers.
+  TVexDatabase* NameDatabase() { return &mDatabase; }
   // The database's whole text, as it is stored with the document.
   QString DatabaseText() const;
   void SetDatabaseText(const QString& Text);
@@ -227,8 +231,26 @@ class TVexView : public TVexGraphic, public IVexViewHost, public IVexPageSizeSin
   TVexHistoryActionEvent OnHistoryAction;
 
  private:
+  // Runs Body inside an update bracket closed with Level and one journal change.
+  void GroupedChange(int Level, const std::function<void()>& Body);
+  bool CopyList(TVexObjectList2* List, const QString& Format);
+  bool CutList(TVexObjectList2* List, const QString& Format);
+  // Reads the block under Format and makes a copy of each member of class Kind under Owner,
+  // the last member first; Placed runs once with nullptr before the first copy, then for each.
+  bool PasteList(const QString& Format, const TVexClass& Kind, TVexObject* Owner,
+                 const std::function<void(TVexObject*)>& Placed);
+  // The database's two hooks: the journal's note around an edit, then the text layers.
+  void DatabaseChanging();
+  void DatabaseChanged();
+  // Every text layer's text from its tag.
+  void ApplyDatabase();
+
   IVexClipboard* mClipboard = nullptr;
-  QStringList mDatabase;
+  TVexDatabase mDatabase{[this] { DatabaseChanging(); }, [this] { DatabaseChanged(); }};
+  // Whether the edit running now opened a journal change.
+  bool mDatabaseJournal = false;
+  // The page SelectPage is showing, whose visibility change calls back.
+  TVexObject* mShowingPage = nullptr;
   // End of selection, alignment, clipboard and database
 
  protected:

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/widgets/MouseState.h"
+#include "vexengine/widgets/VexQtClipboard.h"
 
 namespace {
 // Engine cursor numbers and their window-system shapes.
@@ -47,6 +48,8 @@ void VexViewWidget::SetView(TVexView* View) {
   if (mView) {
     mView->SetCanvas(&mCanvas);
     if (mView->History) mView->History->SetEnable(true);
+    // A window's view copies and pastes through the system clipboard unless given another.
+    if (!mView->Clipboard()) mView->SetClipboard(vex::widgets::SystemClipboard());
     mView->Resize(width(), height());
   }
   update();
