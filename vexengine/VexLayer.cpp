@@ -52,12 +52,15 @@ void TVexLayer::Construct() {
   mTransparent = 0;
   mFilters = vexCreate<TVexFilterCollection>(this);
   mEffects = vexCreate<TVexEffectCollection>(this);
-  vexCreate<TVexFilterMask>(mFilters);
-  vexCreate<TVexEffectConture>(mEffects);
-  vexCreate<TVexEffectFrame>(mEffects);
-  vexCreate<TVexEffectGlow>(mEffects);
-  vexCreate<TVexEffectShadow>(mEffects);
-  vexCreate<TVexEffectReflect>(mEffects);
+  // A layer being read takes its filters and effects from the document alone.
+  if (!MadeByReader()) {
+    vexCreate<TVexFilterMask>(mFilters);
+    vexCreate<TVexEffectConture>(mEffects);
+    vexCreate<TVexEffectFrame>(mEffects);
+    vexCreate<TVexEffectGlow>(mEffects);
+    vexCreate<TVexEffectShadow>(mEffects);
+    vexCreate<TVexEffectReflect>(mEffects);
+  }
   mHitAlpha = true;
   mHitAlphaSize = 5;
   mDrag = false;

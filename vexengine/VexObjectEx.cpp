@@ -299,6 +299,22 @@ void TVexObject5::Construct() {
 
 void TVexObject5::AfterCreate() {
   TVexObject4::AfterCreate();
+  // An item being read is drawn once, after its stored values: the reading list closes it.
+  if (MadeByReader()) {
+    mReadHeld = true;
+    return;
+  }
+  EndUpdate(2);
+}
+
+bool TVexObject5::MadeByReader() const {
+  const auto* list = vex::As<TVexObjectList2>(Owner());
+  return list && list->Reading();
+}
+
+void TVexObject5::EndReadHold() {
+  if (!mReadHeld) return;
+  mReadHeld = false;
   EndUpdate(2);
 }
 
@@ -398,12 +414,23 @@ void TVexObjectList2::SaveNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {
 
 void TVexObjectList2::LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {
   Clear(true);
+  const bool outer = mReading;
+  mReading = true;
+  struct Reset {
+    bool& flag;
+    bool value;
+    ~Reset() { flag = value; }
+  } reset{mReading, outer};
   for (TVexXmlNote* child : Note->Elements()) {
     try {
       const TVexClass* cls = FindEngineClass(child->Name());
       if (!cls) continue;
+      const size_t before = Items().size();
       TVexObject* obj = cls->Create(this);
       if (TVexObject4* o = vex::As<TVexObject4>(obj)) o->LoadNote(child, Pack);
+      // Every item made meanwhile was held, the one read and any its reading added.
+      for (size_t i = before; i < Items().size(); ++i)
+        if (TVexObject5* o = vex::As<TVexObject5>(Items()[i])) o->EndReadHold();
     } catch (...) {  // the item is skipped; one already made stays in the list
     }
   }

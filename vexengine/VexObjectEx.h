@@ -200,8 +200,17 @@ class TVexObject5 : public TVexObject4 {
   void ChangeDelete(bool Value, bool OldValue) override;
   virtual void ChangeVisible(bool Value, bool OldValue);
   virtual void ChangeEnable(bool Value, bool OldValue);
+  // Made by a list that is reading its items: the stored values follow at once, so what
+  // the construction alone would set up is left to them.
+  bool MadeByReader() const;
 
  private:
+  friend class TVexObjectList2;
+  // Closes the construction bracket a reading list kept open over the item's LoadNote, so an
+  // item read from a document runs one update cycle, with its stored values.
+  void EndReadHold();
+
+  bool mReadHeld = false;
   bool mDeleted = false;
   bool mVisible = false;
   bool mEnable = false;
@@ -234,6 +243,8 @@ class TVexObjectList2 : public TVexObjectList, public TVexUpdatable, public TVex
   void LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) override;
   // The live items, in list order; soft-deleted ones are not written.
   void SaveNoteProp(TVexXmlNote* Note, TVexPacked* Pack) override;
+  // Inside LoadNoteProp, while the items are made and read.
+  bool Reading() const { return mReading; }
 
  protected:
   TVexObjectList2() = default;
@@ -241,6 +252,9 @@ class TVexObjectList2 : public TVexObjectList, public TVexUpdatable, public TVex
   void Construct() override;
   void AfterUpdate() override;
   const char* EndUpdateError() const override;
+
+ private:
+  bool mReading = false;
 };
 
 namespace vex {

@@ -46,8 +46,11 @@ void TVexPage::Construct() {
   mLayers = vexCreate<TVexLayerCollection>(this);
   mGridRect = vexCreate<TVexGridRect>(this);
   mGridAngle = vexCreate<TVexGridAngle>(this);
-  vexCreate<TVexEffectConture>(mEffects);
-  vexCreate<TVexEffectBleed>(mEffects);
+  // A page being read takes its effects from the document alone.
+  if (!MadeByReader()) {
+    vexCreate<TVexEffectConture>(mEffects);
+    vexCreate<TVexEffectBleed>(mEffects);
+  }
 }
 
 void TVexPage::AfterCreate() {

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -92,9 +93,9 @@ void TVexXmlNote::SetText(const QString& text) {
   if (!text.isEmpty()) AppendNode(TNodeKind::nkText, text);
 }
 
-const QString* TVexXmlNote::Attribute(const QString& name) const {
+const QString* TVexXmlNote::Attribute(QStringView name) const {
   for (const auto& a : mAttributes)
-    if (a.first == name) return &a.second;
+    if (a.first.size() == name.size() && QStringView(a.first) == name) return &a.second;
   return nullptr;
 }
 
@@ -110,6 +111,33 @@ void TVexXmlNote::SetAttribute(const QString& name, const QString& value) {
 
 namespace {
 QString Sub(const QString& name, const char* part) { return name + QLatin1Char('.') + QLatin1String(part); }
+
+// A component's attribute name ("Location.X1") built on the stack: documents are read a
+// component at a time, and each would otherwise cost an allocation.
+class SubName {
+ public:
+  SubName(const QString& name, const char* part) {
+    for (const QChar c : name) mText.append(c.unicode());
+    mText.append(u'.');
+    for (; *part; ++part) mText.append(char16_t(*part));
+  }
+  QStringView View() const { return QStringView(mText.constData(), mText.size()); }
+
+ private:
+  QVarLengthArray<char16_t, 48> mText;
+};
+
+int32_t ReadInteger(const QString* text, int32_t def) {
+  int32_t v = def;
+  if (text) IntegerFromText(*text, v);
+  return v;
+}
+
+float ReadFloat(const QString* text, float def) {
+  float v = def;
+  if (text) FloatFromText(*text, v);
+  return v;
+}
 }  // namespace
 
 QString TVexXmlNote::GetProperty(const QString& Name, const QString& Def) const {
@@ -122,12 +150,7 @@ bool TVexXmlNote::GetProperty(const QString& Name, bool Def) const {
   return a ? XmlTextToBoolean(*a, Def) : Def;
 }
 
-int32_t TVexXmlNote::GetProperty(const QString& Name, int32_t Def) const {
-  const QString* a = Attribute(Name);
-  int32_t v = Def;
-  if (a) IntegerFromText(*a, v);
-  return v;
-}
+int32_t TVexXmlNote::GetProperty(const QString& Name, int32_t Def) const { return ReadInteger(Attribute(Name), Def); }
 
 TColor32 TVexXmlNote::GetProperty(const QString& Name, TColor32 Def) const {
   const QString* a = Attribute(Name);
@@ -136,29 +159,30 @@ TColor32 TVexXmlNote::GetProperty(const QString& Name, TColor32 Def) const {
   return v;
 }
 
-float TVexXmlNote::GetProperty(const QString& Name, float Def) const {
-  const QString* a = Attribute(Name);
-  float v = Def;
-  if (a) FloatFromText(*a, v);
-  return v;
-}
+float TVexXmlNote::GetProperty(const QString& Name, float Def) const { return ReadFloat(Attribute(Name), Def); }
 
 TPoint TVexXmlNote::GetProperty(const QString& Name, TPoint Def) const {
-  return TPoint{GetProperty(Sub(Name, "X"), Def.X), GetProperty(Sub(Name, "Y"), Def.Y)};
+  return TPoint{ReadInteger(Attribute(SubName(Name, "X").View()), Def.X),
+                ReadInteger(Attribute(SubName(Name, "Y").View()), Def.Y)};
 }
 
 TFloatPoint TVexXmlNote::GetProperty(const QString& Name, TFloatPoint Def) const {
-  return TFloatPoint{GetProperty(Sub(Name, "X"), Def.X), GetProperty(Sub(Name, "Y"), Def.Y)};
+  return TFloatPoint{ReadFloat(Attribute(SubName(Name, "X").View()), Def.X),
+                     ReadFloat(Attribute(SubName(Name, "Y").View()), Def.Y)};
 }
 
 TRect TVexXmlNote::GetProperty(const QString& Name, const TRect& Def) const {
-  return TRect(GetProperty(Sub(Name, "X1"), Def.Left), GetProperty(Sub(Name, "Y1"), Def.Top),
-               GetProperty(Sub(Name, "X2"), Def.Right), GetProperty(Sub(Name, "Y2"), Def.Bottom));
+  return TRect(ReadInteger(Attribute(SubName(Name, "X1").View()), Def.Left),
+               ReadInteger(Attribute(SubName(Name, "Y1").View()), Def.Top),
+               ReadInteger(Attribute(SubName(Name, "X2").View()), Def.Right),
+               ReadInteger(Attribute(SubName(Name, "Y2").View()), Def.Bottom));
 }
 
 TFloatRect TVexXmlNote::GetProperty(const QString& Name, const TFloatRect& Def) const {
-  return TFloatRect{GetProperty(Sub(Name, "X1"), Def.Left), GetProperty(Sub(Name, "Y1"), Def.Top),
-                    GetProperty(Sub(Name, "X2"), Def.Right), GetProperty(Sub(Name, "Y2"), Def.Bottom)};
+  return TFloatRect{ReadFloat(Attribute(SubName(Name, "X1").View()), Def.Left),
+                    ReadFloat(Attribute(SubName(Name, "Y1").View()), Def.Top),
+                    ReadFloat(Attribute(SubName(Name, "X2").View()), Def.Right),
+                    ReadFloat(Attribute(SubName(Name, "Y2").View()), Def.Bottom)};
 }
 
 void TVexXmlNote::SetProperty(const QString& Name, const QString& Value, const QString& Def) {

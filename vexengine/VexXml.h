@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <utility>
@@ -44,7 +45,8 @@ class TVexXmlNote {
 
   // Attributes in the order first written; setting one again replaces its value in place.
   const std::vector<std::pair<QString, QString>>& Attributes() const { return mAttributes; }
-  const QString* Attribute(const QString& name) const;
+  const QString* Attribute(QStringView name) const;
+  const QString* Attribute(const QString& name) const { return Attribute(QStringView(name)); }
   void SetAttribute(const QString& name, const QString& value);
 
   // Typed attributes: stored only when the value differs from its default (each component of a

@@ -48,6 +48,10 @@ int CountColour(const TBitmap32& b, TColor32 c) {
   return n;
 }
 
+QByteArray Pixels(const TBitmap32& b) {
+  return QByteArray(reinterpret_cast<const char*>(b.Bits()), qsizetype(b.Width()) * b.Height() * 4);
+}
+
 class VexViewTest : public VexFixture {
  protected:
   void SetUp() override {
@@ -279,6 +283,57 @@ TEST_F(VexViewTest, ADocumentOfSeveralPagesAndEveryLayerKindSavesLoadsAndSavesAg
   back->Resize(640, 480);
   back->SelectPage(PageAt(back, 0), false);
   EXPECT_EQ(back->ViewScale().X, view->ViewScale().X);
+  vexFree(back);
+}
+
+TEST_F(VexViewTest, ALoadedDocumentIsDrawnFromItsStoredValuesAsAFreshRenderDrawsIt) {
+  view->Empty();
+  TVexPage* page = PageAt(view, 0);
+  page->Fill()->SetSolid(TColor32(0xFFEEDDCC));
+  auto* square = Square(page, FloatRect(20, 20, 120, 90));
+  square->SetAngle(20);
+  square->Fill()->SetSolid(TColor32(0xFF2040A0));
+  vex::As<TVexEffect>(square->Effects()->Item(2))->SetEnable(true);  // the glow
+  auto* text = vexCreate<TVexLayerText>(page);
+  text->Text()->SetText(QStringLiteral("Abc"));
+  text->SetLocation(FloatRect(60, 110, 260, 190));
+  vex::As<TVexEffect>(text->Effects()->Item(3))->SetEnable(true);  // the shadow
+  // A layer whose filter and effects were all removed stays without them.
+  auto* bare = Square(page, FloatRect(200, 10, 260, 60));
+  bare->Effects()->Clear(true);
+  bare->Filters()->Clear(true);
+  const QString path = testenv::TestDir() + QStringLiteral("/pixels.xml");
+  ASSERT_TRUE(view->Save(path));
+
+  TVexView* back = vexCreate<TVexView>(nullptr);
+  back->Resize(320, 240);
+  ASSERT_TRUE(back->Load(path));
+  back->SelectPage(PageAt(back, 0), false);
+  EXPECT_EQ(Bytes(back), Bytes(view));
+  TVexPage* loaded = PageAt(back, 0);
+  TVexObjectList* layers = loaded->Layers();
+  ASSERT_EQ(layers->Count(), 3);
+  EXPECT_EQ(loaded->Effects()->Count(), 2);
+  EXPECT_EQ(vex::As<TVexLayer>(layers->Item(0))->Effects()->Count(), 5);
+  EXPECT_EQ(vex::As<TVexLayer>(layers->Item(0))->Filters()->Count(), 1);
+  EXPECT_EQ(vex::As<TVexLayer>(layers->Item(2))->Effects()->Count(), 0);
+  EXPECT_EQ(vex::As<TVexLayer>(layers->Item(2))->Filters()->Count(), 0);
+  std::vector<QByteArray> read;
+  for (TVexObject* o : layers->Items()) {
+    EXPECT_EQ(vex::As<TVexLayer>(o)->UpdateCount(), 0);
+    read.push_back(Pixels(vex::As<TVexLayer>(o)->Buffer()));
+    EXPECT_FALSE(read.back().isEmpty());
+  }
+  const QByteArray shown = Pixels(back->Buffer());
+  EXPECT_GT(CountColour(back->Buffer(), TColor32(0xFFEEDDCC)), 0);
+  // Every layer and the page drawn again from what is now stored give the same pixels.
+  loaded->BeginUpdate();
+  loaded->BeginUpdateLayers();
+  loaded->EndUpdateLayers(2);
+  loaded->EndUpdate(2);
+  for (size_t i = 0; i < read.size(); ++i)
+    EXPECT_EQ(Pixels(vex::As<TVexLayer>(layers->Item(int(i)))->Buffer()), read[i]) << i;
+  EXPECT_EQ(Pixels(back->Buffer()), shown);
   vexFree(back);
 }
 

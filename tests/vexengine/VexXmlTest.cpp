@@ -249,6 +249,16 @@ TEST_F(VexXmlTest, ListsReadTheirItemsThroughTheRegistry) {
   EXPECT_FALSE(static_cast<TRecObject*>(list->Item(0))->Visible());
   EXPECT_EQ(list->Item(1)->ClassName(), "TRecObject");
   EXPECT_FALSE(static_cast<TRecObject*>(list->Item(1))->Enable());
+  // A read item runs one full cycle, after its stored values; one made later runs its own.
+  for (int i = 0; i < 2; ++i) {
+    const auto* read = static_cast<TRecObject*>(list->Item(i));
+    EXPECT_EQ(read->Cycles, 1) << i;
+    EXPECT_EQ(read->LastDoUpdateLevel, 2) << i;
+    EXPECT_EQ(read->UpdateCount(), 0) << i;
+  }
+  const auto* later = vexCreate<TRecObject>(list);
+  EXPECT_EQ(later->Cycles, 1);
+  EXPECT_EQ(later->UpdateCount(), 0);
   // Loading an empty element still frees the previous items.
   TVexXml empty;
   ASSERT_TRUE(empty.LoadFromBytes("<TRecList/>"));
