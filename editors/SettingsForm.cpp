@@ -74,6 +74,11 @@ QComboBox* Choice(QWidget* Parent, const char* Name, std::initializer_list<const
 
 QString Tr(const char16_t* s) { return QString::fromUtf16(s); }
 
+// A row's caption as a named label, so the language file can reach it by name.
+QLabel* Caption(QWidget* Parent, const char* Name, const char16_t* Text) {
+  return Named(new QLabel(Tr(Text), Parent), Name);
+}
+
 // The auto-text sample's picture.
 constexpr int kSampleWidth = 480, kSampleHeight = 110;
 
@@ -228,16 +233,16 @@ QWidget* TSettingsForm::BuildBasePage() {
   auto* Row1 = new QHBoxLayout;
   Row1->addWidget(SlideIntervalEdit);
   Row1->addWidget(BitBtn1);
-  Form->addRow(QStringLiteral("Длительность слайда:"), Row1);
+  Form->addRow(Caption(Page, "Label1", u"Длительность слайда:"), Row1);
   EffectIntervalEdit = SecondsSpin(Page, "EffectIntervalEdit", 0.3, 65000);
   BitBtn2 = Named(new QPushButton(QStringLiteral("Применить ко всем"), Page), "BitBtn2");
   connect(BitBtn2, &QPushButton::clicked, this, [this] { SetEffectDefaultInterval = true; });
   auto* Row2 = new QHBoxLayout;
   Row2->addWidget(EffectIntervalEdit);
   Row2->addWidget(BitBtn2);
-  Form->addRow(QStringLiteral("Длительность перехода:"), Row2);
+  Form->addRow(Caption(Page, "Label2", u"Длительность перехода:"), Row2);
   ProportionModeBox = Choice(Page, "ProportionModeBox", {u"4:3", u"5:4", u"16:9", u"16:10", u"15:9", u"15:10"});
-  Form->addRow(QStringLiteral("Пропорции:"), ProportionModeBox);
+  Form->addRow(Caption(Page, "Label3", u"Пропорции:"), ProportionModeBox);
 
   // The fill buttons in a column; beside them the swatches on the first or second row, the
   // gradient style or the picture on the third (RadioButton1Click moves them).
@@ -308,8 +313,8 @@ QWidget* TSettingsForm::BuildMusicPage() {
   Opt->addRow(CheckBox6);
   Opt->addRow(PlayBeginBox);
   Opt->addRow(FaderCheckBox);
-  Opt->addRow(QStringLiteral("Время появления:"), FaderInEdit);
-  Opt->addRow(QStringLiteral("Время затухания:"), FaderOuTsEdit);
+  Opt->addRow(Caption(Page, "Label4", u"Время появления:"), FaderInEdit);
+  Opt->addRow(Caption(Page, "Label5", u"Время затухания:"), FaderOuTsEdit);
   V->addLayout(Opt);
   return Page;
 }
@@ -355,10 +360,10 @@ QWidget* TSettingsForm::BuildAutoTextPage() {
   AutoTextBox1 = Choice(AutoTextControls, "AutoTextBox1",
                         {u"Сверху по центру", u"Сверху слева", u"Сверху справа", u"Снизу по центру", u"Снизу слева",
                          u"Снизу справа", u"По центру слайда", u"По центру слева", u"По центру справа"});
-  F->addRow(QStringLiteral("Положение:"), AutoTextBox1);
+  F->addRow(Caption(AutoTextControls, "Label6", u"Положение:"), AutoTextBox1);
   FontsBox = Named(new TFontsBox(AutoTextControls, EditorFonts()), "FontsBox");
   FontsBox->SetShowRussiansCaption(false);
-  F->addRow(QStringLiteral("Шрифт:"), FontsBox);
+  F->addRow(Caption(AutoTextControls, "Label7", u"Шрифт:"), FontsBox);
   AutoTextSpinEdit = WholeSpin(AutoTextControls, "AutoTextSpinEdit", 10, 1000);
   BoldBtn = Named(new QToolButton(AutoTextControls), "BoldBtn");
   BoldBtn->setText(QStringLiteral("Ж"));
@@ -371,14 +376,14 @@ QWidget* TSettingsForm::BuildAutoTextPage() {
   SizeRow->addWidget(BoldBtn);
   SizeRow->addWidget(ItalicBtn);
   SizeRow->addStretch(1);
-  F->addRow(QStringLiteral("Размер:"), SizeRow);
+  F->addRow(Caption(AutoTextControls, "Label8", u"Размер:"), SizeRow);
   AngleBar = Named(new QSlider(Qt::Horizontal, AutoTextControls), "AngleBar");
   AngleBar->setRange(-180, 180);
   AngleLabel = Named(new QLabel(AutoTextControls), "AngleLabel");
   auto* AngleRow = new QHBoxLayout;
   AngleRow->addWidget(AngleBar, 1);
   AngleRow->addWidget(AngleLabel);
-  F->addRow(QStringLiteral("Поворот:"), AngleRow);
+  F->addRow(Caption(AutoTextControls, "Label9", u"Поворот:"), AngleRow);
   ShadowBox = Named(new QCheckBox(QStringLiteral("Показывать тень"), AutoTextControls), "ShadowBox");
   F->addRow(ShadowBox);
   AutoTexTsEdit = Named(new QLineEdit(AutoTextControls), "AutoTexTsEdit");
@@ -388,7 +393,7 @@ QWidget* TSettingsForm::BuildAutoTextPage() {
   auto* TextRow = new QHBoxLayout;
   TextRow->addWidget(AutoTexTsEdit, 1);
   TextRow->addWidget(AutoTextPasteButton);
-  F->addRow(QStringLiteral("Текст:"), TextRow);
+  F->addRow(Caption(AutoTextControls, "Label10", u"Текст:"), TextRow);
   AutoTextRadio1 = Named(new QRadioButton(QStringLiteral("Заливка цветом"), AutoTextControls), "AutoTextRadio1");
   AutoTextRadio2 = Named(new QRadioButton(QStringLiteral("Градиент"), AutoTextControls), "AutoTextRadio2");
   AutoTextRadio3 = Named(new QRadioButton(QStringLiteral("Фоновое изображение"), AutoTextControls), "AutoTextRadio3");
@@ -411,7 +416,7 @@ QWidget* TSettingsForm::BuildAutoTextPage() {
   auto* ConturRow = new QHBoxLayout;
   ConturRow->addWidget(ConturCheckBox);
   ConturRow->addWidget(ConturShape);
-  ConturRow->addWidget(new QLabel(QStringLiteral("Толщина линии:"), AutoTextControls));
+  ConturRow->addWidget(Caption(AutoTextControls, "Label11", u"Толщина линии:"));
   ConturRow->addWidget(ConturBar, 1);
   F->addRow(ConturRow);
 
@@ -511,16 +516,16 @@ QWidget* TSettingsForm::BuildExePage() {
   LabelWindowX = Named(new QLabel(QStringLiteral("x"), Page), "LabelWindowX");
   S->addWidget(LabelWindowX);
   S->addWidget(SpinEdit3);
-  F->addRow(QStringLiteral("Размер окна:"), S);
+  F->addRow(Caption(Page, "Label12", u"Размер окна:"), S);
   auto* O = new QHBoxLayout;
   O->addWidget(SpinEdit4);
   O->addWidget(SpinEdit5);
-  F->addRow(QStringLiteral("Оступы:"), O);
-  F->addRow(QStringLiteral("Заголовок окна:"), Edit1);
+  F->addRow(Caption(Page, "Label13", u"Оступы:"), O);
+  F->addRow(Caption(Page, "Label14", u"Заголовок окна:"), Edit1);
   auto* I = new QHBoxLayout;
   I->addWidget(IconImage);
   I->addWidget(FilenameEdit2, 1);
-  F->addRow(QStringLiteral("Иконка слайд-шоу:"), I);
+  F->addRow(Caption(Page, "Label15", u"Иконка слайд-шоу:"), I);
   F->addRow(CheckBox7);
   F->addRow(Edit2);
   return Page;

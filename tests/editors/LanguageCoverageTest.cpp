@@ -14,6 +14,7 @@
 #include "editors/FormFaceZoom.h"
 #include "editors/FormWizard.h"
 #include "editors/FormWizardNull.h"
+#include "editors/SettingsForm.h"
 #include "platform/widgets/WidgetTranslators.h"
 #include "show/SlideShow.h"
 #include "tests/editors/EditorTestSupport.h"
@@ -38,6 +39,12 @@ struct TWorld {
 
 using TWindowRow = langcheck::TWindowRow<TWorld>;
 
+std::unique_ptr<QWidget> SettingsOnPage(TWorld& W, int Page) {
+  auto F = std::make_unique<TSettingsForm>(W.Main, W.Show, W.Player, nullptr);
+  F->SetActivePage(Page);
+  return F;
+}
+
 const std::vector<TWindowRow>& Windows() {
   static const std::vector<TWindowRow> Rows{
       {"template name", [](TWorld&) { return std::make_unique<TEditNameForm>(); }},
@@ -51,6 +58,18 @@ const std::vector<TWindowRow>& Windows() {
        }},
       {"new-slideshow wizard", [](TWorld& W) { return std::make_unique<TFormWizardNull>(W.Main, W.Show); }},
       {"template wizard", [](TWorld& W) { return std::make_unique<TFormWizard>(W.Main, W.Show); }},
+      // The settings dialog as the program opens it, once on each page (the header names the page).
+      {"project settings, base page", [](TWorld& W) { return SettingsOnPage(W, 0); }},
+      {"project settings, music page", [](TWorld& W) { return SettingsOnPage(W, 1); }},
+      {"project settings, effects page", [](TWorld& W) { return SettingsOnPage(W, 2); }},
+      {"project settings, auto-text page", [](TWorld& W) { return SettingsOnPage(W, 3); }},
+      {"project settings, EXE page", [](TWorld& W) { return SettingsOnPage(W, 4); }},
+      {"project settings, auto text shown",
+       [](TWorld& W) {
+         auto F = SettingsOnPage(W, 3);
+         static_cast<TSettingsForm&>(*F).AutoTexTsBitBtnClick();
+         return F;
+       }},
   };
   return Rows;
 }
