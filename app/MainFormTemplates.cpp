@@ -131,8 +131,8 @@ void TMainForm::BrowserTemplatesImageSelect(int Index) {
     const QString Picture = FTemplatesManager->GetTemplatePreview(TemplateCategory(), I->Caption);
     TBitmap32 B;
     if (!Picture.isEmpty() && LoadPictureToBitmap32(&B, Picture).isEmpty()) {
-      if (FPreviewForm && FPreviewForm->ImageTransitions()) {
-        FPreviewForm->ImageTransitions()->SetPicture(B);
+      if (TOpenGLPlayer* Window = FPreviewForm ? PreviewSurface() : nullptr) {
+        Window->SetPicture(B);
       } else {
         ShowPreviewPicture(B);
         FPreviewHasPicture = true;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cassert>
@@ -414,13 +415,7 @@ void TVexObjectList2::SaveNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {
 
 void TVexObjectList2::LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {
   Clear(true);
-  const bool outer = mReading;
-  mReading = true;
-  struct Reset {
-    bool& flag;
-    bool value;
-    ~Reset() { flag = value; }
-  } reset{mReading, outer};
+  const QScopedValueRollback<bool> reading(mReading, true);
   for (TVexXmlNote* child : Note->Elements()) {
     try {
       const TVexClass* cls = FindEngineClass(child->Name());
