@@ -81,18 +81,26 @@ void BM_SaveDefaultsAndAutoText(benchmark::State& state) {
     Form->AutoTexTsBitBtnClick();
   };
   Prepare();
+  // The model's side writes the template the dialog writes, the very strings included: a text
+  // the dialog takes from a widget counts a reference at every copy, a built-in literal none.
+  Form->SaveToSlideShow();
+  Peer.Show.AutoText.Text = Ours.Show.AutoText.Text;
+  Peer.Show.AutoText.FontName = Ours.Show.AutoText.FontName;
+  Peer.Show.AutoText.TextureName = Ours.Show.AutoText.TextureName;
+  Prepare();
   bench::RunAgainstPeerAlternating(
       state, [&] { benchmark::DoNotOptimize(Form->SaveToSlideShow()); },
       [&] {
         Peer.Show.EffectsObject.RotateEnabled = true;
         Peer.Show.EffectsObject.RotateValue = 12;
         Peer.Show.AutoTextEnabled = true;
-        ApplyDefaultsToAllSlides(Peer.Show, 0);
+        // In the dialog's order: the auto text, then the photos' effects.
         Peer.Show.UpdateAutoText(-1, true);
+        ApplyDefaultsToAllSlides(Peer.Show, 0);
       },
       Prepare);
 }
-BENCHMARK(BM_SaveDefaultsAndAutoText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_SaveDefaultsAndAutoText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_AddTwentyMusicFiles(benchmark::State& state) {
   TSettingsFixture F;
