@@ -71,9 +71,13 @@ void BM_SaveDefaultsAndAutoText(benchmark::State& state) {
   Ours.AddSlides(1000);
   Peer.AddSlides(1000);
   std::unique_ptr<TSettingsForm> Form;
+  bool OursRestoredLast = false;
   auto Prepare = [&] {
-    Ours.Restore();
-    Peer.Restore();
+    // The old dialog closes first; the show restored last is the warmer one, so the two take turns.
+    Form.reset();
+    (OursRestoredLast ? Peer : Ours).Restore();
+    (OursRestoredLast ? Ours : Peer).Restore();
+    OursRestoredLast = !OursRestoredLast;
     Form = std::make_unique<TSettingsForm>(Ours.Main, Ours.Show, Ours.Player);
     Form->EffectObject->RotateEnabled = true;
     Form->EffectObject->RotateValue = 12;
