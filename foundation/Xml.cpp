@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +36,46 @@ constexpr size_t kSlot = (kHeader + sizeof(TElementDocXML) + 15) / 16 * 16;
 inline std::uintptr_t& TagOf(void* element) {
   return *reinterpret_cast<std::uintptr_t*>(static_cast<std::byte*>(element) - kHeader);
 }
+
+// String references given back many at a time. Freeing a parsed tree lets go of one reference
+// per name and per text, nearly all of them to a few shared names and text blocks, and one
+// atomic step each would cost more than the rest of the freeing. A small table keyed by the
+// string data counts them; each count is given back in one step, freeing the data if it was the last.
+class TReleaseBatch {
+ public:
+  TReleaseBatch() = default;
+  TReleaseBatch(const TReleaseBatch&) = delete;
+  TReleaseBatch& operator=(const TReleaseBatch&) = delete;
+  ~TReleaseBatch() {
+    for (TSlot& slot : FSlots) Flush(slot);
+  }
+
+  // Takes over the string's reference; the string is left empty.
+  void Take(QString& s) {
+    QTypedArrayData<char16_t>* d = s.data_ptr().d_ptr();
+    if (!d) return;  // no shared data: nothing to give back
+    TSlot& slot = FSlots[(reinterpret_cast<std::uintptr_t>(d) >> 4) & (kSlots - 1)];
+    if (slot.D != d) {
+      Flush(slot);
+      slot.D = d;
+    }
+    ++slot.Count;
+    std::construct_at(&s);  // the reference now belongs to the count, so no destructor runs
+  }
+
+ private:
+  static constexpr size_t kSlots = 256;
+  struct TSlot {
+    QTypedArrayData<char16_t>* D = nullptr;
+    int Count = 0;
+  };
+  static void Flush(TSlot& slot) {
+    if (slot.D && slot.D->ref_.fetchAndSubOrdered(slot.Count) == slot.Count)
+      QTypedArrayData<char16_t>::deallocate(slot.D);
+    slot = TSlot{};
+  }
+  std::array<TSlot, kSlots> FSlots{};
+};
 
 }  // namespace
 
@@ -67,6 +109,11 @@ struct TArenaDocXML {
   // no walk, no stack. Each first lets go of its arena children (destroyed in this same pass)
   // and keeps the ones made one by one, which its destructor frees with their subtrees.
   static void LetGoOfArenaChildren(TElementDocXML& e) {
+    if (!e.FAddedChildren) {  // all the reader's: no need to look at each
+      for (auto& c : e.FElements) (void)c.release();
+      e.FElements.clear();
+      return;
+    }
     std::erase_if(e.FElements, [](std::unique_ptr<TElementDocXML>& c) {
       if (TagOf(c.get()) == kFromHeap) return false;
       (void)c.release();
@@ -75,12 +122,15 @@ struct TArenaDocXML {
   }
   void DestroyAll(TElementDocXML& owner) {
     LetGoOfArenaChildren(owner);
+    TReleaseBatch strings;
     for (TBlock& block : Blocks)
       for (std::byte* slot = block.Slots.get(); slot < block.Used; slot += kSlot) {
         auto& tag = *reinterpret_cast<std::uintptr_t*>(slot);
         if (tag != kArenaLive) continue;
         auto* e = reinterpret_cast<TElementDocXML*>(slot + kHeader);
         LetGoOfArenaChildren(*e);
+        strings.Take(e->FName);
+        strings.Take(e->FText);
         e->~TElementDocXML();
         tag = kArenaGone;
       }
@@ -121,11 +171,13 @@ TElementDocXML* TElementDocXML::Element(int Index) const {
 }
 
 TElementDocXML* TElementDocXML::AddElement(const QString& ElementName) {
+  FAddedChildren = true;
   FElements.push_back(std::make_unique<TElementDocXML>(ElementName));
   return FElements.back().get();
 }
 
 TElementDocXML* TElementDocXML::AddElement(QString&& ElementName) {
+  FAddedChildren = true;
   FElements.push_back(std::make_unique<TElementDocXML>(std::move(ElementName)));
   return FElements.back().get();
 }
@@ -177,6 +229,38 @@ inline qsizetype Find(const char16_t* s, qsizetype from, qsizetype n, char16_t c
 #endif
   const char16_t* p = std::find(s + i, s + n, c);
   return p - s;
+}
+
+// Copies n characters. Most texts of a document are a few characters long, where a library
+// call costs more than the copy: up to sixteen characters take two overlapping moves.
+inline void CopyChars(char16_t* d, const char16_t* s, qsizetype n) {
+  const auto move = [](std::byte* to, const std::byte* from, size_t bytes) { std::memcpy(to, from, bytes); };
+  auto* to = reinterpret_cast<std::byte*>(d);
+  const auto* from = reinterpret_cast<const std::byte*>(s);
+  const size_t bytes = size_t(n) * sizeof(char16_t);
+  if (n > 16) {
+    std::memcpy(to, from, bytes);
+  } else if (n > 8) {
+    std::byte head[16], tail[16];
+    move(head, from, 16);
+    move(tail, from + bytes - 16, 16);
+    move(to, head, 16);
+    move(to + bytes - 16, tail, 16);
+  } else if (n > 4) {
+    std::byte head[8], tail[8];
+    move(head, from, 8);
+    move(tail, from + bytes - 8, 8);
+    move(to, head, 8);
+    move(to + bytes - 8, tail, 8);
+  } else if (n > 1) {
+    std::byte head[4], tail[4];
+    move(head, from, 4);
+    move(tail, from + bytes - 4, 4);
+    move(to, head, 4);
+    move(to + bytes - 4, tail, 4);
+  } else if (n == 1) {
+    *d = *s;
+  }
 }
 
 // Names are short: a plain loop beats a library call.
@@ -271,7 +355,7 @@ char16_t* CopyDecoded(char16_t* d, QStringView v) {
   qsizetype i = 0;
   while (i < n) {
     const qsizetype amp = Find(s, i, n, u'&');
-    std::memcpy(d, s + i, size_t(amp - i) * sizeof(char16_t));
+    CopyChars(d, s + i, amp - i);
     d += amp - i;
     if (amp >= n) break;
     if (amp + 3 < n && s[amp + 2] == u't' && s[amp + 3] == u';' && (s[amp + 1] == u'l' || s[amp + 1] == u'g')) {
@@ -322,7 +406,8 @@ void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
 // found. Every run reaches the sink as a view of the source; a text with entities is marked as
 // such, so that it is decoded once, straight into its final place.
 template <class Sink>
-void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan, QString& scratch, Sink& sink) {
+inline __attribute__((always_inline)) void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan,
+                                                   QString& scratch, Sink& sink) {
   if (!scan.Inked) return;
   const char16_t* p = s + from;
   const qsizetype n = scan.End - from;
@@ -337,6 +422,12 @@ void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan
   sink(isTag, QStringView(begin, d - begin), false);
 }
 
+// A sink that can tell a closing tag from the source directly, before the tag is scanned.
+template <class Sink>
+concept CClosesInPlace = requires(Sink& sink, const char16_t* p, qsizetype n) {
+  { sink.CloseInPlace(p, n) } -> std::same_as<qsizetype>;
+};
+
 template <class Sink>
 void Tokenize(QStringView textView, Sink& sink) {
   const char16_t* s = textView.utf16();
@@ -345,7 +436,8 @@ void Tokenize(QStringView textView, Sink& sink) {
   QString scratch;
   qsizetype i = 0;  // start of the current run
   while (i < n) {
-    const TRunScan text = ScanRun(s, i, n, u'<');
+    // Nested tags follow each other directly: no text to scan.
+    const TRunScan text = s[i] == u'<' ? TRunScan{i, false, false} : ScanRun(s, i, n, u'<');
     const qsizetype lt = text.End;
     if (lt >= n) break;  // trailing text is dropped
     if (lt + 1 < n && s[lt + 1] == u'!' && IsCDataStart(s, lt, n)) {
@@ -361,6 +453,12 @@ void Tokenize(QStringView textView, Sink& sink) {
     } else {
       Emit(false, TBuffer{owned, QStringView(s + i, lt - i)}, scratch, sink);
       owned.clear();
+    }
+    if constexpr (CClosesInPlace<Sink>) {
+      if (const qsizetype used = sink.CloseInPlace(s + lt + 1, n - (lt + 1))) {
+        i = lt + 1 + used;
+        continue;
+      }
     }
     const TRunScan tag = ScanRun(s, lt + 1, n, u'>');
     if (tag.End >= n) break;  // unclosed tag is dropped
@@ -403,7 +501,7 @@ class TTextPool {
     if (encoded)
       m = CopyDecoded(p, t) - p;
     else
-      std::memcpy(p, t.utf16(), size_t(n) * sizeof(char16_t));
+      CopyChars(p, t.utf16(), n);
     p[m] = u'\0';
     FNext += m + 1;
     FFree -= m + 1;
@@ -733,53 +831,77 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     FArena = std::make_unique<TArenaDocXML>();
     TArenaDocXML& arena = *FArena;
     // The tree is built as the tokens come: the same result as building it from the whole
-    // token list, without holding the list. Children are collected on one shared stack and handed to their parent when
-    // it ends, so each child list is allocated once at its final size.
+    // token list, without holding the list. Children are collected on one shared stack and
+    // handed to their parent when it ends, so each child list is allocated once at its final
+    // size. The elements are the arena's from the start (it frees any left over on failure),
+    // so the stack holds plain pointers.
     struct TOpen {
       TElementDocXML* e;
       size_t first;  // its first child on the stack
     };
-    std::vector<TOpen> open{{FDoc.get(), 0}};
-    std::vector<std::unique_ptr<TElementDocXML>> children;
-    auto finish = [&] {
-      const TOpen top = open.back();
-      open.pop_back();
-      auto& list = top.e->FElements;
-      list.reserve(list.size() + (children.size() - top.first));
-      for (size_t k = top.first; k < children.size(); ++k) list.push_back(std::move(children[k]));
-      children.resize(top.first);
-    };
-    bool seenTag = false;
-    bool done = false;
-    TNamePool names;
-    TTextPool texts;
-    auto sink = [&](bool isTag, QStringView t, bool encoded) {
-      if (done) return;
-      if (!seenTag) {
-        if (!isTag) return;  // building starts at the first tag
-        seenTag = true;
+    struct TBuilder {
+      TArenaDocXML& Arena;
+      std::vector<TOpen> Open;
+      std::vector<TElementDocXML*> Children;
+      TNamePool Names;
+      TTextPool Texts;
+      bool SeenTag = false;
+      bool Done = false;
+
+      void Finish() {
+        const TOpen top = Open.back();
+        Open.pop_back();
+        auto& list = top.e->FElements;
+        list.reserve(list.size() + (Children.size() - top.first));
+        for (size_t k = top.first; k < Children.size(); ++k) list.emplace_back(Children[k]);
+        Children.resize(top.first);
       }
-      TElementDocXML* cur = open.back().e;
-      if (!isTag) {
-        cur->SetText(texts.Make(t, encoded));
-        return;
-      }
-      const QString& name = cur->Name();
-      if (t.size() == name.size() + 1 && t.front() == u'/' &&
-          SameChars(t.utf16() + 1, reinterpret_cast<const char16_t*>(name.constData()), name.size())) {
-        finish();
+      void Close() {
+        Finish();
         // The document element ended itself, or its first child ended: only the first
         // top-level element is read.
-        if (open.size() <= 1) done = true;
-        return;
+        if (Open.size() <= 1) Done = true;
       }
-      children.emplace_back(nullptr);  // room first: a failure cannot leak the new element
-      children.back().reset(new (arena) TElementDocXML(names.Make(t)));
-      open.push_back({children.back().get(), children.size()});
+      __attribute__((always_inline)) void operator()(bool isTag, QStringView t, bool encoded) {
+        if (Done) return;
+        if (!SeenTag) {
+          if (!isTag) return;  // building starts at the first tag
+          SeenTag = true;
+        }
+        TElementDocXML* cur = Open.back().e;
+        if (!isTag) {
+          cur->SetText(Texts.Make(t, encoded));
+          return;
+        }
+        const QString& name = cur->Name();
+        if (t.front() == u'/' && t.size() == name.size() + 1 &&
+            SameChars(t.utf16() + 1, reinterpret_cast<const char16_t*>(name.constData()), name.size())) {
+          Close();
+          return;
+        }
+        TElementDocXML* e = new (Arena) TElementDocXML(Names.Make(t));  // the arena's even if listing fails
+        Children.push_back(e);
+        Open.push_back({e, Children.size()});
+      }
+      // The closing tag of the open element, read from the source when its characters are
+      // exactly "/", the name and ">" with nothing the tokenizer would decode or cut: the
+      // number of characters it takes, else 0 (and the tag goes the usual way).
+      qsizetype CloseInPlace(const char16_t* p, qsizetype avail) {
+        if (avail < 2 || Done || !SeenTag || p[0] != u'/') return 0;
+        const QString& name = Open.back().e->Name();
+        const qsizetype len = name.size();
+        if (avail < len + 2 || p[len + 1] != u'>') return 0;
+        const char16_t* q = reinterpret_cast<const char16_t*>(name.constData());
+        for (qsizetype k = 0; k < len; ++k)
+          if (p[k + 1] != q[k] || q[k] == u'&' || q[k] == u'>') return 0;
+        Close();
+        return len + 2;
+      }
     };
+    TBuilder sink{arena, {{FDoc.get(), 0}}, {}, {}, {}};
     Tokenize(QStringView(source), sink);
     // Elements still open when the tokens ran out keep what was built.
-    while (!open.empty()) finish();
+    while (!sink.Open.empty()) sink.Finish();
   } catch (const std::bad_alloc&) {
     Fail();
     return false;

@@ -68,6 +68,7 @@ class TElementDocXML {
   QString FText;
   QString FName;
   std::vector<std::unique_ptr<TElementDocXML>> FElements;
+  bool FAddedChildren = false;  // AddElement was called: not every child need be the reader's
 };
 
 // One token of the reader: the inside of a tag, or the text between two tags.
