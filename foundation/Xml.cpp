@@ -84,25 +84,30 @@ class TReleaseBatch {
 struct TArenaDocXML {
   struct TBlock {
     std::unique_ptr<std::byte[]> Slots;
-    std::byte* Used;  // end of the slots handed out
+    std::byte* Used;  // end of the slots handed out (of the last block: Next)
   };
   std::vector<TBlock> Blocks;
+  std::byte* Next = nullptr;  // the next free slot of the last block
   std::byte* End = nullptr;
   size_t BlockSlots = 256;
 
   void* Take() {
-    if (Blocks.empty() || Blocks.back().Used == End) {
-      Blocks.reserve(Blocks.size() + 1);  // room first: a failure cannot leak the block
-      auto storage = std::make_unique_for_overwrite<std::byte[]>(BlockSlots * kSlot);
-      std::byte* begin = storage.get();
-      Blocks.push_back(TBlock{std::move(storage), begin});
-      End = begin + BlockSlots * kSlot;
-      BlockSlots = std::min<size_t>(BlockSlots * 2, 16384);
-    }
-    std::byte* slot = Blocks.back().Used;
-    Blocks.back().Used += kSlot;
+    if (Next == End) [[unlikely]]
+      Grow();
+    std::byte* slot = Next;
+    Next += kSlot;
     *reinterpret_cast<std::uintptr_t*>(slot) = kArenaLive;
     return slot + kHeader;
+  }
+  [[gnu::noinline]] void Grow() {
+    Blocks.reserve(Blocks.size() + 1);  // room first: a failure cannot leak the block
+    if (!Blocks.empty()) Blocks.back().Used = Next;
+    auto storage = std::make_unique_for_overwrite<std::byte[]>(BlockSlots * kSlot);
+    std::byte* begin = storage.get();
+    Blocks.push_back(TBlock{std::move(storage), begin});
+    Next = begin;
+    End = begin + BlockSlots * kSlot;
+    BlockSlots = std::min<size_t>(BlockSlots * 2, 16384);
   }
 
   // Destroys every element still alive in the arena, in storage order rather than as a tree:
@@ -121,6 +126,7 @@ struct TArenaDocXML {
     });
   }
   void DestroyAll(TElementDocXML& owner) {
+    if (!Blocks.empty()) Blocks.back().Used = Next;
     LetGoOfArenaChildren(owner);
     TReleaseBatch strings;
     for (TBlock& block : Blocks)
@@ -263,11 +269,22 @@ inline void CopyChars(char16_t* d, const char16_t* s, qsizetype n) {
   }
 }
 
-// Names are short: a plain loop beats a library call.
+// Names are short: four characters a step (the last step overlapping the one before) beats a
+// library call.
 inline bool SameChars(const char16_t* a, const char16_t* b, qsizetype n) {
-  for (qsizetype i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  if (n < 4) {
+    for (qsizetype i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  const auto four = [](const char16_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  for (qsizetype i = 0; i + 4 < n; i += 4)
+    if (four(a + i) != four(b + i)) return false;
+  return four(a + n - 4) == four(b + n - 4);
 }
 
 // What a run of the source holds, found in the same pass that finds its end: whether any
@@ -353,17 +370,39 @@ char16_t* CopyDecoded(char16_t* d, QStringView v) {
   const char16_t* s = v.utf16();
   const qsizetype n = v.size();
   qsizetype i = 0;
-  while (i < n) {
-    const qsizetype amp = Find(s, i, n, u'&');
-    CopyChars(d, s + i, amp - i);
-    d += amp - i;
-    if (amp >= n) break;
-    if (amp + 3 < n && s[amp + 2] == u't' && s[amp + 3] == u';' && (s[amp + 1] == u'l' || s[amp + 1] == u'g')) {
-      *d++ = s[amp + 1] == u'l' ? u'<' : u'>';
-      i = amp + 4;
+  const auto entity = [&] {  // at an "&"
+    if (i + 3 < n && s[i + 2] == u't' && s[i + 3] == u';' && (s[i + 1] == u'l' || s[i + 1] == u'g')) {
+      *d++ = s[i + 1] == u'l' ? u'<' : u'>';
+      i += 4;
     } else {
       *d++ = u'&';
-      i = amp + 1;
+      i += 1;
+    }
+  };
+#if defined(__SSE2__)
+  // Eight characters are stored at once, then the output is cut back to the first "&": the
+  // output never runs ahead of the input, so the stores stay within the output's length.
+  const __m128i amps = _mm_set1_epi16(short(u'&'));
+  while (i + 8 <= n) {
+    const __m128i v8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v8);
+    const unsigned hit = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v8, amps)));
+    if (!hit) {
+      i += 8;
+      d += 8;
+      continue;
+    }
+    const int at = std::countr_zero(hit) / 2;
+    i += at;
+    d += at;
+    entity();
+  }
+#endif
+  while (i < n) {
+    if (s[i] == u'&') {
+      entity();
+    } else {
+      *d++ = s[i++];
     }
   }
   return d;
@@ -543,14 +582,22 @@ class TNamePool {
     const qsizetype n = t.size();
     if (n == 0) return QString();
     int32_t& slot = FRecent[(size_t(n) * 31 + t.front().unicode() * 7 + t.back().unicode()) & 255];
-    if (slot >= 0 && Same(FEntries[size_t(slot)].Name, t)) return Share(FEntries[size_t(slot)]);
+    if (slot >= 0 && Same(FEntries[size_t(slot)].Name, t)) [[likely]]
+      return Share(FEntries[size_t(slot)]);
+    return Lookup(t, slot);
+  }
+
+ private:
+  [[gnu::noinline]] QString Lookup(QStringView t, int32_t& slot) {
+    const qsizetype n = t.size();
     const std::u16string_view key(t.utf16(), size_t(n));
     if (auto it = FIndex.find(key); it != FIndex.end()) {
       slot = it->second;
       return Share(FEntries[size_t(slot)]);
     }
     if (FEntries.size() >= kMaxNames) return t.toString();
-    FEntries.reserve(FEntries.size() + 1);  // room first: nothing is half-added on failure
+    // Room first: nothing is half-added on failure.
+    if (FEntries.size() == FEntries.capacity()) FEntries.reserve(std::max<size_t>(64, FEntries.size() * 2));
     QString name = t.toString();
     const std::u16string_view own(reinterpret_cast<const char16_t*>(name.constData()), size_t(n));
     FIndex.emplace(own, int32_t(FEntries.size()));
@@ -559,7 +606,6 @@ class TNamePool {
     return Share(FEntries.back());
   }
 
- private:
   static constexpr size_t kMaxNames = 4096;
   static constexpr int kBatch = 1 << 16;
   struct TEntry {
@@ -851,6 +897,7 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       void Finish() {
         const TOpen top = Open.back();
         Open.pop_back();
+        if (Children.size() == top.first) return;  // no children: nothing to hand over
         auto& list = top.e->FElements;
         list.reserve(list.size() + (Children.size() - top.first));
         for (size_t k = top.first; k < Children.size(); ++k) list.emplace_back(Children[k]);

@@ -149,6 +149,18 @@ TEST(XmlTest, TreeBuilderCases) {
       {u"<R><A>?xml here</A><B> ?xml</B></R>", u"R[]{A[],B[ ?xml]}"},
       // A closing tag "/" ends the hidden document element: nothing is read.
       {u"</><R>1</R>", u"(none)"},
+      // A closing tag matches the name as the tag reads once cut at ">" and decoded.
+      {u"<a&gt;b>x</a&gt;b>", u"a>b[x]"},
+      {u"<a&lt;b>x</a<b><c>y</c>", u"a<b[x]"},
+      {u"<a&lt;b>x</a&lt;b>", u"a<b[x]"},
+      {u"<R&amp;>x</R&amp;>", u"R&amp;[x]"},
+      {u"<R&lt;>x</R&lt;>", u"R<[x]"},
+      {u"<R>x</R >", u"R[x]{/R []}"},
+      {u"<R>x</Rx></R>", u"R[x]{/Rx[]{/R[]}}"},
+      {u"<R>x</r>", u"R[x]{/r[]}"},
+      {u"<R><A>1</A></R", u"R[]{A[1]}"},
+      {u"<R><A>1</A><", u"R[]{A[1]}"},
+      {u"<R><A>1</A></", u"R[]{A[1]}"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Parse(QString::fromUtf16(c.input)), QString::fromUtf16(c.tree))
@@ -429,6 +441,41 @@ TEST(XmlTest, ReadTreeMixedWithAddedElementsFreesAndKeepsTexts) {
   EXPECT_EQ(kept.utf16()[kept.size()], u'\0');
   kept.append(QStringLiteral("!"));
   EXPECT_EQ(kept, QStringLiteral("last!"));
+}
+
+// Names and texts taken from a large read tree (many names, several text blocks, entity texts
+// and long ones) keep their characters after the tree is freed, and each can still be changed.
+TEST(XmlTest, NamesAndTextsOfAFreedDocumentStayValid) {
+  QStringList names, texts;
+  {
+    QString doc = QStringLiteral("<R>");
+    for (int i = 0; i < 3000; ++i) {
+      const QString name = QStringLiteral("n%1").arg(i % 300);
+      QString text = QStringLiteral("text number %1 &lt;%2&gt;").arg(i).arg(i % 7);
+      if (i % 500 == 0) text += QString(9000, QChar(u'a' + i % 26));
+      doc += u'<' + name + u'>' + text + QStringLiteral("</") + name + u'>';
+    }
+    doc += QStringLiteral("</R>");
+    TSimploXML xml;
+    ASSERT_TRUE(xml.LoadFromString(doc));
+    ASSERT_EQ(xml.Root()->Count(), 3000);
+    for (int i = 0; i < 3000; i += 7) {
+      names << xml.Root()->Element(i)->Name();
+      texts << xml.Root()->Element(i)->Text();
+    }
+  }
+  for (int k = 0; k < names.size(); ++k) {
+    const int i = k * 7;
+    QString text = QStringLiteral("text number %1 <%2>").arg(i).arg(i % 7);
+    if (i % 500 == 0) text += QString(9000, QChar(u'a' + i % 26));
+    EXPECT_EQ(names[k], QStringLiteral("n%1").arg(i % 300));
+    EXPECT_EQ(texts[k], text);
+    EXPECT_EQ(texts[k].utf16()[texts[k].size()], u'\0');
+  }
+  names[0].append(u'!');
+  texts[0].append(u'!');
+  EXPECT_EQ(names[0], QStringLiteral("n0!"));
+  EXPECT_TRUE(texts[0].endsWith(QStringLiteral("a!")));
 }
 
 TEST(XmlTest, LoadReplacesPreviousDocument) {
