@@ -87,6 +87,32 @@ struct TArenaDocXML {
     std::byte* Used;  // end of the slots handed out (of the last block: Next)
   };
   std::vector<TBlock> Blocks;
+  // Child lists: blocks of bytes handed out in order; a long list gets a block of its own.
+  std::vector<std::unique_ptr<std::byte[]>> ListBlocks;
+  std::byte* ListNext = nullptr;
+  std::byte* ListEnd = nullptr;
+
+  void* TakeBytes(size_t bytes) {
+    bytes = (bytes + 15) / 16 * 16;
+    if (size_t(ListEnd - ListNext) < bytes) [[unlikely]]
+      return GrowLists(bytes);
+    std::byte* p = ListNext;
+    ListNext += bytes;
+    return p;
+  }
+  [[gnu::noinline]] void* GrowLists(size_t bytes) {
+    constexpr size_t kListBlock = 64 * 1024;
+    ListBlocks.reserve(ListBlocks.size() + 1);  // room first: a failure cannot leak the block
+    if (bytes > kListBlock / 4) {
+      ListBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+      return ListBlocks.back().get();
+    }
+    ListBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(kListBlock));
+    ListNext = ListBlocks.back().get() + bytes;
+    ListEnd = ListBlocks.back().get() + kListBlock;
+    return ListBlocks.back().get();
+  }
+
   std::byte* Next = nullptr;  // the next free slot of the last block
   std::byte* End = nullptr;
   size_t BlockSlots = 256;
@@ -114,9 +140,9 @@ struct TArenaDocXML {
   // no walk, no stack. Each first lets go of its arena children (destroyed in this same pass)
   // and keeps the ones made one by one, which its destructor frees with their subtrees.
   static void LetGoOfArenaChildren(TElementDocXML& e) {
-    if (!e.FAddedChildren) {  // all the reader's: no need to look at each
-      for (auto& c : e.FElements) (void)c.release();
-      e.FElements.clear();
+    if (!e.FAddedChildren) {
+      // All the reader's, in a list from the arena: forgotten rather than freed.
+      std::construct_at(&e.FElements);
       return;
     }
     std::erase_if(e.FElements, [](std::unique_ptr<TElementDocXML>& c) {
@@ -128,9 +154,19 @@ struct TArenaDocXML {
   void DestroyAll(TElementDocXML& owner) {
     if (!Blocks.empty()) Blocks.back().Used = Next;
     LetGoOfArenaChildren(owner);
+    // The owner outlives the arena: its list moves to the heap (it is empty unless elements
+    // were added to the owner itself).
+    if (owner.FElements.empty()) {
+      owner.FElements = TElementListDocXML();
+    } else {
+      TElementListDocXML kept(std::make_move_iterator(owner.FElements.begin()),
+                              std::make_move_iterator(owner.FElements.end()));
+      owner.FElements.swap(kept);
+    }
     TReleaseBatch strings;
     for (TBlock& block : Blocks)
       for (std::byte* slot = block.Slots.get(); slot < block.Used; slot += kSlot) {
+        __builtin_prefetch(slot + 8 * kSlot);  // the pass reads megabytes in order
         auto& tag = *reinterpret_cast<std::uintptr_t*>(slot);
         if (tag != kArenaLive) continue;
         auto* e = reinterpret_cast<TElementDocXML*>(slot + kHeader);
@@ -142,6 +178,43 @@ struct TArenaDocXML {
       }
   }
 };
+
+namespace {
+
+// The arena the reader's child lists come from while it hands a list over; none otherwise.
+thread_local TArenaDocXML* tListArena = nullptr;
+
+// Lists allocated while it lives come from the arena.
+class TListArenaScope {
+ public:
+  explicit TListArenaScope(TArenaDocXML& Arena) : FPrevious(tListArena) { tListArena = &Arena; }
+  ~TListArenaScope() { tListArena = FPrevious; }
+  TListArenaScope(const TListArenaScope&) = delete;
+  TListArenaScope& operator=(const TListArenaScope&) = delete;
+
+ private:
+  TArenaDocXML* FPrevious;
+};
+
+}  // namespace
+
+void* TListStorageDocXML::Allocate(std::size_t Bytes) {
+  std::byte* base;
+  std::uintptr_t tag;
+  if (TArenaDocXML* arena = tListArena) {
+    base = static_cast<std::byte*>(arena->TakeBytes(Bytes + kHeader));
+    tag = kArenaLive;
+  } else {
+    base = static_cast<std::byte*>(::operator new(Bytes + kHeader));
+    tag = kFromHeap;
+  }
+  *reinterpret_cast<std::uintptr_t*>(base) = tag;
+  return base + kHeader;
+}
+
+void TListStorageDocXML::Free(void* Ptr) noexcept {
+  if (Ptr && TagOf(Ptr) == kFromHeap) ::operator delete(static_cast<std::byte*>(Ptr) - kHeader);
+}
 
 void* TElementDocXML::operator new(std::size_t Size) {
   std::byte* base = static_cast<std::byte*>(::operator new(Size + kHeader));
@@ -199,7 +272,7 @@ TBlockDocXML TElementDocXML::ElementsByName(const QString& ElementName) const {
 // cannot exhaust the stack.
 void TElementDocXML::Clear() {
   if (FElements.empty()) return;
-  std::vector<std::unique_ptr<TElementDocXML>> pending = std::move(FElements);
+  TElementListDocXML pending = std::move(FElements);
   FElements.clear();
   while (!pending.empty()) {
     std::unique_ptr<TElementDocXML> e = std::move(pending.back());
@@ -899,7 +972,10 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         Open.pop_back();
         if (Children.size() == top.first) return;  // no children: nothing to hand over
         auto& list = top.e->FElements;
-        list.reserve(list.size() + (Children.size() - top.first));
+        {
+          const TListArenaScope fromArena(Arena);
+          list.reserve(list.size() + (Children.size() - top.first));
+        }
         for (size_t k = top.first; k < Children.size(); ++k) list.emplace_back(Children[k]);
         Children.resize(top.first);
       }
