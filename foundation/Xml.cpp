@@ -52,7 +52,12 @@ class TReleaseBatch {
 
   // Takes over the string's reference; the string is left empty.
   void Take(QString& s) {
-    QTypedArrayData<char16_t>* d = s.data_ptr().d_ptr();
+    Count(s);
+    std::construct_at(&s);  // the reference now belongs to the count, so no destructor runs
+  }
+  // Takes over the reference of a string whose storage goes without its destructor.
+  void Count(const QString& s) {
+    QTypedArrayData<char16_t>* d = const_cast<QString&>(s).data_ptr().d_ptr();
     if (!d) return;  // no shared data: nothing to give back
     TSlot& slot = FSlots[(reinterpret_cast<std::uintptr_t>(d) >> 4) & (kSlots - 1)];
     if (slot.D != d) {
@@ -60,7 +65,6 @@ class TReleaseBatch {
       slot.D = d;
     }
     ++slot.Count;
-    std::construct_at(&s);  // the reference now belongs to the count, so no destructor runs
   }
 
  private:
@@ -170,6 +174,13 @@ struct TArenaDocXML {
         auto& tag = *reinterpret_cast<std::uintptr_t*>(slot);
         if (tag != kArenaLive) continue;
         auto* e = reinterpret_cast<TElementDocXML*>(slot + kHeader);
+        if (!e->FAddedChildren) {
+          // Only the reader's children, in a list from the arena: the element's name and text
+          // hold its only references outside the arena, so it goes with its storage, unwritten.
+          strings.Count(e->FName);
+          strings.Count(e->FText);
+          continue;
+        }
         LetGoOfArenaChildren(*e);
         strings.Take(e->FName);
         strings.Take(e->FText);

@@ -89,10 +89,10 @@ class TElementDocXML {
   friend class TSimploXML;     // the reader hands each element its finished child list
   friend struct TArenaDocXML;  // frees the reader's elements in storage order
 
+  bool FAddedChildren = false;  // AddElement was called: not every child need be the reader's
   QString FText;
   QString FName;
   TElementListDocXML FElements;
-  bool FAddedChildren = false;  // AddElement was called: not every child need be the reader's
 };
 
 // One token of the reader: the inside of a tag, or the text between two tags.
