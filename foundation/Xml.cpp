@@ -322,14 +322,20 @@ inline qsizetype Find(const char16_t* s, qsizetype from, qsizetype n, char16_t c
 }
 
 // Copies n characters. Most texts of a document are a few characters long, where a library
-// call costs more than the copy: up to sixteen characters take two overlapping moves.
+// call costs more than the copy: up to 32 characters take two overlapping moves.
 inline void CopyChars(char16_t* d, const char16_t* s, qsizetype n) {
   const auto move = [](std::byte* to, const std::byte* from, size_t bytes) { std::memcpy(to, from, bytes); };
   auto* to = reinterpret_cast<std::byte*>(d);
   const auto* from = reinterpret_cast<const std::byte*>(s);
   const size_t bytes = size_t(n) * sizeof(char16_t);
-  if (n > 16) {
+  if (n > 32) {
     std::memcpy(to, from, bytes);
+  } else if (n > 16) {
+    std::byte head[32], tail[32];
+    move(head, from, 32);
+    move(tail, from + bytes - 32, 32);
+    move(to, head, 32);
+    move(to + bytes - 32, tail, 32);
   } else if (n > 8) {
     std::byte head[16], tail[16];
     move(head, from, 16);
@@ -605,20 +611,10 @@ class TTextPool {
   // The text, with "&lt;" and "&gt;" decoded on the way when it is `encoded`.
   QString Make(QStringView t, bool encoded) {
     const qsizetype n = t.size();
-    if (n + 1 > kBlock / 8) return encoded ? Decoded(t) : t.toString();
-    if (FFree < n + 1) {
-      Retire();
-      auto block = QTypedArrayData<char16_t>::allocate(kBlock);
-      if (!block.first) throw std::bad_alloc();
-      FBlock = QString::DataPointer(block.first, block.second, 0);
-      // A block holds at most kMaxTexts texts (each takes two characters at least): their
-      // references are taken in one step now and the unused ones given back when the block is
-      // full, instead of one atomic step per text. The count never drops below the holders'.
-      FBlock.d_ptr()->ref_.fetchAndAddRelaxed(kMaxTexts);
-      FUnused = kMaxTexts;
-      FNext = block.second;
-      FFree = kBlock;
-    }
+    if (n + 1 > kBlock / 8) [[unlikely]]
+      return encoded ? Decoded(t) : t.toString();
+    if (FFree < n + 1) [[unlikely]]
+      NewBlock();
     char16_t* p = FNext;
     qsizetype m = n;
     if (encoded)
@@ -633,6 +629,22 @@ class TTextPool {
   }
 
  private:
+  [[gnu::noinline]] void NewBlock() {
+    {
+      Retire();
+      auto block = QTypedArrayData<char16_t>::allocate(kBlock);
+      if (!block.first) throw std::bad_alloc();
+      FBlock = QString::DataPointer(block.first, block.second, 0);
+      // A block holds at most kMaxTexts texts (each takes two characters at least): their
+      // references are taken in one step now and the unused ones given back when the block is
+      // full, instead of one atomic step per text. The count never drops below the holders'.
+      FBlock.d_ptr()->ref_.fetchAndAddRelaxed(kMaxTexts);
+      FUnused = kMaxTexts;
+      FNext = block.second;
+      FFree = kBlock;
+    }
+  }
+
   static constexpr qsizetype kBlock = 16384;  // characters
   static constexpr int kMaxTexts = int(kBlock / 2);
 
@@ -981,7 +993,9 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       void Finish() {
         const TOpen top = Open.back();
         Open.pop_back();
-        if (Children.size() == top.first) return;  // no children: nothing to hand over
+        if (Children.size() != top.first) HandOver(top);  // else no children: nothing to hand over
+      }
+      [[gnu::noinline]] void HandOver(const TOpen& top) {
         auto& list = top.e->FElements;
         {
           const TListArenaScope fromArena(Arena);
