@@ -321,42 +321,34 @@ inline qsizetype Find(const char16_t* s, qsizetype from, qsizetype n, char16_t c
   return p - s;
 }
 
+// Copies the first and the last K bytes of a run of K to 2K bytes, which between them cover it.
+template <size_t K>
+inline void CopyEnds(std::byte* to, const std::byte* from, size_t bytes) {
+  std::byte head[K], tail[K];
+  std::memcpy(head, from, K);
+  std::memcpy(tail, from + bytes - K, K);
+  std::memcpy(to, head, K);
+  std::memcpy(to + bytes - K, tail, K);
+}
+
 // Copies n characters. Most texts of a document are a few characters long, where a library
 // call costs more than the copy: up to 32 characters take two overlapping moves.
 inline void CopyChars(char16_t* d, const char16_t* s, qsizetype n) {
-  const auto move = [](std::byte* to, const std::byte* from, size_t bytes) { std::memcpy(to, from, bytes); };
   auto* to = reinterpret_cast<std::byte*>(d);
   const auto* from = reinterpret_cast<const std::byte*>(s);
   const size_t bytes = size_t(n) * sizeof(char16_t);
-  if (n > 32) {
+  if (n > 32)
     std::memcpy(to, from, bytes);
-  } else if (n > 16) {
-    std::byte head[32], tail[32];
-    move(head, from, 32);
-    move(tail, from + bytes - 32, 32);
-    move(to, head, 32);
-    move(to + bytes - 32, tail, 32);
-  } else if (n > 8) {
-    std::byte head[16], tail[16];
-    move(head, from, 16);
-    move(tail, from + bytes - 16, 16);
-    move(to, head, 16);
-    move(to + bytes - 16, tail, 16);
-  } else if (n > 4) {
-    std::byte head[8], tail[8];
-    move(head, from, 8);
-    move(tail, from + bytes - 8, 8);
-    move(to, head, 8);
-    move(to + bytes - 8, tail, 8);
-  } else if (n > 1) {
-    std::byte head[4], tail[4];
-    move(head, from, 4);
-    move(tail, from + bytes - 4, 4);
-    move(to, head, 4);
-    move(to + bytes - 4, tail, 4);
-  } else if (n == 1) {
+  else if (n > 16)
+    CopyEnds<32>(to, from, bytes);
+  else if (n > 8)
+    CopyEnds<16>(to, from, bytes);
+  else if (n > 4)
+    CopyEnds<8>(to, from, bytes);
+  else if (n > 1)
+    CopyEnds<4>(to, from, bytes);
+  else if (n == 1)
     *d = *s;
-  }
 }
 
 // Names are short: four characters a step (the last step overlapping the one before) beats a

@@ -241,6 +241,29 @@ TEST(XmlTest, TokenizerRunsOfEveryLength) {
   }
 }
 
+// The tree keeps every character of names and texts of every length, with an entity at every
+// place, and closes each element by its name alone.
+TEST(XmlTest, TreeNamesAndTextsOfEveryLength) {
+  for (int len = 1; len <= 40; ++len) {
+    QString run;
+    for (int k = 0; k < len; ++k) run += QChar(u'a' + (k * 7 + len) % 26);
+    QString other = run;
+    other[len - 1] = u'Z';  // differs from run in the last character only
+    for (int at = 0; at <= len; ++at) {
+      QString encoded = run, decoded = run;
+      encoded.insert(at, QStringLiteral("&gt;"));
+      decoded.insert(at, u'>');
+      const QString doc = QStringLiteral("<R><") + run + u'>' + run + QStringLiteral("</") + run +
+                          QStringLiteral("><") + other + u'>' + encoded + QStringLiteral("</") + run +
+                          QStringLiteral("></") + other + QStringLiteral("></R>");
+      ASSERT_EQ(Parse(doc), QStringLiteral("R[]{") + run + u'[' + run + QStringLiteral("],") + other + u'[' + decoded +
+                                QStringLiteral("]{/") + run + QStringLiteral("[]{/") + other +
+                                QStringLiteral("[]{/R[]}}}}"))
+          << len << " " << at;
+    }
+  }
+}
+
 TEST(XmlTest, ElementsByNameAndDelete) {
   TSimploXML xml;
   TElementDocXML* r = xml.CreateRoot(QStringLiteral("R"));
@@ -476,6 +499,31 @@ TEST(XmlTest, NamesAndTextsOfAFreedDocumentStayValid) {
   texts[0].append(u'!');
   EXPECT_EQ(names[0], QStringLiteral("n0!"));
   EXPECT_TRUE(texts[0].endsWith(QStringLiteral("a!")));
+}
+
+// A document made anew after a read one, and a read one grown by hand, keep working after
+// what the reader made for the previous tree has gone.
+TEST(XmlTest, DocumentsMadeAndReadByTurns) {
+  TSimploXML xml;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(xml.LoadFromString(QStringLiteral("<R><a>1</a><b><c>2</c></b></R>")));
+    TElementDocXML* made = xml.CreateRoot(QStringLiteral("M"));
+    for (int i = 0; i < 20; ++i) made->AddElement(QStringLiteral("k%1").arg(i))->SetText(QString::number(i));
+    EXPECT_EQ(xml.Root()->Count(), 20);
+    EXPECT_EQ(xml.Root()->Element(19)->Text(), QStringLiteral("19"));
+    ASSERT_TRUE(xml.LoadFromString(xml.AsString()));
+    EXPECT_EQ(xml.Root()->Name(), QStringLiteral("M"));
+    for (int i = 0; i < 20; ++i) xml.Root()->Element(i)->AddElement(QStringLiteral("under"));
+    xml.Root()->AddElement(QStringLiteral("last"))->AddElement(QStringLiteral("deep"));
+    ASSERT_TRUE(xml.Root()->Delete(0));
+    EXPECT_EQ(xml.Root()->Count(), 20);
+    EXPECT_EQ(Dump(xml.Root()->Element(19)), QStringLiteral("last[]{deep[]}"));
+    EXPECT_EQ(Dump(xml.Root()->Element(0)), QStringLiteral("k1[1]{under[]}"));
+  }
+  xml.Clear();
+  EXPECT_EQ(xml.Root(), nullptr);
+  xml.CreateRoot(QStringLiteral("Z"))->AddElement(QStringLiteral("y"));
+  EXPECT_EQ(xml.AsString(), kDecl + QStringLiteral("<Z><y></y></Z>"));
 }
 
 TEST(XmlTest, LoadReplacesPreviousDocument) {
