@@ -18,7 +18,9 @@
 #include <chrono>
 #include <ctime>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -184,6 +186,75 @@ void BM_XmlParseBesidePugixml(benchmark::State& state) {
   SetRate(state, text.size());
 }
 BENCHMARK(BM_XmlParseBesidePugixml)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The two parses taking turns at going first. As beside, each document is freed untimed
+// right after its own parse: freed only after both, the second parse would find the heap
+// grown by the first and pay for fresh pages the first never needs (about twice its time on
+// this machine, whichever side it is). The median of the per-pair ratios is the figure a
+// loaded machine disturbs least.
+void BM_XmlParseAlternatingPugixml(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const QString& text = ProjectText();
+  const QByteArray& utf8 = PugixmlText();
+  const auto ours = [&] {
+    auto xml = std::make_unique<TSimploXML>();
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(xml->LoadFromString(text));
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  const auto peer = [&] {
+    auto doc = std::make_unique<pugi::xml_document>();
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(
+        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8));
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  double oursSec = 0, peerSec = 0;
+  bool oursFirst = true;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    double o = 0, p = 0;
+    if (oursFirst) {
+      o = ours();
+      p = peer();
+    } else {
+      p = peer();
+      o = ours();
+    }
+    oursFirst = !oursFirst;
+    oursSec += o;
+    peerSec += p;
+    if (p > 0) ratios.push_back(o / p);
+    state.SetIterationTime(o);
+  }
+  bench::ReportPair(state, oursSec, peerSec);
+  if (!ratios.empty()) {
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["median_ratio"] = ratios[ratios.size() / 2];
+  }
+  SetRate(state, text.size());
+}
+BENCHMARK(BM_XmlParseAlternatingPugixml)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ... and the same with freeing each document timed as part of its side's work.
+void BM_XmlParseAndFreeAlternatingPugixml(benchmark::State& state) {
+  const QString& text = ProjectText();
+  const QByteArray& utf8 = PugixmlText();
+  bench::RunAgainstPeerAlternating(
+      state,
+      [&] {
+        TSimploXML xml;
+        benchmark::DoNotOptimize(xml.LoadFromString(text));
+      },
+      [&] {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(
+            doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8));
+      },
+      [] {});
+  SetRate(state, text.size());
+}
+BENCHMARK(BM_XmlParseAndFreeAlternatingPugixml)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 const bool kPeers =
     ComparePeers("BM_XmlParse", "BM_PugixmlParse") && ComparePeers("BM_XmlParseAndFree", "BM_PugixmlParseAndFree");

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +37,50 @@ inline std::uintptr_t& TagOf(void* element) {
   return *reinterpret_cast<std::uintptr_t*>(static_cast<std::byte*>(element) - kHeader);
 }
 
+// String references given back many at a time. Freeing a parsed tree lets go of one reference
+// per name and per text, nearly all of them to a few shared names and text blocks, and one
+// atomic step each would cost more than the rest of the freeing. A small table keyed by the
+// string data counts them; each count is given back in one step, freeing the data if it was the last.
+class TReleaseBatch {
+ public:
+  TReleaseBatch() = default;
+  TReleaseBatch(const TReleaseBatch&) = delete;
+  TReleaseBatch& operator=(const TReleaseBatch&) = delete;
+  ~TReleaseBatch() {
+    for (TSlot& slot : FSlots) Flush(slot);
+  }
+
+  // Takes over the string's reference; the string is left empty.
+  void Take(QString& s) {
+    Count(s);
+    std::construct_at(&s);  // the reference now belongs to the count, so no destructor runs
+  }
+  // Takes over the reference of a string whose storage goes without its destructor.
+  void Count(const QString& s) {
+    QTypedArrayData<char16_t>* d = const_cast<QString&>(s).data_ptr().d_ptr();
+    if (!d) return;  // no shared data: nothing to give back
+    TSlot& slot = FSlots[(reinterpret_cast<std::uintptr_t>(d) >> 4) & (kSlots - 1)];
+    if (slot.D != d) {
+      Flush(slot);
+      slot.D = d;
+    }
+    ++slot.Count;
+  }
+
+ private:
+  static constexpr size_t kSlots = 256;
+  struct TSlot {
+    QTypedArrayData<char16_t>* D = nullptr;
+    int Count = 0;
+  };
+  static void Flush(TSlot& slot) {
+    if (slot.D && slot.D->ref_.fetchAndSubOrdered(slot.Count) == slot.Count)
+      QTypedArrayData<char16_t>::deallocate(slot.D);
+    slot = TSlot{};
+  }
+  std::array<TSlot, kSlots> FSlots{};
+};
+
 }  // namespace
 
 // Blocks of element slots, handed out in order and freed together: the elements of a parsed
@@ -42,31 +88,67 @@ inline std::uintptr_t& TagOf(void* element) {
 struct TArenaDocXML {
   struct TBlock {
     std::unique_ptr<std::byte[]> Slots;
-    std::byte* Used;  // end of the slots handed out
+    std::byte* Used;  // end of the slots handed out (of the last block: Next)
   };
   std::vector<TBlock> Blocks;
+  // Child lists: blocks of bytes handed out in order; a long list gets a block of its own.
+  std::vector<std::unique_ptr<std::byte[]>> ListBlocks;
+  std::byte* ListNext = nullptr;
+  std::byte* ListEnd = nullptr;
+
+  void* TakeBytes(size_t bytes) {
+    bytes = (bytes + 15) / 16 * 16;
+    if (size_t(ListEnd - ListNext) < bytes) [[unlikely]]
+      return GrowLists(bytes);
+    std::byte* p = ListNext;
+    ListNext += bytes;
+    return p;
+  }
+  [[gnu::noinline]] void* GrowLists(size_t bytes) {
+    constexpr size_t kListBlock = 64 * 1024;
+    ListBlocks.reserve(ListBlocks.size() + 1);  // room first: a failure cannot leak the block
+    if (bytes > kListBlock / 4) {
+      ListBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+      return ListBlocks.back().get();
+    }
+    ListBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(kListBlock));
+    ListNext = ListBlocks.back().get() + bytes;
+    ListEnd = ListBlocks.back().get() + kListBlock;
+    return ListBlocks.back().get();
+  }
+
+  std::byte* Next = nullptr;  // the next free slot of the last block
   std::byte* End = nullptr;
   size_t BlockSlots = 256;
 
   void* Take() {
-    if (Blocks.empty() || Blocks.back().Used == End) {
-      Blocks.reserve(Blocks.size() + 1);  // room first: a failure cannot leak the block
-      auto storage = std::make_unique_for_overwrite<std::byte[]>(BlockSlots * kSlot);
-      std::byte* begin = storage.get();
-      Blocks.push_back(TBlock{std::move(storage), begin});
-      End = begin + BlockSlots * kSlot;
-      BlockSlots = std::min<size_t>(BlockSlots * 2, 16384);
-    }
-    std::byte* slot = Blocks.back().Used;
-    Blocks.back().Used += kSlot;
+    if (Next == End) [[unlikely]]
+      Grow();
+    std::byte* slot = Next;
+    Next += kSlot;
     *reinterpret_cast<std::uintptr_t*>(slot) = kArenaLive;
     return slot + kHeader;
+  }
+  [[gnu::noinline]] void Grow() {
+    Blocks.reserve(Blocks.size() + 1);  // room first: a failure cannot leak the block
+    if (!Blocks.empty()) Blocks.back().Used = Next;
+    auto storage = std::make_unique_for_overwrite<std::byte[]>(BlockSlots * kSlot);
+    std::byte* begin = storage.get();
+    Blocks.push_back(TBlock{std::move(storage), begin});
+    Next = begin;
+    End = begin + BlockSlots * kSlot;
+    BlockSlots = std::min<size_t>(BlockSlots * 2, 16384);
   }
 
   // Destroys every element still alive in the arena, in storage order rather than as a tree:
   // no walk, no stack. Each first lets go of its arena children (destroyed in this same pass)
   // and keeps the ones made one by one, which its destructor frees with their subtrees.
   static void LetGoOfArenaChildren(TElementDocXML& e) {
+    if (!e.FAddedChildren) {
+      // All the reader's, in a list from the arena: forgotten rather than freed.
+      std::construct_at(&e.FElements);
+      return;
+    }
     std::erase_if(e.FElements, [](std::unique_ptr<TElementDocXML>& c) {
       if (TagOf(c.get()) == kFromHeap) return false;
       (void)c.release();
@@ -74,18 +156,76 @@ struct TArenaDocXML {
     });
   }
   void DestroyAll(TElementDocXML& owner) {
+    if (!Blocks.empty()) Blocks.back().Used = Next;
     LetGoOfArenaChildren(owner);
+    // The owner outlives the arena: its list moves to the heap (it is empty unless elements
+    // were added to the owner itself).
+    if (owner.FElements.empty()) {
+      owner.FElements = TElementListDocXML();
+    } else {
+      TElementListDocXML kept(std::make_move_iterator(owner.FElements.begin()),
+                              std::make_move_iterator(owner.FElements.end()));
+      owner.FElements.swap(kept);
+    }
+    TReleaseBatch strings;
     for (TBlock& block : Blocks)
       for (std::byte* slot = block.Slots.get(); slot < block.Used; slot += kSlot) {
+        __builtin_prefetch(slot + 8 * kSlot);  // the pass reads megabytes in order
         auto& tag = *reinterpret_cast<std::uintptr_t*>(slot);
         if (tag != kArenaLive) continue;
         auto* e = reinterpret_cast<TElementDocXML*>(slot + kHeader);
+        if (!e->FAddedChildren) {
+          // Only the reader's children, in a list from the arena: the element's name and text
+          // hold its only references outside the arena, so it goes with its storage, unwritten.
+          strings.Count(e->FName);
+          strings.Count(e->FText);
+          continue;
+        }
         LetGoOfArenaChildren(*e);
+        strings.Take(e->FName);
+        strings.Take(e->FText);
         e->~TElementDocXML();
         tag = kArenaGone;
       }
   }
 };
+
+namespace {
+
+// The arena the reader's child lists come from while it hands a list over; none otherwise.
+thread_local TArenaDocXML* tListArena = nullptr;
+
+// Lists allocated while it lives come from the arena.
+class TListArenaScope {
+ public:
+  explicit TListArenaScope(TArenaDocXML& Arena) : FPrevious(tListArena) { tListArena = &Arena; }
+  ~TListArenaScope() { tListArena = FPrevious; }
+  TListArenaScope(const TListArenaScope&) = delete;
+  TListArenaScope& operator=(const TListArenaScope&) = delete;
+
+ private:
+  TArenaDocXML* FPrevious;
+};
+
+}  // namespace
+
+void* TListStorageDocXML::Allocate(std::size_t Bytes) {
+  std::byte* base;
+  std::uintptr_t tag;
+  if (TArenaDocXML* arena = tListArena) {
+    base = static_cast<std::byte*>(arena->TakeBytes(Bytes + kHeader));
+    tag = kArenaLive;
+  } else {
+    base = static_cast<std::byte*>(::operator new(Bytes + kHeader));
+    tag = kFromHeap;
+  }
+  *reinterpret_cast<std::uintptr_t*>(base) = tag;
+  return base + kHeader;
+}
+
+void TListStorageDocXML::Free(void* Ptr) noexcept {
+  if (Ptr && TagOf(Ptr) == kFromHeap) ::operator delete(static_cast<std::byte*>(Ptr) - kHeader);
+}
 
 void* TElementDocXML::operator new(std::size_t Size) {
   std::byte* base = static_cast<std::byte*>(::operator new(Size + kHeader));
@@ -121,11 +261,13 @@ TElementDocXML* TElementDocXML::Element(int Index) const {
 }
 
 TElementDocXML* TElementDocXML::AddElement(const QString& ElementName) {
+  FAddedChildren = true;
   FElements.push_back(std::make_unique<TElementDocXML>(ElementName));
   return FElements.back().get();
 }
 
 TElementDocXML* TElementDocXML::AddElement(QString&& ElementName) {
+  FAddedChildren = true;
   FElements.push_back(std::make_unique<TElementDocXML>(std::move(ElementName)));
   return FElements.back().get();
 }
@@ -141,7 +283,7 @@ TBlockDocXML TElementDocXML::ElementsByName(const QString& ElementName) const {
 // cannot exhaust the stack.
 void TElementDocXML::Clear() {
   if (FElements.empty()) return;
-  std::vector<std::unique_ptr<TElementDocXML>> pending = std::move(FElements);
+  TElementListDocXML pending = std::move(FElements);
   FElements.clear();
   while (!pending.empty()) {
     std::unique_ptr<TElementDocXML> e = std::move(pending.back());
@@ -179,11 +321,52 @@ inline qsizetype Find(const char16_t* s, qsizetype from, qsizetype n, char16_t c
   return p - s;
 }
 
-// Names are short: a plain loop beats a library call.
+// Copies the first and the last K bytes of a run of K to 2K bytes, which between them cover it.
+template <size_t K>
+inline void CopyEnds(std::byte* to, const std::byte* from, size_t bytes) {
+  std::byte head[K], tail[K];
+  std::memcpy(head, from, K);
+  std::memcpy(tail, from + bytes - K, K);
+  std::memcpy(to, head, K);
+  std::memcpy(to + bytes - K, tail, K);
+}
+
+// Copies n characters. Most texts of a document are a few characters long, where a library
+// call costs more than the copy: up to 32 characters take two overlapping moves.
+inline void CopyChars(char16_t* d, const char16_t* s, qsizetype n) {
+  auto* to = reinterpret_cast<std::byte*>(d);
+  const auto* from = reinterpret_cast<const std::byte*>(s);
+  const size_t bytes = size_t(n) * sizeof(char16_t);
+  if (n > 32)
+    std::memcpy(to, from, bytes);
+  else if (n > 16)
+    CopyEnds<32>(to, from, bytes);
+  else if (n > 8)
+    CopyEnds<16>(to, from, bytes);
+  else if (n > 4)
+    CopyEnds<8>(to, from, bytes);
+  else if (n > 1)
+    CopyEnds<4>(to, from, bytes);
+  else if (n == 1)
+    *d = *s;
+}
+
+// Names are short: four characters a step (the last step overlapping the one before) beats a
+// library call.
 inline bool SameChars(const char16_t* a, const char16_t* b, qsizetype n) {
-  for (qsizetype i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  if (n < 4) {
+    for (qsizetype i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  const auto four = [](const char16_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  for (qsizetype i = 0; i + 4 < n; i += 4)
+    if (four(a + i) != four(b + i)) return false;
+  return four(a + n - 4) == four(b + n - 4);
 }
 
 // What a run of the source holds, found in the same pass that finds its end: whether any
@@ -269,17 +452,39 @@ char16_t* CopyDecoded(char16_t* d, QStringView v) {
   const char16_t* s = v.utf16();
   const qsizetype n = v.size();
   qsizetype i = 0;
-  while (i < n) {
-    const qsizetype amp = Find(s, i, n, u'&');
-    std::memcpy(d, s + i, size_t(amp - i) * sizeof(char16_t));
-    d += amp - i;
-    if (amp >= n) break;
-    if (amp + 3 < n && s[amp + 2] == u't' && s[amp + 3] == u';' && (s[amp + 1] == u'l' || s[amp + 1] == u'g')) {
-      *d++ = s[amp + 1] == u'l' ? u'<' : u'>';
-      i = amp + 4;
+  const auto entity = [&] {  // at an "&"
+    if (i + 3 < n && s[i + 2] == u't' && s[i + 3] == u';' && (s[i + 1] == u'l' || s[i + 1] == u'g')) {
+      *d++ = s[i + 1] == u'l' ? u'<' : u'>';
+      i += 4;
     } else {
       *d++ = u'&';
-      i = amp + 1;
+      i += 1;
+    }
+  };
+#if defined(__SSE2__)
+  // Eight characters are stored at once, then the output is cut back to the first "&": the
+  // output never runs ahead of the input, so the stores stay within the output's length.
+  const __m128i amps = _mm_set1_epi16(short(u'&'));
+  while (i + 8 <= n) {
+    const __m128i v8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v8);
+    const unsigned hit = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v8, amps)));
+    if (!hit) {
+      i += 8;
+      d += 8;
+      continue;
+    }
+    const int at = std::countr_zero(hit) / 2;
+    i += at;
+    d += at;
+    entity();
+  }
+#endif
+  while (i < n) {
+    if (s[i] == u'&') {
+      entity();
+    } else {
+      *d++ = s[i++];
     }
   }
   return d;
@@ -322,7 +527,8 @@ void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
 // found. Every run reaches the sink as a view of the source; a text with entities is marked as
 // such, so that it is decoded once, straight into its final place.
 template <class Sink>
-void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan, QString& scratch, Sink& sink) {
+inline __attribute__((always_inline)) void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan,
+                                                   QString& scratch, Sink& sink) {
   if (!scan.Inked) return;
   const char16_t* p = s + from;
   const qsizetype n = scan.End - from;
@@ -337,6 +543,12 @@ void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan
   sink(isTag, QStringView(begin, d - begin), false);
 }
 
+// A sink that can tell a closing tag from the source directly, before the tag is scanned.
+template <class Sink>
+concept CClosesInPlace = requires(Sink& sink, const char16_t* p, qsizetype n) {
+  { sink.CloseInPlace(p, n) } -> std::same_as<qsizetype>;
+};
+
 template <class Sink>
 void Tokenize(QStringView textView, Sink& sink) {
   const char16_t* s = textView.utf16();
@@ -345,7 +557,8 @@ void Tokenize(QStringView textView, Sink& sink) {
   QString scratch;
   qsizetype i = 0;  // start of the current run
   while (i < n) {
-    const TRunScan text = ScanRun(s, i, n, u'<');
+    // Nested tags follow each other directly: no text to scan.
+    const TRunScan text = s[i] == u'<' ? TRunScan{i, false, false} : ScanRun(s, i, n, u'<');
     const qsizetype lt = text.End;
     if (lt >= n) break;  // trailing text is dropped
     if (lt + 1 < n && s[lt + 1] == u'!' && IsCDataStart(s, lt, n)) {
@@ -361,6 +574,12 @@ void Tokenize(QStringView textView, Sink& sink) {
     } else {
       Emit(false, TBuffer{owned, QStringView(s + i, lt - i)}, scratch, sink);
       owned.clear();
+    }
+    if constexpr (CClosesInPlace<Sink>) {
+      if (const qsizetype used = sink.CloseInPlace(s + lt + 1, n - (lt + 1))) {
+        i = lt + 1 + used;
+        continue;
+      }
     }
     const TRunScan tag = ScanRun(s, lt + 1, n, u'>');
     if (tag.End >= n) break;  // unclosed tag is dropped
@@ -384,8 +603,26 @@ class TTextPool {
   // The text, with "&lt;" and "&gt;" decoded on the way when it is `encoded`.
   QString Make(QStringView t, bool encoded) {
     const qsizetype n = t.size();
-    if (n + 1 > kBlock / 8) return encoded ? Decoded(t) : t.toString();
-    if (FFree < n + 1) {
+    if (n + 1 > kBlock / 8) [[unlikely]]
+      return encoded ? Decoded(t) : t.toString();
+    if (FFree < n + 1) [[unlikely]]
+      NewBlock();
+    char16_t* p = FNext;
+    qsizetype m = n;
+    if (encoded)
+      m = CopyDecoded(p, t) - p;
+    else
+      CopyChars(p, t.utf16(), n);
+    p[m] = u'\0';
+    FNext += m + 1;
+    FFree -= m + 1;
+    --FUnused;
+    return QString(QString::DataPointer(FBlock.d_ptr(), p, m));
+  }
+
+ private:
+  [[gnu::noinline]] void NewBlock() {
+    {
       Retire();
       auto block = QTypedArrayData<char16_t>::allocate(kBlock);
       if (!block.first) throw std::bad_alloc();
@@ -398,20 +635,8 @@ class TTextPool {
       FNext = block.second;
       FFree = kBlock;
     }
-    char16_t* p = FNext;
-    qsizetype m = n;
-    if (encoded)
-      m = CopyDecoded(p, t) - p;
-    else
-      std::memcpy(p, t.utf16(), size_t(n) * sizeof(char16_t));
-    p[m] = u'\0';
-    FNext += m + 1;
-    FFree -= m + 1;
-    --FUnused;
-    return QString(QString::DataPointer(FBlock.d_ptr(), p, m));
   }
 
- private:
   static constexpr qsizetype kBlock = 16384;  // characters
   static constexpr int kMaxTexts = int(kBlock / 2);
 
@@ -445,14 +670,22 @@ class TNamePool {
     const qsizetype n = t.size();
     if (n == 0) return QString();
     int32_t& slot = FRecent[(size_t(n) * 31 + t.front().unicode() * 7 + t.back().unicode()) & 255];
-    if (slot >= 0 && Same(FEntries[size_t(slot)].Name, t)) return Share(FEntries[size_t(slot)]);
+    if (slot >= 0 && Same(FEntries[size_t(slot)].Name, t)) [[likely]]
+      return Share(FEntries[size_t(slot)]);
+    return Lookup(t, slot);
+  }
+
+ private:
+  [[gnu::noinline]] QString Lookup(QStringView t, int32_t& slot) {
+    const qsizetype n = t.size();
     const std::u16string_view key(t.utf16(), size_t(n));
     if (auto it = FIndex.find(key); it != FIndex.end()) {
       slot = it->second;
       return Share(FEntries[size_t(slot)]);
     }
     if (FEntries.size() >= kMaxNames) return t.toString();
-    FEntries.reserve(FEntries.size() + 1);  // room first: nothing is half-added on failure
+    // Room first: nothing is half-added on failure.
+    if (FEntries.size() == FEntries.capacity()) FEntries.reserve(std::max<size_t>(64, FEntries.size() * 2));
     QString name = t.toString();
     const std::u16string_view own(reinterpret_cast<const char16_t*>(name.constData()), size_t(n));
     FIndex.emplace(own, int32_t(FEntries.size()));
@@ -461,7 +694,6 @@ class TNamePool {
     return Share(FEntries.back());
   }
 
- private:
   static constexpr size_t kMaxNames = 4096;
   static constexpr int kBatch = 1 << 16;
   struct TEntry {
@@ -733,53 +965,83 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     FArena = std::make_unique<TArenaDocXML>();
     TArenaDocXML& arena = *FArena;
     // The tree is built as the tokens come: the same result as building it from the whole
-    // token list, without holding the list. Children are collected on one shared stack and handed to their parent when
-    // it ends, so each child list is allocated once at its final size.
+    // token list, without holding the list. Children are collected on one shared stack and
+    // handed to their parent when it ends, so each child list is allocated once at its final
+    // size. The elements are the arena's from the start (it frees any left over on failure),
+    // so the stack holds plain pointers.
     struct TOpen {
       TElementDocXML* e;
       size_t first;  // its first child on the stack
     };
-    std::vector<TOpen> open{{FDoc.get(), 0}};
-    std::vector<std::unique_ptr<TElementDocXML>> children;
-    auto finish = [&] {
-      const TOpen top = open.back();
-      open.pop_back();
-      auto& list = top.e->FElements;
-      list.reserve(list.size() + (children.size() - top.first));
-      for (size_t k = top.first; k < children.size(); ++k) list.push_back(std::move(children[k]));
-      children.resize(top.first);
-    };
-    bool seenTag = false;
-    bool done = false;
-    TNamePool names;
-    TTextPool texts;
-    auto sink = [&](bool isTag, QStringView t, bool encoded) {
-      if (done) return;
-      if (!seenTag) {
-        if (!isTag) return;  // building starts at the first tag
-        seenTag = true;
+    struct TBuilder {
+      TArenaDocXML& Arena;
+      std::vector<TOpen> Open;
+      std::vector<TElementDocXML*> Children;
+      TNamePool Names;
+      TTextPool Texts;
+      bool SeenTag = false;
+      bool Done = false;
+
+      void Finish() {
+        const TOpen top = Open.back();
+        Open.pop_back();
+        if (Children.size() != top.first) HandOver(top);  // else no children: nothing to hand over
       }
-      TElementDocXML* cur = open.back().e;
-      if (!isTag) {
-        cur->SetText(texts.Make(t, encoded));
-        return;
+      [[gnu::noinline]] void HandOver(const TOpen& top) {
+        auto& list = top.e->FElements;
+        {
+          const TListArenaScope fromArena(Arena);
+          list.reserve(list.size() + (Children.size() - top.first));
+        }
+        for (size_t k = top.first; k < Children.size(); ++k) list.emplace_back(Children[k]);
+        Children.resize(top.first);
       }
-      const QString& name = cur->Name();
-      if (t.size() == name.size() + 1 && t.front() == u'/' &&
-          SameChars(t.utf16() + 1, reinterpret_cast<const char16_t*>(name.constData()), name.size())) {
-        finish();
+      void Close() {
+        Finish();
         // The document element ended itself, or its first child ended: only the first
         // top-level element is read.
-        if (open.size() <= 1) done = true;
-        return;
+        if (Open.size() <= 1) Done = true;
       }
-      children.emplace_back(nullptr);  // room first: a failure cannot leak the new element
-      children.back().reset(new (arena) TElementDocXML(names.Make(t)));
-      open.push_back({children.back().get(), children.size()});
+      __attribute__((always_inline)) void operator()(bool isTag, QStringView t, bool encoded) {
+        if (Done) return;
+        if (!SeenTag) {
+          if (!isTag) return;  // building starts at the first tag
+          SeenTag = true;
+        }
+        TElementDocXML* cur = Open.back().e;
+        if (!isTag) {
+          cur->SetText(Texts.Make(t, encoded));
+          return;
+        }
+        const QString& name = cur->Name();
+        if (t.front() == u'/' && t.size() == name.size() + 1 &&
+            SameChars(t.utf16() + 1, reinterpret_cast<const char16_t*>(name.constData()), name.size())) {
+          Close();
+          return;
+        }
+        TElementDocXML* e = new (Arena) TElementDocXML(Names.Make(t));  // the arena's even if listing fails
+        Children.push_back(e);
+        Open.push_back({e, Children.size()});
+      }
+      // The closing tag of the open element, read from the source when its characters are
+      // exactly "/", the name and ">" with nothing the tokenizer would decode or cut: the
+      // number of characters it takes, else 0 (and the tag goes the usual way).
+      qsizetype CloseInPlace(const char16_t* p, qsizetype avail) {
+        if (avail < 2 || Done || !SeenTag || p[0] != u'/') return 0;
+        const QString& name = Open.back().e->Name();
+        const qsizetype len = name.size();
+        if (avail < len + 2 || p[len + 1] != u'>') return 0;
+        const char16_t* q = reinterpret_cast<const char16_t*>(name.constData());
+        for (qsizetype k = 0; k < len; ++k)
+          if (p[k + 1] != q[k] || q[k] == u'&' || q[k] == u'>') return 0;
+        Close();
+        return len + 2;
+      }
     };
+    TBuilder sink{arena, {{FDoc.get(), 0}}, {}, {}, {}};
     Tokenize(QStringView(source), sink);
     // Elements still open when the tokens ran out keep what was built.
-    while (!open.empty()) finish();
+    while (!sink.Open.empty()) sink.Finish();
   } catch (const std::bad_alloc&) {
     Fail();
     return false;

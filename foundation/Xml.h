@@ -13,10 +13,34 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TElementDocXML;
 struct TArenaDocXML;
+
+// Storage of child lists: the lists the reader makes come from their document's arena and go
+// with it, all others from the heap; one deallocation serves both.
+struct TListStorageDocXML {
+  static void* Allocate(std::size_t Bytes);
+  static void Free(void* Ptr) noexcept;
+};
+template <class T>
+struct TListAllocatorDocXML {
+  using value_type = T;
+  TListAllocatorDocXML() = default;
+  template <class U>
+  TListAllocatorDocXML(const TListAllocatorDocXML<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(TListStorageDocXML::Allocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t) noexcept { TListStorageDocXML::Free(p); }
+  friend bool operator==(const TListAllocatorDocXML&, const TListAllocatorDocXML&) { return true; }
+};
+// An element's children, owned.
+using TElementListDocXML =
+    std::vector<std::unique_ptr<TElementDocXML>, TListAllocatorDocXML<std::unique_ptr<TElementDocXML>>>;
 
 // A list of elements that stay owned by their tree (the result of ElementsByName).
 using TBlockDocXML = std::vector<TElementDocXML*>;
@@ -37,7 +61,7 @@ class TElementDocXML {
   void SetText(QString&& value) { FText = std::move(value); }
 
   // The children in document order (owned).
-  const std::vector<std::unique_ptr<TElementDocXML>>& Elements() const { return FElements; }
+  const TElementListDocXML& Elements() const { return FElements; }
   int Count() const { return static_cast<int>(FElements.size()); }
   // Child at Index, or nullptr when out of range.
   TElementDocXML* Element(int Index) const;
@@ -65,9 +89,10 @@ class TElementDocXML {
   friend class TSimploXML;     // the reader hands each element its finished child list
   friend struct TArenaDocXML;  // frees the reader's elements in storage order
 
+  bool FAddedChildren = false;  // AddElement was called: not every child need be the reader's
   QString FText;
   QString FName;
-  std::vector<std::unique_ptr<TElementDocXML>> FElements;
+  TElementListDocXML FElements;
 };
 
 // One token of the reader: the inside of a tag, or the text between two tags.

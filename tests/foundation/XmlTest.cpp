@@ -149,6 +149,18 @@ TEST(XmlTest, TreeBuilderCases) {
       {u"<R><A>?xml here</A><B> ?xml</B></R>", u"R[]{A[],B[ ?xml]}"},
       // A closing tag "/" ends the hidden document element: nothing is read.
       {u"</><R>1</R>", u"(none)"},
+      // A closing tag matches the name as the tag reads once cut at ">" and decoded.
+      {u"<a&gt;b>x</a&gt;b>", u"a>b[x]"},
+      {u"<a&lt;b>x</a<b><c>y</c>", u"a<b[x]"},
+      {u"<a&lt;b>x</a&lt;b>", u"a<b[x]"},
+      {u"<R&amp;>x</R&amp;>", u"R&amp;[x]"},
+      {u"<R&lt;>x</R&lt;>", u"R<[x]"},
+      {u"<R>x</R >", u"R[x]{/R []}"},
+      {u"<R>x</Rx></R>", u"R[x]{/Rx[]{/R[]}}"},
+      {u"<R>x</r>", u"R[x]{/r[]}"},
+      {u"<R><A>1</A></R", u"R[]{A[1]}"},
+      {u"<R><A>1</A><", u"R[]{A[1]}"},
+      {u"<R><A>1</A></", u"R[]{A[1]}"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Parse(QString::fromUtf16(c.input)), QString::fromUtf16(c.tree))
@@ -225,6 +237,29 @@ TEST(XmlTest, TokenizerRunsOfEveryLength) {
       EXPECT_EQ(tags[0].Text, want);
       EXPECT_EQ(tags[1].Text, want);
       EXPECT_EQ(tags[2].Text, QStringLiteral("Z"));
+    }
+  }
+}
+
+// The tree keeps every character of names and texts of every length, with an entity at every
+// place, and closes each element by its name alone.
+TEST(XmlTest, TreeNamesAndTextsOfEveryLength) {
+  for (int len = 1; len <= 40; ++len) {
+    QString run;
+    for (int k = 0; k < len; ++k) run += QChar(u'a' + (k * 7 + len) % 26);
+    QString other = run;
+    other[len - 1] = u'Z';  // differs from run in the last character only
+    for (int at = 0; at <= len; ++at) {
+      QString encoded = run, decoded = run;
+      encoded.insert(at, QStringLiteral("&gt;"));
+      decoded.insert(at, u'>');
+      const QString doc = QStringLiteral("<R><") + run + u'>' + run + QStringLiteral("</") + run +
+                          QStringLiteral("><") + other + u'>' + encoded + QStringLiteral("</") + run +
+                          QStringLiteral("></") + other + QStringLiteral("></R>");
+      ASSERT_EQ(Parse(doc), QStringLiteral("R[]{") + run + u'[' + run + QStringLiteral("],") + other + u'[' + decoded +
+                                QStringLiteral("]{/") + run + QStringLiteral("[]{/") + other +
+                                QStringLiteral("[]{/R[]}}}}"))
+          << len << " " << at;
     }
   }
 }
@@ -429,6 +464,66 @@ TEST(XmlTest, ReadTreeMixedWithAddedElementsFreesAndKeepsTexts) {
   EXPECT_EQ(kept.utf16()[kept.size()], u'\0');
   kept.append(QStringLiteral("!"));
   EXPECT_EQ(kept, QStringLiteral("last!"));
+}
+
+// Names and texts taken from a large read tree (many names, several text blocks, entity texts
+// and long ones) keep their characters after the tree is freed, and each can still be changed.
+TEST(XmlTest, NamesAndTextsOfAFreedDocumentStayValid) {
+  QStringList names, texts;
+  {
+    QString doc = QStringLiteral("<R>");
+    for (int i = 0; i < 3000; ++i) {
+      const QString name = QStringLiteral("n%1").arg(i % 300);
+      QString text = QStringLiteral("text number %1 &lt;%2&gt;").arg(i).arg(i % 7);
+      if (i % 500 == 0) text += QString(9000, QChar(u'a' + i % 26));
+      doc += u'<' + name + u'>' + text + QStringLiteral("</") + name + u'>';
+    }
+    doc += QStringLiteral("</R>");
+    TSimploXML xml;
+    ASSERT_TRUE(xml.LoadFromString(doc));
+    ASSERT_EQ(xml.Root()->Count(), 3000);
+    for (int i = 0; i < 3000; i += 7) {
+      names << xml.Root()->Element(i)->Name();
+      texts << xml.Root()->Element(i)->Text();
+    }
+  }
+  for (int k = 0; k < names.size(); ++k) {
+    const int i = k * 7;
+    QString text = QStringLiteral("text number %1 <%2>").arg(i).arg(i % 7);
+    if (i % 500 == 0) text += QString(9000, QChar(u'a' + i % 26));
+    EXPECT_EQ(names[k], QStringLiteral("n%1").arg(i % 300));
+    EXPECT_EQ(texts[k], text);
+    EXPECT_EQ(texts[k].utf16()[texts[k].size()], u'\0');
+  }
+  names[0].append(u'!');
+  texts[0].append(u'!');
+  EXPECT_EQ(names[0], QStringLiteral("n0!"));
+  EXPECT_TRUE(texts[0].endsWith(QStringLiteral("a!")));
+}
+
+// A document made anew after a read one, and a read one grown by hand, keep working after
+// what the reader made for the previous tree has gone.
+TEST(XmlTest, DocumentsMadeAndReadByTurns) {
+  TSimploXML xml;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(xml.LoadFromString(QStringLiteral("<R><a>1</a><b><c>2</c></b></R>")));
+    TElementDocXML* made = xml.CreateRoot(QStringLiteral("M"));
+    for (int i = 0; i < 20; ++i) made->AddElement(QStringLiteral("k%1").arg(i))->SetText(QString::number(i));
+    EXPECT_EQ(xml.Root()->Count(), 20);
+    EXPECT_EQ(xml.Root()->Element(19)->Text(), QStringLiteral("19"));
+    ASSERT_TRUE(xml.LoadFromString(xml.AsString()));
+    EXPECT_EQ(xml.Root()->Name(), QStringLiteral("M"));
+    for (int i = 0; i < 20; ++i) xml.Root()->Element(i)->AddElement(QStringLiteral("under"));
+    xml.Root()->AddElement(QStringLiteral("last"))->AddElement(QStringLiteral("deep"));
+    ASSERT_TRUE(xml.Root()->Delete(0));
+    EXPECT_EQ(xml.Root()->Count(), 20);
+    EXPECT_EQ(Dump(xml.Root()->Element(19)), QStringLiteral("last[]{deep[]}"));
+    EXPECT_EQ(Dump(xml.Root()->Element(0)), QStringLiteral("k1[1]{under[]}"));
+  }
+  xml.Clear();
+  EXPECT_EQ(xml.Root(), nullptr);
+  xml.CreateRoot(QStringLiteral("Z"))->AddElement(QStringLiteral("y"));
+  EXPECT_EQ(xml.AsString(), kDecl + QStringLiteral("<Z><y></y></Z>"));
 }
 
 TEST(XmlTest, LoadReplacesPreviousDocument) {
