@@ -301,10 +301,13 @@ const PaintedShape& PaintBatch::fill(const PolyPolygon& shape, const Filler& fil
   const QBrush brush = MakeBrush(filler, bounds);
   if (brush.style() == Qt::NoBrush) return out;
   const bool shaded = SpreadsOverThreads(brush);
-  add(out, bounds, antialias, shaded, shaded ? kShadedFillCost : 1,
-      [groups = Groups(shape, rule, 0.0), brush](QPainter& painter) {
-        for (const QPainterPath& path : groups) painter.fillPath(path, brush);
-      });
+  // Groups a pixel apart, each a picture of its own painted side by side with the others: no
+  // pixel belongs to two of them, and the brush stays in the shape's coordinates.
+  for (QPainterPath& g : Groups(shape, rule, 1.0)) {
+    const QRectF area = g.boundingRect();
+    add(out, area, antialias, shaded, shaded ? kShadedFillCost : 1,
+        [g = std::move(g), brush](QPainter& painter) { painter.fillPath(g, brush); });
+  }
   return out;
 }
 
