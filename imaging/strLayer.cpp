@@ -201,8 +201,9 @@ void TstrLayer::draw() {
 
 bool TstrLayer::ShadowFollowsCaption(double cw) const {
   // The caption's alpha is then the coverage of letters and contour alone: opaque ink, and a
-  // gradient's edge line lying inside a contour at least 4 pixels wide (its mitred corners
-  // reach 2 pixels from the outline), so that at most its anti-aliased fringe differs.
+  // gradient's edge line lying inside a contour at least 4 pixels wide (it keeps within 2
+  // pixels of the outline but at the tips of the sharpest corners, whose mitres reach up to 4),
+  // so that at most its anti-aliased fringe and those tips differ.
   if (Iscontur && CnColor.A() != 255) return false;
   switch (BackGround) {
     case TBackground::bgColor:
@@ -239,8 +240,9 @@ TstrLayer::TLetters TstrLayer::AddLetters(gfx::PaintBatch& batch, const gfx::Pol
   // The contour line here has no lower bound of one pixel.
   const double contour = Iscontur ? FontHeight * Finite(cnThick) / 100 : 0;
   // The gradient's one-pixel edge line (a texture has none) is left out where an opaque contour
-  // of the same colour covers every pixel it touches: for a contour at least 2 (2 + sqrt(2))
-  // wide on the whole, else contour by contour.
+  // of the same colour covers it: for a contour at least 2 (2 + sqrt(2)) wide on the whole, as
+  // captions have always been drawn (only the mitred tips of the sharpest corners could show),
+  // else contour by contour where the contour covers every pixel the line touches.
   if (BackGround == TBackground::bgGradient && CnColor.A() != 0) {
     const bool covered = Iscontur && CnColor.A() == 255;
     if (!covered || contour < kEdgeHiddenContour) {
