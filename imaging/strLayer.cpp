@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 
 #include "platform/core/Math.h"
 #include "platform/gfx/Blend.h"
+#include "platform/gfx/ParallelRows.h"
 
 const std::array<TColor32, kGradientPresetRows* kGradientPresetColours> GradientPresets = {
     TColor32(0xFFFF0000), TColor32(0xFFFFFF00), TColor32(0xFF00FF00), TColor32(0xFF00FFFF), TColor32(0xFF0000FF),
@@ -111,7 +111,8 @@ void TstrLayer::draw() {
   }
   h = Round(H);
   w = Round(W);
-  if (!Bitmap().SetSize(w, h)) {
+  // Every pixel is set by the clearing below.
+  if (!Bitmap().SetSizeForOverwrite(w, h)) {
     // Too large for a bitmap (an absurd contour or shadow): nothing to show.
     w = h = 0;
     return;
@@ -132,51 +133,77 @@ void TstrLayer::draw() {
                 Gradcolors.begin());
   }
 
-  // The outlines once; the shadow's are the same moved by whole pixels (both origins are
-  // rounded to whole pixels).
+  // The outlines once; the shadow is the same shapes moved by whole pixels (both origins are
+  // rounded to whole pixels), so it is the letters' own coverage merged once more further on.
   gfx::PolyPolygon polys = txt.outlines(QPointF(X0, Y0), CalcText, font);
-  const int32_t dx = Round(X0 + sx) - Round(X0), dy = Round(Y0 + sy) - Round(Y0);
+  const int32_t dx = isshadow ? Round(X0 + sx) - Round(X0) : 0, dy = isshadow ? Round(Y0 + sy) - Round(Y0) : 0;
   const bool fromCaption = isshadow && ShadowFollowsCaption(cw);
-  if (isshadow && !fromCaption) {
-    gfx::PolyPolygon shadow = polys;
-    shadow.offset(dx, dy);
-    gfx::fill(Bitmap(), shadow, gfx::SolidFill{clBlack32}, gfx::FillRule::NonZero, true);
-    if (Iscontur) gfx::stroke(Bitmap(), shadow, cw, gfx::JoinStyle::Round, gfx::SolidFill{clBlack32}, true);
+  // The shadow made from the caption's coverage takes it from pictures with a margin for the
+  // anti-aliasing the bitmap's edge would cut off (painted from the outlines moved by it); the
+  // shadow drawn again in black from pictures reaching where it is taken from.
+  constexpr int32_t kMargin = 2;
+  const int32_t m = fromCaption ? kMargin : 0;
+  if (m) polys.offset(m, m);
+  const TRect area = fromCaption ? TRect(0, 0, w + 2 * m, h + 2 * m)
+                     : isshadow  ? TRect(std::min(0, -dx), std::min(0, -dy), std::max(w, w - dx), std::max(h, h - dy))
+                                 : Bitmap().BoundsRect();
+  gfx::PaintBatch batch(area);
+  const TLetters letters = AddLetters(batch, polys, cw);
+  const auto mergeLetters = [&](TBitmap32& target, int32_t ox, int32_t oy, int32_t y0, int32_t y1,
+                                const TColor32* shade) {
+    for (const gfx::PaintedShape* s : {letters.fill, letters.edge, letters.contour})
+      if (s) s->mergeRows(target, ox, oy, y0, y1, shade);
+  };
+  // Merging is a pass over every pixel of every picture: the rows go to several cores, each row
+  // merged in the one order.
+  const int64_t mergeWork = int64_t(w) * 8;
+  if (!isshadow) {
+    batch.run();
+    ParallelRows(h, mergeWork, [&](int32_t y0, int32_t y1) { mergeLetters(Bitmap(), 0, 0, y0, y1, nullptr); });
+    return;
   }
   if (!fromCaption) {
-    PaintLetters(Bitmap(), polys, cw);
+    // Drawn in black beneath: where the letters' own colours are opaque their alpha is the
+    // coverage, and the letters' pictures serve; otherwise the shapes are painted once more.
+    const gfx::PaintedShape& fill = letters.opaque ? *letters.fill : batch.fill(polys, gfx::SolidFill{clBlack32});
+    const gfx::PaintedShape* line = nullptr;
+    if (Iscontur)
+      line = letters.contour && letters.contourWidth == cw && CnColor.A() == 255
+                 ? letters.contour
+                 : &batch.stroke(polys, cw, gfx::JoinStyle::Round, gfx::SolidFill{clBlack32});
+    batch.run();
+    ParallelRows(h, mergeWork, [&](int32_t y0, int32_t y1) {
+      fill.mergeRows(Bitmap(), dx, dy, y0, y1, &clBlack32);
+      if (line) line->mergeRows(Bitmap(), dx, dy, y0, y1, &clBlack32);
+      mergeLetters(Bitmap(), 0, 0, y0, y1, nullptr);
+    });
     return;
   }
-  // The caption on its own, with a margin for anti-aliasing that the bitmap's edge would cut
-  // off, then the shadow made from its coverage: the same picture as drawing the text again in
-  // black underneath, at a fraction of the work.
-  constexpr int32_t kMargin = 2;
-  TBitmap32 caption;
-  if (!caption.SetSize(w + 2 * kMargin, h + 2 * kMargin)) {
-    w = h = 0;
-    Bitmap().Delete();
-    return;
-  }
-  polys.offset(kMargin, kMargin);
-  PaintLetters(caption, polys, cw);
-  for (int32_t y = 0; y < h; ++y) {
-    const TColor32* c = caption.ScanLine(y + kMargin) + kMargin;
-    const int32_t sy0 = y + kMargin - dy;
-    const TColor32* s = sy0 >= 0 && sy0 < caption.Height() ? caption.ScanLine(sy0) : nullptr;
-    TColor32* d = Bitmap().ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t sx0 = x + kMargin - dx;
-      const uint8_t shade = s && sx0 >= 0 && sx0 < caption.Width() ? s[sx0].A() : 0;
-      const TColor32 ink = c[x];
-      d[x] = shade == 0 || ink.A() == 255 ? ink : MergeReg(ink, Color32(0, 0, 0, shade));
+  // The caption on its own, then the shadow beneath it from the caption's coverage: the same
+  // picture as drawing the text again in black underneath, at a fraction of the work.
+  batch.run();
+  ParallelRows(h, mergeWork, [&](int32_t y0, int32_t y1) {
+    mergeLetters(Bitmap(), -m, -m, y0, y1, nullptr);
+    // The coverage of these rows, moved to where the shadow falls.
+    TBitmap32 shade;
+    if (!shade.SetSize(w, y1 - y0)) return;
+    mergeLetters(shade, dx - m, dy - m - y0, 0, y1 - y0, &clBlack32);
+    for (int32_t y = y0; y < y1; ++y) {
+      const TColor32* s = shade.ScanLine(y - y0);
+      TColor32* d = Bitmap().ScanLine(y);
+      for (int32_t x = 0; x < w; ++x) {
+        const TColor32 ink = d[x];
+        if (s[x].A() != 0 && ink.A() != 255) d[x] = MergeReg(ink, s[x]);
+      }
     }
-  }
+  });
 }
 
 bool TstrLayer::ShadowFollowsCaption(double cw) const {
   // The caption's alpha is then the coverage of letters and contour alone: opaque ink, and a
-  // gradient's edge line lying inside a contour at least 4 pixels wide (its mitred corners
-  // reach 2 pixels from the outline), so that at most its anti-aliased fringe differs.
+  // gradient's edge line lying inside a contour at least 4 pixels wide (it keeps within 2
+  // pixels of the outline but at the tips of the sharpest corners, whose mitres reach up to 4),
+  // so that at most its anti-aliased fringe and those tips differ.
   if (Iscontur && CnColor.A() != 255) return false;
   switch (BackGround) {
     case TBackground::bgColor:
@@ -190,28 +217,44 @@ bool TstrLayer::ShadowFollowsCaption(double cw) const {
   return false;
 }
 
-void TstrLayer::PaintLetters(TBitmap32& target, const gfx::PolyPolygon& polys, double cw) {
+TstrLayer::TLetters TstrLayer::AddLetters(gfx::PaintBatch& batch, const gfx::PolyPolygon& polys, double cw) const {
+  TLetters out;
   if (BackGround == TBackground::bgColor) {
+    const TColor32 colour = Iscontur ? BackColor : SetAlpha(BackColor, 255);
+    out.fill = &batch.fill(polys, gfx::SolidFill{colour});
+    out.opaque = colour.A() == 255;
     if (Iscontur) {
-      gfx::fill(target, polys, gfx::SolidFill{BackColor}, gfx::FillRule::NonZero, true);
-      gfx::stroke(target, polys, cw, gfx::JoinStyle::Round, gfx::SolidFill{CnColor}, true);
-    } else {
-      gfx::fill(target, polys, gfx::SolidFill{SetAlpha(BackColor, 255)}, gfx::FillRule::NonZero, true);
+      out.contour = &batch.stroke(polys, cw, gfx::JoinStyle::Round, gfx::SolidFill{CnColor});
+      out.contourWidth = cw;
     }
-    return;
+    return out;
   }
-  // The contour line here has no lower bound of one pixel. The gradient's one-pixel edge line
-  // (a texture has none) is left out where an opaque contour of the same colour covers every
-  // pixel it touches: its mitred corners reach 2 pixels from the outline, the far corner of a
-  // pixel it touches 2 + sqrt(2).
+  if (BackGround == TBackground::bgGradient) {
+    out.fill = &batch.fill(polys, gfx::GradientFill{Gradcolors, 45.0});
+    out.opaque = !Gradcolors.empty() &&
+                 std::all_of(Gradcolors.begin(), Gradcolors.end(), [](TColor32 c) { return c.A() == 255; });
+  } else {
+    // A texture may hold transparent pixels.
+    out.fill = &batch.fill(polys, gfx::PatternFill{&texture, QPointF(0, 0)});
+  }
+  // The contour line here has no lower bound of one pixel.
   const double contour = Iscontur ? FontHeight * Finite(cnThick) / 100 : 0;
-  const std::optional<TColor32> edge =
-      contour >= kEdgeHiddenContour && CnColor.A() == 255 ? std::nullopt : std::optional<TColor32>(CnColor);
-  if (BackGround == TBackground::bgGradient)
-    gfx::fill(target, polys, gfx::GradientFill{Gradcolors, 45.0}, gfx::FillRule::NonZero, true, edge);
-  else
-    gfx::fill(target, polys, gfx::PatternFill{&texture, QPointF(0, 0)}, gfx::FillRule::NonZero, true);
-  if (Iscontur) gfx::stroke(target, polys, contour, gfx::JoinStyle::Round, gfx::SolidFill{CnColor}, true);
+  // The gradient's one-pixel edge line (a texture has none) is left out where an opaque contour
+  // of the same colour covers it: for a contour at least 2 (2 + sqrt(2)) wide on the whole, as
+  // captions have always been drawn (only the mitred tips of the sharpest corners could show),
+  // else contour by contour where the contour covers every pixel the line touches.
+  if (BackGround == TBackground::bgGradient && CnColor.A() != 0) {
+    const bool covered = Iscontur && CnColor.A() == 255;
+    if (!covered || contour < kEdgeHiddenContour) {
+      const gfx::PolyPolygon edges = covered ? gfx::EdgesShowingBeside(polys, contour) : polys;
+      if (!edges.isEmpty()) out.edge = &batch.stroke(edges, 1.0, gfx::JoinStyle::Miter, gfx::SolidFill{CnColor});
+    }
+  }
+  if (Iscontur) {
+    out.contour = &batch.stroke(polys, contour, gfx::JoinStyle::Round, gfx::SolidFill{CnColor});
+    out.contourWidth = contour;
+  }
+  return out;
 }
 
 void TstrLayer::offerh(double offeredh) {

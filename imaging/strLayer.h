@@ -87,6 +87,14 @@ class TstrLayer : public TBitmapLayer {
  private:
   // Whether the shadow can be made from the drawn caption's coverage (see draw).
   bool ShadowFollowsCaption(double cw) const;
-  // Letters and contour of outlines polys into target.
-  void PaintLetters(TBitmap32& target, const gfx::PolyPolygon& polys, double cw);
+  // The letters' pictures in the order they are merged: fill, the gradient's edge line, contour.
+  struct TLetters {
+    const gfx::PaintedShape* fill = nullptr;
+    const gfx::PaintedShape* edge = nullptr;
+    const gfx::PaintedShape* contour = nullptr;
+    bool opaque = false;  // the fill's alpha is its coverage
+    double contourWidth = 0;
+  };
+  // Letters and contour of outlines polys, added to batch.
+  TLetters AddLetters(gfx::PaintBatch& batch, const gfx::PolyPolygon& polys, double cw) const;
 };

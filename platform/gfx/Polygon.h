@@ -10,13 +10,19 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include <QImage>
+
 #include "platform/core/Types.h"
 #include "platform/gfx/Affine.h"
 
+class QPainter;
 class TBitmap32;
 
 namespace gfx {
@@ -93,6 +99,73 @@ void stroke(TBitmap32& bitmap, const PolyPolygon& shape, double width, JoinStyle
 // result's contours never overlap. Empty for fewer than two points or a width that is not a
 // positive finite number.
 PolyPolygon outlineContour(const QPolygonF& contour, double width, JoinStyle join, EndStyle end);
+
+// Shapes painted apart from any bitmap (premultiplied pictures at whole-pixel places), to be
+// merged into bitmaps afterwards the way fill and stroke merge them, in any number of places:
+// a drop shadow is the same coverage one offset further.
+class PaintedShape {
+ public:
+  bool isEmpty() const;
+  // "Over" into the bitmap inside its clip rectangle, every picture moved by (dx, dy).
+  void mergeInto(TBitmap32& bitmap, int32_t dx = 0, int32_t dy = 0) const;
+  // The same in one colour: each pixel's alpha (times the colour's) with the colour's RGB, as
+  // painting the shape in that colour gives when its own colours are opaque.
+  void mergeShadeInto(TBitmap32& bitmap, TColor32 colour, int32_t dx = 0, int32_t dy = 0) const;
+  // Either into the rows [rowFrom, rowTo) only, so that several threads can merge a bitmap's
+  // rows; with shade, in that colour.
+  void mergeRows(TBitmap32& bitmap, int32_t dx, int32_t dy, int32_t rowFrom, int32_t rowTo,
+                 const TColor32* shade = nullptr) const;
+
+ private:
+  friend class PaintBatch;
+  struct Piece {
+    QImage image;
+    int32_t x = 0, y = 0;
+  };
+  std::vector<Piece> FPieces;
+};
+
+// Fills and strokes gathered first and painted together over the cores (each its own
+// pictures, so no order among them matters); run paints them. A batch paints what lies inside
+// area only. The shapes returned stay valid while the batch lives.
+class PaintBatch {
+ public:
+  explicit PaintBatch(const TRect& area) : FArea(area) {}
+  PaintBatch(const PaintBatch&) = delete;
+  PaintBatch& operator=(const PaintBatch&) = delete;
+
+  // As fill without an edge line, and stroke.
+  const PaintedShape& fill(const PolyPolygon& shape, const Filler& filler, FillRule rule = FillRule::NonZero,
+                           bool antialias = true);
+  const PaintedShape& stroke(const PolyPolygon& shape, double width, JoinStyle join, const Filler& filler,
+                             bool antialias = true);
+  void run();
+
+ private:
+  struct Job {
+    PaintedShape* target;
+    size_t piece;
+    QRectF area;
+    bool antialias, pooled;
+    double cost;
+    std::function<void(QPainter&)> paint;
+  };
+  void add(PaintedShape& target, const QRectF& area, bool antialias, bool pooled, double costPerPixel,
+           std::function<void(QPainter&)> paint);
+  void paint(Job& job) const;
+
+  TRect FArea;
+  std::deque<PaintedShape> FShapes;
+  std::vector<Job> FJobs;
+};
+
+// The contours of shape whose 1-pixel edge line (mitred, as fill's edgeColour draws it) may
+// show beside an opaque closed line of the given width with round joins painted over it; the
+// others' edge lines lie wholly under that line, every pixel they touch covered in full.
+PolyPolygon EdgesShowingBeside(const PolyPolygon& shape, double coverWidth);
+// How far a closed line of the given width with mitred joins reaches from the contour at
+// most: half the width along the sides, more at the tips of sharp corners.
+double MiterReach(const QPolygonF& contour, double width);
 
 // The gradient's start and end points for a shape's bounds: the ramp spans the bounds'
 // extent along the direction, centred on the bounds. Exposed for callers that build their
