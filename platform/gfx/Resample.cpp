@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -110,8 +111,8 @@ TAxisWeights BuildWeights(int32_t srcLo, int32_t srcLen, int32_t outLen, int32_t
 }
 
 // Fixed-point horizontal weights. Source pixels are premultiplied exactly (colour times alpha,
-// alpha times 255: at most 65025), biased by -32768 into signed 16 bits, and paired so that one
-// multiply-add of 16-bit lanes sums two taps of a channel into 32 bits. Weights have 14
+// alpha times 255: at most 65025), biased by -32768 into signed 16 bits, and laid out in blocks
+// of four so that one multiply-add of 16-bit lanes sums two taps of a channel into 32 bits. Weights have 14
 // fractional bits and sum to exactly 1 per column, so the bias comes back as one constant.
 // That is exact enough where the row is opaque: its alpha sums are exact and colour errs by
 // far less than a level. Where a row has transparency, colour is later divided by an alpha sum
@@ -122,35 +123,24 @@ constexpr int32_t kWeightOne = 1 << kWeightBits;
 constexpr int32_t kBiasSum = kWeightOne << 15;  // 32768 times the weights' sum
 constexpr float kFromFixed = 1.0f / float(kWeightOne);
 
-// The premultiplied row: pixel k lives in pair k / 2 (eight values: b, g, r, a of pixel 2j and
-// 2j + 1 side by side, channel by channel), slot k % 2.
+// The premultiplied row: pixel k lives in block k / 4 (sixteen values: the four pixels' b, then
+// their g, r and a), slot k % 4.
 inline size_t PremulIndex(int32_t k, int32_t channel) {
-  return size_t(k >> 1) * 8 + size_t(channel) * 2 + size_t(k & 1);
+  return size_t(k >> 2) * 16 + size_t(channel) * 4 + size_t(k & 3);
 }
 
-// Weights of every output column, Groups groups of four taps each, and the same laid out for
-// the vector loops (Wide: per group, the weights of taps 0 and 1 four times, then those of
-// taps 2 and 3 four times).
+// Weights of every output column, Groups groups of four taps each (one block of pixels).
 struct TFixedWeights {
-  std::vector<int16_t> W, Wide;
-  void Widen(int32_t groups) {
-    Wide.resize(W.size() * 4);
-    const size_t n = W.size() / 4;
-    (void)groups;
-    for (size_t i = 0; i < n; ++i)
-      for (size_t half = 0; half < 2; ++half)
-        for (size_t c = 0; c < 4; ++c)
-          for (size_t s = 0; s < 2; ++s) Wide[i * 16 + half * 8 + c * 2 + s] = W[i * 4 + half * 2 + s];
-  }
+  std::vector<int16_t> W;
 };
 
-// Each output column reads Groups * 4 taps from pair Pair[i] on (its first tap moved to an even
-// source pixel, the weights shifted to match).
+// Each output column reads Groups blocks from block Block[i] on (its first tap moved to a
+// multiple of four, the weights shifted to match).
 struct THorizontal {
   int32_t Groups = 0, Pixels = 0;  // Pixels: the premultiplied row's length, slack included
   int32_t FineBits = 0;
   float FineScale = 0;
-  std::vector<int32_t> Pair;
+  std::vector<int32_t> Block;
   TFixedWeights Plain, Coarse, Fine;  // Coarse * 2^FineBits + Fine: the precise weights
 };
 
@@ -170,9 +160,9 @@ void Quantize(const float* w, int32_t n, int64_t one, int64_t* q) {
 THorizontal FixHorizontal(const TAxisWeights& wx, int32_t colLo, int32_t cols) {
   THorizontal h;
   const size_t n = wx.First.size();
-  h.Pair.resize(n);
+  h.Block.resize(n);
   int32_t taps = 1;
-  for (size_t i = 0; i < n; ++i) taps = std::max(taps, wx.Count[i] + ((wx.First[i] - colLo) & 1));
+  for (size_t i = 0; i < n; ++i) taps = std::max(taps, wx.Count[i] + ((wx.First[i] - colLo) & 3));
   h.Groups = (taps + 3) / 4;
   // The fine sums must not overflow: |fine| <= 2^(FineBits - 1) per tap, |value| <= 2^15.
   int32_t tapBits = 0;
@@ -181,13 +171,13 @@ THorizontal FixHorizontal(const TAxisWeights& wx, int32_t colLo, int32_t cols) {
   h.FineScale = 1.0f / float(int64_t(1) << (kWeightBits + h.FineBits));
   const size_t perColumn = size_t(h.Groups) * 4;
   for (TFixedWeights* fw : {&h.Plain, &h.Coarse, &h.Fine}) fw->W.assign(n * perColumn, 0);
-  int32_t lastPair = 0;
+  int32_t lastBlock = 0;
   std::vector<int64_t> q(size_t(std::max(taps, 1)));
   const int64_t fineOne = int64_t(1) << h.FineBits;
   for (size_t i = 0; i < n; ++i) {
-    const int32_t rel = wx.First[i] - colLo, shift = rel & 1, count = wx.Count[i];
-    h.Pair[i] = rel >> 1;
-    lastPair = std::max(lastPair, h.Pair[i]);
+    const int32_t rel = wx.First[i] - colLo, shift = rel & 3, count = wx.Count[i];
+    h.Block[i] = rel >> 2;
+    lastBlock = std::max(lastBlock, h.Block[i]);
     const float* w = &wx.W[i * size_t(wx.Stride)];
     const size_t at = i * perColumn + size_t(shift);
     Quantize(w, count, kWeightOne, q.data());
@@ -199,8 +189,7 @@ THorizontal FixHorizontal(const TAxisWeights& wx, int32_t colLo, int32_t cols) {
       h.Fine.W[at + size_t(t)] = int16_t(q[size_t(t)] - coarse * fineOne);
     }
   }
-  h.Pixels = std::max(2 * (lastPair + 2 * h.Groups), cols + 1);
-  for (TFixedWeights* fw : {&h.Plain, &h.Coarse, &h.Fine}) fw->Widen(h.Groups);
+  h.Pixels = std::max(4 * (lastBlock + h.Groups), cols + 3);
   return h;
 }
 
@@ -221,11 +210,11 @@ TIsa PickIsa() {
   return TIsa::Portable;
 }
 
-// Source pixels [from, cols) of a row premultiplied into pm (see PremulIndex); true when all of
-// them are opaque.
-bool PremultiplyPortable(const TColor32* row, int32_t from, int32_t cols, int16_t* pm) {
+// Source pixels [from, to) of a row premultiplied into pm (see PremulIndex); true when all of
+// them are opaque. `from` is a multiple of four.
+bool PremultiplyPortable(const TColor32* row, int32_t from, int32_t to, int16_t* pm) {
   uint32_t all = 255;
-  for (int32_t x = from; x < cols; ++x) {
+  for (int32_t x = from; x < to; ++x) {
     const uint8_t* s = reinterpret_cast<const uint8_t*>(row + x);
     const int32_t a = s[3];
     all &= uint32_t(a);
@@ -245,7 +234,7 @@ void ReducePortable(const int16_t* pm, const THorizontal& h, bool precise, float
   const size_t perColumn = size_t(h.Groups) * 4;
   for (int32_t o = o0; o < o1; ++o) {
     const size_t at = size_t(o) * perColumn;
-    const int32_t k0 = 2 * h.Pair[size_t(o)];
+    const int32_t k0 = 4 * h.Block[size_t(o)];
     for (int32_t c = 0; c < 4; ++c) {
       auto sum = [&](const TFixedWeights& fw) {
         int32_t s = 0;
@@ -280,50 +269,52 @@ void StorePortable(const float* const* rows, const float* w, int32_t taps, int32
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VARNETT_RESAMPLE_X86 1
 
-bool PremultiplySse2(const TColor32* row, int32_t cols, int16_t* pm) {
+bool PremultiplySse2(const TColor32* row, int32_t from, int32_t to, int16_t* pm) {
   const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(int16_t(-32768));
-  const __m128i keepColour = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
-  const __m128i alphaTimes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
-  auto two = [&](__m128i px16) {  // two pixels, widened
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
-    const __m128i p = _mm_mullo_epi16(px16, _mm_or_si128(_mm_and_si128(a, keepColour), alphaTimes));
-    return _mm_xor_si128(_mm_unpacklo_epi16(p, _mm_srli_si128(p, 8)), bias);
-  };
+  const __m128i alphaTimes = _mm_set1_epi16(255);
   __m128i all = _mm_set1_epi8(-1);
-  int32_t x = 0;
-  for (; x + 4 <= cols; x += 4) {
+  int32_t x = from;
+  for (; x + 4 <= to; x += 4) {
     const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     all = _mm_and_si128(all, px);
+    const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);  // pixels 0 1, 2 3
+    const __m128i even = _mm_unpacklo_epi16(lo, hi), odd = _mm_unpackhi_epi16(lo, hi);
+    const __m128i bg = _mm_unpacklo_epi16(even, odd), ra = _mm_unpackhi_epi16(even, odd);
     __m128i* d = reinterpret_cast<__m128i*>(pm + size_t(x) * 4);
-    _mm_storeu_si128(d, two(_mm_unpacklo_epi8(px, zero)));
-    _mm_storeu_si128(d + 1, two(_mm_unpackhi_epi8(px, zero)));
+    _mm_storeu_si128(d, _mm_xor_si128(_mm_mullo_epi16(bg, _mm_unpackhi_epi64(ra, ra)), bias));
+    _mm_storeu_si128(d + 1, _mm_xor_si128(_mm_mullo_epi16(ra, _mm_unpackhi_epi64(ra, alphaTimes)), bias));
   }
   const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
-  return PremultiplyPortable(row, x, cols, pm) && opaque;
+  return PremultiplyPortable(row, x, to, pm) && opaque;
+}
+
+// One output column's sums over its blocks: four 32-bit channel sums.
+inline __m128i SumSse2(const __m128i* p, const TFixedWeights& fw, int32_t groups, int32_t o) {
+  const int16_t* w = fw.W.data() + size_t(o) * size_t(groups) * 4;
+  __m128i bg = _mm_setzero_si128(), ra = _mm_setzero_si128();
+  for (int32_t g = 0; g < groups; ++g) {
+    const __m128i wg = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 4 * g));
+    const __m128i ww = _mm_unpacklo_epi64(wg, wg);
+    bg = _mm_add_epi32(bg, _mm_madd_epi16(_mm_loadu_si128(p + 2 * g), ww));
+    ra = _mm_add_epi32(ra, _mm_madd_epi16(_mm_loadu_si128(p + 2 * g + 1), ww));
+  }
+  const __m128 f = _mm_castsi128_ps(bg), s = _mm_castsi128_ps(ra);  // halves of b, g | r, a
+  return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(f, s, 0x88)), _mm_castps_si128(_mm_shuffle_ps(f, s, 0xDD)));
 }
 
 void ReduceSse2(const int16_t* pm, const THorizontal& h, bool precise, float* out, int32_t o0, int32_t o1) {
-  const int32_t groups = h.Groups;
-  auto sum = [&](const __m128i* p, const TFixedWeights& fw, int32_t o) {
-    const __m128i* w = reinterpret_cast<const __m128i*>(fw.Wide.data()) + size_t(o) * size_t(groups) * 2;
-    __m128i acc = _mm_add_epi32(_mm_madd_epi16(_mm_loadu_si128(p), _mm_loadu_si128(w)),
-                                _mm_madd_epi16(_mm_loadu_si128(p + 1), _mm_loadu_si128(w + 1)));
-    for (int32_t g = 2; g < 2 * groups; g += 2) {
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_loadu_si128(p + g), _mm_loadu_si128(w + g)));
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_loadu_si128(p + g + 1), _mm_loadu_si128(w + g + 1)));
-    }
-    return acc;
-  };
   const __m128 fromFixed = _mm_set1_ps(kFromFixed);
+  const int32_t groups = h.Groups;
   for (int32_t o = o0; o < o1; ++o) {
-    const auto* p = reinterpret_cast<const __m128i*>(pm + size_t(h.Pair[size_t(o)]) * 8);
+    const auto* p = reinterpret_cast<const __m128i*>(pm + size_t(h.Block[size_t(o)]) * 16);
     __m128 v;
     if (precise)
-      v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sum(p, h.Coarse, o)), fromFixed),
-                                _mm_mul_ps(_mm_cvtepi32_ps(sum(p, h.Fine, o)), _mm_set1_ps(h.FineScale))),
+      v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(SumSse2(p, h.Coarse, groups, o)), fromFixed),
+                                _mm_mul_ps(_mm_cvtepi32_ps(SumSse2(p, h.Fine, groups, o)), _mm_set1_ps(h.FineScale))),
                      _mm_set1_ps(32768.0f));
     else
-      v = _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(sum(p, h.Plain, o), _mm_set1_epi32(kBiasSum))), fromFixed);
+      v = _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(SumSse2(p, h.Plain, groups, o), _mm_set1_epi32(kBiasSum))),
+                     fromFixed);
     _mm_storeu_ps(out + 4 * o, v);
   }
 }
@@ -351,22 +342,20 @@ void StoreSse2(const float* const* rows, const float* w, int32_t taps, int32_t n
 // AVX2 without FMA on purpose: the sums must round as the other builds' do.
 #define VARNETT_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-// Four pixels premultiplied into two pairs.
+// Four pixels premultiplied into one block.
 VARNETT_AVX2 __m256i PremultiplyFourAvx2(__m128i px) {
-  const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1, 6, 7, 6, 7, 6, 7,
-                                         -1, -1, 14, 15, 14, 15, 14, 15, -1, -1);
-  const __m256i alphaTimes = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
-  const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
-                                          11, 4, 5, 12, 13, 6, 7, 14, 15);
-  const __m256i v = _mm256_cvtepu8_epi16(px);
-  const __m256i p = _mm256_mullo_epi16(v, _mm256_or_si256(_mm256_shuffle_epi8(v, alpha), alphaTimes));
-  return _mm256_xor_si256(_mm256_shuffle_epi8(p, pairUp), _mm256_set1_epi16(int16_t(-32768)));
+  const __m128i byChannel = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m128i alphas = _mm_setr_epi8(3, 7, 11, 15, 3, 7, 11, 15, 3, 7, 11, 15, -1, -1, -1, -1);
+  const __m256i alphaTimes = _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255);
+  const __m256i v = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(px, byChannel));
+  const __m256i m = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm_shuffle_epi8(px, alphas)), alphaTimes);
+  return _mm256_xor_si256(_mm256_mullo_epi16(v, m), _mm256_set1_epi16(int16_t(-32768)));
 }
 
-__attribute__((target("avx2"))) bool PremultiplyAvx2(const TColor32* row, int32_t cols, int16_t* pm) {
+__attribute__((target("avx2"))) bool PremultiplyAvx2(const TColor32* row, int32_t from, int32_t to, int16_t* pm) {
   __m128i all = _mm_set1_epi8(-1);
-  int32_t x = 0;
-  for (; x + 8 <= cols; x += 8) {
+  int32_t x = from;
+  for (; x + 8 <= to; x += 8) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4));
     all = _mm_and_si128(all, _mm_and_si128(a, b));
@@ -375,16 +364,22 @@ __attribute__((target("avx2"))) bool PremultiplyAvx2(const TColor32* row, int32_
     _mm256_storeu_si256(d + 1, PremultiplyFourAvx2(b));
   }
   const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
-  return PremultiplyPortable(row, x, cols, pm) && opaque;
+  return PremultiplyPortable(row, x, to, pm) && opaque;
 }
 
-// One output column's sums over its taps: four 32-bit channel sums.
+// One output column's sums over its blocks: four 32-bit channel sums.
 VARNETT_AVX2 __m128i SumAvx2(const __m256i* p, const TFixedWeights& fw, int32_t groups, int32_t o) {
-  const __m256i* w = reinterpret_cast<const __m256i*>(fw.Wide.data()) + size_t(o) * size_t(groups);
-  __m256i acc = _mm256_madd_epi16(_mm256_loadu_si256(p), _mm256_loadu_si256(w));
-  for (int32_t g = 1; g < groups; ++g)
-    acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_loadu_si256(p + g), _mm256_loadu_si256(w + g)));
-  return _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+  const int16_t* w = fw.W.data() + size_t(o) * size_t(groups) * 4;
+  int64_t w4;
+  std::memcpy(&w4, w, sizeof w4);
+  __m256i acc = _mm256_madd_epi16(_mm256_loadu_si256(p), _mm256_set1_epi64x(w4));
+  for (int32_t g = 1; g < groups; ++g) {
+    std::memcpy(&w4, w + 4 * g, sizeof w4);
+    acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_loadu_si256(p + g), _mm256_set1_epi64x(w4)));
+  }
+  // Halves of b, g | r, a: added pairwise, then the lanes joined.
+  const __m256i sums = _mm256_hadd_epi32(acc, acc);
+  return _mm_unpacklo_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
 }
 
 __attribute__((target("avx2"))) void ReduceAvx2(const int16_t* pm, const THorizontal& h, bool precise, float* out,
@@ -394,18 +389,42 @@ __attribute__((target("avx2"))) void ReduceAvx2(const int16_t* pm, const THorizo
   if (precise) {
     const __m128 fineScale = _mm_set1_ps(h.FineScale), bias = _mm_set1_ps(32768.0f);
     for (int32_t o = o0; o < o1; ++o) {
-      const auto* p = reinterpret_cast<const __m256i*>(pm + size_t(h.Pair[size_t(o)]) * 8);
+      const auto* p = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o)]) * 16);
       const __m128 coarse = _mm_mul_ps(_mm_cvtepi32_ps(SumAvx2(p, h.Coarse, groups, o)), fromFixed);
       const __m128 fine = _mm_mul_ps(_mm_cvtepi32_ps(SumAvx2(p, h.Fine, groups, o)), fineScale);
       _mm_storeu_ps(out + 4 * o, _mm_add_ps(_mm_add_ps(coarse, fine), bias));
     }
     return;
   }
-  const __m128i biasSum = _mm_set1_epi32(kBiasSum);
-  for (int32_t o = o0; o < o1; ++o) {
-    const auto* p = reinterpret_cast<const __m256i*>(pm + size_t(h.Pair[size_t(o)]) * 8);
+  // Two columns at a time, their sums independent of each other.
+  const __m256i biasSum = _mm256_set1_epi32(kBiasSum);
+  const __m256 fromFixed2 = _mm256_set1_ps(kFromFixed);
+  int32_t o = o0;
+  for (; o + 2 <= o1; o += 2) {
+    const auto* p0 = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o)]) * 16);
+    const auto* p1 = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o) + 1]) * 16);
+    const int16_t* w0 = h.Plain.W.data() + size_t(o) * size_t(groups) * 4;
+    const int16_t* w1 = w0 + size_t(groups) * 4;
+    int64_t a, b;
+    std::memcpy(&a, w0, sizeof a);
+    std::memcpy(&b, w1, sizeof b);
+    __m256i acc0 = _mm256_madd_epi16(_mm256_loadu_si256(p0), _mm256_set1_epi64x(a));
+    __m256i acc1 = _mm256_madd_epi16(_mm256_loadu_si256(p1), _mm256_set1_epi64x(b));
+    for (int32_t g = 1; g < groups; ++g) {
+      std::memcpy(&a, w0 + 4 * g, sizeof a);
+      std::memcpy(&b, w1 + 4 * g, sizeof b);
+      acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_loadu_si256(p0 + g), _mm256_set1_epi64x(a)));
+      acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_loadu_si256(p1 + g), _mm256_set1_epi64x(b)));
+    }
+    // Lanes: b, g of column 0 and 1 | r, a of column 0 and 1; reordered to the two columns.
+    const __m256i sums = _mm256_permute4x64_epi64(_mm256_hadd_epi32(acc0, acc1), 0xD8);
+    _mm256_storeu_ps(out + 4 * o, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(sums, biasSum)), fromFixed2));
+  }
+  const __m128i biasSum1 = _mm_set1_epi32(kBiasSum);
+  for (; o < o1; ++o) {
+    const auto* p = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o)]) * 16);
     _mm_storeu_ps(out + 4 * o,
-                  _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(SumAvx2(p, h.Plain, groups, o), biasSum)), fromFixed));
+                  _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(SumAvx2(p, h.Plain, groups, o), biasSum1)), fromFixed));
   }
 }
 
@@ -441,21 +460,23 @@ __attribute__((target("avx2"))) void StoreAvx2(const float* const* rows, const f
 }
 #endif
 
-bool Premultiply(TIsa isa, const TColor32* row, int32_t cols, int16_t* pm) {
+bool Premultiply(TIsa isa, const TColor32* row, int32_t from, int32_t to, int16_t* pm) {
 #ifdef VARNETT_RESAMPLE_X86
-  if (isa == TIsa::Avx2) return PremultiplyAvx2(row, cols, pm);
-  if (isa == TIsa::Sse2) return PremultiplySse2(row, cols, pm);
+  if (isa == TIsa::Avx2) return PremultiplyAvx2(row, from, to, pm);
+  if (isa == TIsa::Sse2) return PremultiplySse2(row, from, to, pm);
 #endif
   (void)isa;
-  return PremultiplyPortable(row, 0, cols, pm);
+  return PremultiplyPortable(row, from, to, pm);
 }
 
-// Reduces a premultiplied row to the output columns. While it works, the next source row
-// (`next`, `nextBytes`; may be null) is fetched towards the cache, so that reading the source
-// from memory overlaps with the sums instead of stalling the next premultiplication.
-void Reduce(TIsa isa, const int16_t* pm, const THorizontal& h, bool precise, float* out, int32_t outCols,
-            const void* next, size_t nextBytes) {
-  constexpr int32_t kChunk = 32;  // output columns between prefetches
+// Reduces source row `row` (from the first column read) to the output columns, a few columns
+// at a time: the source pixels they read are premultiplied just before (so that they are still
+// in the nearest cache), and kept to the plain weights where all of them are opaque. Meanwhile
+// the next source row (`next`, `nextBytes`; may be null) is fetched towards the cache, so that
+// reading the source from memory overlaps with the sums instead of stalling them.
+void Reduce(TIsa isa, const TColor32* row, int32_t cols, int16_t* pm, const THorizontal& h, float* out,
+            int32_t outCols, const void* next, size_t nextBytes) {
+  constexpr int32_t kChunk = 32;  // output columns at a time
   constexpr size_t kLine = 64;
   const size_t lines = next ? (nextBytes + kLine - 1) / kLine : 0;
   for (int32_t o0 = 0; o0 < outCols; o0 += kChunk) {
@@ -464,6 +485,9 @@ void Reduce(TIsa isa, const int16_t* pm, const THorizontal& h, bool precise, flo
     for (size_t l = lines * size_t(o0) / size_t(outCols), e = lines * size_t(o1) / size_t(outCols); l < e; ++l)
       __builtin_prefetch(static_cast<const char*>(next) + l * kLine);
 #endif
+    const int32_t from = 4 * h.Block[size_t(o0)];
+    const int32_t to = std::min(cols, 4 * (h.Block[size_t(o1) - 1] + h.Groups));
+    const bool precise = !Premultiply(isa, row, from, to, pm);
 #ifdef VARNETT_RESAMPLE_X86
     if (isa == TIsa::Avx2) {
       ReduceAvx2(pm, h, precise, out, o0, o1);
@@ -550,8 +574,10 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
     const std::unique_ptr<float[]> ring(new float[size_t(ringRows) * rowFloats]);
     std::vector<int32_t> held(static_cast<size_t>(ringRows));  // the source row each ring slot holds
     std::vector<const float*> rows(static_cast<size_t>(ringRows));
+    // A slot's row stays valid from block to block: a thread that takes the block after its last
+    // one starts with the rows it needs already reduced.
+    std::fill(held.begin(), held.end(), -1);
     for (int32_t y0, y1; blocks.Take(y0, y1);) {
-      std::fill(held.begin(), held.end(), -1);
       for (int32_t y = y0; y < y1; ++y) {
         const int32_t first = wy.First[size_t(y)], count = wy.Count[size_t(y)];
         for (int32_t t = 0; t < count; ++t) {
@@ -559,10 +585,9 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
           const size_t slot = size_t(r % ringRows);
           float* reduced = ring.get() + slot * rowFloats;
           if (held[slot] != r) {
-            const bool opaque = Premultiply(isa, src.ScanLine(r) + colLo, cols, premul.data());
             const bool more = r + 1 < srcRect.Bottom;
-            Reduce(isa, premul.data(), h, !opaque, reduced, vw, more ? src.ScanLine(r + 1) + colLo : nullptr,
-                   size_t(cols) * sizeof(TColor32));
+            Reduce(isa, src.ScanLine(r) + colLo, cols, premul.data(), h, reduced, vw,
+                   more ? src.ScanLine(r + 1) + colLo : nullptr, size_t(cols) * sizeof(TColor32));
             held[slot] = r;
           }
           rows[size_t(t)] = reduced;
@@ -570,7 +595,7 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
         Store(isa, rows.data(), &wy.W[size_t(y) * size_t(wy.Stride)], count, vw, out + size_t(y) * outStride);
       }
     }
-  });
+  }, 4, true);
 }
 
 bool Resample(const TBitmap32& src, TBitmap32& out, int32_t w, int32_t h, TResamplerType type) {
