@@ -57,7 +57,10 @@ void ParallelRowBlocks(int32_t rows, int64_t workPerRow, int32_t limit, Worker w
   int32_t threads = limit > 0 ? limit : int32_t(std::max(1u, std::thread::hardware_concurrency()));
   threads = int32_t(std::min<int64_t>(threads, std::max<int64_t>(1, total / (1 << 18))));
   threads = std::min(threads, rows);
-  TRowBlocks blocks(rows, threads <= 1 ? rows : shrinking ? minBlock : std::max(minBlock, rows / (threads * 2)),
+  TRowBlocks blocks(rows,
+                    threads <= 1 ? rows
+                    : shrinking  ? minBlock
+                                 : std::max(minBlock, rows / (threads * 2)),
                     threads > 1 && shrinking ? threads * 2 : 0);
   if (threads <= 1) {
     worker(blocks);

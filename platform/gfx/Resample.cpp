@@ -474,8 +474,8 @@ bool Premultiply(TIsa isa, const TColor32* row, int32_t from, int32_t to, int16_
 // in the nearest cache), and kept to the plain weights where all of them are opaque. Meanwhile
 // the next source row (`next`, `nextBytes`; may be null) is fetched towards the cache, so that
 // reading the source from memory overlaps with the sums instead of stalling them.
-void Reduce(TIsa isa, const TColor32* row, int32_t cols, int16_t* pm, const THorizontal& h, float* out,
-            int32_t outCols, const void* next, size_t nextBytes) {
+void Reduce(TIsa isa, const TColor32* row, int32_t cols, int16_t* pm, const THorizontal& h, float* out, int32_t outCols,
+            const void* next, size_t nextBytes) {
   constexpr int32_t kChunk = 32;  // output columns at a time
   constexpr size_t kLine = 64;
   const size_t lines = next ? (nextBytes + kLine - 1) / kLine : 0;
@@ -567,35 +567,38 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
   const int64_t work = srcRowsPerOutRow * (int64_t(cols) + int64_t(vw) * h.Groups * 4) + int64_t(vw) * wy.Stride;
   const int32_t ringRows = *std::max_element(wy.Count.begin(), wy.Count.end());
   const size_t rowFloats = size_t(vw) * 4;
-  ParallelRowBlocks(vh, work, GResampleThreads.load(std::memory_order_relaxed), [&](TRowBlocks& blocks) {
-    // The premultiplied row's slack past `cols` is read with weight 0; it is zeroed once so
-    // that every build reads the same numbers. The ring is always written before it is read.
-    std::vector<int16_t> premul(size_t(h.Pixels) * 4 + 16, 0);
-    const std::unique_ptr<float[]> ring(new float[size_t(ringRows) * rowFloats]);
-    std::vector<int32_t> held(static_cast<size_t>(ringRows));  // the source row each ring slot holds
-    std::vector<const float*> rows(static_cast<size_t>(ringRows));
-    // A slot's row stays valid from block to block: a thread that takes the block after its last
-    // one starts with the rows it needs already reduced.
-    std::fill(held.begin(), held.end(), -1);
-    for (int32_t y0, y1; blocks.Take(y0, y1);) {
-      for (int32_t y = y0; y < y1; ++y) {
-        const int32_t first = wy.First[size_t(y)], count = wy.Count[size_t(y)];
-        for (int32_t t = 0; t < count; ++t) {
-          const int32_t r = first + t;
-          const size_t slot = size_t(r % ringRows);
-          float* reduced = ring.get() + slot * rowFloats;
-          if (held[slot] != r) {
-            const bool more = r + 1 < srcRect.Bottom;
-            Reduce(isa, src.ScanLine(r) + colLo, cols, premul.data(), h, reduced, vw,
-                   more ? src.ScanLine(r + 1) + colLo : nullptr, size_t(cols) * sizeof(TColor32));
-            held[slot] = r;
+  ParallelRowBlocks(
+      vh, work, GResampleThreads.load(std::memory_order_relaxed),
+      [&](TRowBlocks& blocks) {
+        // The premultiplied row's slack past `cols` is read with weight 0; it is zeroed once so
+        // that every build reads the same numbers. The ring is always written before it is read.
+        std::vector<int16_t> premul(size_t(h.Pixels) * 4 + 16, 0);
+        const std::unique_ptr<float[]> ring(new float[size_t(ringRows) * rowFloats]);
+        std::vector<int32_t> held(static_cast<size_t>(ringRows));  // the source row each ring slot holds
+        std::vector<const float*> rows(static_cast<size_t>(ringRows));
+        // A slot's row stays valid from block to block: a thread that takes the block after its last
+        // one starts with the rows it needs already reduced.
+        std::fill(held.begin(), held.end(), -1);
+        for (int32_t y0, y1; blocks.Take(y0, y1);) {
+          for (int32_t y = y0; y < y1; ++y) {
+            const int32_t first = wy.First[size_t(y)], count = wy.Count[size_t(y)];
+            for (int32_t t = 0; t < count; ++t) {
+              const int32_t r = first + t;
+              const size_t slot = size_t(r % ringRows);
+              float* reduced = ring.get() + slot * rowFloats;
+              if (held[slot] != r) {
+                const bool more = r + 1 < srcRect.Bottom;
+                Reduce(isa, src.ScanLine(r) + colLo, cols, premul.data(), h, reduced, vw,
+                       more ? src.ScanLine(r + 1) + colLo : nullptr, size_t(cols) * sizeof(TColor32));
+                held[slot] = r;
+              }
+              rows[size_t(t)] = reduced;
+            }
+            Store(isa, rows.data(), &wy.W[size_t(y) * size_t(wy.Stride)], count, vw, out + size_t(y) * outStride);
           }
-          rows[size_t(t)] = reduced;
         }
-        Store(isa, rows.data(), &wy.W[size_t(y) * size_t(wy.Stride)], count, vw, out + size_t(y) * outStride);
-      }
-    }
-  }, 4, true);
+      },
+      4, true);
 }
 
 bool Resample(const TBitmap32& src, TBitmap32& out, int32_t w, int32_t h, TResamplerType type) {
