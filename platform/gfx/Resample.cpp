@@ -567,38 +567,33 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
   const int64_t work = srcRowsPerOutRow * (int64_t(cols) + int64_t(vw) * h.Groups * 4) + int64_t(vw) * wy.Stride;
   const int32_t ringRows = *std::max_element(wy.Count.begin(), wy.Count.end());
   const size_t rowFloats = size_t(vw) * 4;
-  ParallelRowBlocks(
-      vh, work, GResampleThreads.load(std::memory_order_relaxed),
-      [&](TRowBlocks& blocks) {
-        // The premultiplied row's slack past `cols` is read with weight 0; it is zeroed once so
-        // that every build reads the same numbers. The ring is always written before it is read.
-        std::vector<int16_t> premul(size_t(h.Pixels) * 4 + 16, 0);
-        const std::unique_ptr<float[]> ring(new float[size_t(ringRows) * rowFloats]);
-        std::vector<int32_t> held(static_cast<size_t>(ringRows));  // the source row each ring slot holds
-        std::vector<const float*> rows(static_cast<size_t>(ringRows));
-        // A slot's row stays valid from block to block: a thread that takes the block after its last
-        // one starts with the rows it needs already reduced.
-        std::fill(held.begin(), held.end(), -1);
-        for (int32_t y0, y1; blocks.Take(y0, y1);) {
-          for (int32_t y = y0; y < y1; ++y) {
-            const int32_t first = wy.First[size_t(y)], count = wy.Count[size_t(y)];
-            for (int32_t t = 0; t < count; ++t) {
-              const int32_t r = first + t;
-              const size_t slot = size_t(r % ringRows);
-              float* reduced = ring.get() + slot * rowFloats;
-              if (held[slot] != r) {
-                const bool more = r + 1 < srcRect.Bottom;
-                Reduce(isa, src.ScanLine(r) + colLo, cols, premul.data(), h, reduced, vw,
-                       more ? src.ScanLine(r + 1) + colLo : nullptr, size_t(cols) * sizeof(TColor32));
-                held[slot] = r;
-              }
-              rows[size_t(t)] = reduced;
-            }
-            Store(isa, rows.data(), &wy.W[size_t(y) * size_t(wy.Stride)], count, vw, out + size_t(y) * outStride);
+  ParallelRowBands(vh, work, GResampleThreads.load(std::memory_order_relaxed), [&](TRowBands& bands, int32_t band) {
+    // The premultiplied row's slack past `cols` is read with weight 0; it is zeroed once so
+    // that every build reads the same numbers. The ring is always written before it is read.
+    std::vector<int16_t> premul(size_t(h.Pixels) * 4 + 16, 0);
+    const std::unique_ptr<float[]> ring(new float[size_t(ringRows) * rowFloats]);
+    std::vector<int32_t> held(static_cast<size_t>(ringRows), -1);  // the source row each ring slot holds
+    std::vector<const float*> rows(static_cast<size_t>(ringRows));
+    // A slot's row stays valid from block to block: running through a band, the rows an output
+    // row shares with the one before are reduced once.
+    for (int32_t y0, y1; bands.Take(band, y0, y1);)
+      for (int32_t y = y0; y < y1; ++y) {
+        const int32_t first = wy.First[size_t(y)], count = wy.Count[size_t(y)];
+        for (int32_t t = 0; t < count; ++t) {
+          const int32_t r = first + t;
+          const size_t slot = size_t(r % ringRows);
+          float* reduced = ring.get() + slot * rowFloats;
+          if (held[slot] != r) {
+            const bool more = r + 1 < srcRect.Bottom;
+            Reduce(isa, src.ScanLine(r) + colLo, cols, premul.data(), h, reduced, vw,
+                   more ? src.ScanLine(r + 1) + colLo : nullptr, size_t(cols) * sizeof(TColor32));
+            held[slot] = r;
           }
+          rows[size_t(t)] = reduced;
         }
-      },
-      4, true);
+        Store(isa, rows.data(), &wy.W[size_t(y) * size_t(wy.Stride)], count, vw, out + size_t(y) * outStride);
+      }
+  });
 }
 
 bool Resample(const TBitmap32& src, TBitmap32& out, int32_t w, int32_t h, TResamplerType type) {
