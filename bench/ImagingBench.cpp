@@ -93,17 +93,24 @@ void QtSmooth(benchmark::State& state, int threads) {
 
 // Ours and QImage::scaled taking turns within each iteration, so that both meet the same moment
 // of a machine others share; median_ratio (the median of the per-iteration ratios) is the
-// figure least disturbed by their load.
+// figure least disturbed by their load. Qt scales on a thread of the global pool, even when
+// held to one; on one core ours runs on that same (single) pool thread, so that neither side
+// gets a different processor than the other.
 void ResizeBesideQt(benchmark::State& state, TResamplerType r, int threads) {
   const TBitmap32& src = Picture(kSrcW, kSrcH);
   const QImage& qsrc = QtSource();
+  auto resize = [&] {
+    TBitmap32 out;
+    Resample(src, out, kDstW, kDstH, r);
+    benchmark::DoNotOptimize(out.Bits());
+  };
   WithThreads(threads, [&] {
     bench::RunAgainstPeerAlternating(
         state,
         [&] {
-          TBitmap32 out;
-          Resample(src, out, kDstW, kDstH, r);
-          benchmark::DoNotOptimize(out.Bits());
+          if (threads != 1) return resize();
+          QThreadPool::globalInstance()->start(resize);
+          QThreadPool::globalInstance()->waitForDone();
         },
         [&] {
           const QImage out = qsrc.scaled(kDstW, kDstH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
