@@ -155,7 +155,7 @@ bool RegisterResize() {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     ComparePeers("Resize/" + cores + "/linear", "Resize/" + cores + "/peer:QImage::scaled");
-    for (int r : {2, 3})
+    for (int r : {1, 2, 3})
       benchmark::RegisterBenchmark(("ResizeBesideQt/" + cores + "/" + kResamplerNames[r]).c_str(),
                                    [r, threads](benchmark::State& s) { ResizeBesideQt(s, TResamplerType(r), threads); })
           ->Unit(benchmark::kMillisecond)

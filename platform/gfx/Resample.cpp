@@ -102,10 +102,15 @@ TAxisWeights BuildWeights(int32_t srcLo, int32_t srcLen, int32_t outLen, int32_t
       tmp[size_t(std::clamp(int32_t(std::floor(centre)), lo, hi) - lo)] = 1;
       sum = 1;
     }
-    aw.First[i] = lo;
-    aw.Count[i] = cnt;
+    // Taps of weight 0 at either end (where the filter reaches 0 on a pixel centre) are left
+    // out: they change no sum.
+    int32_t j0 = 0, j1 = cnt - 1;
+    while (j0 < j1 && tmp[size_t(j0)] == 0) ++j0;
+    while (j1 > j0 && tmp[size_t(j1)] == 0) --j1;
+    aw.First[i] = lo + j0;
+    aw.Count[i] = j1 - j0 + 1;
     float* w = &aw.W[size_t(i) * size_t(aw.Stride)];
-    for (int32_t j = 0; j < cnt; ++j) w[j] = float(tmp[size_t(j)] / sum);
+    for (int32_t j = j0; j <= j1; ++j) w[j - j0] = float(tmp[size_t(j)] / sum);
   }
   return aw;
 }
@@ -134,10 +139,12 @@ struct TFixedWeights {
   std::vector<int16_t> W;
 };
 
-// Each output column reads Groups blocks from block Block[i] on (its first tap moved to a
-// multiple of four, the weights shifted to match).
+// Each output column reads Used[i] blocks from block Block[i] on (its first tap moved to a
+// multiple of four, the weights shifted to match); its weights take Groups (the most any
+// column uses) groups, zero beyond its own.
 struct THorizontal {
   int32_t Groups = 0, Pixels = 0;  // Pixels: the premultiplied row's length, slack included
+  std::vector<int32_t> Used;
   int32_t FineBits = 0;
   float FineScale = 0;
   std::vector<int32_t> Block;
@@ -161,6 +168,7 @@ THorizontal FixHorizontal(const TAxisWeights& wx, int32_t colLo, int32_t cols) {
   THorizontal h;
   const size_t n = wx.First.size();
   h.Block.resize(n);
+  h.Used.resize(n);
   int32_t taps = 1;
   for (size_t i = 0; i < n; ++i) taps = std::max(taps, wx.Count[i] + ((wx.First[i] - colLo) & 3));
   h.Groups = (taps + 3) / 4;
@@ -177,6 +185,7 @@ THorizontal FixHorizontal(const TAxisWeights& wx, int32_t colLo, int32_t cols) {
   for (size_t i = 0; i < n; ++i) {
     const int32_t rel = wx.First[i] - colLo, shift = rel & 3, count = wx.Count[i];
     h.Block[i] = rel >> 2;
+    h.Used[i] = (shift + count + 3) / 4;
     lastBlock = std::max(lastBlock, h.Block[i]);
     const float* w = &wx.W[i * size_t(wx.Stride)];
     const size_t at = i * perColumn + size_t(shift);
@@ -289,8 +298,9 @@ bool PremultiplySse2(const TColor32* row, int32_t from, int32_t to, int16_t* pm)
 }
 
 // One output column's sums over its blocks: four 32-bit channel sums.
-inline __m128i SumSse2(const __m128i* p, const TFixedWeights& fw, int32_t groups, int32_t o) {
-  const int16_t* w = fw.W.data() + size_t(o) * size_t(groups) * 4;
+inline __m128i SumSse2(const __m128i* p, const TFixedWeights& fw, const THorizontal& h, int32_t o) {
+  const int16_t* w = fw.W.data() + size_t(o) * size_t(h.Groups) * 4;
+  const int32_t groups = h.Used[size_t(o)];
   __m128i bg = _mm_setzero_si128(), ra = _mm_setzero_si128();
   for (int32_t g = 0; g < groups; ++g) {
     const __m128i wg = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 4 * g));
@@ -304,17 +314,15 @@ inline __m128i SumSse2(const __m128i* p, const TFixedWeights& fw, int32_t groups
 
 void ReduceSse2(const int16_t* pm, const THorizontal& h, bool precise, float* out, int32_t o0, int32_t o1) {
   const __m128 fromFixed = _mm_set1_ps(kFromFixed);
-  const int32_t groups = h.Groups;
   for (int32_t o = o0; o < o1; ++o) {
     const auto* p = reinterpret_cast<const __m128i*>(pm + size_t(h.Block[size_t(o)]) * 16);
     __m128 v;
     if (precise)
-      v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(SumSse2(p, h.Coarse, groups, o)), fromFixed),
-                                _mm_mul_ps(_mm_cvtepi32_ps(SumSse2(p, h.Fine, groups, o)), _mm_set1_ps(h.FineScale))),
+      v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(SumSse2(p, h.Coarse, h, o)), fromFixed),
+                                _mm_mul_ps(_mm_cvtepi32_ps(SumSse2(p, h.Fine, h, o)), _mm_set1_ps(h.FineScale))),
                      _mm_set1_ps(32768.0f));
     else
-      v = _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(SumSse2(p, h.Plain, groups, o), _mm_set1_epi32(kBiasSum))),
-                     fromFixed);
+      v = _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(SumSse2(p, h.Plain, h, o), _mm_set1_epi32(kBiasSum))), fromFixed);
     _mm_storeu_ps(out + 4 * o, v);
   }
 }
@@ -368,8 +376,9 @@ __attribute__((target("avx2"))) bool PremultiplyAvx2(const TColor32* row, int32_
 }
 
 // One output column's sums over its blocks: four 32-bit channel sums.
-VARNETT_AVX2 __m128i SumAvx2(const __m256i* p, const TFixedWeights& fw, int32_t groups, int32_t o) {
-  const int16_t* w = fw.W.data() + size_t(o) * size_t(groups) * 4;
+VARNETT_AVX2 __m128i SumAvx2(const __m256i* p, const TFixedWeights& fw, const THorizontal& h, int32_t o) {
+  const int16_t* w = fw.W.data() + size_t(o) * size_t(h.Groups) * 4;
+  const int32_t groups = h.Used[size_t(o)];
   int64_t w4;
   std::memcpy(&w4, w, sizeof w4);
   __m256i acc = _mm256_madd_epi16(_mm256_loadu_si256(p), _mm256_set1_epi64x(w4));
@@ -390,8 +399,8 @@ __attribute__((target("avx2"))) void ReduceAvx2(const int16_t* pm, const THorizo
     const __m128 fineScale = _mm_set1_ps(h.FineScale), bias = _mm_set1_ps(32768.0f);
     for (int32_t o = o0; o < o1; ++o) {
       const auto* p = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o)]) * 16);
-      const __m128 coarse = _mm_mul_ps(_mm_cvtepi32_ps(SumAvx2(p, h.Coarse, groups, o)), fromFixed);
-      const __m128 fine = _mm_mul_ps(_mm_cvtepi32_ps(SumAvx2(p, h.Fine, groups, o)), fineScale);
+      const __m128 coarse = _mm_mul_ps(_mm_cvtepi32_ps(SumAvx2(p, h.Coarse, h, o)), fromFixed);
+      const __m128 fine = _mm_mul_ps(_mm_cvtepi32_ps(SumAvx2(p, h.Fine, h, o)), fineScale);
       _mm_storeu_ps(out + 4 * o, _mm_add_ps(_mm_add_ps(coarse, fine), bias));
     }
     return;
@@ -410,7 +419,8 @@ __attribute__((target("avx2"))) void ReduceAvx2(const int16_t* pm, const THorizo
     std::memcpy(&b, w1, sizeof b);
     __m256i acc0 = _mm256_madd_epi16(_mm256_loadu_si256(p0), _mm256_set1_epi64x(a));
     __m256i acc1 = _mm256_madd_epi16(_mm256_loadu_si256(p1), _mm256_set1_epi64x(b));
-    for (int32_t g = 1; g < groups; ++g) {
+    // The wider column's count for both: the other's weights are 0 there.
+    for (int32_t g = 1, n = std::max(h.Used[size_t(o)], h.Used[size_t(o) + 1]); g < n; ++g) {
       std::memcpy(&a, w0 + 4 * g, sizeof a);
       std::memcpy(&b, w1 + 4 * g, sizeof b);
       acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_loadu_si256(p0 + g), _mm256_set1_epi64x(a)));
@@ -424,7 +434,7 @@ __attribute__((target("avx2"))) void ReduceAvx2(const int16_t* pm, const THorizo
   for (; o < o1; ++o) {
     const auto* p = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o)]) * 16);
     _mm_storeu_ps(out + 4 * o,
-                  _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(SumAvx2(p, h.Plain, groups, o), biasSum1)), fromFixed));
+                  _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(SumAvx2(p, h.Plain, h, o), biasSum1)), fromFixed));
   }
 }
 
