@@ -456,16 +456,31 @@ VARNETT_AVX2 __m256 VerticalAvx2(const float* const* rows, const float* w, int32
   return s;
 }
 
+// Pixels 0, 1 (in a) and 2, 3 (in b) as levels to d.
+VARNETT_AVX2 void PackAvx2(__m256i a, __m256i b, TColor32* d) {
+  const __m256i s = _mm256_packs_epi32(a, b);  // pixels 0 2 | 1 3
+  const __m256i c = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(s, s), _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(c));
+}
+
 __attribute__((target("avx2"))) void StoreAvx2(const float* const* rows, const float* w, int32_t taps, int32_t n,
                                                TColor32* d) {
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
   int32_t x = 0;
-  for (; x + 4 <= n; x += 4) {
-    const __m256i s = _mm256_packs_epi32(StraightAvx2(VerticalAvx2(rows, w, taps, x)),
-                                         StraightAvx2(VerticalAvx2(rows, w, taps, x + 2)));  // pixels 0 2 | 1 3
-    const __m256i b = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(s, s), order);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm256_castsi256_si128(b));
+  // Eight pixels per step, so that each tap's row and weight are fetched once for all of them.
+  for (; x + 8 <= n; x += 8) {
+    __m256 s[4];
+    const __m256 w0 = _mm256_set1_ps(w[0]);
+    for (int32_t k = 0; k < 4; ++k) s[k] = _mm256_mul_ps(_mm256_loadu_ps(rows[0] + 4 * x + 8 * k), w0);
+    for (int32_t t = 1; t < taps; ++t) {
+      const float* r = rows[t] + 4 * x;
+      const __m256 wt = _mm256_set1_ps(w[t]);
+      for (int32_t k = 0; k < 4; ++k) s[k] = _mm256_add_ps(s[k], _mm256_mul_ps(_mm256_loadu_ps(r + 8 * k), wt));
+    }
+    PackAvx2(StraightAvx2(s[0]), StraightAvx2(s[1]), d + x);
+    PackAvx2(StraightAvx2(s[2]), StraightAvx2(s[3]), d + x + 4);
   }
+  for (; x + 4 <= n; x += 4)
+    PackAvx2(StraightAvx2(VerticalAvx2(rows, w, taps, x)), StraightAvx2(VerticalAvx2(rows, w, taps, x + 2)), d + x);
   StoreSse2(rows, w, taps, n, d, x);
 }
 #endif
