@@ -117,8 +117,9 @@ TAxisWeights BuildWeights(int32_t srcLo, int32_t srcLen, int32_t outLen, int32_t
 
 // Fixed-point horizontal weights. Source pixels are premultiplied exactly (colour times alpha,
 // alpha times 255: at most 65025), biased by -32768 into signed 16 bits, and laid out in blocks
-// of four so that one multiply-add of 16-bit lanes sums two taps of a channel into 32 bits. Weights have 14
-// fractional bits and sum to exactly 1 per column, so the bias comes back as one constant.
+// of four so that one multiply-add of 16-bit lanes sums two taps of a channel into 32 bits.
+// Weights have 14 fractional bits and sum to exactly 1 per column, so the bias comes back as
+// one constant.
 // That is exact enough where the row is opaque: its alpha sums are exact and colour errs by
 // far less than a level. Where a row has transparency, colour is later divided by an alpha sum
 // that may be small, so those rows use each weight split in two 16-bit parts (coarse and fine)
@@ -151,17 +152,21 @@ struct THorizontal {
   TFixedWeights Plain, Coarse, Fine;  // Coarse * 2^FineBits + Fine: the precise weights
 };
 
-// Integers in [0, one) proportional to w[0..n), rounded, summing to exactly `one` (what rounding
-// leaves over goes to the strongest tap).
+// Integers proportional to w[0..n) (which sum to 1) summing to exactly `one`: each is the step
+// of the rounded running sum, so that no tap errs by a unit or more however many there are (a
+// last unit of difference goes to the strongest tap).
 void Quantize(const float* w, int32_t n, int64_t one, int64_t* q) {
-  int64_t sum = 0;
+  double running = 0;
+  int64_t before = 0;
   int32_t big = 0;
   for (int32_t t = 0; t < n; ++t) {
-    q[t] = std::llround(double(w[t]) * double(one));
-    sum += q[t];
+    running += double(w[t]);
+    const int64_t upTo = std::llround(running * double(one));
+    q[t] = upTo - before;
+    before = upTo;
     if (std::llabs(q[t]) > std::llabs(q[big])) big = t;
   }
-  q[big] += one - sum;
+  q[big] += one - before;
 }
 
 THorizontal FixHorizontal(const TAxisWeights& wx, int32_t colLo, int32_t cols) {
@@ -172,10 +177,11 @@ THorizontal FixHorizontal(const TAxisWeights& wx, int32_t colLo, int32_t cols) {
   int32_t taps = 1;
   for (size_t i = 0; i < n; ++i) taps = std::max(taps, wx.Count[i] + ((wx.First[i] - colLo) & 3));
   h.Groups = (taps + 3) / 4;
-  // The fine sums must not overflow: |fine| <= 2^(FineBits - 1) per tap, |value| <= 2^15.
+  // The fine sums must not overflow: |fine| <= 2^(FineBits - 1) per tap, |value| <= 2^15, so
+  // that they stay within 2^29 (footprints of thousands of pixels keep fewer fine bits).
   int32_t tapBits = 0;
   while ((1 << tapBits) < h.Groups * 4) ++tapBits;
-  h.FineBits = std::clamp(15 - tapBits, 2, 12);
+  h.FineBits = std::clamp(15 - tapBits, 0, 12);
   h.FineScale = 1.0f / float(int64_t(1) << (kWeightBits + h.FineBits));
   const size_t perColumn = size_t(h.Groups) * 4;
   for (TFixedWeights* fw : {&h.Plain, &h.Coarse, &h.Fine}) fw->W.assign(n * perColumn, 0);

@@ -206,6 +206,21 @@ TEST(GfxResampleIsa, EveryBuildGivesTheSameBytes) {
 #endif
 }
 
+// Footprints thousands of pixels wide (a long strip shrunk to a few pixels) keep their sums in
+// range: near the reference and the same in every build.
+TEST(GfxResampleIsa, FootprintsThousandsWide) {
+  const TBitmap32 src = Varied(12000, 3);
+  for (TResamplerType type : kFiltered) {
+    ExpectNearReference(src, src.BoundsRect(), 2, 1, TRect(0, 0, 2, 1), type);
+    std::vector<TColor32> portable(2), best(2);
+    ASSERT_TRUE(SetResampleIsa(TResampleIsa::Portable));
+    ResampleRect(src, src.BoundsRect(), 2, 1, TRect(0, 0, 2, 1), portable.data(), 2, type);
+    ASSERT_TRUE(SetResampleIsa(TResampleIsa::Best));
+    ResampleRect(src, src.BoundsRect(), 2, 1, TRect(0, 0, 2, 1), best.data(), 2, type);
+    EXPECT_EQ(portable, best) << int(type);
+  }
+}
+
 TEST(GfxResampleIsa, PortableStaysNearTheReference) {
   ASSERT_TRUE(SetResampleIsa(TResampleIsa::Portable));
   const TBitmap32 src = Varied(61, 43);
