@@ -507,7 +507,7 @@ bool Premultiply(TIsa isa, const TColor32* row, int32_t from, int32_t to, int16_
 // reading the source from memory overlaps with the sums instead of stalling them.
 void Reduce(TIsa isa, const TColor32* row, int32_t cols, int16_t* pm, const THorizontal& h, float* out, int32_t outCols,
             const void* next, size_t nextBytes) {
-  constexpr int32_t kChunk = 32;  // output columns at a time
+  constexpr int32_t kChunk = 64;  // output columns at a time
   constexpr size_t kLine = 64;
   const size_t lines = next ? (nextBytes + kLine - 1) / kLine : 0;
   for (int32_t o0 = 0; o0 < outCols; o0 += kChunk) {
@@ -521,7 +521,9 @@ void Reduce(TIsa isa, const TColor32* row, int32_t cols, int16_t* pm, const THor
       __builtin_prefetch(out + 4 * o, 1);
 #endif
     const int32_t from = 4 * h.Block[size_t(o0)];
-    const int32_t to = std::min(cols, 4 * (h.Block[size_t(o1) - 1] + h.Groups));
+    // Whole steps of eight pixels (every build the same range), so that the vector loops leave
+    // no pixels to the plain loop but at the row's end.
+    const int32_t to = std::min(cols, from + ((4 * (h.Block[size_t(o1) - 1] + h.Groups) - from + 7) & ~7));
     const bool precise = !Premultiply(isa, row, from, to, pm);
 #ifdef VARNETT_RESAMPLE_X86
     if (isa == TIsa::Avx2) {
