@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "PeerRatio.h"
 #include "Peers.h"
 #include "foundation/BitmapUtils.h"
 #include "imaging/Gradient.h"
@@ -73,8 +74,14 @@ void Resize(benchmark::State& state, TResamplerType r, int threads) {
   SetRate(state, int64_t(kSrcW) * kSrcH);  // source megapixels per second
 }
 
-void QtSmooth(benchmark::State& state, int threads) {
+// Qt's smooth scaling on its own best input, the premultiplied format.
+const QImage& QtSource() {
   static const QImage src = Picture(kSrcW, kSrcH).View().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return src;
+}
+
+void QtSmooth(benchmark::State& state, int threads) {
+  const QImage& src = QtSource();
   WithThreads(threads, [&] {
     for (auto _ : state) {
       const QImage out = src.scaled(kDstW, kDstH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -82,6 +89,35 @@ void QtSmooth(benchmark::State& state, int threads) {
     }
   });
   SetRate(state, int64_t(kSrcW) * kSrcH);
+}
+
+// Ours and QImage::scaled taking turns within each iteration, so that both meet the same moment
+// of a machine others share; median_ratio (the median of the per-iteration ratios) is the
+// figure least disturbed by their load. Qt scales on a thread of the global pool, even when
+// held to one; on one core ours runs on that same (single) pool thread, so that neither side
+// gets a different processor than the other.
+void ResizeBesideQt(benchmark::State& state, TResamplerType r, int threads) {
+  const TBitmap32& src = Picture(kSrcW, kSrcH);
+  const QImage& qsrc = QtSource();
+  auto resize = [&] {
+    TBitmap32 out;
+    Resample(src, out, kDstW, kDstH, r);
+    benchmark::DoNotOptimize(out.Bits());
+  };
+  WithThreads(threads, [&] {
+    bench::RunAgainstPeerAlternating(
+        state,
+        [&] {
+          if (threads != 1) return resize();
+          QThreadPool::globalInstance()->start(resize);
+          QThreadPool::globalInstance()->waitForDone();
+        },
+        [&] {
+          const QImage out = qsrc.scaled(kDstW, kDstH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+          benchmark::DoNotOptimize(out.constBits());
+        },
+        [] {});
+  });
 }
 
 #ifdef VARNETT_HAVE_VIPS
@@ -119,6 +155,11 @@ bool RegisterResize() {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     ComparePeers("Resize/" + cores + "/linear", "Resize/" + cores + "/peer:QImage::scaled");
+    for (int r : {1, 2, 3})
+      benchmark::RegisterBenchmark(("ResizeBesideQt/" + cores + "/" + kResamplerNames[r]).c_str(),
+                                   [r, threads](benchmark::State& s) { ResizeBesideQt(s, TResamplerType(r), threads); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime();
 #ifdef VARNETT_HAVE_VIPS
     for (auto [name, kernel] : {std::pair{"linear", VIPS_KERNEL_LINEAR}, std::pair{"cubic", VIPS_KERNEL_CUBIC}})
       benchmark::RegisterBenchmark(("Resize/" + cores + "/peer:vips_reduce:" + name).c_str(),

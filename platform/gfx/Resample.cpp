@@ -3,20 +3,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
-#include "platform/core/Math.h"
 #include "platform/gfx/ParallelRows.h"
 
 namespace {
 
 std::atomic<int32_t> GResampleThreads{0};
+std::atomic<int32_t> GResampleIsa{0};  // a TResampleIsa
 
 // Contributions of source pixels to each output pixel along one axis: output i reads
 // Count[i] consecutive source pixels from First[i] with weights W[i*Stride ...], summing to 1.
@@ -101,156 +102,465 @@ TAxisWeights BuildWeights(int32_t srcLo, int32_t srcLen, int32_t outLen, int32_t
       tmp[size_t(std::clamp(int32_t(std::floor(centre)), lo, hi) - lo)] = 1;
       sum = 1;
     }
-    aw.First[i] = lo;
-    aw.Count[i] = cnt;
+    // Taps of weight 0 at either end (where the filter reaches 0 on a pixel centre) are left
+    // out: they change no sum.
+    int32_t j0 = 0, j1 = cnt - 1;
+    while (j0 < j1 && tmp[size_t(j0)] == 0) ++j0;
+    while (j1 > j0 && tmp[size_t(j1)] == 0) --j1;
+    aw.First[i] = lo + j0;
+    aw.Count[i] = j1 - j0 + 1;
     float* w = &aw.W[size_t(i) * size_t(aw.Stride)];
-    for (int32_t j = 0; j < cnt; ++j) w[j] = float(tmp[size_t(j)] / sum);
+    for (int32_t j = j0; j <= j1; ++j) w[j - j0] = float(tmp[size_t(j)] / sum);
   }
   return aw;
 }
 
-// Four floats in one SIMD register: a pixel's premultiplied (b, g, r) and its alpha, in the
-// byte order of TColor32 in memory.
-using v4f = float __attribute__((vector_size(16)));
+// Fixed-point horizontal weights. Source pixels are premultiplied exactly (colour times alpha,
+// alpha times 255: at most 65025), biased by -32768 into signed 16 bits, and laid out in blocks
+// of four so that one multiply-add of 16-bit lanes sums two taps of a channel into 32 bits.
+// Weights have 14 fractional bits and sum to exactly 1 per column, so the bias comes back as
+// one constant.
+// That is exact enough where the row is opaque: its alpha sums are exact and colour errs by
+// far less than a level. Where a row has transparency, colour is later divided by an alpha sum
+// that may be small, so those rows use each weight split in two 16-bit parts (coarse and fine)
+// for 14 + FineBits fractional bits.
+constexpr int32_t kWeightBits = 14;
+constexpr int32_t kWeightOne = 1 << kWeightBits;
+constexpr int32_t kBiasSum = kWeightOne << 15;  // 32768 times the weights' sum
+constexpr float kFromFixed = 1.0f / float(kWeightOne);
 
-// The hot loops get a second build for processors with AVX2 and FMA, picked at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VARNETT_SIMD_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define VARNETT_SIMD_CLONES
-#endif
+// The premultiplied row: pixel k lives in block k / 4 (sixteen values: the four pixels' b, then
+// their g, r and a), slot k % 4.
+inline size_t PremulIndex(int32_t k, int32_t channel) {
+  return size_t(k >> 2) * 16 + size_t(channel) * 4 + size_t(k & 3);
+}
 
-// One source row reduced to the visible output columns: each pixel premultiplied once, then
-// each output column summed over `taps` taps (the widest column's count; the narrower ones'
-// extra weights are 0 and premul has `taps` zeroed pixels of slack at its end). Two columns
-// at a time, so their sums do not wait on each other.
-VARNETT_SIMD_CLONES void ReduceRow(const TColor32* row, int32_t cols, const TAxisWeights& wx, int32_t colLo,
-                                   int32_t taps, v4f* premul, v4f* out, int32_t outCols) {
-  int32_t x = 0;
-#if defined(__SSE2__)
-  // Four pixels at a time: bytes widened to floats, each colour times its pixel's alpha.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128 keepColour = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-  const __m128 oneAlpha = _mm_setr_ps(0, 0, 0, 1);
-  auto premultiply = [&](__m128i px32) {
-    const __m128 c = _mm_cvtepi32_ps(px32);
-    const __m128 a = _mm_or_ps(_mm_and_ps(_mm_shuffle_ps(c, c, 0xFF), keepColour), oneAlpha);
-    return _mm_mul_ps(c, a);
-  };
-  for (; x + 4 <= cols; x += 4) {
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
-    float* d = reinterpret_cast<float*>(premul + x);
-    _mm_store_ps(d, premultiply(_mm_unpacklo_epi16(lo, zero)));
-    _mm_store_ps(d + 4, premultiply(_mm_unpackhi_epi16(lo, zero)));
-    _mm_store_ps(d + 8, premultiply(_mm_unpacklo_epi16(hi, zero)));
-    _mm_store_ps(d + 12, premultiply(_mm_unpackhi_epi16(hi, zero)));
+// Weights of every output column, Groups groups of four taps each (one block of pixels).
+struct TFixedWeights {
+  std::vector<int16_t> W;
+};
+
+// Each output column reads Used[i] blocks from block Block[i] on (its first tap moved to a
+// multiple of four, the weights shifted to match); its weights take Groups (the most any
+// column uses) groups, zero beyond its own.
+struct THorizontal {
+  int32_t Groups = 0, Pixels = 0;  // Pixels: the premultiplied row's length, slack included
+  std::vector<int32_t> Used;
+  int32_t FineBits = 0;
+  float FineScale = 0;
+  std::vector<int32_t> Block;
+  TFixedWeights Plain, Coarse, Fine;  // Coarse * 2^FineBits + Fine: the precise weights
+};
+
+// Integers proportional to w[0..n) (which sum to 1) summing to exactly `one`: each is the step
+// of the rounded running sum, so that no tap errs by a unit or more however many there are (a
+// last unit of difference goes to the strongest tap).
+void Quantize(const float* w, int32_t n, int64_t one, int64_t* q) {
+  double running = 0;
+  int64_t before = 0;
+  int32_t big = 0;
+  for (int32_t t = 0; t < n; ++t) {
+    running += double(w[t]);
+    const int64_t upTo = std::llround(running * double(one));
+    q[t] = upTo - before;
+    before = upTo;
+    if (std::llabs(q[t]) > std::llabs(q[big])) big = t;
   }
-#endif
-  for (; x < cols; ++x) {
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(row + x);
-    const float a = float(s[3]);
-    premul[x] = v4f{float(s[0]) * a, float(s[1]) * a, float(s[2]) * a, a};
-  }
-  const size_t stride = size_t(wx.Stride);
-  for (x = 0; x + 1 < outCols; x += 2) {
-    const float* w0 = &wx.W[size_t(x) * stride];
-    const float* w1 = w0 + stride;
-    const v4f* p0 = premul + (wx.First[size_t(x)] - colLo);
-    const v4f* p1 = premul + (wx.First[size_t(x) + 1] - colLo);
-    v4f a0 = p0[0] * w0[0], a1 = p1[0] * w1[0];
-    for (int32_t t = 1; t < taps; ++t) {
-      a0 += p0[t] * w0[t];
-      a1 += p1[t] * w1[t];
+  q[big] += one - before;
+}
+
+THorizontal FixHorizontal(const TAxisWeights& wx, int32_t colLo, int32_t cols) {
+  THorizontal h;
+  const size_t n = wx.First.size();
+  h.Block.resize(n);
+  h.Used.resize(n);
+  int32_t taps = 1;
+  for (size_t i = 0; i < n; ++i) taps = std::max(taps, wx.Count[i] + ((wx.First[i] - colLo) & 3));
+  h.Groups = (taps + 3) / 4;
+  // The fine sums must not overflow: |fine| <= 2^(FineBits - 1) per tap, |value| <= 2^15, so
+  // that they stay within 2^29 (footprints of thousands of pixels keep fewer fine bits).
+  int32_t tapBits = 0;
+  while ((1 << tapBits) < h.Groups * 4) ++tapBits;
+  h.FineBits = std::clamp(15 - tapBits, 0, 12);
+  h.FineScale = 1.0f / float(int64_t(1) << (kWeightBits + h.FineBits));
+  const size_t perColumn = size_t(h.Groups) * 4;
+  for (TFixedWeights* fw : {&h.Plain, &h.Coarse, &h.Fine}) fw->W.assign(n * perColumn, 0);
+  int32_t lastBlock = 0;
+  std::vector<int64_t> q(size_t(std::max(taps, 1)));
+  const int64_t fineOne = int64_t(1) << h.FineBits;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t rel = wx.First[i] - colLo, shift = rel & 3, count = wx.Count[i];
+    h.Block[i] = rel >> 2;
+    h.Used[i] = (shift + count + 3) / 4;
+    lastBlock = std::max(lastBlock, h.Block[i]);
+    const float* w = &wx.W[i * size_t(wx.Stride)];
+    const size_t at = i * perColumn + size_t(shift);
+    Quantize(w, count, kWeightOne, q.data());
+    for (int32_t t = 0; t < count; ++t) h.Plain.W[at + size_t(t)] = int16_t(q[size_t(t)]);
+    Quantize(w, count, int64_t(kWeightOne) << h.FineBits, q.data());
+    for (int32_t t = 0; t < count; ++t) {
+      const int64_t coarse = (q[size_t(t)] + fineOne / 2) >> h.FineBits;  // fine in [-half, half)
+      h.Coarse.W[at + size_t(t)] = int16_t(coarse);
+      h.Fine.W[at + size_t(t)] = int16_t(q[size_t(t)] - coarse * fineOne);
     }
-    out[x] = a0;
-    out[x + 1] = a1;
   }
-  for (; x < outCols; ++x) {
-    const float* w = &wx.W[size_t(x) * stride];
-    const v4f* p = premul + (wx.First[size_t(x)] - colLo);
-    v4f a = p[0] * w[0];
-    for (int32_t t = 1; t < taps; ++t) a += p[t] * w[t];
-    out[x] = a;
-  }
+  h.Pixels = std::max(4 * (lastBlock + h.Groups), cols + 3);
+  return h;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VARNETT_RESAMPLE_AVX2 1
-// ReduceRow with AVX2 and FMA: two pixels premultiplied per step, and two taps of a column
-// summed per step from weights laid out in pairs (w8: per column, `pairs` groups of the tap
-// weights 2k and 2k+1, each four times). Results as ReduceRow's, rounding aside.
-__attribute__((target("avx2,fma"))) void ReduceRowAvx2(const TColor32* row, int32_t cols, const int32_t* first,
-                                                       int32_t colLo, int32_t pairs, const float* w8, v4f* premul,
-                                                       v4f* out, int32_t outCols) {
-  const __m256 keepColour = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0));
-  const __m256 oneAlpha = _mm256_setr_ps(0, 0, 0, 1, 0, 0, 0, 1);
-  float* pm = reinterpret_cast<float*>(premul);
-  int32_t x = 0;
-  for (; x + 2 <= cols; x += 2) {
-    const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
-    const __m256 c = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(px));
-    const __m256 a = _mm256_or_ps(_mm256_and_ps(_mm256_permute_ps(c, 0xFF), keepColour), oneAlpha);
-    _mm256_storeu_ps(pm + size_t(x) * 4, _mm256_mul_ps(c, a));
-  }
-  for (; x < cols; ++x) {
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(row + x);
-    const float a = float(s[3]);
-    premul[x] = v4f{float(s[0]) * a, float(s[1]) * a, float(s[2]) * a, a};
-  }
-  for (int32_t o = 0; o < outCols; ++o) {
-    const float* p = pm + size_t(first[o] - colLo) * 4;
-    const float* w = w8 + size_t(o) * size_t(pairs) * 8;
-    __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(p), _mm256_loadu_ps(w));
-    for (int32_t k = 1; k < pairs; ++k)
-      acc = _mm256_fmadd_ps(_mm256_loadu_ps(p + 8 * k), _mm256_loadu_ps(w + 8 * k), acc);
-    _mm_storeu_ps(reinterpret_cast<float*>(out + o),
-                  _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1)));
-  }
-}
+// The loops below come in up to three builds with bit-identical results (integer sums; the
+// floating-point steps in one order, without fused multiply-add): AVX2, SSE2 (the x86-64
+// baseline) and portable C++.
+enum class TIsa { Avx2, Sse2, Portable };
 
-bool HasAvx2Fma() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return has;
-}
+TIsa PickIsa() {
+  const auto wanted = TResampleIsa(GResampleIsa.load(std::memory_order_relaxed));
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  if (wanted == TResampleIsa::Best) return hasAvx2 ? TIsa::Avx2 : TIsa::Sse2;
+  if (wanted == TResampleIsa::Avx2) return TIsa::Avx2;
+  if (wanted == TResampleIsa::Sse2) return TIsa::Sse2;
 #endif
+  (void)wanted;
+  return TIsa::Portable;
+}
 
-// acc (+)= row * w over n pixels: one tap of the vertical pass.
-VARNETT_SIMD_CLONES void AddRow(v4f* acc, const v4f* row, float w, int32_t n, bool first) {
-  if (first) {
-    for (int32_t x = 0; x < n; ++x) acc[x] = row[x] * w;
-  } else {
-    for (int32_t x = 0; x < n; ++x) acc[x] += row[x] * w;
+// Source pixels [from, to) of a row premultiplied into pm (see PremulIndex); true when all of
+// them are opaque. `from` is a multiple of four.
+bool PremultiplyPortable(const TColor32* row, int32_t from, int32_t to, int16_t* pm) {
+  uint32_t all = 255;
+  for (int32_t x = from; x < to; ++x) {
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(row + x);
+    const int32_t a = s[3];
+    all &= uint32_t(a);
+    for (int32_t c = 0; c < 4; ++c) pm[PremulIndex(x, c)] = int16_t((s[c] * (c == 3 ? 255 : a)) - 32768);
+  }
+  return all == 255;
+}
+
+// A premultiplied row's sums back to floats, premultiplied b, g, r, a (alpha times 255).
+inline float FromPlain(int32_t sum) { return float(sum + kBiasSum) * kFromFixed; }
+inline float FromPrecise(int32_t coarse, int32_t fine, float fineScale) {
+  return (float(coarse) * kFromFixed + float(fine) * fineScale) + 32768.0f;
+}
+
+// Output columns [o0, o1) of the row reduced: per column four floats (see FromPlain).
+void ReducePortable(const int16_t* pm, const THorizontal& h, bool precise, float* out, int32_t o0, int32_t o1) {
+  const size_t perColumn = size_t(h.Groups) * 4;
+  for (int32_t o = o0; o < o1; ++o) {
+    const size_t at = size_t(o) * perColumn;
+    const int32_t k0 = 4 * h.Block[size_t(o)];
+    for (int32_t c = 0; c < 4; ++c) {
+      auto sum = [&](const TFixedWeights& fw) {
+        int32_t s = 0;
+        for (size_t t = 0; t < perColumn; ++t) s += int32_t(fw.W[at + t]) * pm[PremulIndex(k0 + int32_t(t), c)];
+        return s;
+      };
+      out[4 * o + c] = precise ? FromPrecise(sum(h.Coarse), sum(h.Fine), h.FineScale) : FromPlain(sum(h.Plain));
+    }
   }
 }
 
-// Premultiplied sums back to straight colour: alpha rounds to a level, colour is divided by the
-// unrounded alpha; below half a level the pixel is transparent black.
-VARNETT_SIMD_CLONES void StoreRow(const v4f* sums, int32_t n, TColor32* d) {
+// Sums `taps` reduced rows with weights w into straight colour: alpha rounds to a level, colour
+// is divided by the unrounded alpha; below half a level the pixel is transparent black.
+void StorePortable(const float* const* rows, const float* w, int32_t taps, int32_t n, TColor32* d) {
+  auto level = [](float f) { return uint8_t(std::clamp(std::nearbyint(f), 0.0f, 255.0f)); };
   for (int32_t x = 0; x < n; ++x) {
-    const v4f v = sums[x];
-    const float a = v[3];
-    if (a < 0.5f) {
+    float v[4];
+    for (size_t c = 0; c < 4; ++c) {
+      float s = rows[0][4 * x + int32_t(c)] * w[0];
+      for (int32_t t = 1; t < taps; ++t) s = s + rows[t][4 * x + int32_t(c)] * w[t];
+      v[c] = s;
+    }
+    if (v[3] < 127.5f) {
       d[x] = TColor32();
       continue;
     }
-    v4f c = v * (1.0f / a);
-    c[3] = a;
-#if defined(__SSE2__)
-    // Rounded to nearest, halves to even (the program's Round), clamped to 0..255 by the packs.
-    const __m128i i = _mm_cvtps_epi32(c);
-    const __m128i w = _mm_packs_epi32(i, i);
-    d[x] = TColor32(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w))));
-#else
-    auto level = [](float f) { return uint8_t(f <= 0 ? 0 : f >= 255 ? 255 : Round(f)); };
-    d[x] = Color32(level(c[2]), level(c[1]), level(c[0]), level(c[3]));
-#endif
+    const float inv = 255.0f / v[3];
+    d[x] = Color32(level(v[2] * inv), level(v[1] * inv), level(v[0] * inv), level(v[3] * (1.0f / 255.0f)));
   }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VARNETT_RESAMPLE_X86 1
+
+bool PremultiplySse2(const TColor32* row, int32_t from, int32_t to, int16_t* pm) {
+  const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(int16_t(-32768));
+  const __m128i alphaTimes = _mm_set1_epi16(255);
+  __m128i all = _mm_set1_epi8(-1);
+  int32_t x = from;
+  for (; x + 4 <= to; x += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    all = _mm_and_si128(all, px);
+    const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);  // pixels 0 1, 2 3
+    const __m128i even = _mm_unpacklo_epi16(lo, hi), odd = _mm_unpackhi_epi16(lo, hi);
+    const __m128i bg = _mm_unpacklo_epi16(even, odd), ra = _mm_unpackhi_epi16(even, odd);
+    __m128i* d = reinterpret_cast<__m128i*>(pm + size_t(x) * 4);
+    _mm_storeu_si128(d, _mm_xor_si128(_mm_mullo_epi16(bg, _mm_unpackhi_epi64(ra, ra)), bias));
+    _mm_storeu_si128(d + 1, _mm_xor_si128(_mm_mullo_epi16(ra, _mm_unpackhi_epi64(ra, alphaTimes)), bias));
+  }
+  const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
+  return PremultiplyPortable(row, x, to, pm) && opaque;
+}
+
+// One output column's sums over its blocks: four 32-bit channel sums.
+inline __m128i SumSse2(const __m128i* p, const TFixedWeights& fw, const THorizontal& h, int32_t o) {
+  const int16_t* w = fw.W.data() + size_t(o) * size_t(h.Groups) * 4;
+  const int32_t groups = h.Used[size_t(o)];
+  __m128i bg = _mm_setzero_si128(), ra = _mm_setzero_si128();
+  for (int32_t g = 0; g < groups; ++g) {
+    const __m128i wg = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 4 * g));
+    const __m128i ww = _mm_unpacklo_epi64(wg, wg);
+    bg = _mm_add_epi32(bg, _mm_madd_epi16(_mm_loadu_si128(p + 2 * g), ww));
+    ra = _mm_add_epi32(ra, _mm_madd_epi16(_mm_loadu_si128(p + 2 * g + 1), ww));
+  }
+  const __m128 f = _mm_castsi128_ps(bg), s = _mm_castsi128_ps(ra);  // halves of b, g | r, a
+  return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(f, s, 0x88)), _mm_castps_si128(_mm_shuffle_ps(f, s, 0xDD)));
+}
+
+void ReduceSse2(const int16_t* pm, const THorizontal& h, bool precise, float* out, int32_t o0, int32_t o1) {
+  const __m128 fromFixed = _mm_set1_ps(kFromFixed);
+  for (int32_t o = o0; o < o1; ++o) {
+    const auto* p = reinterpret_cast<const __m128i*>(pm + size_t(h.Block[size_t(o)]) * 16);
+    __m128 v;
+    if (precise)
+      v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(SumSse2(p, h.Coarse, h, o)), fromFixed),
+                                _mm_mul_ps(_mm_cvtepi32_ps(SumSse2(p, h.Fine, h, o)), _mm_set1_ps(h.FineScale))),
+                     _mm_set1_ps(32768.0f));
+    else
+      v = _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(SumSse2(p, h.Plain, h, o), _mm_set1_epi32(kBiasSum))), fromFixed);
+    _mm_storeu_ps(out + 4 * o, v);
+  }
+}
+
+// One pixel's sums (b, g, r, a) to straight colour, as StorePortable.
+inline uint32_t StraightSse2(__m128 v) {
+  const __m128 keepColour = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 alphaScale = _mm_setr_ps(0, 0, 0, 1.0f / 255.0f);
+  const __m128 a = _mm_shuffle_ps(v, v, 0xFF);
+  const __m128 scale = _mm_or_ps(_mm_and_ps(_mm_div_ps(_mm_set1_ps(255.0f), a), keepColour), alphaScale);
+  const __m128 c = _mm_andnot_ps(_mm_cmplt_ps(a, _mm_set1_ps(127.5f)), _mm_mul_ps(v, scale));
+  const __m128i i = _mm_cvtps_epi32(c);  // to nearest, halves to even; the packs clamp to 0..255
+  const __m128i s = _mm_packs_epi32(i, i);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(s, s)));
+}
+
+void StoreSse2(const float* const* rows, const float* w, int32_t taps, int32_t n, TColor32* d, int32_t from = 0) {
+  for (int32_t x = from; x < n; ++x) {
+    __m128 s = _mm_mul_ps(_mm_loadu_ps(rows[0] + 4 * x), _mm_set1_ps(w[0]));
+    for (int32_t t = 1; t < taps; ++t) s = _mm_add_ps(s, _mm_mul_ps(_mm_loadu_ps(rows[t] + 4 * x), _mm_set1_ps(w[t])));
+    d[x] = TColor32(StraightSse2(s));
+  }
+}
+
+// AVX2 without FMA on purpose: the sums must round as the other builds' do.
+#define VARNETT_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// Four pixels premultiplied into one block.
+VARNETT_AVX2 __m256i PremultiplyFourAvx2(__m128i px) {
+  const __m128i byChannel = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m128i alphas = _mm_setr_epi8(3, 7, 11, 15, 3, 7, 11, 15, 3, 7, 11, 15, -1, -1, -1, -1);
+  const __m256i alphaTimes = _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255);
+  const __m256i v = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(px, byChannel));
+  const __m256i m = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm_shuffle_epi8(px, alphas)), alphaTimes);
+  return _mm256_xor_si256(_mm256_mullo_epi16(v, m), _mm256_set1_epi16(int16_t(-32768)));
+}
+
+__attribute__((target("avx2"))) bool PremultiplyAvx2(const TColor32* row, int32_t from, int32_t to, int16_t* pm) {
+  __m128i all = _mm_set1_epi8(-1);
+  int32_t x = from;
+  for (; x + 8 <= to; x += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4));
+    all = _mm_and_si128(all, _mm_and_si128(a, b));
+    __m256i* d = reinterpret_cast<__m256i*>(pm + size_t(x) * 4);
+    _mm256_storeu_si256(d, PremultiplyFourAvx2(a));
+    _mm256_storeu_si256(d + 1, PremultiplyFourAvx2(b));
+  }
+  const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
+  return PremultiplyPortable(row, x, to, pm) && opaque;
+}
+
+// One output column's sums over its blocks: four 32-bit channel sums.
+VARNETT_AVX2 __m128i SumAvx2(const __m256i* p, const TFixedWeights& fw, const THorizontal& h, int32_t o) {
+  const int16_t* w = fw.W.data() + size_t(o) * size_t(h.Groups) * 4;
+  const int32_t groups = h.Used[size_t(o)];
+  int64_t w4;
+  std::memcpy(&w4, w, sizeof w4);
+  __m256i acc = _mm256_madd_epi16(_mm256_loadu_si256(p), _mm256_set1_epi64x(w4));
+  for (int32_t g = 1; g < groups; ++g) {
+    std::memcpy(&w4, w + 4 * g, sizeof w4);
+    acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_loadu_si256(p + g), _mm256_set1_epi64x(w4)));
+  }
+  // Halves of b, g | r, a: added pairwise, then the lanes joined.
+  const __m256i sums = _mm256_hadd_epi32(acc, acc);
+  return _mm_unpacklo_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+}
+
+__attribute__((target("avx2"))) void ReduceAvx2(const int16_t* pm, const THorizontal& h, bool precise, float* out,
+                                                int32_t o0, int32_t o1) {
+  const __m128 fromFixed = _mm_set1_ps(kFromFixed);
+  const int32_t groups = h.Groups;
+  if (precise) {
+    const __m128 fineScale = _mm_set1_ps(h.FineScale), bias = _mm_set1_ps(32768.0f);
+    for (int32_t o = o0; o < o1; ++o) {
+      const auto* p = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o)]) * 16);
+      const __m128 coarse = _mm_mul_ps(_mm_cvtepi32_ps(SumAvx2(p, h.Coarse, h, o)), fromFixed);
+      const __m128 fine = _mm_mul_ps(_mm_cvtepi32_ps(SumAvx2(p, h.Fine, h, o)), fineScale);
+      _mm_storeu_ps(out + 4 * o, _mm_add_ps(_mm_add_ps(coarse, fine), bias));
+    }
+    return;
+  }
+  // Two columns at a time, their sums independent of each other.
+  const __m256i biasSum = _mm256_set1_epi32(kBiasSum);
+  const __m256 fromFixed2 = _mm256_set1_ps(kFromFixed);
+  int32_t o = o0;
+  for (; o + 2 <= o1; o += 2) {
+    const auto* p0 = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o)]) * 16);
+    const auto* p1 = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o) + 1]) * 16);
+    const int16_t* w0 = h.Plain.W.data() + size_t(o) * size_t(groups) * 4;
+    const int16_t* w1 = w0 + size_t(groups) * 4;
+    int64_t a, b;
+    std::memcpy(&a, w0, sizeof a);
+    std::memcpy(&b, w1, sizeof b);
+    __m256i acc0 = _mm256_madd_epi16(_mm256_loadu_si256(p0), _mm256_set1_epi64x(a));
+    __m256i acc1 = _mm256_madd_epi16(_mm256_loadu_si256(p1), _mm256_set1_epi64x(b));
+    // The wider column's count for both: the other's weights are 0 there.
+    for (int32_t g = 1, n = std::max(h.Used[size_t(o)], h.Used[size_t(o) + 1]); g < n; ++g) {
+      std::memcpy(&a, w0 + 4 * g, sizeof a);
+      std::memcpy(&b, w1 + 4 * g, sizeof b);
+      acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_loadu_si256(p0 + g), _mm256_set1_epi64x(a)));
+      acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_loadu_si256(p1 + g), _mm256_set1_epi64x(b)));
+    }
+    // Lanes: b, g of column 0 and 1 | r, a of column 0 and 1; reordered to the two columns.
+    const __m256i sums = _mm256_permute4x64_epi64(_mm256_hadd_epi32(acc0, acc1), 0xD8);
+    _mm256_storeu_ps(out + 4 * o, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(sums, biasSum)), fromFixed2));
+  }
+  const __m128i biasSum1 = _mm_set1_epi32(kBiasSum);
+  for (; o < o1; ++o) {
+    const auto* p = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o)]) * 16);
+    _mm_storeu_ps(out + 4 * o,
+                  _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(SumAvx2(p, h.Plain, h, o), biasSum1)), fromFixed));
+  }
+}
+
+// Two pixels' sums to straight colour, as StraightSse2.
+VARNETT_AVX2 __m256i StraightAvx2(__m256 v) {
+  const __m256 keepColour = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0));
+  const __m256 alphaScale = _mm256_setr_ps(0, 0, 0, 1.0f / 255.0f, 0, 0, 0, 1.0f / 255.0f);
+  const __m256 a = _mm256_permute_ps(v, 0xFF);
+  const __m256 scale = _mm256_or_ps(_mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(255.0f), a), keepColour), alphaScale);
+  return _mm256_cvtps_epi32(
+      _mm256_andnot_ps(_mm256_cmp_ps(a, _mm256_set1_ps(127.5f), _CMP_LT_OQ), _mm256_mul_ps(v, scale)));
+}
+
+// The vertical sums of pixels x and x + 1.
+VARNETT_AVX2 __m256 VerticalAvx2(const float* const* rows, const float* w, int32_t taps, int32_t x) {
+  __m256 s = _mm256_mul_ps(_mm256_loadu_ps(rows[0] + 4 * x), _mm256_set1_ps(w[0]));
+  for (int32_t t = 1; t < taps; ++t)
+    s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_loadu_ps(rows[t] + 4 * x), _mm256_set1_ps(w[t])));
+  return s;
+}
+
+// Pixels 0, 1 (in a) and 2, 3 (in b) as levels to d.
+VARNETT_AVX2 void PackAvx2(__m256i a, __m256i b, TColor32* d) {
+  const __m256i s = _mm256_packs_epi32(a, b);  // pixels 0 2 | 1 3
+  const __m256i c = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(s, s), _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(c));
+}
+
+__attribute__((target("avx2"))) void StoreAvx2(const float* const* rows, const float* w, int32_t taps, int32_t n,
+                                               TColor32* d) {
+  int32_t x = 0;
+  // Eight pixels per step, so that each tap's row and weight are fetched once for all of them.
+  for (; x + 8 <= n; x += 8) {
+    __m256 s[4];
+    const __m256 w0 = _mm256_set1_ps(w[0]);
+    for (int32_t k = 0; k < 4; ++k) s[k] = _mm256_mul_ps(_mm256_loadu_ps(rows[0] + 4 * x + 8 * k), w0);
+    for (int32_t t = 1; t < taps; ++t) {
+      const float* r = rows[t] + 4 * x;
+      const __m256 wt = _mm256_set1_ps(w[t]);
+      for (int32_t k = 0; k < 4; ++k) s[k] = _mm256_add_ps(s[k], _mm256_mul_ps(_mm256_loadu_ps(r + 8 * k), wt));
+    }
+    PackAvx2(StraightAvx2(s[0]), StraightAvx2(s[1]), d + x);
+    PackAvx2(StraightAvx2(s[2]), StraightAvx2(s[3]), d + x + 4);
+  }
+  for (; x + 4 <= n; x += 4)
+    PackAvx2(StraightAvx2(VerticalAvx2(rows, w, taps, x)), StraightAvx2(VerticalAvx2(rows, w, taps, x + 2)), d + x);
+  StoreSse2(rows, w, taps, n, d, x);
+}
+#endif
+
+bool Premultiply(TIsa isa, const TColor32* row, int32_t from, int32_t to, int16_t* pm) {
+#ifdef VARNETT_RESAMPLE_X86
+  if (isa == TIsa::Avx2) return PremultiplyAvx2(row, from, to, pm);
+  if (isa == TIsa::Sse2) return PremultiplySse2(row, from, to, pm);
+#endif
+  (void)isa;
+  return PremultiplyPortable(row, from, to, pm);
+}
+
+// Reduces source row `row` (from the first column read) to the output columns, a few columns
+// at a time: the source pixels they read are premultiplied just before (so that they are still
+// in the nearest cache), and kept to the plain weights where all of them are opaque. Meanwhile
+// the next source row (`next`, `nextBytes`; may be null) is fetched towards the cache, so that
+// reading the source from memory overlaps with the sums instead of stalling them.
+void Reduce(TIsa isa, const TColor32* row, int32_t cols, int16_t* pm, const THorizontal& h, float* out, int32_t outCols,
+            const void* next, size_t nextBytes) {
+  constexpr int32_t kChunk = 64;  // output columns at a time
+  constexpr size_t kLine = 64;
+  const size_t lines = next ? (nextBytes + kLine - 1) / kLine : 0;
+  for (int32_t o0 = 0; o0 < outCols; o0 += kChunk) {
+    const int32_t o1 = std::min(outCols, o0 + kChunk);
+#if defined(__GNUC__)
+    for (size_t l = lines * size_t(o0) / size_t(outCols), e = lines * size_t(o1) / size_t(outCols); l < e; ++l)
+      __builtin_prefetch(static_cast<const char*>(next) + l * kLine);
+    // The next chunk's sums land in a ring row last touched many rows ago: claimed ahead, so
+    // that the stores do not wait on it.
+    for (int32_t o = o1; o < std::min(outCols, o1 + kChunk); o += int32_t(kLine / (4 * sizeof(float))))
+      __builtin_prefetch(out + 4 * o, 1);
+#endif
+    const int32_t from = 4 * h.Block[size_t(o0)];
+    // Whole steps of eight pixels (every build the same range), so that the vector loops leave
+    // no pixels to the plain loop but at the row's end.
+    const int32_t to = std::min(cols, from + ((4 * (h.Block[size_t(o1) - 1] + h.Groups) - from + 7) & ~7));
+    const bool precise = !Premultiply(isa, row, from, to, pm);
+#ifdef VARNETT_RESAMPLE_X86
+    if (isa == TIsa::Avx2) {
+      ReduceAvx2(pm, h, precise, out, o0, o1);
+      continue;
+    }
+    if (isa == TIsa::Sse2) {
+      ReduceSse2(pm, h, precise, out, o0, o1);
+      continue;
+    }
+#endif
+    ReducePortable(pm, h, precise, out, o0, o1);
+  }
+}
+
+void Store(TIsa isa, const float* const* rows, const float* w, int32_t taps, int32_t n, TColor32* d) {
+#ifdef VARNETT_RESAMPLE_X86
+  if (isa == TIsa::Avx2) return StoreAvx2(rows, w, taps, n, d);
+  if (isa == TIsa::Sse2) return StoreSse2(rows, w, taps, n, d);
+#endif
+  (void)isa;
+  StorePortable(rows, w, taps, n, d);
 }
 
 }  // namespace
 
 void SetResampleThreads(int32_t count) { GResampleThreads.store(std::max(count, 0), std::memory_order_relaxed); }
+
+bool SetResampleIsa(TResampleIsa isa) {
+#ifdef VARNETT_RESAMPLE_X86
+  if (isa == TResampleIsa::Avx2 && !__builtin_cpu_supports("avx2")) return false;
+#else
+  if (isa == TResampleIsa::Avx2 || isa == TResampleIsa::Sse2) return false;
+#endif
+  GResampleIsa.store(int32_t(isa), std::memory_order_relaxed);
+  return true;
+}
 
 void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int32_t outH, const TRect& visible,
                   TColor32* out, size_t outStride, TResamplerType type) {
@@ -283,57 +593,43 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
   const int32_t colLo = wx.First.front();
   const int32_t colHi = wx.First.back() + wx.Count.back();  // exclusive
   const int32_t cols = colHi - colLo;
+  const THorizontal h = FixHorizontal(wx, colLo, cols);
+  const TIsa isa = PickIsa();
 
-  // Rows are reduced first (to the visible width), each source row once per thread, into a
-  // ring that holds the rows the current output row reads; the vertical pass then runs over the
-  // narrow rows. Colour is weighted by alpha throughout, so transparent pixels lend none.
+  // Rows are reduced first (to the visible width), each source row once per block of output
+  // rows, into a ring that holds the rows the current output row reads; the vertical pass then
+  // runs over the narrow rows. Colour is weighted by alpha throughout, so transparent pixels
+  // lend none.
   const int64_t srcRowsPerOutRow = std::max<int64_t>(1, int64_t(srcRect.Height()) / outH);
-  const int64_t work = srcRowsPerOutRow * (int64_t(cols) + int64_t(vw) * wx.Stride) + int64_t(vw) * wy.Stride;
-  const int32_t taps = *std::max_element(wx.Count.begin(), wx.Count.end());
+  const int64_t work = srcRowsPerOutRow * (int64_t(cols) + int64_t(vw) * h.Groups * 4) + int64_t(vw) * wy.Stride;
   const int32_t ringRows = *std::max_element(wy.Count.begin(), wy.Count.end());
-  const int32_t pairs = (taps + 1) / 2;
-#ifdef VARNETT_RESAMPLE_AVX2
-  // The horizontal weights in pairs, each weight four times (one per channel), zero beyond a
-  // column's own taps.
-  const bool avx2 = HasAvx2Fma();
-  std::vector<float> w8;
-  if (avx2) {
-    w8.assign(size_t(vw) * size_t(pairs) * 8, 0.0f);
-    for (int32_t o = 0; o < vw; ++o)
-      for (int32_t t = 0; t < wx.Count[size_t(o)]; ++t)
-        for (int32_t c = 0; c < 4; ++c)
-          w8[(size_t(o) * size_t(pairs) + size_t(t / 2)) * 8 + size_t(t % 2) * 4 + size_t(c)] =
-              wx.W[size_t(o) * size_t(wx.Stride) + size_t(t)];
-  }
-#endif
-  ParallelRowBlocks(vh, work, GResampleThreads.load(std::memory_order_relaxed), [&](TRowBlocks& blocks) {
-    std::vector<v4f> premul(size_t(cols) + size_t(2 * pairs)), ring(size_t(ringRows) * size_t(vw)),
-        sums(static_cast<size_t>(vw));
-    std::vector<int32_t> held(static_cast<size_t>(ringRows));  // the source row each ring slot holds
-    for (int32_t y0, y1; blocks.Take(y0, y1);) {
-      std::fill(held.begin(), held.end(), -1);
+  const size_t rowFloats = size_t(vw) * 4;
+  ParallelRowBands(vh, work, GResampleThreads.load(std::memory_order_relaxed), [&](TRowBands& bands, int32_t band) {
+    // The premultiplied row's slack past `cols` is read with weight 0; it is zeroed once so
+    // that every build reads the same numbers. The ring is always written before it is read.
+    std::vector<int16_t> premul(size_t(h.Pixels) * 4 + 16, 0);
+    const std::unique_ptr<float[]> ring(new float[size_t(ringRows) * rowFloats]);
+    std::vector<int32_t> held(static_cast<size_t>(ringRows), -1);  // the source row each ring slot holds
+    std::vector<const float*> rows(static_cast<size_t>(ringRows));
+    // A slot's row stays valid from block to block: running through a band, the rows an output
+    // row shares with the one before are reduced once.
+    for (int32_t y0, y1; bands.Take(band, y0, y1);)
       for (int32_t y = y0; y < y1; ++y) {
         const int32_t first = wy.First[size_t(y)], count = wy.Count[size_t(y)];
-        const float* w = &wy.W[size_t(y) * size_t(wy.Stride)];
         for (int32_t t = 0; t < count; ++t) {
           const int32_t r = first + t;
           const size_t slot = size_t(r % ringRows);
-          v4f* reduced = ring.data() + slot * size_t(vw);
+          float* reduced = ring.get() + slot * rowFloats;
           if (held[slot] != r) {
-#ifdef VARNETT_RESAMPLE_AVX2
-            if (avx2)
-              ReduceRowAvx2(src.ScanLine(r) + colLo, cols, wx.First.data(), colLo, pairs, w8.data(), premul.data(),
-                            reduced, vw);
-            else
-#endif
-              ReduceRow(src.ScanLine(r) + colLo, cols, wx, colLo, taps, premul.data(), reduced, vw);
+            const bool more = r + 1 < srcRect.Bottom;
+            Reduce(isa, src.ScanLine(r) + colLo, cols, premul.data(), h, reduced, vw,
+                   more ? src.ScanLine(r + 1) + colLo : nullptr, size_t(cols) * sizeof(TColor32));
             held[slot] = r;
           }
-          AddRow(sums.data(), reduced, w[t], vw, t == 0);
+          rows[size_t(t)] = reduced;
         }
-        StoreRow(sums.data(), vw, out + size_t(y) * outStride);
+        Store(isa, rows.data(), &wy.W[size_t(y) * size_t(wy.Stride)], count, vw, out + size_t(y) * outStride);
       }
-    }
   });
 }
 

@@ -21,3 +21,9 @@ bool Resample(const TBitmap32& src, TBitmap32& out, int32_t w, int32_t h, TResam
 
 // How many threads one large resample may use; 0 (the default) means one per core.
 void SetResampleThreads(int32_t count);
+
+// The instruction sets the resampler's inner loops may use: the best the processor has (the
+// default), or a narrower one, to compare them. Every choice gives the same bytes. False when
+// this processor or build lacks it.
+enum class TResampleIsa { Best, Avx2, Sse2, Portable };
+bool SetResampleIsa(TResampleIsa isa);

@@ -161,3 +161,74 @@ TEST(GfxResampleReference, EmptySourceLeavesNoOldPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every instruction set the resampler can use gives the same bytes: opaque and transparent
+// rows, shrinking and enlarging, narrow and wide footprints, a window of the output.
+TEST(GfxResampleIsa, EveryBuildGivesTheSameBytes) {
+  TBitmap32 varied = Varied(203, 157);
+  TBitmap32 opaque = varied;
+  for (int y = 0; y < opaque.Height(); ++y)
+    for (int x = 0; x < opaque.Width(); ++x) opaque.ScanLine(y)[x] = SetAlpha(opaque.Pixel(x, y), 255);
+  struct TCase {
+    int w, h;
+    TRect visible;
+  };
+  const TCase cases[] = {{61, 40, TRect(0, 0, 61, 40)},
+                         {17, 150, TRect(0, 0, 17, 150)},
+                         {640, 9, TRect(0, 0, 640, 9)},
+                         {9, 7, TRect(0, 0, 9, 7)},
+                         {450, 333, TRect(31, 7, 400, 300)}};
+  const TResampleIsa isas[] = {TResampleIsa::Avx2, TResampleIsa::Sse2};
+  int compared = 0;
+  for (const TBitmap32* src : {&varied, &opaque})
+    for (TResamplerType type : kFiltered)
+      for (const TCase& c : cases) {
+        const size_t n = size_t(c.visible.Width()) * c.visible.Height();
+        auto run = [&](TResampleIsa isa) {
+          std::vector<TColor32> out(n, Color32(1, 2, 3, 4));
+          EXPECT_TRUE(SetResampleIsa(isa));
+          ResampleRect(*src, TRect(3, 2, src->Width() - 1, src->Height()), c.w, c.h, c.visible, out.data(),
+                       size_t(c.visible.Width()), type);
+          return out;
+        };
+        const std::vector<TColor32> portable = run(TResampleIsa::Portable);
+        for (TResampleIsa isa : isas) {
+          if (!SetResampleIsa(isa)) continue;  // not on this processor or build
+          ++compared;
+          EXPECT_TRUE(run(isa) == portable) << "isa " << int(isa) << " type " << int(type) << " " << c.w << "x" << c.h;
+        }
+      }
+  EXPECT_TRUE(SetResampleIsa(TResampleIsa::Best));
+#if defined(__x86_64__)
+  EXPECT_GT(compared, 0);  // the baseline's SSE2 at least
+#endif
+}
+
+// Footprints thousands of pixels wide (a long strip shrunk to a few pixels) keep their sums in
+// range: near the reference and the same in every build.
+TEST(GfxResampleIsa, FootprintsThousandsWide) {
+  const TBitmap32 src = Varied(12000, 3);
+  for (TResamplerType type : kFiltered) {
+    ExpectNearReference(src, src.BoundsRect(), 2, 1, TRect(0, 0, 2, 1), type);
+    std::vector<TColor32> portable(2), best(2);
+    ASSERT_TRUE(SetResampleIsa(TResampleIsa::Portable));
+    ResampleRect(src, src.BoundsRect(), 2, 1, TRect(0, 0, 2, 1), portable.data(), 2, type);
+    ASSERT_TRUE(SetResampleIsa(TResampleIsa::Best));
+    ResampleRect(src, src.BoundsRect(), 2, 1, TRect(0, 0, 2, 1), best.data(), 2, type);
+    EXPECT_EQ(portable, best) << int(type);
+  }
+}
+
+TEST(GfxResampleIsa, PortableStaysNearTheReference) {
+  ASSERT_TRUE(SetResampleIsa(TResampleIsa::Portable));
+  const TBitmap32 src = Varied(61, 43);
+  for (TResamplerType type : kFiltered) {
+    ExpectNearReference(src, src.BoundsRect(), 17, 13, TRect(0, 0, 17, 13), type);
+    ExpectNearReference(src, src.BoundsRect(), 150, 101, TRect(0, 0, 150, 101), type);
+  }
+  EXPECT_TRUE(SetResampleIsa(TResampleIsa::Best));
+}
+
+}  // namespace
