@@ -366,19 +366,37 @@ VARNETT_AVX2 __m256i PremultiplyFourAvx2(__m128i px) {
   return _mm256_xor_si256(_mm256_mullo_epi16(v, m), _mm256_set1_epi16(int16_t(-32768)));
 }
 
+// Where every pixel is opaque, premultiplying multiplies each value by 255 (and the bias
+// comes back whole, the weights summing to 1): this build keeps those rows as they are, the
+// values unbiased, and applies the 255 to the sums, which gives the very same numbers.
 __attribute__((target("avx2"))) bool PremultiplyAvx2(const TColor32* row, int32_t from, int32_t to, int16_t* pm) {
   __m128i all = _mm_set1_epi8(-1);
   int32_t x = from;
-  for (; x + 8 <= to; x += 8) {
+  for (; x + 8 <= to; x += 8)
+    all = _mm_and_si128(all, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4))));
+  bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
+  for (int32_t t = x; t < to && opaque; ++t) opaque = row[t].A() == 255;
+  if (opaque) {
+    const __m128i byChannel = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    for (x = from; x + 4 <= to; x += 4) {
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pm + size_t(x) * 4),
+                          _mm256_cvtepu8_epi16(_mm_shuffle_epi8(px, byChannel)));
+    }
+    for (; x < to; ++x)
+      for (int32_t c = 0; c < 4; ++c) pm[PremulIndex(x, c)] = int16_t(reinterpret_cast<const uint8_t*>(row + x)[c]);
+    return true;
+  }
+  for (x = from; x + 8 <= to; x += 8) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4));
-    all = _mm_and_si128(all, _mm_and_si128(a, b));
     __m256i* d = reinterpret_cast<__m256i*>(pm + size_t(x) * 4);
     _mm256_storeu_si256(d, PremultiplyFourAvx2(a));
     _mm256_storeu_si256(d + 1, PremultiplyFourAvx2(b));
   }
-  const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
-  return PremultiplyPortable(row, x, to, pm) && opaque;
+  PremultiplyPortable(row, x, to, pm);
+  return false;
 }
 
 // One output column's sums over its blocks: four 32-bit channel sums.
@@ -397,6 +415,28 @@ VARNETT_AVX2 __m128i SumAvx2(const __m256i* p, const TFixedWeights& fw, const TH
   return _mm_unpacklo_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
 }
 
+// Two output columns' sums over n groups (N, when above 0, is n known ahead): per column four
+// 32-bit channel sums, column 0's then column 1's.
+template <int32_t N>
+VARNETT_AVX2 __m256i PairSumsAvx2(const __m256i* p0, const __m256i* p1, const int16_t* w0, const int16_t* w1,
+                                  int32_t n) {
+  if constexpr (N > 0) n = N;
+  int64_t a, b;
+  std::memcpy(&a, w0, sizeof a);
+  std::memcpy(&b, w1, sizeof b);
+  __m256i acc0 = _mm256_madd_epi16(_mm256_loadu_si256(p0), _mm256_set1_epi64x(a));
+  __m256i acc1 = _mm256_madd_epi16(_mm256_loadu_si256(p1), _mm256_set1_epi64x(b));
+#pragma GCC unroll 8
+  for (int32_t g = 1; g < n; ++g) {
+    std::memcpy(&a, w0 + 4 * g, sizeof a);
+    std::memcpy(&b, w1 + 4 * g, sizeof b);
+    acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_loadu_si256(p0 + g), _mm256_set1_epi64x(a)));
+    acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_loadu_si256(p1 + g), _mm256_set1_epi64x(b)));
+  }
+  // Lanes: b, g of column 0 and 1 | r, a of column 0 and 1; reordered to the two columns.
+  return _mm256_permute4x64_epi64(_mm256_hadd_epi32(acc0, acc1), 0xD8);
+}
+
 __attribute__((target("avx2"))) void ReduceAvx2(const int16_t* pm, const THorizontal& h, bool precise, float* out,
                                                 int32_t o0, int32_t o1) {
   const __m128 fromFixed = _mm_set1_ps(kFromFixed);
@@ -411,36 +451,48 @@ __attribute__((target("avx2"))) void ReduceAvx2(const int16_t* pm, const THorizo
     }
     return;
   }
-  // Two columns at a time, their sums independent of each other.
-  const __m256i biasSum = _mm256_set1_epi32(kBiasSum);
-  const __m256 fromFixed2 = _mm256_set1_ps(kFromFixed);
+  // Two columns at a time, their sums independent of each other. The row is opaque and kept
+  // unpremultiplied (see PremultiplyAvx2): its sum s is the premultiplied sum plus kBiasSum,
+  // over 255.
+  const __m256 fromFixed2 = _mm256_set1_ps(255.0f * kFromFixed);
   int32_t o = o0;
   for (; o + 2 <= o1; o += 2) {
     const auto* p0 = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o)]) * 16);
     const auto* p1 = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o) + 1]) * 16);
     const int16_t* w0 = h.Plain.W.data() + size_t(o) * size_t(groups) * 4;
     const int16_t* w1 = w0 + size_t(groups) * 4;
-    int64_t a, b;
-    std::memcpy(&a, w0, sizeof a);
-    std::memcpy(&b, w1, sizeof b);
-    __m256i acc0 = _mm256_madd_epi16(_mm256_loadu_si256(p0), _mm256_set1_epi64x(a));
-    __m256i acc1 = _mm256_madd_epi16(_mm256_loadu_si256(p1), _mm256_set1_epi64x(b));
-    // The wider column's count for both: the other's weights are 0 there.
-    for (int32_t g = 1, n = std::max(h.Used[size_t(o)], h.Used[size_t(o) + 1]); g < n; ++g) {
-      std::memcpy(&a, w0 + 4 * g, sizeof a);
-      std::memcpy(&b, w1 + 4 * g, sizeof b);
-      acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_loadu_si256(p0 + g), _mm256_set1_epi64x(a)));
-      acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_loadu_si256(p1 + g), _mm256_set1_epi64x(b)));
+    // The wider column's count for both: the other's weights are 0 there. The usual counts
+    // get loops of their own, unrolled, so that the sums are not held up by the loop's upkeep.
+    __m256i sums;
+    switch (const int32_t n = std::max(h.Used[size_t(o)], h.Used[size_t(o) + 1])) {
+      case 1:
+        sums = PairSumsAvx2<1>(p0, p1, w0, w1, n);
+        break;
+      case 2:
+        sums = PairSumsAvx2<2>(p0, p1, w0, w1, n);
+        break;
+      case 3:
+        sums = PairSumsAvx2<3>(p0, p1, w0, w1, n);
+        break;
+      case 4:
+        sums = PairSumsAvx2<4>(p0, p1, w0, w1, n);
+        break;
+      case 5:
+        sums = PairSumsAvx2<5>(p0, p1, w0, w1, n);
+        break;
+      case 6:
+        sums = PairSumsAvx2<6>(p0, p1, w0, w1, n);
+        break;
+      default:
+        sums = PairSumsAvx2<0>(p0, p1, w0, w1, n);
+        break;
     }
-    // Lanes: b, g of column 0 and 1 | r, a of column 0 and 1; reordered to the two columns.
-    const __m256i sums = _mm256_permute4x64_epi64(_mm256_hadd_epi32(acc0, acc1), 0xD8);
-    _mm256_storeu_ps(out + 4 * o, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(sums, biasSum)), fromFixed2));
+    _mm256_storeu_ps(out + 4 * o, _mm256_mul_ps(_mm256_cvtepi32_ps(sums), fromFixed2));
   }
-  const __m128i biasSum1 = _mm_set1_epi32(kBiasSum);
   for (; o < o1; ++o) {
     const auto* p = reinterpret_cast<const __m256i*>(pm + size_t(h.Block[size_t(o)]) * 16);
     _mm_storeu_ps(out + 4 * o,
-                  _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(SumAvx2(p, h.Plain, h, o), biasSum1)), fromFixed));
+                  _mm_mul_ps(_mm_cvtepi32_ps(SumAvx2(p, h.Plain, h, o)), _mm256_castps256_ps128(fromFixed2)));
   }
 }
 
@@ -470,8 +522,8 @@ VARNETT_AVX2 void PackAvx2(__m256i a, __m256i b, TColor32* d) {
 }
 
 __attribute__((target("avx2"))) void StoreAvx2(const float* const* rows, const float* w, int32_t taps, int32_t n,
-                                               TColor32* d) {
-  int32_t x = 0;
+                                               TColor32* d, int32_t from = 0) {
+  int32_t x = from;
   // Eight pixels per step, so that each tap's row and weight are fetched once for all of them.
   for (; x + 8 <= n; x += 8) {
     __m256 s[4];
@@ -488,6 +540,47 @@ __attribute__((target("avx2"))) void StoreAvx2(const float* const* rows, const f
   for (; x + 4 <= n; x += 4)
     PackAvx2(StraightAvx2(VerticalAvx2(rows, w, taps, x)), StraightAvx2(VerticalAvx2(rows, w, taps, x + 2)), d + x);
   StoreSse2(rows, w, taps, n, d, x);
+}
+
+// Eight pixels' sums over rows [from, to), added to s (each sum's taps in the same order as
+// the single-row loop; starting from 0 changes no level).
+VARNETT_AVX2 void AddRowsAvx2(const float* const* rows, const float* w, int32_t from, int32_t to, int32_t x,
+                              __m256 (&s)[4]) {
+  for (int32_t t = from; t < to; ++t) {
+    const float* r = rows[t] + 4 * x;
+    const __m256 wt = _mm256_set1_ps(w[t]);
+    for (int32_t k = 0; k < 4; ++k) s[k] = _mm256_add_ps(s[k], _mm256_mul_ps(_mm256_loadu_ps(r + 8 * k), wt));
+  }
+}
+
+// Two output rows at once: the first reads rows [0, tapsA), the second [offB, offB + tapsB),
+// overlapping (offB <= tapsA <= offB + tapsB). The rows they share are fetched once for both.
+__attribute__((target("avx2"))) void StorePairAvx2(const float* const* rows, const float* wa, int32_t tapsA,
+                                                   int32_t offB, const float* wb, int32_t tapsB, int32_t n,
+                                                   TColor32* da, TColor32* db) {
+  int32_t x = 0;
+  const float* const* rowsB = rows + offB;
+  for (; x + 8 <= n; x += 8) {
+    __m256 a[4], b[4];
+    for (int32_t k = 0; k < 4; ++k) a[k] = b[k] = _mm256_setzero_ps();
+    AddRowsAvx2(rows, wa, 0, offB, x, a);
+    for (int32_t t = offB; t < tapsA; ++t) {
+      const float* r = rows[t] + 4 * x;
+      const __m256 wt = _mm256_set1_ps(wa[t]), ws = _mm256_set1_ps(wb[t - offB]);
+      for (int32_t k = 0; k < 4; ++k) {
+        const __m256 v = _mm256_loadu_ps(r + 8 * k);
+        a[k] = _mm256_add_ps(a[k], _mm256_mul_ps(v, wt));
+        b[k] = _mm256_add_ps(b[k], _mm256_mul_ps(v, ws));
+      }
+    }
+    AddRowsAvx2(rowsB, wb, tapsA - offB, tapsB, x, b);
+    PackAvx2(StraightAvx2(a[0]), StraightAvx2(a[1]), da + x);
+    PackAvx2(StraightAvx2(a[2]), StraightAvx2(a[3]), da + x + 4);
+    PackAvx2(StraightAvx2(b[0]), StraightAvx2(b[1]), db + x);
+    PackAvx2(StraightAvx2(b[2]), StraightAvx2(b[3]), db + x + 4);
+  }
+  StoreAvx2(rows, wa, tapsA, n, da, x);
+  StoreAvx2(rowsB, wb, tapsB, n, db, x);
 }
 #endif
 
@@ -548,6 +641,16 @@ void Store(TIsa isa, const float* const* rows, const float* w, int32_t taps, int
   StorePortable(rows, w, taps, n, d);
 }
 
+// Two output rows, as StorePairAvx2 (the other builds store them one by one).
+void StorePair(TIsa isa, const float* const* rows, const float* wa, int32_t tapsA, int32_t offB, const float* wb,
+               int32_t tapsB, int32_t n, TColor32* da, TColor32* db) {
+#ifdef VARNETT_RESAMPLE_X86
+  if (isa == TIsa::Avx2) return StorePairAvx2(rows, wa, tapsA, offB, wb, tapsB, n, da, db);
+#endif
+  Store(isa, rows, wa, tapsA, n, da);
+  Store(isa, rows + offB, wb, tapsB, n, db);
+}
+
 }  // namespace
 
 void SetResampleThreads(int32_t count) { GResampleThreads.store(std::max(count, 0), std::memory_order_relaxed); }
@@ -602,7 +705,14 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
   // lend none.
   const int64_t srcRowsPerOutRow = std::max<int64_t>(1, int64_t(srcRect.Height()) / outH);
   const int64_t work = srcRowsPerOutRow * (int64_t(cols) + int64_t(vw) * h.Groups * 4) + int64_t(vw) * wy.Stride;
-  const int32_t ringRows = *std::max_element(wy.Count.begin(), wy.Count.end());
+  // Neighbouring output rows whose taps overlap are stored together: the ring holds both.
+  auto pairs = [&](size_t y) {
+    return y + 1 < wy.First.size() && wy.First[y + 1] >= wy.First[y] && wy.First[y + 1] <= wy.First[y] + wy.Count[y] &&
+           wy.First[y] + wy.Count[y] <= wy.First[y + 1] + wy.Count[y + 1];
+  };
+  int32_t ringRows = 1;
+  for (size_t y = 0; y < wy.First.size(); ++y)
+    ringRows = std::max(ringRows, pairs(y) ? wy.First[y + 1] + wy.Count[y + 1] - wy.First[y] : wy.Count[y]);
   const size_t rowFloats = size_t(vw) * 4;
   ParallelRowBands(vh, work, GResampleThreads.load(std::memory_order_relaxed), [&](TRowBands& bands, int32_t band) {
     // The premultiplied row's slack past `cols` is read with weight 0; it is zeroed once so
@@ -614,9 +724,11 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
     // A slot's row stays valid from block to block: running through a band, the rows an output
     // row shares with the one before are reduced once.
     for (int32_t y0, y1; bands.Take(band, y0, y1);)
-      for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t y = y0; y < y1;) {
+        const bool two = y + 1 < y1 && pairs(size_t(y));
         const int32_t first = wy.First[size_t(y)], count = wy.Count[size_t(y)];
-        for (int32_t t = 0; t < count; ++t) {
+        const int32_t span = two ? wy.First[size_t(y) + 1] + wy.Count[size_t(y) + 1] - first : count;
+        for (int32_t t = 0; t < span; ++t) {
           const int32_t r = first + t;
           const size_t slot = size_t(r % ringRows);
           float* reduced = ring.get() + slot * rowFloats;
@@ -628,7 +740,13 @@ void ResampleRect(const TBitmap32& src, const TRect& srcRect, int32_t outW, int3
           }
           rows[size_t(t)] = reduced;
         }
-        Store(isa, rows.data(), &wy.W[size_t(y) * size_t(wy.Stride)], count, vw, out + size_t(y) * outStride);
+        const float* w = &wy.W[size_t(y) * size_t(wy.Stride)];
+        if (two)
+          StorePair(isa, rows.data(), w, count, wy.First[size_t(y) + 1] - first, w + wy.Stride, wy.Count[size_t(y) + 1],
+                    vw, out + size_t(y) * outStride, out + size_t(y + 1) * outStride);
+        else
+          Store(isa, rows.data(), w, count, vw, out + size_t(y) * outStride);
+        y += two ? 2 : 1;
       }
   });
 }
