@@ -496,14 +496,39 @@ __attribute__((target("avx2"))) void ReduceAvx2(const int16_t* pm, const THorizo
   }
 }
 
-// Two pixels' sums to straight colour, as StraightSse2.
-VARNETT_AVX2 __m256i StraightAvx2(__m256 v) {
+// Two pixels' sums to straight colour, as StraightSse2, given each pixel's alpha sum and
+// 255 over it in all four lanes.
+VARNETT_AVX2 __m256i StraightScaledAvx2(__m256 v, __m256 a, __m256 inv) {
   const __m256 keepColour = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0));
   const __m256 alphaScale = _mm256_setr_ps(0, 0, 0, 1.0f / 255.0f, 0, 0, 0, 1.0f / 255.0f);
-  const __m256 a = _mm256_permute_ps(v, 0xFF);
-  const __m256 scale = _mm256_or_ps(_mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(255.0f), a), keepColour), alphaScale);
+  const __m256 scale = _mm256_or_ps(_mm256_and_ps(inv, keepColour), alphaScale);
   return _mm256_cvtps_epi32(
       _mm256_andnot_ps(_mm256_cmp_ps(a, _mm256_set1_ps(127.5f), _CMP_LT_OQ), _mm256_mul_ps(v, scale)));
+}
+
+VARNETT_AVX2 __m256i StraightAvx2(__m256 v) {
+  const __m256 a = _mm256_permute_ps(v, 0xFF);
+  return StraightScaledAvx2(v, a, _mm256_div_ps(_mm256_set1_ps(255.0f), a));
+}
+
+// Pixels 0, 1 (in a) and 2, 3 (in b) as levels to d.
+VARNETT_AVX2 void PackAvx2(__m256i a, __m256i b, TColor32* d) {
+  const __m256i s = _mm256_packs_epi32(a, b);  // pixels 0 2 | 1 3
+  const __m256i c = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(s, s), _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(c));
+}
+
+// Eight pixels' sums (pixels 0, 1 in s[0], 2, 3 in s[1] and so on) to straight colour at d, as
+// StraightAvx2 but with one division for all eight alphas.
+VARNETT_AVX2 void StraightEightAvx2(const __m256 (&s)[4], TColor32* d) {
+  // Alphas of pixels 0 2 4 6 | 1 3 5 7.
+  const __m256 alphas =
+      _mm256_shuffle_ps(_mm256_shuffle_ps(s[0], s[1], 0xFF), _mm256_shuffle_ps(s[2], s[3], 0xFF), 0x88);
+  const __m256 inv = _mm256_div_ps(_mm256_set1_ps(255.0f), alphas);
+  PackAvx2(StraightScaledAvx2(s[0], _mm256_permute_ps(alphas, 0x00), _mm256_permute_ps(inv, 0x00)),
+           StraightScaledAvx2(s[1], _mm256_permute_ps(alphas, 0x55), _mm256_permute_ps(inv, 0x55)), d);
+  PackAvx2(StraightScaledAvx2(s[2], _mm256_permute_ps(alphas, 0xAA), _mm256_permute_ps(inv, 0xAA)),
+           StraightScaledAvx2(s[3], _mm256_permute_ps(alphas, 0xFF), _mm256_permute_ps(inv, 0xFF)), d + 4);
 }
 
 // The vertical sums of pixels x and x + 1.
@@ -512,13 +537,6 @@ VARNETT_AVX2 __m256 VerticalAvx2(const float* const* rows, const float* w, int32
   for (int32_t t = 1; t < taps; ++t)
     s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_loadu_ps(rows[t] + 4 * x), _mm256_set1_ps(w[t])));
   return s;
-}
-
-// Pixels 0, 1 (in a) and 2, 3 (in b) as levels to d.
-VARNETT_AVX2 void PackAvx2(__m256i a, __m256i b, TColor32* d) {
-  const __m256i s = _mm256_packs_epi32(a, b);  // pixels 0 2 | 1 3
-  const __m256i c = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(s, s), _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(c));
 }
 
 __attribute__((target("avx2"))) void StoreAvx2(const float* const* rows, const float* w, int32_t taps, int32_t n,
@@ -534,8 +552,7 @@ __attribute__((target("avx2"))) void StoreAvx2(const float* const* rows, const f
       const __m256 wt = _mm256_set1_ps(w[t]);
       for (int32_t k = 0; k < 4; ++k) s[k] = _mm256_add_ps(s[k], _mm256_mul_ps(_mm256_loadu_ps(r + 8 * k), wt));
     }
-    PackAvx2(StraightAvx2(s[0]), StraightAvx2(s[1]), d + x);
-    PackAvx2(StraightAvx2(s[2]), StraightAvx2(s[3]), d + x + 4);
+    StraightEightAvx2(s, d + x);
   }
   for (; x + 4 <= n; x += 4)
     PackAvx2(StraightAvx2(VerticalAvx2(rows, w, taps, x)), StraightAvx2(VerticalAvx2(rows, w, taps, x + 2)), d + x);
@@ -574,10 +591,8 @@ __attribute__((target("avx2"))) void StorePairAvx2(const float* const* rows, con
       }
     }
     AddRowsAvx2(rowsB, wb, tapsA - offB, tapsB, x, b);
-    PackAvx2(StraightAvx2(a[0]), StraightAvx2(a[1]), da + x);
-    PackAvx2(StraightAvx2(a[2]), StraightAvx2(a[3]), da + x + 4);
-    PackAvx2(StraightAvx2(b[0]), StraightAvx2(b[1]), db + x);
-    PackAvx2(StraightAvx2(b[2]), StraightAvx2(b[3]), db + x + 4);
+    StraightEightAvx2(a, da + x);
+    StraightEightAvx2(b, db + x);
   }
   StoreAvx2(rows, wa, tapsA, n, da, x);
   StoreAvx2(rowsB, wb, tapsB, n, db, x);
