@@ -623,10 +623,6 @@ void Reduce(TIsa isa, const TColor32* row, int32_t cols, int16_t* pm, const THor
 #if defined(__GNUC__)
     for (size_t l = lines * size_t(o0) / size_t(outCols), e = lines * size_t(o1) / size_t(outCols); l < e; ++l)
       __builtin_prefetch(static_cast<const char*>(next) + l * kLine);
-    // The next chunk's sums land in a ring row last touched many rows ago: claimed ahead, so
-    // that the stores do not wait on it.
-    for (int32_t o = o1; o < std::min(outCols, o1 + kChunk); o += int32_t(kLine / (4 * sizeof(float))))
-      __builtin_prefetch(out + 4 * o, 1);
 #endif
     const int32_t from = 4 * h.Block[size_t(o0)];
     // Whole steps of eight pixels (every build the same range), so that the vector loops leave
