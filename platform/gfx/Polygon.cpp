@@ -271,10 +271,6 @@ void PaintedShape::mergeInto(TBitmap32& bitmap, int32_t dx, int32_t dy) const {
   mergeRows(bitmap, dx, dy, 0, bitmap.Height());
 }
 
-void PaintedShape::mergeShadeInto(TBitmap32& bitmap, TColor32 colour, int32_t dx, int32_t dy) const {
-  mergeRows(bitmap, dx, dy, 0, bitmap.Height(), &colour);
-}
-
 void PaintedShape::mergeRows(TBitmap32& bitmap, int32_t dx, int32_t dy, int32_t rowFrom, int32_t rowTo,
                              const TColor32* shade) const {
   for (const Piece& p : FPieces) MergePicture(bitmap, p.image, p.x + dx, p.y + dy, shade, rowFrom, rowTo);
@@ -374,12 +370,19 @@ void PaintBatch::run() {
   int32_t threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
   threads = int32_t(std::min<double>({double(threads), double(jobs.size()), std::max(1.0, total / (1 << 18))}));
   if (inPool || threads <= 1) {
+    // The gradients and patterns go over in one hand-over together, not one each.
+    bool anyPooled = false;
     for (Job& j : jobs) {
       if (j.pooled && !inPool)
-        OnPoolThread([&] { paint(j); });
+        anyPooled = true;
       else
         paint(j);
     }
+    if (anyPooled)
+      OnPoolThread([&] {
+        for (Job& j : jobs)
+          if (j.pooled) paint(j);
+      });
     return;
   }
   // The dearest first, so that no thread is left with a large one at the end. Gradients and

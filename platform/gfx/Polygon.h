@@ -108,11 +108,9 @@ class PaintedShape {
   bool isEmpty() const;
   // "Over" into the bitmap inside its clip rectangle, every picture moved by (dx, dy).
   void mergeInto(TBitmap32& bitmap, int32_t dx = 0, int32_t dy = 0) const;
-  // The same in one colour: each pixel's alpha (times the colour's) with the colour's RGB, as
-  // painting the shape in that colour gives when its own colours are opaque.
-  void mergeShadeInto(TBitmap32& bitmap, TColor32 colour, int32_t dx = 0, int32_t dy = 0) const;
-  // Either into the rows [rowFrom, rowTo) only, so that several threads can merge a bitmap's
-  // rows; with shade, in that colour.
+  // The same into the rows [rowFrom, rowTo) only, so that several threads can merge a bitmap's
+  // rows. With shade, in that one colour: each pixel's alpha (times the colour's) with the
+  // colour's RGB, as painting the shape in that colour gives when its own colours are opaque.
   void mergeRows(TBitmap32& bitmap, int32_t dx, int32_t dy, int32_t rowFrom, int32_t rowTo,
                  const TColor32* shade = nullptr) const;
 

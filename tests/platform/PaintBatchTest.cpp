@@ -144,7 +144,7 @@ TEST(PaintBatch, PicturesMergeLikeDirectPaintingAnywhere) {
     PaintBatch batch(TRect(-10, -10, got.Width() + 10, got.Height() + 10));
     const PaintedShape& inside = batch.fill(shape, GradientFill{kColours, 30});
     batch.run();
-    inside.mergeShadeInto(got, clBlack32, dx, dy);
+    inside.mergeRows(got, dx, dy, 0, got.Height(), &clBlack32);
     int worst = 0;
     for (int32_t i = 0; i < got.Width() * got.Height(); ++i) {
       const TColor32 a = got.Bits()[i], b = want.Bits()[i];
