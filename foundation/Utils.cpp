@@ -264,7 +264,13 @@ bool PointInTriangle(const TFloatPoint& a, const TFloatPoint& b, const TFloatPoi
 
 bool PointInQuad(const TFloatPoint& Q1, const TFloatPoint& Q2, const TFloatPoint& Q3, const TFloatPoint& Q4,
                  const TFloatPoint& P) {
-  return PointInTriangle(Q1, Q2, Q3, P) || PointInTriangle(Q1, Q3, Q4, P);
+  if (PointInTriangle(Q1, Q2, Q3, P) || PointInTriangle(Q1, Q3, Q4, P)) return true;
+  // The diagonal Q1 Q3 is an edge of both triangles, so neither counts it; inside the quad it is
+  // inside all the same, or a shape hit-tested this way could not be hit along that line.
+  if (Orientation(Q1, Q3, P) != 0) return false;
+  const int o1 = Orientation(Q1, Q2, P), o2 = Orientation(Q2, Q3, P);
+  const int o3 = Orientation(Q3, Q4, P), o4 = Orientation(Q4, Q1, P);
+  return o1 != 0 && o1 == o2 && o2 == o3 && o3 == o4;
 }
 
 // Thumbnail grid and bitmaps ---------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "vexengine/VexFormat.h"
 
+#include <optional>
+
 #include "foundation/Utils.h"
 #include "vexengine/VexGraphicEx.h"
 #include "vexengine/VexXml.h"
@@ -100,12 +102,18 @@ void TVexFormatPage::ChangeFormatName(const QString& Value, const QString& OldVa
 }
 
 void TVexFormatPage::ChangeSize(TFloatPoint Value, TFloatPoint OldValue) {
+  // The view is held over the format's change and its pages' resize, so it is brought up to
+  // date once, not once for the pages and again for the format.
+  auto* owner = vex::As<TVexObject2>(Owner());
+  std::optional<VexUpdateScope> held;
+  if (owner) held.emplace(*owner, 0);
   // The pages the view resizes join this note, so one undo takes back the format and its pages.
   JournalledChange(2, [&](TVexHistoryNote* Note) {
     if (Note) Note->SetValue(this, kSize, Value, OldValue, false);
     mSize = Value;
     if (auto* view = dynamic_cast<IVexPageSizeSink*>(Owner())) view->PageSizeChanged(Value);
   });
+  if (held) held->Close();
 }
 
 void TVexFormatPage::AssignData(const TVexObject* From, const TVexObject* Target) {

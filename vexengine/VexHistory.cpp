@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <type_traits>
 
 #include "vexengine/VexKeys.h"
@@ -294,8 +295,83 @@ bool TVexHistoryNote::GetValue(const TVexObject* Obj, const VexKeyName& Name, TV
       Obj, Name, Action, {{{u"X1", &Value.Left}, {u"Y1", &Value.Top}, {u"X2", &Value.Right}, {u"Y2", &Value.Bottom}}});
 }
 
+namespace {
+TVexUpdatable* UpdatableOf(TVexObject* o) {
+  if (TVexObject2* o2 = vex::As<TVexObject2>(o)) return o2;
+  return vex::As<TVexObjectList2>(o);
+}
+
+// Holds every owner above a note's targets in one update bracket while the note is applied, so
+// the page, the document and the view showing them are brought up to date once for the whole
+// step rather than once per object (a step can reach thousands of layers).
+class OwnersHeld {
+ public:
+  explicit OwnersHeld(const std::vector<TVexObjectRef>& targets) {
+    std::unordered_map<TVexObject*, int> depthOf;
+    std::vector<TVexObject*> chain;
+    for (const TVexObjectRef& ref : targets) {
+      TVexObject* o = ref.Get();
+      if (!o) continue;
+      chain.clear();
+      int known = -1;  // depth of the first owner met that was held already
+      for (TVexObject* p = o->Owner(); p; p = p->Owner()) {
+        if (auto it = depthOf.find(p); it != depthOf.end()) {
+          known = it->second;
+          break;
+        }
+        chain.push_back(p);
+      }
+      // chain runs upwards: its last owner sits just below the known one, or is the root.
+      for (size_t i = chain.size(); i-- > 0;) {
+        known = known + 1;
+        depthOf.emplace(chain[i], known);
+        if (TVexUpdatable* u = UpdatableOf(chain[i])) mHeld.push_back({TVexObjectRef(chain[i]), known, u});
+      }
+    }
+    // The deepest close first: each owner's cycle then runs after its children's, once.
+    std::stable_sort(mHeld.begin(), mHeld.end(), [](const Held& a, const Held& b) { return a.Depth > b.Depth; });
+    for (Held& h : mHeld) h.Object->BeginUpdate();
+  }
+  ~OwnersHeld() {
+    for (Held& h : mHeld) {
+      if (!h.Ref.Get()) continue;  // freed while the note was applied
+      try {
+        h.Object->EndUpdate(0);
+      } catch (...) {  // only a failure path gets here: the first failure is the one reported
+      }
+    }
+  }
+  // Ends the brackets in order; a failure in one still closes the rest, then is passed on.
+  void Close() {
+    std::exception_ptr first;
+    std::vector<Held> held = std::move(mHeld);
+    mHeld.clear();
+    for (Held& h : held) {
+      if (!h.Ref.Get()) continue;
+      try {
+        h.Object->EndUpdate(0);
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    }
+    if (first) std::rethrow_exception(first);
+  }
+  OwnersHeld(const OwnersHeld&) = delete;
+  OwnersHeld& operator=(const OwnersHeld&) = delete;
+
+ private:
+  struct Held {
+    TVexObjectRef Ref;
+    int Depth;
+    TVexUpdatable* Object;
+  };
+  std::vector<Held> mHeld;
+};
+}  // namespace
+
 void TVexHistoryNote::ApplyNote(TVexHistoryAction Action) {
   VexJournalOff off(mHistory);
+  OwnersHeld owners(mTargetList);
   // No target joins while the journal is off, so the list stays put; targets freed meanwhile
   // read nullptr and are skipped.
   for (size_t k = mTargetList.size(); k-- > 0;) {
@@ -315,6 +391,7 @@ void TVexHistoryNote::ApplyNote(TVexHistoryAction Action) {
     }
     if (ref.Get()) o2->EndUpdate(2);
   }
+  owners.Close();
 }
 
 // ---- TVexHistory

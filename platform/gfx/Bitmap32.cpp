@@ -35,9 +35,14 @@ bool TBitmap32::Allocate(int32_t w, int32_t h, bool fill) {
   const size_t n = size_t(w) * size_t(h);
   if (w == FWidth && h == FHeight) {
     if (fill) std::fill(FBits.begin(), FBits.end(), TColor32());
-  } else if (fill) {
+  } else if (fill && n >= FBits.capacity() / 2) {
     FBits.assign(n, TColor32());
     if (n == 0) FBits.shrink_to_fit();
+  } else if (fill) {
+    // Far smaller than the store: a fresh one, so a layer shrunk from a large picture does not
+    // keep holding the large picture's memory.
+    decltype(FBits) bits(n, TColor32());
+    FBits = std::move(bits);
   } else {
     // A fresh store rather than a resized one: no old pixels are copied over.
     decltype(FBits) bits;

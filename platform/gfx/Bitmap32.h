@@ -59,6 +59,8 @@ class TBitmap32 {
 
   TColor32* Bits() { return FBits.data(); }
   const TColor32* Bits() const { return FBits.data(); }
+  // The bytes the pixel store holds, which may exceed the pixels it shows.
+  size_t CapacityBytes() const { return FBits.capacity() * sizeof(TColor32); }
   TColor32* ScanLine(int32_t y) { return FBits.data() + size_t(y) * size_t(FWidth); }
   const TColor32* ScanLine(int32_t y) const { return FBits.data() + size_t(y) * size_t(FWidth); }
 

@@ -282,14 +282,21 @@ TEST(PointInQuadTest, InsideOutsideAndEdges) {
   };
   for (const Case c : {Case{FloatPoint(7, 3), true},
                        {FloatPoint(3, 7), true},
-                       {FloatPoint(5, 5), false},  // on the shared diagonal Q1 Q3
+                       {FloatPoint(5, 5), true},  // on the shared diagonal Q1 Q3: inside the square
+                       {FloatPoint(2, 2), true},
+                       {FloatPoint(12, 12), false},  // on the diagonal's line, past Q3
+                       {FloatPoint(-2, -2), false},  // and before Q1
+                       {FloatPoint(10, 10), false},  // the diagonal's own ends are corners
                        {FloatPoint(5, 0), false},
                        {FloatPoint(0, 0), false},
                        {FloatPoint(11, 5), false},
                        {FloatPoint(-1, -1), false}})
     EXPECT_EQ(PointInQuad(q1, q2, q3, q4, c.p), c.inside) << c.p.X << "," << c.p.Y;
-  // The same square given the other way round.
+  // The same square given the other way round, its diagonal too.
   EXPECT_TRUE(PointInQuad(q1, q4, q3, q2, FloatPoint(7, 3)));
+  EXPECT_TRUE(PointInQuad(q1, q4, q3, q2, FloatPoint(5, 5)));
+  // A turned, stretched quad: the middle of its Q1 Q3 diagonal is inside.
+  EXPECT_TRUE(PointInQuad(FloatPoint(0, 0), FloatPoint(8, 2), FloatPoint(10, 12), FloatPoint(1, 9), FloatPoint(5, 6)));
 }
 
 // Thumbnail grid and bitmaps -----------------------------------------------------------------

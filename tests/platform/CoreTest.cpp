@@ -87,6 +87,33 @@ TEST(Bitmap32Test, SetSizeZeroFillsAndRefusesGiantSizes) {
   EXPECT_EQ(b.ClipRect, TRect(0, 0, 4, 4));
 }
 
+TEST(Bitmap32Test, ShrinkingFarGivesTheStoreBackAndSmallShrinksKeepIt) {
+  struct Case {
+    int fromW, fromH, toW, toH;
+    size_t capacityAfter;  // bytes
+  };
+  for (const Case c : {Case{100, 100, 6, 4, 6 * 4 * 4},     // a layer placed far smaller than it was made
+                       {100, 100, 100, 40, 100 * 40 * 4},   // below half: given back
+                       {100, 100, 100, 60, 100 * 100 * 4},  // above half: kept, no new store
+                       {100, 100, 0, 0, 0}}) {
+    for (const bool fill : {true, false}) {
+      TBitmap32 b;
+      ASSERT_TRUE(b.SetSize(c.fromW, c.fromH));
+      ASSERT_EQ(b.CapacityBytes(), size_t(c.fromW) * c.fromH * 4);
+      if (fill)
+        b.SetSize(c.toW, c.toH);
+      else
+        b.SetSizeForOverwrite(c.toW, c.toH);
+      // A store written afresh always fits its pixels; a filled one keeps a modest excess.
+      const size_t expected = fill ? c.capacityAfter : size_t(c.toW) * c.toH * 4;
+      EXPECT_EQ(b.CapacityBytes(), expected) << c.toW << "x" << c.toH << (fill ? " fill" : " overwrite");
+      if (fill && c.toW > 0) {
+        EXPECT_EQ(b.Pixel(c.toW - 1, c.toH - 1), clTransparent32);
+      }
+    }
+  }
+}
+
 TEST(AppPathsTest, ProcessTempFolderIsPrivateAndFollowsTheSystemFolder) {
   const QString t = ProcessTempFolder();
   ASSERT_FALSE(t.isEmpty());

@@ -399,6 +399,33 @@ TEST_F(VexViewTest, APrintFormatResizeIsOneUndoStepOverEveryPageAndItsLayers) {
   EXPECT_EQ(Bytes(view), after);
 }
 
+TEST_F(VexViewTest, UndoAndRedoOfAStepOverManyLayersRepaintTheViewOnce) {
+  TRecordingCanvas canvas;
+  view->Empty();
+  view->Resize(400, 300);
+  view->History->SetEnable(true);
+  for (int i = 0; i < 40; ++i) Square(PageAt(view, 0), FloatRect(10 + i * 5, 10, 30 + i * 5, 40));
+  vexCreate<TVexPage>(view->Pages());
+  const QByteArray before = Bytes(view);
+  view->SetCanvas(&canvas);
+  canvas.Presents = 0;
+  view->Format()->SetSize(FloatPoint(400, 300));
+  EXPECT_EQ(canvas.Presents, 1);
+  const QByteArray after = Bytes(view);
+  const TBitmap32 shownAfter = canvas.Last;
+
+  canvas.Presents = 0;
+  view->History->Undo();
+  EXPECT_EQ(canvas.Presents, 1);
+  EXPECT_EQ(Bytes(view), before);
+  canvas.Presents = 0;
+  view->History->Redo();
+  EXPECT_EQ(canvas.Presents, 1);
+  EXPECT_EQ(Bytes(view), after);
+  EXPECT_EQ(Pixels(canvas.Last), Pixels(shownAfter));
+  view->SetCanvas(nullptr);
+}
+
 TEST_F(VexViewTest, TheHistoryActionReachesTheHostWithTheViewAsSender) {
   std::vector<std::pair<TVexObject*, TVexHistoryAction>> seen;
   view->OnHistoryAction = [&](TVexObject* s, TVexHistoryAction a) { seen.emplace_back(s, a); };
