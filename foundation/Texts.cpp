@@ -185,6 +185,12 @@ static_assert(std::size(kInterfaceTexts) == 150);
 
 std::span<const TTextEntry> InterfaceTextTable() { return kInterfaceTexts; }
 
+QString BuiltInText(const QString& Text) {
+  for (const TTextEntry& E : kInterfaceTexts)
+    if (E.Text == &Text) return QString::fromUtf16(E.BuiltIn);
+  return QString();
+}
+
 QString ProductName;
 const QString ProgramVersion = QStringLiteral("2.15");
 const QString WizardTemplateName = QStringLiteral("Wizard");

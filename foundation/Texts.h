@@ -24,6 +24,9 @@ struct TTextEntry {
 
 // All 150 texts in the order they are loaded.
 std::span<const TTextEntry> InterfaceTextTable();
+// The built-in text of a text of the table (its Russian default, whatever language is loaded);
+// an empty string for a string that is not one of the table's.
+QString BuiltInText(const QString& Text);
 
 // "SHELL"
 extern QString SHELL_VIDEO, SHELL_DOC, SHELL_IMAGES, SHELL_MUSIC;
