@@ -109,11 +109,17 @@ void TstrLayer::draw() {
       H = Round(H - sy);
     }
   }
-  h = Round(H);
-  w = Round(W);
+  // A caption longer than a bitmap may be (a few hundred letters at the usual heights) keeps
+  // what fits from its top left; the rest is cut off rather than the whole caption lost.
+  const auto Side = [](double Extent) {
+    if (!(Extent > 0)) return 0;
+    return Extent < TBitmap32::kMaxSide ? Round(Extent) : TBitmap32::kMaxSide;
+  };
+  w = Side(W);
+  h = Side(H);
+  FClipped = !(W <= TBitmap32::kMaxSide + 0.5) || !(H <= TBitmap32::kMaxSide + 0.5);
   // Every pixel is set by the clearing below.
   if (!Bitmap().SetSizeForOverwrite(w, h)) {
-    // Too large for a bitmap (an absurd contour or shadow): nothing to show.
     w = h = 0;
     return;
   }
