@@ -24,6 +24,7 @@
 #include "show/Templates.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/MainFormHarness.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedSlideSource.h"
 #include "tests/support/TestEnv.h"
 
@@ -170,6 +171,7 @@ TEST_F(TemplatePreviewOnScreen, AMovingTemplateStartsAgainEachTimeItsMotionEnds)
     Highest = std::max(Highest, Frame);
     Last = Frame;
   }
+  fixtures::SaveScreenshot(*H.Form, QStringLiteral("title-slides-tab.png"));
   EXPECT_GE(Restarts, 2);
   EXPECT_GT(Highest, 10);
   EXPECT_TRUE(Surface.OpenGL().Playing());

@@ -34,6 +34,7 @@
 #include "tests/editors/EditorTestSupport.h"
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/GlTest.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
@@ -261,6 +262,8 @@ TEST_F(SlideContent, ATenThousandLetterCaptionIsDrawnInPartAndSelectable) {
   ASSERT_NE(F->RubLayer, nullptr);
   EXPECT_TRUE(F->RubLayer->Visible());
   EXPECT_EQ(F->RubLayer->ChildLayer(), T);
+  QApplication::processEvents();
+  fixtures::SaveScreenshot(*F, QStringLiteral("editor-long-caption.png"));
   // Said in the status line only, never in a box; a short text takes the note away.
   EXPECT_TRUE(Ui.Messages().empty());
   F->EditText->setText(QStringLiteral("Short"));

@@ -15,6 +15,7 @@
 #include "tests/editors/SettingsTestSupport.h"
 #include "tests/support/FakeAudioEngine.h"
 #include "tests/support/FakeMainForm.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/ShowFixtures.h"
 #include "tests/support/TestEnv.h"
@@ -261,6 +262,9 @@ TEST_F(Settings, TheEffectsPageIsStoredAsTheDefaultsAndOnTheSlides) {
       f.EffectsPanel->TrackBarEffectZoom->setValue(30);
       f.EffectsPanel->TrackBarEffectPanX->setValue(-20);
       if (ApplyAll) f.EffectsPanel->ButtonApplyEffects->click();
+      f.SetActivePage(2);
+      f.show();
+      fixtures::SaveScreenshot(f, QStringLiteral("settings-effects-ticked.png"));
       EXPECT_EQ(Save(f), kSettingsSavedRepaint);
     }
     EXPECT_TRUE(show.EffectsObject.PanZoomEnabled);
@@ -280,6 +284,10 @@ TEST_F(Settings, TheEffectsPageIsStoredAsTheDefaultsAndOnTheSlides) {
     EXPECT_TRUE(g.EffectsPanel->RowChecked(kEffectRowPanZoom));
     EXPECT_EQ(g.EffectsPanel->TrackBarEffectZoom->value(), 30);
     EXPECT_EQ(g.EffectsPanel->TrackBarEffectPanX->value(), -20);
+    g.SetActivePage(2);
+    g.show();
+    fixtures::SaveScreenshot(g, QStringLiteral("settings-effects-reopened.png"));
+    g.hide();
     show.ClearSlides();
     show.EffectsObject.Assign(nullptr);
   }

@@ -36,6 +36,7 @@
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LanguageCoverage.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/ShowFixtures.h"
 #include "tests/support/Spin.h"
@@ -838,6 +839,7 @@ TEST_F(WizardFixture, TheTypedTitleAndFinalTextsReachTheShowInEveryLanguage) {
     TFormWizardNull W(Main, Show);
     W.SetRandom([](int) { return 1; });
     W.ShowModalEx(true);
+    W.show();  // on screen, as its modal run shows it
     W.ButtonSave1Click();
     ASSERT_EQ(W.Pages().currentIndex(), wpTitleSlide);
     TWizardTitlePages& Pages = W.TitlePages();
@@ -849,6 +851,7 @@ TEST_F(WizardFixture, TheTypedTitleAndFinalTextsReachTheShowInEveryLanguage) {
       return Texts;
     };
     EXPECT_EQ(Captions(TWizardTitlePages::kTitle), QStringList({DEF_SLIDE_TITLE_TITLE, DEF_SLIDE_SUBTITLE_TITLE}));
+    fixtures::SaveScreenshot(W, QStringLiteral("wizard-placeholders-%1.png").arg(QLatin1String(L.Name)));
     const auto Type = [&](const char* Edit, const QString& Text) {
       auto* E = W.findChild<QLineEdit*>(QString::fromLatin1(Edit));
       ASSERT_NE(E, nullptr) << Edit;
@@ -858,6 +861,7 @@ TEST_F(WizardFixture, TheTypedTitleAndFinalTextsReachTheShowInEveryLanguage) {
     Type("EditTitleSlideTitle", QStringLiteral("Our summer"));
     Type("EditTitleSlideSubTitle", QStringLiteral("By the sea"));
     EXPECT_EQ(Captions(TWizardTitlePages::kTitle), QStringList({"Our summer", "By the sea"}));
+    fixtures::SaveScreenshot(W, QStringLiteral("wizard-title-%1.png").arg(QLatin1String(L.Name)));
     W.ButtonNextClick();
     ASSERT_EQ(W.Pages().currentIndex(), wpFinalSlide);
     EXPECT_EQ(Captions(TWizardTitlePages::kFinal), QStringList({DEF_SLIDE_TITLE_FINAL, DEF_SLIDE_SUBTITLE_FINAL}));
