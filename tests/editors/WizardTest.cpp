@@ -30,6 +30,7 @@
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
 #include "imaging/strLayer.h"
+#include "platform/widgets/WidgetTranslators.h"
 #include "show/NamedErrors.h"
 #include "show/ShowTemplates.h"
 #include "show/SlideShow.h"
@@ -822,6 +823,7 @@ TEST_F(WizardFixture, TheTypedTitleAndFinalTextsReachTheShowInEveryLanguage) {
     ~TRestore() { RestoreBuiltInTexts(); }
   } Restore;
   langcheck::ShipAllLanguages(Dir() + QStringLiteral("/prog"));
+  InstallWidgetTranslators();  // as the program's start does
   const QString Shipped = Dir() + QStringLiteral("/prog/Templates/Wizard/");
   QDir().mkpath(Shipped);
   for (const char* F : {"Template.vntf", "Template.jpg", "Background.jpg"})
