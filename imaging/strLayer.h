@@ -2,8 +2,8 @@
 // The caption: one text rendered from glyph outlines into a bitmap, with an optional contour
 // around the letters, an optional hard drop shadow and a letter fill of one colour, a
 // multi-colour gradient or a tiled texture. The bitmap is cut to the ink of the text plus
-// contour and shadow, so callers draw first and then place the layer by w and h. A caption
-// wider or taller than the largest bitmap is drawn as far as that bitmap reaches.
+// contour and shadow, so callers draw first and then place the layer by w and h. A line longer
+// than the largest bitmap is drawn as far as that bitmap reaches.
 
 #include <QString>
 
@@ -51,7 +51,7 @@ class TstrLayer : public TBitmapLayer {
   // FontHeight and " " for an empty CalcText. With a gradient preset row in GradIndex, the
   // row's colours are copied into Gradcolors.
   void draw();
-  // Whether the last draw cut the caption at the largest bitmap side (w or h is that side).
+  // Whether the last draw cut the caption at the largest bitmap side (w is then that side).
   bool Clipped() const { return FClipped; }
   // Scales FontHeight so that the next draw gives a bitmap of about offeredh pixels height.
   // Does nothing while the bitmap has no height or for a height that is not a finite number.
