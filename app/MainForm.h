@@ -404,6 +404,10 @@ class TMainForm : public QMainWindow, public IMainForm {
   void InsertTemplateAt(int Index);
   // Stops a template that plays on the preview window's player and frees the played slide.
   void ReleaseTemplateSlide();
+  // Starts the template slide on Player and starts it again each time its motion has run
+  // through, for as long as the same slide is previewed there: the player holds a single slide
+  // at its end, the preview of a title template keeps it moving.
+  void PlayTemplateSlide(TPlayerSlideShow* Player);
   std::unique_ptr<TSlide> FTemplateSlide;
   // --- end of the photo browser block ---
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include "platform/ui/UiService.h"
 #include "playback/OpenGLPlayer.h"
 #include "playback/PlayerSlideShow.h"
+#include "playback/VexSlideShow.h"
 #include "show/ShowTemplates.h"
 #include "show/SlideCompositor.h"
 #include "show/SlideObjects.h"
@@ -102,6 +104,30 @@ void TMainForm::ReleaseTemplateSlide() {
   FTemplateSlide.reset();
 }
 
+void TMainForm::PlayTemplateSlide(TPlayerSlideShow* Player) {
+  const TSlide* Played = FTemplateSlide.get();
+  Player->StartSlide(FTemplateSlide.get(), true, true);
+  TOpenGLPlayer* Surface = Player->ImageTE;
+  if (!Surface || !Player->IsPlaying()) return;
+  const std::function<void()> Hold = Surface->OnFinishOpenGL;
+  const auto AtEnd = [this, Player, Played, Hold] {
+    if (Hold) Hold();
+    // The animator stops itself after this call: the start again waits for the event loop.
+    QTimer::singleShot(0, this, [this, Player, Played] {
+      if (!FTemplateSlide || FTemplateSlide.get() != Played || PreviewPlayer() != Player || !Player->IsPlaying() ||
+          !Player->IsModeSlide())
+        return;
+      try {
+        PlayTemplateSlide(Player);
+      } catch (...) {
+        // A player that cannot start again keeps the picture it holds.
+      }
+    });
+  };
+  Surface->OnFinishOpenGL = AtEnd;
+  Surface->OpenGL().OnFinishAnimate = AtEnd;
+}
+
 void TMainForm::BrowserTemplatesImageSelect(int Index) {
   const TThumbGrid::TItem* I = FBrowserTemplates->Item(Index);
   if (!I) return;
@@ -122,7 +148,7 @@ void TMainForm::BrowserTemplatesImageSelect(int Index) {
     // next stop of the preview frees it.
     FTemplateSlide = std::move(Slide);
     try {
-      if (TPlayerSlideShow* P = PreviewPlayer()) P->StartSlide(FTemplateSlide.get(), true, true);
+      if (TPlayerSlideShow* P = PreviewPlayer()) PlayTemplateSlide(P);
     } catch (...) {
       // A player that cannot start leaves the preview as it was.
     }

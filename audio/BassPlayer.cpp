@@ -1,5 +1,7 @@
 #include "audio/BassPlayer.h"
 
+#include "foundation/Helpers.h"
+#include "foundation/Texts.h"
 #include "platform/core/Math.h"
 
 #include <QMetaObject>
@@ -153,7 +155,16 @@ bool TBassPlayer::Play() {
   if (StreamHandle == 0) return false;
   SetVolume(FVolume);
   UpdateVolume();
-  if (!BassDLL->ChannelPlay(StreamHandle, false)) return false;
+  if (!BassDLL->ChannelPlay(StreamHandle, false)) {
+    // No sound device (none, a remote session, a broken sound server): the tracks stay and
+    // reach the video; the user is told once, and never that the file is at fault.
+    const int Code = BassDLL->ErrorGetCode();
+    if ((Code == AudioError::Init || Code == AudioError::Driver) && !FOutputNoticeShown) {
+      FOutputNoticeShown = true;
+      ShowWarningMessage(MSG_NO_SOUND_OUTPUT);
+    }
+    return false;
+  }
   FMode = bsmPlay;
   return true;
 }

@@ -6,7 +6,8 @@
 //
 // The audio library is loaded by Init from BassLibrary (platform/audio/AudioEngine.h). While
 // it is not loaded, every operation that needs it throws EBassPlayerError with the message
-// "Не найден компонент для воспроизведения аудио.".
+// "Не найден компонент для воспроизведения аудио.". Without a sound output files still open
+// (for their length, for a video); Play then fails, and the first such failure says so.
 //
 // The player lives on the user-interface thread and is used only there. The audio library
 // reports the end of a stream on its own thread; the player carries that over to its own
@@ -136,5 +137,6 @@ class TBassPlayer : public QObject {
   int64_t FFaderOut = 0;
   int64_t FMaxPosition = 0;
   int64_t FMinPosition = 0;
+  bool FOutputNoticeShown = false;  // the missing sound output was reported
   std::unique_ptr<TVolumeControlThread> VolumeControlThread;
 };

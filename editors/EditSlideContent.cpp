@@ -266,6 +266,7 @@ void TEditSlideForm::RedrawSelectedText() {
   Text->SetLocation(FloatRect(Old.Left, Old.Top, Old.Left + float(Text->w), Old.Top + float(Text->h)));
   RubLayer->SetChildLayer(Text);
   RubLayer->SetVisible(true);
+  NoteClippedCaptions();
 }
 
 void TEditSlideForm::AddTexTsButtonClick() {
@@ -296,6 +297,7 @@ void TEditSlideForm::DelTexTsButtonClick() {
   if (Text == nullptr) return;
   RemoveFrame();
   Canvas.Layers().Remove(Text);
+  NoteClippedCaptions();
   Modified = true;
   UpdateComponents();
 }
@@ -477,6 +479,7 @@ void TEditSlideForm::Timer2Timer() {
   Text->SetLocation(FloatRect(float(L), float(T), float(L + Text->w), float(T + Text->h)));
   RubLayer->SetChildLayer(Text);
   RubLayer->SetVisible(true);
+  NoteClippedCaptions();
   Modified = true;
 }
 
@@ -566,6 +569,7 @@ void TEditSlideForm::ItemPasteClick() {
   Text->draw();
   Text->SetLocation(FloatRect(Old.Left, Old.Top, Old.Left + float(Text->w), Old.Top + float(Text->h)));
   Image32MouseDown(Text);
+  NoteClippedCaptions();
   Modified = true;
 }
 

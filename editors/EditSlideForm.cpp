@@ -254,6 +254,9 @@ void TEditSlideForm::BuildWindow() {
     StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     StatusRow->addWidget(StatusPanels[i]);
   }
+  StatusNote = new QLabel(Status);
+  StatusNote->setObjectName(QStringLiteral("StatusNote"));
+  StatusRow->addWidget(StatusNote);
   StatusRow->addStretch();
   TemplateButton = new QPushButton(QStringLiteral("Сохранить как заставку"), this);
   TemplateButton->setObjectName(QStringLiteral("TemplateButton"));
@@ -1122,6 +1125,15 @@ void TEditSlideForm::UpdateImageAndCaptions() {
     Text->SetLocation(FloatRect(R.Left, R.Top, R.Left + float(Text->w), R.Top + float(Text->h)));
     if (Band) Band->SetChildLayer(Text);
   }
+  NoteClippedCaptions();
+}
+
+void TEditSlideForm::NoteClippedCaptions() {
+  bool Clipped = false;
+  for (int i = 0; i < Canvas.Layers().Count(); ++i)
+    if (auto* Text = dynamic_cast<TstrLayer*>(Canvas.Layers().Items(i)); Text && Text->Clipped()) Clipped = true;
+  // A line that stays while it holds, rather than a message at every keystroke.
+  StatusNote->setText(Clipped ? MSG_CAPTION_CLIPPED : QString());
 }
 
 // Window events ---------------------------------------------------------------------------------

@@ -89,6 +89,8 @@ class TEditSlideForm : public QDialog {
   void UpdateComponents();
   bool ConfirmAutoTextEdit(TstrLayer* Layer);
   void RedrawSelectedText();
+  // The status line's note while a caption of the canvas is too long to be drawn whole.
+  void NoteClippedCaptions();
   void AddTexTsButtonClick();
   void DelTexTsButtonClick();
   void EditTextChange();
@@ -192,6 +194,7 @@ class TEditSlideForm : public QDialog {
   QPushButton* CancelButton;
   QPushButton* TemplateButton;
   QLabel* StatusPanels[3];
+  QLabel* StatusNote;  // empty, or the note that a caption is drawn only in part
   QTimer* Timer1;
   QTimer* Timer2;
   QTimer* PreviewTimer;

@@ -43,6 +43,7 @@ class TFormWizardNull : public TWizardPages {
   QRadioButton& TransChoice(int Number) { return *RadioTrans[size_t(Number - 1)]; }
   QCheckBox& TitleSlideBox() { return *CheckBoxShowTitleSlide; }
   QCheckBox& FinalSlideBox() { return *CheckBoxFinalSlide; }
+  TWizardTitlePages& TitlePages() { return *FTitlePages; }
   // Draws the gradient masks and presets: 0 .. n-1.
   void SetRandom(std::function<int(int)> Random) { FRandom = std::move(Random); }
   // Face zoom over the photo slides of the open project just built: the options dialog, then

@@ -324,7 +324,7 @@ QWidget* TSettingsForm::BuildEffectsPage() {
   EffectsPanel = new TEffectsPanel(TEffectsPanelMode::epmSettings, Page);
   EffectsPanel->OnChange = [this] {
     if (UpdatingEffects || FLoading) return;
-    ModifiedEffects = true;
+    ControlsToEffects();
   };
   EffectsPanel->OnApply = [this] {
     ApplyEffects = true;
@@ -1076,7 +1076,8 @@ bool TSettingsForm::SaveToSlideShow() {
   S.AutoTextPosition = AutoTextBox1->currentIndex();
   AutoTextControlsTo(S.AutoText);
   if (ModifiedAutoText) S.UpdateAutoText(-1, Add);
-  // 11: effects.
+  // 11: effects. A slider moved by the keyboard reports no change, so the page is read once more.
+  EffectsPanel->ControlsToEffects();
   EffectObject->EffectsValues = Effects->SaveToString();
   bool Raised = false;
   if ((EffectObject->IsOpenGLMode() || RandomEffects) && S.DefaultInterval < 4000 &&

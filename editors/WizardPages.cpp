@@ -119,10 +119,12 @@ void TWizardPages::AddBottomButtons() {
   static_cast<QVBoxLayout*>(layout())->addLayout(Row);
   connect(ButtonNext, &QPushButton::clicked, this, [this] { ButtonNextClick(); });
   connect(ButtonBack, &QPushButton::clicked, this, [this] { ButtonBackClick(); });
-  connect(ButtonClose, &QPushButton::clicked, this, [this] {
-    FModalResult = mrCancel;
-    done(mrCancel);
-  });
+  connect(ButtonClose, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TWizardPages::reject() {
+  FModalResult = mrCancel;
+  done(mrCancel);
 }
 
 void TWizardPages::ClosePlayer() {

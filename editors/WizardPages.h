@@ -43,6 +43,8 @@ class TWizardPages : public QDialog {
   // Fills the gallery (its page stays) or, without templates, starts on the page after it;
   // then the modal run. The dialog result.
   int ShowModalEx(bool ShowTemplates);
+  // Escape and the title bar's close cancel, as the "Cancel" button does.
+  void reject() override;
 
   // Gallery.
   void ListTemplates1Click(int Category);

@@ -383,14 +383,18 @@ void TWizardTitlePages::SetUpCaption(int P, int ObjectIndex, const QString& Text
 void TWizardTitlePages::RenameTextLayer(TSlide* FSlide, int P) {
   if (FSlide == nullptr) return;
   TPageControls& C = Controls(P);
-  const std::array<QString, 2> Placeholders{DEF_SLIDE_TITLE1, DEF_SLIDE_SUBTITLE1};
+  const std::array<const QString*, 2> Placeholders{&DEF_SLIDE_TITLE1, &DEF_SLIDE_SUBTITLE1};
   for (int k = 0; k < 2; ++k) {
-    const int i = FSlide->FingObjText(Placeholders[size_t(k)]);
+    // The shipped template keeps the placeholders as it was made, in the built-in language; a
+    // template saved by the user may hold them in the language of that day.
+    int i = FSlide->FingObjText(BuiltInText(*Placeholders[size_t(k)]));
+    if (i < 0) i = FSlide->FingObjText(*Placeholders[size_t(k)]);
+    C.CaptionObject[size_t(k)] = i;
     const QString& Text = WizardTexts[size_t(P * 2 + k)].OriginalText;
     SelectFont(C.FontBox[size_t(k)], FSlide->GetObjFontByIdx(i));
     if (i < 0) continue;
     SetUpCaption(P, i, Text);
-    FSlide->SetObjText(Placeholders[size_t(k)], Text);
+    FSlide->ObjectAs<TTextObject>(i)->Text = Text;
   }
 }
 
@@ -513,9 +517,10 @@ void TWizardTitlePages::Image32MouseDown(int P, const TLayerMouseEvent& E, TCust
 
 void TWizardTitlePages::SelectCaption(int Entry) {
   const int P = EntryPage(Entry);
-  const TSlide* Slide = Controls(P).TemplateSlide.get();
-  if (Slide == nullptr) return;
-  GetTextLayer(Slide->FingObjText(WizardTexts[size_t(Entry)].OriginalText), P);
+  if (Controls(P).TemplateSlide == nullptr) return;
+  // By the object found when the template was read: the texts it is found by depend on the
+  // language.
+  GetTextLayer(Controls(P).CaptionObject[size_t(Entry % 2)], P);
 }
 
 void TWizardTitlePages::EditChange(int Entry) {

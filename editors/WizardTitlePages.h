@@ -153,7 +153,8 @@ class TWizardTitlePages : public QObject {
 struct TWizardTitlePages::TPageControls {
   TLayerImage32 Canvas;
   std::unique_ptr<TSlide> TemplateSlide;
-  std::map<int, TstrLayer*> Captions;  // by text-object index, made when the preview is composed
+  std::map<int, TstrLayer*> Captions;        // by text-object index, made when the preview is composed
+  std::array<int, 2> CaptionObject{-1, -1};  // text objects of the title and the subtitle, or -1
   bool Modified = false, ModifiedBkgnd = false, Loaded = false;
   QPointer<QWidget> Page;  // gone when its parent went first
   TImgView32* Image32 = nullptr;

@@ -51,6 +51,8 @@ int ShowMessageBox(const QString& Text, int Flags) {
   return ui.MessageBox(Text, ui.ActiveWindowCaption(), Flags);
 }
 
+void ShowWarningMessage(const QString& Text) { ShowMessageBox(Text, MB_OK | MB_ICONWARNING); }
+
 QString FormatDurationMs(int64_t ms, bool ShowMilliseconds, bool ShowHours, bool PadMinutes) {
   const int32_t s = int32_t(ms / 1000);  // the whole seconds are a 32-bit number from here on
   const int64_t rest = ms % 1000;

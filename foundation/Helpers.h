@@ -20,6 +20,8 @@
 // A modal message box with the given MB_* flags (platform/ui/UiService.h), owned by and
 // captioned with the active window; returns the IDxxx of the button pressed.
 int ShowMessageBox(const QString& Text, int Flags);
+// The same with an OK button and the warning icon, for the modules that see no MB_* flags.
+void ShowWarningMessage(const QString& Text);
 
 // "M:SS", "MM:SS", "H:MM:SS" ... with ".mmm" behind when ShowMilliseconds is set. Hours are
 // neither padded nor wrapped at 24; minutes always wrap at 60; seconds always have two digits.

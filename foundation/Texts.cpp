@@ -170,7 +170,10 @@
   X("VERSION515", DIR_SELECT_PHOTOS_LBL, "Выберите папку с фотографиями:")                                                                                                                                        \
   X("VERSION515", CAPTION_WIZ_FORM, "Мастер слайд-шоу")                                                                                                                                                           \
   X("Player", PLAYER_PASSWORD_PROMPT, "Введите пароль для просмотра слайд-шоу:")                                                                                                                                  \
-  X("Player", PLAYER_PASSWORD_WRONG, "Неверный пароль.")
+  X("Player", PLAYER_PASSWORD_WRONG, "Неверный пароль.")                                                                                                                                                          \
+  X("Notices", MSG_NO_SOUND_OUTPUT,                                                                                                                                                                               \
+    "Вывод звука недоступен: музыку сейчас нельзя прослушать. Она остаётся в проекте и попадёт в видео.")                                                                                                         \
+  X("Notices", MSG_CAPTION_CLIPPED, "Надпись слишком длинная и показана не целиком.")
 
 #define VARNETT_DEFINE_TEXT(section, name, builtIn) QString name;
 #define VARNETT_DEFINE_TEXT_K(section, name, key, builtIn) QString name;
@@ -180,10 +183,16 @@ namespace {
 #define VARNETT_TEXT_ROW(section, name, builtIn) {u"" section, u"" #name, u"" builtIn, &name},
 #define VARNETT_TEXT_ROW_K(section, name, key, builtIn) {u"" section, u"" key, u"" builtIn, &name},
 constinit const TTextEntry kInterfaceTexts[] = {VARNETT_INTERFACE_TEXTS(VARNETT_TEXT_ROW, VARNETT_TEXT_ROW_K)};
-static_assert(std::size(kInterfaceTexts) == 150);
+static_assert(std::size(kInterfaceTexts) == 152);
 }  // namespace
 
 std::span<const TTextEntry> InterfaceTextTable() { return kInterfaceTexts; }
+
+QString BuiltInText(const QString& Text) {
+  for (const TTextEntry& E : kInterfaceTexts)
+    if (E.Text == &Text) return QString::fromUtf16(E.BuiltIn);
+  return QString();
+}
 
 QString ProductName;
 const QString ProgramVersion = QStringLiteral("2.15");

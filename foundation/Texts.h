@@ -22,8 +22,11 @@ struct TTextEntry {
   QString* Text;
 };
 
-// All 150 texts in the order they are loaded.
+// All 152 texts in the order they are loaded.
 std::span<const TTextEntry> InterfaceTextTable();
+// The built-in text of a text of the table (its Russian default, whatever language is loaded);
+// an empty string for a string that is not one of the table's.
+QString BuiltInText(const QString& Text);
 
 // "SHELL"
 extern QString SHELL_VIDEO, SHELL_DOC, SHELL_IMAGES, SHELL_MUSIC;
@@ -85,6 +88,9 @@ extern QString MSG_EDIT_NOTLOAD_OPENGL, CAPTION_WIZ_PAGE_01, CAPTION_WIZ_PAGE_02
 
 // "Player": the self-running show's viewing prompt
 extern QString PLAYER_PASSWORD_PROMPT, PLAYER_PASSWORD_WRONG;
+
+// "Notices": the sound output that does not open (said once); a caption drawn only in part
+extern QString MSG_NO_SOUND_OUTPUT, MSG_CAPTION_CLIPPED;
 
 // Product strings -----------------------------------------------------------------------------
 

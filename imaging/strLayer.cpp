@@ -109,8 +109,14 @@ void TstrLayer::draw() {
       H = Round(H - sy);
     }
   }
-  h = Round(H);
-  w = Round(W);
+  // A caption longer than a bitmap may be (a few hundred letters at the usual heights) keeps
+  // what fits from its left; the rest is cut off rather than the whole caption lost. Only the
+  // length is cut, and only for a caption of a line's height (at most a quarter of the largest
+  // side, which keeps the bitmap within 256 MB): an absurd contour or shadow still draws nothing.
+  constexpr double kMaxSide = TBitmap32::kMaxSide;
+  FClipped = W > kMaxSide + 0.5 && H <= kMaxSide / 4;
+  h = Round(std::min(H, kMaxSide + 1));
+  w = FClipped ? TBitmap32::kMaxSide : Round(std::min(W, kMaxSide + 1));
   // Every pixel is set by the clearing below.
   if (!Bitmap().SetSizeForOverwrite(w, h)) {
     // Too large for a bitmap (an absurd contour or shadow): nothing to show.

@@ -2,7 +2,8 @@
 // The caption: one text rendered from glyph outlines into a bitmap, with an optional contour
 // around the letters, an optional hard drop shadow and a letter fill of one colour, a
 // multi-colour gradient or a tiled texture. The bitmap is cut to the ink of the text plus
-// contour and shadow, so callers draw first and then place the layer by w and h.
+// contour and shadow, so callers draw first and then place the layer by w and h. A line longer
+// than the largest bitmap is drawn as far as that bitmap reaches.
 
 #include <QString>
 
@@ -50,6 +51,8 @@ class TstrLayer : public TBitmapLayer {
   // FontHeight and " " for an empty CalcText. With a gradient preset row in GradIndex, the
   // row's colours are copied into Gradcolors.
   void draw();
+  // Whether the last draw cut the caption at the largest bitmap side (w is then that side).
+  bool Clipped() const { return FClipped; }
   // Scales FontHeight so that the next draw gives a bitmap of about offeredh pixels height.
   // Does nothing while the bitmap has no height or for a height that is not a finite number.
   void offerh(double offeredh);
@@ -85,6 +88,7 @@ class TstrLayer : public TBitmapLayer {
   float shLength = 4.0f;  // shadow offset in percent of FontHeight
 
  private:
+  bool FClipped = false;
   // Whether the shadow can be made from the drawn caption's coverage (see draw).
   bool ShadowFollowsCaption(double cw) const;
   // The letters' pictures in the order they are merged: fill, the gradient's edge line, contour.

@@ -83,7 +83,8 @@ class TAudioEngine {
 
 // Loading "the library": the factory gets the library's file name (which the built-in engines
 // may ignore) and returns the engine, or nullptr when the library cannot be loaded. The default
-// factory makes the real engine, which is not loaded when SDL's audio cannot start.
+// factory makes the real engine, which loads even when SDL's audio cannot start: files open
+// without an output, and only playing fails (AudioError::Init).
 using TAudioEngineFactory = std::function<std::shared_ptr<TAudioEngine>(const QString& library)>;
 
 std::shared_ptr<TAudioEngine> LoadAudioEngine(const QString& library);

@@ -59,7 +59,12 @@ bool TMixingAudioEngine::Init(int device, uint32_t requested, uint32_t, uintptr_
   if (requested == 0 || requested > 384000) return Fail(AudioError::IllParam);
   uint32_t freq = requested;
   const int rc = OpenOutput(device, freq);
-  if (rc != AudioError::Ok) return Fail(rc);
+  if (rc != AudioError::Ok) {
+    // Streams opened without an output decode at the rate asked for.
+    std::lock_guard l(FLock);
+    FFreq = requested;
+    return Fail(rc);
+  }
   {
     std::lock_guard l(FLock);
     FFreq = freq;
@@ -94,10 +99,10 @@ bool TMixingAudioEngine::PluginFree(HPLUGIN plugin) { return plugin != 0 ? Ok() 
 
 HSTREAM TMixingAudioEngine::StreamCreateFile(bool mem, const QString& file, uint64_t offset, uint64_t length,
                                              uint32_t) {
+  // No output is needed: a file is opened for its length and for a video as well as to play.
   uint32_t freq;
   {
     std::lock_guard l(FLock);
-    if (!FOpen) return Fail(AudioError::Init), 0;
     freq = FFreq;
   }
   if (mem || offset != 0 || length != 0) return Fail(AudioError::IllParam), 0;
@@ -110,7 +115,8 @@ HSTREAM TMixingAudioEngine::StreamCreateFile(bool mem, const QString& file, uint
   stream->Decoder = std::move(decoder);
   const HSTREAM h = stream->Handle;
   std::lock_guard l(FLock);
-  if (!FOpen) return Fail(AudioError::Init), 0;
+  // Opened at another rate than the output took meanwhile: its positions would be wrong.
+  if (FFreq != freq) return Fail(AudioError::Init), 0;
   FStreams.push_back(std::move(stream));
   Ok();
   return h;
@@ -128,6 +134,7 @@ bool TMixingAudioEngine::ChannelPlay(HSTREAM h, bool restart) {
   std::lock_guard l(FLock);
   TStream* s = Find(h);
   if (!s) return Fail(AudioError::Handle);
+  if (!FOpen) return Fail(AudioError::Init);
   if (restart || s->Ended) {
     s->Decoder->Seek(0);
     s->Ended = false;

@@ -1,8 +1,9 @@
 #pragma once
 // The stream side every engine backend shares: files decoded with FFmpeg (TAudioDecoder) into
-// stereo 32-bit float at the Init frequency (a byte position is frames x 8), volumes, syncs and
-// the mix of all playing streams. A backend only opens and closes its output and calls Mix for
-// each block it needs; syncs fire inside Mix while the engine's lock is held.
+// stereo 32-bit float at the Init frequency (the one asked for when no output opened; a byte
+// position is frames x 8), volumes, syncs and the mix of all playing streams. Streams need no
+// output; playing does. A backend only opens and closes its output and calls Mix for each block
+// it needs; syncs fire inside Mix while the engine's lock is held.
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioSyncList.h"

@@ -10,14 +10,15 @@ constexpr uint16_t kDeviceBufferFrames = 1024;
 
 class TSdlAudioEngine final : public TMixingAudioEngine {
  public:
-  TSdlAudioEngine() = default;
+  explicit TSdlAudioEngine(bool Started) : FStarted(Started) {}
   ~TSdlAudioEngine() override {
     Free();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (FStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
  protected:
   int OpenOutput(int device, uint32_t& freq) override {
+    if (!FStarted) return AudioError::Driver;
     const char* name = nullptr;
     if (device > 0) {
       name = SDL_GetAudioDeviceName(device - 1, 0);
@@ -47,6 +48,7 @@ class TSdlAudioEngine final : public TMixingAudioEngine {
     static_cast<TSdlAudioEngine*>(user)->Mix(reinterpret_cast<float*>(out), len / kBytesPerFrame);
   }
 
+  const bool FStarted;  // SDL's audio started: there is a driver to open a device with
   SDL_AudioDeviceID FDevice = 0;
 };
 
@@ -55,6 +57,7 @@ class TSdlAudioEngine final : public TMixingAudioEngine {
 std::shared_ptr<TAudioEngine> CreateSdlAudioEngine() {
   // The program handles its own signals; SDL must not turn Ctrl+C into an event nobody reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-  return std::make_shared<TSdlAudioEngine>();
+  // Without a driver the engine still decodes: files are opened, measured and mixed into a
+  // video without any output; only playing needs one.
+  return std::make_shared<TSdlAudioEngine>(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0);
 }

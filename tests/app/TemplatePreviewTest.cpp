@@ -5,6 +5,7 @@
 // another canvas height, previewed and added, over every proportion.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "show/Templates.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/MainFormHarness.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedSlideSource.h"
 #include "tests/support/TestEnv.h"
 
@@ -131,7 +133,6 @@ TEST_F(TemplatePreviewOnScreen, AMovingTemplateKeepsPlayingAndAStillOneShowsItsP
   EXPECT_TRUE(Player().IsModeSlide());
   EXPECT_TRUE(Player().IsPlaying());
   EXPECT_TRUE(H.Form->PlayerSlideShow()->PaintsScene());
-  EXPECT_EQ(H.Form->PlayerSlideShow()->OpenGL().CurrentFrame(), 1);
 
   // Another selection: the loop stops, the slide is let go, the picture is shown.
   Show(QStringLiteral("Still"));
@@ -146,6 +147,46 @@ TEST_F(TemplatePreviewOnScreen, AMovingTemplateKeepsPlayingAndAStillOneShowsItsP
   EXPECT_NEAR(Middle.red(), kPreviewColour.red(), 12);
   EXPECT_NEAR(Middle.green(), kPreviewColour.green(), 12);
   EXPECT_EQ(H.Form->PreviewCode(), pcTemplate);
+}
+
+// The player holds a single slide's first picture when its motion has run through; the tab
+// starts the template again then, so it keeps moving for as long as it is previewed.
+TEST_F(TemplatePreviewOnScreen, AMovingTemplateStartsAgainEachTimeItsMotionEnds) {
+  VARNETT_GL_CONTEXT_OR_SKIP(Context);
+  Show(QStringLiteral("Moving"));
+  const TSlide* Played = H.Form->TemplatePreviewSlide();
+  ASSERT_NE(Played, nullptr);
+  TOpenGLPlayer& Surface = *H.Form->PlayerSlideShow();
+  ASSERT_TRUE(Surface.OpenGL().Playing());
+  // Seven seconds of a two-second slide, as the frame clock, the repaint and the event loop
+  // run them: the frame number falls back to the start at each end.
+  int Restarts = 0, Last = Surface.OpenGL().CurrentFrame(), Highest = Last;
+  for (int64_t t = 0; t < 7000; t += 100) {
+    H.Clock.Advance(100);
+    if (Surface.OpenGL().Playing()) FrameTimerProc(Surface.OpenGL());
+    Surface.RenderFrame(160, 120);
+    QCoreApplication::processEvents();
+    const int Frame = Surface.OpenGL().CurrentFrame();
+    if (Frame < Last) ++Restarts;
+    Highest = std::max(Highest, Frame);
+    Last = Frame;
+  }
+  fixtures::SaveScreenshot(*H.Form, QStringLiteral("title-slides-tab.png"));
+  EXPECT_GE(Restarts, 2);
+  EXPECT_GT(Highest, 10);
+  EXPECT_TRUE(Surface.OpenGL().Playing());
+  EXPECT_TRUE(Player().IsModeSlide());
+  EXPECT_TRUE(Player().IsPlaying());
+  EXPECT_EQ(H.Form->TemplatePreviewSlide(), Played);
+  // Stopped, it stays stopped.
+  H.Form->ButtonStopClick();
+  for (int i = 0; i < 40; ++i) {
+    H.Clock.Advance(100);
+    if (Surface.OpenGL().Playing()) FrameTimerProc(Surface.OpenGL());
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(Player().IsPlaying());
+  EXPECT_FALSE(Surface.OpenGL().Playing());
 }
 
 TEST_F(TemplatePreviewOnScreen, ThePlayedSlideGoesOnStopAndOnLeavingTheTab) {

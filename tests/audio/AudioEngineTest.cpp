@@ -2,8 +2,10 @@
 // written by the test or made by the ffmpeg tool, measured, played, paused, sought, closed at
 // the cut end; broken files refused.
 #include "audio/BassPlayer.h"
+#include "foundation/Texts.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/SdlAudioEngine.h"
+#include "tests/support/ScriptedUiService.h"
 #include "tests/support/Spin.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WavFixture.h"
@@ -452,36 +454,53 @@ TEST(AudioDecoderTest, HostileFilesGetAnAnswerAndNeverReadPastTheirLength) {
   }
 }
 
-TEST(SdlEngineTest, WithoutAnAudioDriverTheLibraryIsMissing) {
+TEST(SdlEngineTest, WithoutAnAudioDriverFilesStillOpenButDoNotPlay) {
   const QByteArray saved = qgetenv("SDL_AUDIODRIVER");
   qputenv("SDL_AUDIODRIVER", "no-such-driver");
-  EXPECT_EQ(CreateSdlAudioEngine(), nullptr);
   {
+    auto engine = CreateSdlAudioEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->Init(-1, 44100, 0, 0));
+    EXPECT_EQ(engine->ErrorGetCode(), AudioError::Driver);
+    const HSTREAM h = engine->StreamCreateFile(false, WriteSineWav("tone.wav", 0.5), 0, 0, AUDIO_UNICODE);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(engine->ChannelGetLength(h, AUDIO_POS_BYTE), uint64_t(22050) * 8);
+    EXPECT_FALSE(engine->ChannelPlay(h, false));
+    EXPECT_EQ(engine->ErrorGetCode(), AudioError::Init);
+  }
+  {
+    TScriptedUiService ui;
+    TUiServiceScope scope(&ui);
     TBassPlayer p;
     EXPECT_FALSE(p.Init());
-    EXPECT_FALSE(p.IsBassLoaded());
-    EXPECT_EQ(p.ErrorCode(), -17);
+    EXPECT_TRUE(p.IsBassLoaded());
     p.SetFileName(WriteSineWav("tone.wav", 0.5));
-    try {
-      p.Open();
-      ADD_FAILURE() << "no error raised";
-    } catch (const EBassPlayerError& e) {
-      EXPECT_EQ(e.Message(), QStringLiteral("Не найден компонент для воспроизведения аудио."));
-    }
+    ASSERT_NE(p.Open(), 0u);
+    EXPECT_EQ(p.Length(), 500);
+    EXPECT_FALSE(p.Play());
+    EXPECT_FALSE(p.Play());
+    EXPECT_EQ(p.Mode(), bsmOpen);
+    // Said once, and not as a fault of the file.
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].Text, MSG_NO_SOUND_OUTPUT);
   }
   qputenv("SDL_AUDIODRIVER", saved);
   TBassPlayer p;
-  EXPECT_TRUE(p.Init());  // with the driver back, it loads
+  EXPECT_TRUE(p.Init());  // with the driver back, the output opens
   EXPECT_TRUE(p.IsBassLoaded());
 }
 
-TEST(SdlEngineTest, StreamsNeedInitialisedOutput) {
+TEST(SdlEngineTest, StreamsNeedNoOutputButPlayingDoes) {
   auto engine = CreateSdlAudioEngine();
   ASSERT_NE(engine, nullptr);
   const QString file = WriteSineWav("tone.wav", 0.5);
-  EXPECT_EQ(engine->StreamCreateFile(false, file, 0, 0, AUDIO_UNICODE), 0u);
+  const HSTREAM before = engine->StreamCreateFile(false, file, 0, 0, AUDIO_UNICODE);
+  ASSERT_NE(before, 0u);
+  EXPECT_EQ(engine->ChannelGetLength(before, AUDIO_POS_BYTE), uint64_t(22050) * 8);
+  EXPECT_FALSE(engine->ChannelPlay(before, false));
   EXPECT_EQ(engine->ErrorGetCode(), AudioError::Init);
   ASSERT_TRUE(engine->Init(-1, 44100, 0, 0));
+  EXPECT_TRUE(engine->ChannelPlay(before, false));
   EXPECT_FALSE(engine->Init(-1, 44100, 0, 0));
   EXPECT_EQ(engine->ErrorGetCode(), AudioError::Already);
   const HSTREAM h = engine->StreamCreateFile(false, file, 0, 0, AUDIO_UNICODE);

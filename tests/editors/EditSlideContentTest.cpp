@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSlider>
 
 #include <cmath>
@@ -33,6 +34,7 @@
 #include "tests/editors/EditorTestSupport.h"
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/GlTest.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
@@ -205,6 +207,71 @@ TEST_F(SlideContent, TypingChangesTheTextAfterTheDelayAndFreesThePlacement) {
   F->FontBoxChange();
   EXPECT_EQ(T->FontName, QStringLiteral("Tahoma"));
   EXPECT_EQ(T->AlignHor, TAlignH::aJustify);
+}
+
+// A caption too long for one bitmap: the editor draws what fits, it is selected by a click on
+// it with its frame, and the status line says once that it is shown in part.
+TEST_F(SlideContent, ATenThousandLetterCaptionIsDrawnInPartAndSelectable) {
+  {
+    auto Text = std::make_unique<TTextObject>();
+    Text->Text = QString(2000, QChar(u' ')).replace(QLatin1Char(' '), QStringLiteral("Wave "));
+    Text->FontName = QStringLiteral("Arial");
+    Text->Color2 = TColor32(0xFFFFFF00);  // yellow letters
+    Text->DrawContur = false;
+    Text->Shadow = false;
+    Text->Left = 40;
+    Text->Top = 500;
+    Text->Height = 150;
+    Show.GetSlide(0)->AddObject(std::move(Text));
+  }
+  auto F = Open();
+  F->show();
+  QApplication::processEvents();
+  TstrLayer* T = Caption(*F);
+  ASSERT_NE(T, nullptr);
+  EXPECT_TRUE(T->Clipped());
+  EXPECT_EQ(T->w, TBitmap32::kMaxSide);
+  EXPECT_EQ(F->StatusNote->text(), MSG_CAPTION_CLIPPED);
+  // The letters show on the canvas.
+  const QImage Shot = F->Image32->grab().toImage();
+  int Yellow = 0;
+  for (int y = 0; y < Shot.height(); ++y)
+    for (int x = 0; x < Shot.width(); ++x) {
+      const QRgb P = Shot.pixel(x, y);
+      Yellow += qRed(P) > 200 && qGreen(P) > 200 && qBlue(P) < 80;
+    }
+  EXPECT_GT(Yellow, 500);
+  // A click on a letter selects the caption and puts the frame on it.
+  F->Image32MouseDown(nullptr);  // nothing selected
+  ASSERT_EQ(F->SelectedText(), nullptr);
+  const TFloatRect R = T->Location();
+  TPoint At{-1, -1};
+  for (int x = int(R.Left); x < int(R.Left) + 400 && At.X < 0; ++x)
+    if (T->Bitmap().Pixel(x - int(R.Left), T->h / 2).A() == 255) At = TPoint{x, int(R.Top) + T->h / 2};
+  ASSERT_GE(At.X, 0);
+  const TPoint On = F->Image32->BitmapToControl(At);
+  QMouseEvent Press(QEvent::MouseButtonPress, QPointF(On.X, On.Y),
+                    F->Image32->viewport()->mapToGlobal(QPointF(On.X, On.Y)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(F->Image32->viewport(), &Press);
+  QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(On.X, On.Y),
+                      F->Image32->viewport()->mapToGlobal(QPointF(On.X, On.Y)), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(F->Image32->viewport(), &Release);
+  EXPECT_EQ(F->SelectedText(), T);
+  ASSERT_NE(F->RubLayer, nullptr);
+  EXPECT_TRUE(F->RubLayer->Visible());
+  EXPECT_EQ(F->RubLayer->ChildLayer(), T);
+  QApplication::processEvents();
+  fixtures::SaveScreenshot(*F, QStringLiteral("editor-long-caption.png"));
+  // Said in the status line only, never in a box; a short text takes the note away.
+  EXPECT_TRUE(Ui.Messages().empty());
+  F->EditText->setText(QStringLiteral("Short"));
+  F->EditTextChange();
+  F->Timer1Timer();
+  EXPECT_FALSE(T->Clipped());
+  EXPECT_TRUE(F->StatusNote->text().isEmpty());
+  F->CancelButtonClick();
 }
 
 TEST_F(SlideContent, AnAutomaticCaptionAsksPerAnswer) {

@@ -124,6 +124,49 @@ TEST_F(MusicList, AddingReportsWhatCouldNotBeOpened) {
   EXPECT_FALSE(w->TracksChanged());
 }
 
+// Music is added on the real engine whether or not a sound output opens: with SDL's dummy
+// driver it also plays; with no driver at all the tracks stay, playing says once that the
+// sound output is unavailable, and nothing blames the file.
+TEST(MusicListSound, TracksAreAddedWithTheDummyDriverAndWithNone) {
+  const QByteArray Saved = qgetenv("SDL_AUDIODRIVER");
+  struct TRestore {
+    QByteArray Driver;
+    ~TRestore() { qputenv("SDL_AUDIODRIVER", Driver); }
+  } Restore{Saved};
+  const TAudioEngineFactory Previous = SetAudioEngineFactory({});  // the program's own engine
+  const QString Song = testenv::WriteFile(
+      QStringLiteral("song.wav"), fixtures::PcmWav(8000, 1, 4000, [](int64_t i, int) { return (i % 40) / 40.0; }));
+  for (const bool Driver : {true, false}) {
+    SCOPED_TRACE(Driver ? "dummy driver" : "no driver");
+    qputenv("SDL_AUDIODRIVER", Driver ? "dummy" : "no-such-driver");
+    TScriptedUiService Ui;
+    TUiServiceScope Scope(&Ui);
+    TBassPlayer Player;
+    EXPECT_EQ(Player.Init(), Driver);
+    MusicListWidget List(Player, TMusicListPolicy::Settings(MusicList::MainDialog()));
+    Ui.QueueOpen({Song, Song});
+    List.ButtonAddMusicClick();
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(List.Tracks[0], (TSoundParams{Song, 500, 0, 500}));
+    EXPECT_TRUE(Ui.Messages().empty());
+    List.PlayPauseMusic(0);
+    EXPECT_EQ(Player.Mode(), Driver ? bsmPlay : bsmOpen);
+    List.PlayPauseMusic(0);
+    List.PlayPauseMusic(1);
+    const auto Messages = Ui.Messages();
+    if (Driver) {
+      EXPECT_TRUE(Messages.empty());
+    } else {
+      ASSERT_EQ(Messages.size(), 1u);
+      EXPECT_EQ(Messages[0].Text, MSG_NO_SOUND_OUTPUT);
+      EXPECT_EQ(Messages[0].Flags, MB_OK | MB_ICONWARNING);
+    }
+    EXPECT_EQ(List.Count(), 2);
+    Player.Close();
+  }
+  SetAudioEngineFactory(Previous);
+}
+
 TEST_F(MusicList, TotalsCountTheCutPartsAndTheSyncButtonNeedsBoth) {
   auto w = Make();
   w->SetTracks({{a, 60000, 5000, 50000}, {b, 300000, 100000, 260000}});

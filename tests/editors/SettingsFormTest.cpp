@@ -6,13 +6,16 @@
 
 #include "audio/BassPlayer.h"
 #include "controls/core/StoryboardItems.h"
+#include "editors/EffectsPanel.h"
 #include "editors/FormFaceZoom.h"
 #include "editors/SettingsForm.h"
 #include "foundation/Texts.h"
+#include "show/SlideObjects.h"
 #include "show/SlideShow.h"
 #include "tests/editors/SettingsTestSupport.h"
 #include "tests/support/FakeAudioEngine.h"
 #include "tests/support/FakeMainForm.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/ShowFixtures.h"
 #include "tests/support/TestEnv.h"
@@ -224,9 +227,8 @@ TEST_F(Settings, AMovingDefaultEffectAsksForFiveSeconds) {
   show.GetSlide(1)->TimeDelay = 2000;
   main.EffectsTimeAnswer = IDYES;
   TSettingsForm f(main, show, player);
-  f.EffectObject->PanZoomEnabled = true;
-  f.EffectObject->ZoomValue = 30;
-  ASSERT_TRUE(f.EffectObject->IsOpenGLMode());
+  f.EffectsPanel->SetRowChecked(kEffectRowPanZoom, true);
+  f.EffectsPanel->TrackBarEffectZoom->setValue(30);
   Save(f);
   EXPECT_EQ(main.CountOf(QStringLiteral("AskEffectsSlideTime")), 1);
   EXPECT_EQ(show.DefaultInterval, 5000);
@@ -239,6 +241,56 @@ TEST_F(Settings, AMovingDefaultEffectAsksForFiveSeconds) {
   TSettingsForm g(main, show, player);
   Save(g);
   EXPECT_EQ(main.CountOf(QStringLiteral("AskEffectsSlideTime")), 0);
+}
+
+// What the effects page shows is what is saved: ticking smooth zoom and pan (the check reports
+// a change, the slider moved by the keyboard does not) gives the show its default effects, and
+// the slides that follow the defaults, or with "apply to all" every slide, take them.
+TEST_F(Settings, TheEffectsPageIsStoredAsTheDefaultsAndOnTheSlides) {
+  for (const bool ApplyAll : {false, true}) {
+    SCOPED_TRACE(ApplyAll ? "apply to all" : "defaults only");
+    AddSlides(2);
+    TEffectsObject& Own = show.GetSlide(1)->ImageObject()->EffectsObject();
+    Own.IsDefault = false;
+    Own.RotateEnabled = true;
+    Own.RotateValue = 12;
+    show.DefaultInterval = 6000;  // no question about the slide time
+    {
+      TSettingsForm f(main, show, player);
+      ASSERT_FALSE(f.EffectsPanel->RowChecked(kEffectRowPanZoom));
+      f.EffectsPanel->SetRowChecked(kEffectRowPanZoom, true);
+      f.EffectsPanel->TrackBarEffectZoom->setValue(30);
+      f.EffectsPanel->TrackBarEffectPanX->setValue(-20);
+      if (ApplyAll) f.EffectsPanel->ButtonApplyEffects->click();
+      f.SetActivePage(2);
+      f.show();
+      fixtures::SaveScreenshot(f, QStringLiteral("settings-effects-ticked.png"));
+      EXPECT_EQ(Save(f), kSettingsSavedRepaint);
+    }
+    EXPECT_TRUE(show.EffectsObject.PanZoomEnabled);
+    EXPECT_EQ(show.EffectsObject.ZoomValue, 30);
+    EXPECT_EQ(show.EffectsObject.PanValueX, -20);
+    const TEffectsObject& First = show.GetSlide(0)->ImageObject()->EffectsObject();
+    EXPECT_TRUE(First.PanZoomEnabled);
+    EXPECT_EQ(First.ZoomValue, 30);
+    EXPECT_TRUE(First.IsDefault);
+    const TEffectsObject& Second = show.GetSlide(1)->ImageObject()->EffectsObject();
+    EXPECT_EQ(Second.PanZoomEnabled, ApplyAll);
+    EXPECT_EQ(Second.ZoomValue, ApplyAll ? 30 : TEffectsObject().ZoomValue);
+    EXPECT_EQ(Second.RotateEnabled, !ApplyAll);
+    EXPECT_EQ(Second.IsDefault, ApplyAll);
+    // Opened again, the page shows what was saved.
+    TSettingsForm g(main, show, player);
+    EXPECT_TRUE(g.EffectsPanel->RowChecked(kEffectRowPanZoom));
+    EXPECT_EQ(g.EffectsPanel->TrackBarEffectZoom->value(), 30);
+    EXPECT_EQ(g.EffectsPanel->TrackBarEffectPanX->value(), -20);
+    g.SetActivePage(2);
+    g.show();
+    fixtures::SaveScreenshot(g, QStringLiteral("settings-effects-reopened.png"));
+    g.hide();
+    show.ClearSlides();
+    show.EffectsObject.Assign(nullptr);
+  }
 }
 
 TEST(SecondsToMs, HalvesGoToTheEvenNeighbour) {

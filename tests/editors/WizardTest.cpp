@@ -23,19 +23,24 @@
 #include "editors/MusicListWidget.h"
 #include "editors/WizardCore.h"
 #include "editors/WizardTemplateRows.h"
+#include "editors/WizardTitlePages.h"
 #include "editors/faces/FaceDetector.h"
 #include "foundation/AppData.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
+#include "imaging/strLayer.h"
+#include "platform/widgets/WidgetTranslators.h"
 #include "show/NamedErrors.h"
 #include "show/ShowTemplates.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LanguageCoverage.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/ShowFixtures.h"
+#include "tests/support/Spin.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -807,6 +812,80 @@ TEST_F(WizardFixture, PhotoMenuItemsSpeakTheLoadedLanguage) {
       EXPECT_EQ(Item("ItemDel"), QStringLiteral("Löschen"));
       EXPECT_EQ(Item("ItemClear"), QStringLiteral("Leeren..."));
     }
+  }
+}
+
+// The shipped wizard template marks its captions in the built-in language; in any other
+// language the pages still find them, the previews show the language's texts and what is typed,
+// and the finished show carries the typed texts.
+TEST_F(WizardFixture, TheTypedTitleAndFinalTextsReachTheShowInEveryLanguage) {
+  struct TRestore {
+    ~TRestore() { RestoreBuiltInTexts(); }
+  } Restore;
+  langcheck::ShipAllLanguages(Dir() + QStringLiteral("/prog"));
+  InstallWidgetTranslators();  // as the program's start does
+  const QString Shipped = Dir() + QStringLiteral("/prog/Templates/Wizard/");
+  QDir().mkpath(Shipped);
+  for (const char* F : {"Template.vntf", "Template.jpg", "Background.jpg"})
+    QFile::copy(testenv::SourceDir() + QStringLiteral("/data/Templates/Wizard/") + QLatin1String(F),
+                Shipped + QLatin1String(F));
+  struct TLanguage {
+    int Number;
+    const char* Name;
+    const char16_t* Title;  // the title page's title as the language has it
+  };
+  for (const TLanguage& L : {TLanguage{0, "English", u"Title slide"}, TLanguage{2, "German", u"Titelfolie"}}) {
+    SCOPED_TRACE(L.Name);
+    ReloadLanguage(L.Number);
+    ASSERT_EQ(DEF_SLIDE_TITLE_TITLE, QString::fromUtf16(L.Title));
+    TFormWizardNull W(Main, Show);
+    W.SetRandom([](int) { return 1; });
+    W.ShowModalEx(true);
+    W.show();  // on screen, as its modal run shows it
+    W.ButtonSave1Click();
+    ASSERT_EQ(W.Pages().currentIndex(), wpTitleSlide);
+    TWizardTitlePages& Pages = W.TitlePages();
+    const auto Captions = [&](int Page) {
+      QStringList Texts;
+      const TLayerCollection& Layers = Pages.Controls(Page).Canvas.Layers();
+      for (int i = 0; i < Layers.Count(); ++i)
+        if (auto* T = dynamic_cast<TstrLayer*>(Layers.Items(i))) Texts << T->CalcText;
+      return Texts;
+    };
+    EXPECT_EQ(Captions(TWizardTitlePages::kTitle), QStringList({DEF_SLIDE_TITLE_TITLE, DEF_SLIDE_SUBTITLE_TITLE}));
+    fixtures::SaveScreenshot(W, QStringLiteral("wizard-placeholders-%1.png").arg(QLatin1String(L.Name)));
+    const auto Type = [&](const char* Edit, const QString& Text) {
+      auto* E = W.findChild<QLineEdit*>(QString::fromLatin1(Edit));
+      ASSERT_NE(E, nullptr) << Edit;
+      E->setText(Text);
+      fixtures::SpinUntil([&] { return Captions(Pages.RubPage).contains(Text); }, 2000);
+    };
+    Type("EditTitleSlideTitle", QStringLiteral("Our summer"));
+    Type("EditTitleSlideSubTitle", QStringLiteral("By the sea"));
+    EXPECT_EQ(Captions(TWizardTitlePages::kTitle), QStringList({"Our summer", "By the sea"}));
+    fixtures::SaveScreenshot(W, QStringLiteral("wizard-title-%1.png").arg(QLatin1String(L.Name)));
+    W.ButtonNextClick();
+    ASSERT_EQ(W.Pages().currentIndex(), wpFinalSlide);
+    EXPECT_EQ(Captions(TWizardTitlePages::kFinal), QStringList({DEF_SLIDE_TITLE_FINAL, DEF_SLIDE_SUBTITLE_FINAL}));
+    Type("EditFinalSlideTitle", QStringLiteral("The end"));
+    Type("EditFinalSlideSubTitle", QStringLiteral("Thanks for watching"));
+    EXPECT_EQ(Captions(TWizardTitlePages::kFinal), QStringList({"The end", "Thanks for watching"}));
+    W.ButtonNextClick();
+    W.AddPhotos(Photos(2));
+    W.ButtonNextClick();
+    W.ButtonNextClick();
+    W.ButtonNextClick();
+    ASSERT_EQ(W.ModalResult(), mrOk);
+    ASSERT_EQ(Show.CountSlides(), 4);
+    const auto Texts = [&](int Slide) {
+      QStringList Out;
+      const TSlide& S = *Show.GetSlide(Slide);
+      for (int i = 0; i < S.GetCountObjects(); ++i)
+        if (const auto* T = S.ObjectAs<TTextObject>(i)) Out << T->Text;
+      return Out;
+    };
+    EXPECT_EQ(Texts(0), QStringList({"Our summer", "By the sea"}));
+    EXPECT_EQ(Texts(3), QStringList({"The end", "Thanks for watching"}));
   }
 }
 

@@ -118,6 +118,38 @@ TEST(TstrLayer, Defaults) {
   EXPECT_EQ(l.h, 0);
 }
 
+// A caption wider than the largest bitmap keeps what fits from its left: the bitmap is as wide
+// as a bitmap may be, the letters run to its right edge, and the cut is told.
+TEST(TstrLayer, ACaptionLongerThanABitmapIsDrawnInPart) {
+  struct TCase {
+    int Letters;
+    bool Clipped;
+  };
+  for (const TCase& c : {TCase{100, false}, TCase{10000, true}}) {
+    SCOPED_TRACE(c.Letters);
+    TstrLayer l;
+    l.FontHeight = 150;
+    l.CalcText = QString(c.Letters / 5, QChar(u' ')).replace(QLatin1Char(' '), QStringLiteral("Wave "));
+    l.draw();
+    EXPECT_EQ(l.Clipped(), c.Clipped);
+    EXPECT_EQ(l.Bitmap().Width(), l.w);
+    EXPECT_EQ(l.Bitmap().Height(), l.h);
+    EXPECT_GT(l.h, 100);
+    EXPECT_LT(l.h, 300);  // one line high: only the length is cut
+    if (c.Clipped)
+      EXPECT_EQ(l.w, TBitmap32::kMaxSide);
+    else
+      EXPECT_LT(l.w, TBitmap32::kMaxSide);
+    // Ink in the first and in the last 2000 columns.
+    for (const int From : {0, l.w - 2000}) {
+      int Ink = 0;
+      for (int y = 0; y < l.h; y += 2)
+        for (int x = From; x < From + 2000; x += 2) Ink += l.Bitmap().Pixel(x, y).A() > 200;
+      EXPECT_GT(Ink, 5000) << From;
+    }
+  }
+}
+
 TEST(TstrLayer, DefaultCaptionSizeIsInkPlusContourAndShadow) {
   TstrLayer l;
   l.Bitmap().Resampler = TResamplerType::rtNearest;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/MainForm.h"
@@ -169,6 +173,46 @@ TEST(ProgramEditors, EachEditorOfTheInstalledFactoryOpensAndClosesOffscreen) {
     EXPECT_TRUE(H.Form->findChildren<QDialog*>().isEmpty()) << C.Name;
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << C.Name;
     EXPECT_TRUE(H.Form->isEnabled()) << C.Name;
+  }
+}
+
+// Closing a wizard is cancelling it: Escape and the title bar's close give Cancel, and the
+// window keeps its start page, as after the "Cancel" button.
+TEST(ProgramEditors, EscapeOrClosingEndsEitherWizardWithCancel) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TMainForm&)> Command;
+    std::function<void(QDialog*)> Close;
+  };
+  const auto Escape = [](QDialog* D) {
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(D, &Press);
+  };
+  const auto TitleBar = [](QDialog* D) { D->close(); };
+  const auto Button = [](QDialog* D) { D->findChild<QPushButton*>(QStringLiteral("ButtonClose"))->click(); };
+  const auto Template = [](TMainForm& F) { F.ItemTemplateProjectClick(); };
+  const auto Null = [](TMainForm& F) { F.ItemMasterSlideShowNullClick(); };
+  const TCase Cases[] = {
+      {"template wizard, Escape", Template, Escape},  {"template wizard, title bar", Template, TitleBar},
+      {"template wizard, Cancel", Template, Button},  {"new-show wizard, Escape", Null, Escape},
+      {"new-show wizard, title bar", Null, TitleBar}, {"new-show wizard, Cancel", Null, Button},
+  };
+  for (const TCase& C : Cases) {
+    TProgramEditorsHarness H;
+    SlideShow().Modified = false;
+    int Hidden = 0, Result = -1;
+    H.Form->Seams.HideFrame = [&] { ++Hidden; };
+    H.Ui.QueueModal([&](QObject* W) {
+      auto* Dialog = qobject_cast<QDialog*>(W);
+      if (!Dialog) return 0;
+      QTimer::singleShot(0, Dialog, [&C, Dialog] { C.Close(Dialog); });
+      Result = Dialog->exec();
+      return Result;
+    });
+    C.Command(*H.Form);
+    EXPECT_EQ(Result, kModalCancel) << C.Name;
+    EXPECT_EQ(Hidden, 0) << C.Name;
+    EXPECT_TRUE(H.Ui.ModalHandlers.empty()) << C.Name;
   }
 }
 

@@ -146,7 +146,6 @@ HSTREAM TFakeAudioEngine::StreamCreateFile(bool mem, const QString& file, uint64
                                            uint32_t flags) {
   std::lock_guard l(FLock);
   LastStreamFlags = flags;
-  if (!FInitialised) return Fail(AudioError::Init), 0;
   if (mem || offset != 0 || length != 0) return Fail(AudioError::IllParam), 0;
   if (auto it = FBroken.constFind(file); it != FBroken.constEnd()) return Fail(it.value()), 0;
   auto it = FFiles.constFind(file);
@@ -171,6 +170,7 @@ bool TFakeAudioEngine::ChannelPlay(HSTREAM h, bool restart) {
   std::lock_guard l(FLock);
   TStream* s = Find(h);
   if (!s) return Fail(AudioError::Handle);
+  if (!FInitialised) return Fail(AudioError::Init);  // as the real engine: playing needs the output
   if (restart || s->Ended) {
     s->Position = 0;
     s->Ended = false;
