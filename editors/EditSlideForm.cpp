@@ -472,7 +472,7 @@ void TEditSlideForm::LoadSlide(TSlide* FSlide) {
     RemoveFrame();
     SetDurationBoxes(FSlide);
 
-    // The canvas: the photo at full size, no theme frame.
+    // The canvas: the photo at full size; the theme frame lies over it in the view alone.
     const bool Template = FSlide == TemplateSlide.get();
     PrepareSlideView(Canvas, Template ? CanvasH : -1, FShow, FSlide);
     Canvas.Bitmap().Resampler = TResamplerType::rtNearest;
@@ -510,6 +510,7 @@ void TEditSlideForm::LoadSlide(TSlide* FSlide) {
       UserPosition = false;
     }
     CheckBoxTheme->setChecked(FSlide->ThemeEnabled);
+    UpdateCanvasTheme();
     UpdateImageAndCaptions();
     ReplacingImage.clear();
     UpdateStatusBar();
