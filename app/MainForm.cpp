@@ -116,6 +116,31 @@ QVBoxLayout* GalleryButtonColumn(QWidget* Page, const char* PanelName, const cha
   return Right;
 }
 
+// A label showing its whole text where it fits, else the text shortened in its middle; the
+// whole text stays in its hint.
+class TElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void SetWholeText(const QString& Text) {
+    FWhole = Text;
+    setToolTip(Text);
+    Elide();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* E) override {
+    QLabel::resizeEvent(E);
+    Elide();
+  }
+
+ private:
+  void Elide() {
+    const int Room = std::max(0, contentsRect().width() - 2 * margin());
+    setText(fontMetrics().elidedText(FWhole, Qt::ElideMiddle, Room));
+  }
+  QString FWhole;
+};
+
 // A child that re-runs a handler whenever the watched widget is resized.
 class TResizeHook : public QObject {
  public:
@@ -352,11 +377,12 @@ void TMainForm::BuildWindow() {
   FStatusPanel0 = new QLabel(FStatusBar);
   FStatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
   FStatusPanel0->setFixedWidth(170);
-  FStatusPanel1 = new QLabel(FStatusBar);
+  // Each text in its own panel: the path takes the rest of the bar and never covers the count.
+  FStatusPanel1 = new TElidedLabel(FStatusBar);
   FStatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-  FStatusPanel1->setFixedWidth(50);
+  FStatusPanel1->setMinimumWidth(50);
   FStatusBar->addWidget(FStatusPanel0);
-  FStatusBar->addWidget(FStatusPanel1);
+  FStatusBar->addWidget(FStatusPanel1, 1);
   setStatusBar(FStatusBar);
 
   FSelectFrameTimer = new QTimer(this);
@@ -940,6 +966,8 @@ void TMainForm::UpdateApplicationTitle() {
   QApplication::setApplicationDisplayName(QString());
   setWindowTitle(Title);
 }
+
+void TMainForm::ShowStatusFolder(const QString& Path) { static_cast<TElidedLabel*>(FStatusPanel1)->SetWholeText(Path); }
 
 void TMainForm::UpdateStatusBarTexts() {
   FStatusPanel0->setText(StatusBarText(FShow.CountSlides(), FTimeLine->FrameIndex()));
