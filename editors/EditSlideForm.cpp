@@ -24,6 +24,7 @@
 #include "editors/PictureBox.h"
 #include "editors/SlideEditGeometry.h"
 #include "foundation/CaptionMacros.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/Localization.h"
 #include "foundation/PictureLoader.h"
@@ -998,7 +999,8 @@ void TEditSlideForm::ItemAddImageClick() {
       false,
       false,
       QString()};
-  const QStringList Files = UiService().OpenFiles(OpenImageDialog, QString());
+  const QStringList Files =
+      UiService().OpenFiles(OpenImageDialog, DialogStartFolder(FShow.FileProject, CSIDL_MYPICTURES));
   if (Files.isEmpty() || !QFileInfo(Files.first()).isFile()) return;
   const QString File = Files.first();
   TBitmapLayer* Photo = GetImageLayer();
