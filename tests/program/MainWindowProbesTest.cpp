@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWindow>
 
 #include "app/FrameStart.h"
 #include "app/MainForm.h"
@@ -57,6 +58,11 @@ QImage ScreenOver(const QWidget* W, QRect Local = QRect()) {
 
 // Lets the display map and paint what was just shown.
 void Settle() { fixtures::SpinFor(250); }
+// Waits until a window is on the display, then lets it paint.
+void SettleWindow(QWidget* W) {
+  fixtures::SpinUntil([W] { return W->windowHandle() && W->windowHandle()->isExposed(); }, 5000);
+  Settle();
+}
 
 bool Near(QColor A, QColor B, int Tolerance) {
   return std::abs(A.red() - B.red()) <= Tolerance && std::abs(A.green() - B.green()) <= Tolerance &&
@@ -109,7 +115,7 @@ class MainWindowProbes : public ::testing::Test {
       GTEST_SKIP() << "needs a real display: xvfb-run with QT_QPA_PLATFORM=xcb (the main_window_probes test)";
     Harness.emplace(Options(), [] { WriteProgramFolder(); });
     Harness->FirstActivation();
-    Settle();
+    SettleWindow(Harness->Form.get());
   }
   static TProgramOptions Options() {
     TProgramOptions O;
@@ -188,7 +194,7 @@ TEST_F(MainWindowProbes, SlideEditorCanvasDrawsTheThemeFrame) {
     Opened = true;
     Editor->show();
     Editor->PageControl1->setCurrentIndex(0);
-    Settle();
+    SettleWindow(Editor);
     TImgView32* Canvas = Editor->findChild<TImgView32*>(QStringLiteral("Image32"));
     EXPECT_NE(Canvas, nullptr);
     if (!Canvas) return 0;
@@ -347,6 +353,7 @@ TEST_F(MainWindowProbes, BalloonCornersShowTheWindowBeneath) {
     for (QWidget* W : QApplication::topLevelWidgets())
       if (auto* F = dynamic_cast<TFormBallon*>(W); F && F->isVisible()) Balloon = F;
     ASSERT_NE(Balloon, nullptr);
+    SettleWindow(Balloon);
     const QImage Shown = ScreenOver(Balloon);
     SaveShot(Shown, QStringLiteral("probe-balloon-%1.png").arg(QString::fromLatin1(Button)));
     const QPoint Origin = Balloon->mapToGlobal(QPoint(0, 0));
