@@ -1,6 +1,19 @@
 #include "app/FileDialogRecords.h"
 
+#include <QRegularExpression>
+
 #include "foundation/Texts.h"
+
+namespace {
+// A description without the Windows pattern it names ("Исполняемый файл (*.exe)" gives
+// "Исполняемый файл"), so a dialog whose pattern differs here does not offer that one.
+QString WithoutNamedPattern(const QString& Description) {
+  static const QRegularExpression Pattern(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)\\s*$"));
+  QString Plain = Description;
+  Plain.remove(Pattern);
+  return Plain.isEmpty() ? Description : Plain;
+}
+}  // namespace
 
 TFileDialogRecords MakeFileDialogRecords() {
   TFileDialogRecords R;
@@ -24,10 +37,19 @@ TFileDialogRecords MakeFileDialogRecords() {
       QStringLiteral("OpenProjectDialog1"), Projects, QStringLiteral("vnp"), false, false, QString()};
   R.SaveProjectDialog = {QStringLiteral("SaveProjectDialog"), Projects, QStringLiteral("vnp"), false, true, QString()};
   // A built show is a program without an extension here (".exe" would send it to a Windows
-  // emulator), so these two dialogs list every file and add no extension.
-  R.SaveExeDialog = {
-      QStringLiteral("SaveExeDialog"), CAPTION_EXE_FILTER + QStringLiteral("|*"), QString(), false, true, QString()};
-  R.SaveScrDialog = {
-      QStringLiteral("SaveScrDialog"), CAPTION_SCR_FILTER + QStringLiteral("|*"), QString(), false, true, QString()};
+  // emulator), so these two dialogs list every file, add no extension and name neither ".exe"
+  // nor ".scr" in their description.
+  R.SaveExeDialog = {QStringLiteral("SaveExeDialog"),
+                     WithoutNamedPattern(CAPTION_EXE_FILTER) + QStringLiteral("|*"),
+                     QString(),
+                     false,
+                     true,
+                     QString()};
+  R.SaveScrDialog = {QStringLiteral("SaveScrDialog"),
+                     WithoutNamedPattern(CAPTION_SCR_FILTER) + QStringLiteral("|*"),
+                     QString(),
+                     false,
+                     true,
+                     QString()};
   return R;
 }

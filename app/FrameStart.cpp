@@ -174,6 +174,9 @@ void TFrameStart::ShowFrame() {
   if (auto* S = FOwner.findChild<QStatusBar*>(QStringLiteral("StatusBar"))) S->hide();
   FOwner.setUpdatesEnabled(true);
   PlacePanel();
+  // The project commands follow whether the workspace shows; a command left enabled here would
+  // change a project the user cannot see.
+  FOwner.UpdateNavigationButtons();
 }
 
 void TFrameStart::HideFrame() {
@@ -184,6 +187,7 @@ void TFrameStart::HideFrame() {
     if (auto* W = FOwner.findChild<QWidget*>(QString::fromLatin1(Name))) W->show();
   if (auto* S = FOwner.findChild<QStatusBar*>(QStringLiteral("StatusBar"))) S->show();
   FOwner.setUpdatesEnabled(true);
+  FOwner.UpdateNavigationButtons();
 }
 
 int TFrameStart::RecentIndexOfLink(int K) const {

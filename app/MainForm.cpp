@@ -116,6 +116,31 @@ QVBoxLayout* GalleryButtonColumn(QWidget* Page, const char* PanelName, const cha
   return Right;
 }
 
+// A label showing its whole text where it fits, else the text shortened in its middle; the
+// whole text stays in its hint.
+class TElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void SetWholeText(const QString& Text) {
+    FWhole = Text;
+    setToolTip(Text);
+    Elide();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* E) override {
+    QLabel::resizeEvent(E);
+    Elide();
+  }
+
+ private:
+  void Elide() {
+    const int Room = std::max(0, contentsRect().width() - 2 * margin());
+    setText(fontMetrics().elidedText(FWhole, Qt::ElideMiddle, Room));
+  }
+  QString FWhole;
+};
+
 // A child that re-runs a handler whenever the watched widget is resized.
 class TResizeHook : public QObject {
  public:
@@ -352,11 +377,12 @@ void TMainForm::BuildWindow() {
   FStatusPanel0 = new QLabel(FStatusBar);
   FStatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
   FStatusPanel0->setFixedWidth(170);
-  FStatusPanel1 = new QLabel(FStatusBar);
+  // Each text in its own panel: the path takes the rest of the bar and never covers the count.
+  FStatusPanel1 = new TElidedLabel(FStatusBar);
   FStatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-  FStatusPanel1->setFixedWidth(50);
+  FStatusPanel1->setMinimumWidth(50);
   FStatusBar->addWidget(FStatusPanel0);
-  FStatusBar->addWidget(FStatusPanel1);
+  FStatusBar->addWidget(FStatusPanel1, 1);
   setStatusBar(FStatusBar);
 
   FSelectFrameTimer = new QTimer(this);
@@ -445,6 +471,7 @@ void TMainForm::BuildTransitionsTab(QWidget* Page) {
     FEffectBrowser[i] = Gallery(Sheet, QStringLiteral("EffectBrowser%1").arg(i + 1).toLatin1().constData(), 113, 85);
     SL->addWidget(FEffectBrowser[i]);
     FEffectPages->addWidget(Sheet);
+    OnResize(FEffectBrowser[i], [this] { PageControl1Resize(); });
     connect(FEffectsButton[i], &QPushButton::clicked, this, [this, i] { EffectsButtonClick(i); });
   }
   Right->addWidget(FEffectPages, 1);
@@ -464,6 +491,7 @@ void TMainForm::BuildTemplatesTab(QWidget* Page) {
                               QStringLiteral("Мои заставки")};
   QVBoxLayout* Right = GalleryButtonColumn(Page, "PanelTemplates1", Names, Captions, FSaversButtons);
   FBrowserTemplates = Gallery(Page, "BrowserTemplates", 140, 110);
+  OnResize(FBrowserTemplates, [this] { PageControl1Resize(); });
   Right->addWidget(FBrowserTemplates, 1);
   FLabelEmptyTemplates = new QLabel(QStringLiteral("(пусто)"), FBrowserTemplates->viewport());
   FLabelEmptyTemplates->setObjectName(QStringLiteral("LabelEmptyTemplates"));
@@ -498,6 +526,7 @@ void TMainForm::BuildThemesTab(QWidget* Page) {
   H8->addWidget(Box, 1);
   V->addWidget(P8);
   FThemesBrowser = Gallery(Page, "ThemesBrowser", 140, 110);
+  OnResize(FThemesBrowser, [this] { PageControl1Resize(); });
   V->addWidget(FThemesBrowser, 1);
   FPanel10 = Panel(Page, "Panel10");
   FPanel10->setFixedHeight(46);
@@ -938,6 +967,8 @@ void TMainForm::UpdateApplicationTitle() {
   setWindowTitle(Title);
 }
 
+void TMainForm::ShowStatusFolder(const QString& Path) { static_cast<TElidedLabel*>(FStatusPanel1)->SetWholeText(Path); }
+
 void TMainForm::UpdateStatusBarTexts() {
   FStatusPanel0->setText(StatusBarText(FShow.CountSlides(), FTimeLine->FrameIndex()));
 }
@@ -1009,15 +1040,20 @@ void TMainForm::SelectEffect(bool GoToSheet) {
 // Resize handlers ------------------------------------------------------------------------------
 
 void TMainForm::PageControl1Resize() {
+  if (!FEffectPages || !FBrowserTemplates || !FThemesBrowser) return;  // still being built
   const int Bar = ScrollBarWidth();
-  for (TThumbGrid* G : {FImageBrowser, FEffectBrowser[0], FBrowserTemplates, FThemesBrowser}) {
+  // A gallery on a page not shown keeps the size it had (a new one the toolkit's default), so
+  // the transition galleries are measured by the one on show and each gallery is measured again
+  // when it is shown or resized.
+  TThumbGrid* Effects = FEffectBrowser[std::clamp(FEffectPages->currentIndex(), 0, 2)];
+  for (TThumbGrid* G : {FImageBrowser, Effects, FBrowserTemplates, FThemesBrowser}) {
     const TGalleryColumns C = GalleryColumns(G->width(), Bar, G->ThumbWidth());
     G->SetHorizBorder(C.Border);
     G->SetGridWidth(C.GridWidth);
   }
-  for (int i = 1; i < 3; ++i) {
-    FEffectBrowser[i]->SetHorizBorder(FEffectBrowser[0]->HorizBorder());
-    FEffectBrowser[i]->SetGridWidth(FEffectBrowser[0]->GridWidth());
+  for (TThumbGrid* G : FEffectBrowser) {
+    G->SetHorizBorder(Effects->HorizBorder());
+    G->SetGridWidth(Effects->GridWidth());
   }
   PanelTemplates2Resize();
 }

@@ -147,6 +147,9 @@ class TMainForm : public QMainWindow, public IMainForm {
   void SetPreviewCode(int Code);
   const TFileDialogRecords& Dialogs() const { return FDialogs; }
   TTimeLine* TimeLineWidget() const { return FTimeLine; }
+  // The status bar's second panel: the browsed folder, shortened in its middle to the panel's
+  // width (the whole path in its hint).
+  void ShowStatusFolder(const QString& Path);
   // The preview player (PlayerSlideShow) and the widget the factory made for it, or null.
   TOpenGLPlayer* PlayerSlideShow() const { return FPlayerSlideShow.get(); }
   QWidget* Player() const { return FPlayer; }

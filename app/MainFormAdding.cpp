@@ -20,8 +20,10 @@
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
 #include "controls/core/IProgress.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/Texts.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/Math.h"
 #include "platform/ui/UiService.h"
 #include "platform/ui/WaitCursor.h"
@@ -186,14 +188,16 @@ void TMainForm::AddImageItem2Click(QObject* Sender) {
   SlideShowStop(false);
   const bool Music = Sender == FTimeLine || (Sender && Sender->objectName() == QStringLiteral("ItemMusicAdd"));
   if (Music) {
-    const QStringList Files = UiService().OpenFiles(FDialogs.OpenMusicDialog, QString());
+    const QStringList Files =
+        UiService().OpenFiles(FDialogs.OpenMusicDialog, DialogStartFolder(FShow.FileProject, CSIDL_MYMUSIC));
     QStringList Rejected;
     for (const QString& File : Files) AddMusicFile(FShow, MusicPlayer(), File, Rejected);
     ReportRejectedMusic(Rejected);
     UpdateDurationProject(true);
     UpdateNavigationButtons();
   } else {
-    const QStringList Files = UiService().OpenFiles(FDialogs.OpenImageDialog, QString());
+    const QStringList Files =
+        UiService().OpenFiles(FDialogs.OpenImageDialog, DialogStartFolder(FShow.FileProject, CSIDL_MYPICTURES));
     IProgress* Progress = FShow.ProgressForm;
     bool Added = false;
     const int Count = int(Files.size());
@@ -351,7 +355,7 @@ void TMainForm::ItemMusicReplaceClick() {
   SlideShowStop(false);
   TFileDialogSpec Single = FDialogs.OpenMusicDialog;
   Single.MultiSelect = false;
-  const QStringList Files = UiService().OpenFiles(Single, QString());
+  const QStringList Files = UiService().OpenFiles(Single, DialogStartFolder(FShow.FileProject, CSIDL_MYMUSIC));
   if (Files.isEmpty()) return;
   const QString File = Files.front();
   TBassPlayer* Player = MusicPlayer();

@@ -199,7 +199,7 @@ void TMainForm::SetNavigationPath(const QString& Path, QObject* Sender) {
   FBrowserFolder = Listed;
   if (!Listed.isEmpty() && Sender == FShellTree) AddNavigationPath(Listed);
   PageControl1Resize();
-  FStatusBar->showMessage(FShellTree->CurrentPath());
+  ShowStatusFolder(FShellTree->CurrentPath());
   UpdateNavigationButtons();
 }
 

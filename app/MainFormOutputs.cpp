@@ -56,7 +56,8 @@ void TMainForm::SaveShowProgram(bool ScreenSaver) {
     return;
   }
   const QString Target =
-      UiService().SaveFile(ScreenSaver ? FDialogs.SaveScrDialog : FDialogs.SaveExeDialog, FShow.ProjectName());
+      UiService().SaveFile(ScreenSaver ? FDialogs.SaveScrDialog : FDialogs.SaveExeDialog,
+                           DialogStartFolder(FShow.FileProject, CSIDL_PERSONAL) + FShow.ProjectName());
   if (Target.isEmpty()) return;
   bool Built = false;
   {

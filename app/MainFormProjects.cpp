@@ -11,9 +11,11 @@
 #include "app/MainForm.h"
 #include "app/RecentProjects.h"
 #include "controls/TimeLine.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
+#include "platform/core/AppPaths.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/UiService.h"
 #include "platform/ui/WaitCursor.h"
@@ -41,7 +43,8 @@ bool TMainForm::OpenProject(const QString& FileName) {
   QString Error;
   QString Path = FileName;
   if (Path.isEmpty()) {
-    const QStringList Chosen = UiService().OpenFiles(FDialogs.OpenProjectDialog1, QString());
+    const QStringList Chosen =
+        UiService().OpenFiles(FDialogs.OpenProjectDialog1, DialogStartFolder(FShow.FileProject, CSIDL_PERSONAL));
     if (Chosen.isEmpty()) {
       FocusTimeLine();
       return false;
@@ -75,7 +78,9 @@ bool TMainForm::SaveProject(bool SaveAs) {
   TWaitCursor Wait;
   bool Ok = false;
   QString Target = FShow.FileProject;
-  if (Target.isEmpty() || SaveAs) Target = UiService().SaveFile(FDialogs.SaveProjectDialog, FShow.ProjectName());
+  if (Target.isEmpty() || SaveAs)
+    Target = UiService().SaveFile(FDialogs.SaveProjectDialog,
+                                  DialogStartFolder(FShow.FileProject, CSIDL_PERSONAL) + FShow.ProjectName());
   if (!Target.isEmpty()) {
     Ok = FShow.SaveToFile(Target);
     if (Ok) {

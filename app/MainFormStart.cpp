@@ -30,6 +30,7 @@
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
 #include "foundation/AppData.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/Localization.h"
 #include "foundation/PictureLoader.h"
@@ -378,7 +379,9 @@ bool TMainForm::FormCloseQuery() {
       {
         // Without the project commands: the project's own file, else a name asked for.
         QString File = FShow.FileProject;
-        if (File.isEmpty()) File = UiService().SaveFile(FDialogs.SaveProjectDialog, FShow.ProjectName());
+        if (File.isEmpty())
+          File = UiService().SaveFile(FDialogs.SaveProjectDialog,
+                                      DialogStartFolder(FShow.FileProject, CSIDL_PERSONAL) + FShow.ProjectName());
         return !File.isEmpty() && FShow.SaveToFile(File);
       }
     case IDNO:

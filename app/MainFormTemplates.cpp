@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "app/CommandState.h"
 #include "app/DragDropForm.h"
 #include "app/FormSaveTemplate.h"
 #include "app/MainForm.h"
@@ -23,11 +24,14 @@
 #include "foundation/Helpers.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
+#include "platform/core/Math.h"
 #include "platform/ui/UiService.h"
+#include "platform/widgets/ImageView.h"
 #include "playback/OpenGLPlayer.h"
 #include "playback/PlayerSlideShow.h"
 #include "playback/VexSlideShow.h"
 #include "show/ShowTemplates.h"
+#include "show/ShowTypes.h"
 #include "show/SlideCompositor.h"
 #include "show/SlideObjects.h"
 #include "show/SlideShow.h"
@@ -154,10 +158,27 @@ void TMainForm::BrowserTemplatesImageSelect(int Index) {
     }
   } else {
     DrawPreviewLogo();
-    const QString Picture = FTemplatesManager->GetTemplatePreview(TemplateCategory(), I->Caption);
+    // The slide the template gives, drawn at the preview's size: the show's proportion and the
+    // template's own captions, as the added slide reads. Its stored picture (made at one
+    // proportion, without the texts) stands in only where the slide cannot be drawn.
+    TOpenGLPlayer* Window = FPreviewForm ? PreviewSurface() : nullptr;
+    const QSize Size = Window ? QSize(DisplaySizeOf(FPreviewForm->screen()).X, 0) : FImage32Preview->size();
+    const int W = std::max(1, Size.width());
+    const int H = Window ? std::max(1, int(Round(W * ProportionHeightRatio(FShow.ScreenProportion))))
+                         : std::max(1, Size.height());
     TBitmap32 B;
-    if (!Picture.isEmpty() && LoadPictureToBitmap32(&B, Picture).isEmpty()) {
-      if (TOpenGLPlayer* Window = FPreviewForm ? PreviewSurface() : nullptr) {
+    bool Drawn = false;
+    try {
+      Drawn = FShow.DrawSlide(B, Slide.get(), W, H, true, true) && !B.Empty();
+    } catch (const std::exception&) {
+      Drawn = false;
+    }
+    if (!Drawn) {
+      const QString Picture = FTemplatesManager->GetTemplatePreview(TemplateCategory(), I->Caption);
+      Drawn = !Picture.isEmpty() && LoadPictureToBitmap32(&B, Picture).isEmpty();
+    }
+    if (Drawn) {
+      if (Window) {
         Window->SetPicture(B);
       } else {
         ShowPreviewPicture(B);

@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -152,6 +154,37 @@ void TFormBallon::LayOut() {
 void TFormBallon::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   LayOut();
+  if (isVisible()) UpdateShape();
+}
+
+void TFormBallon::UpdateShape() {
+  // A translucent window is drawn on black where no compositor blends it, so the window is cut
+  // to what its pictures cover: the rounded body and the arrow. Half-covered edge pixels count
+  // as inside, the rest of the rectangle is not part of the window at all.
+  // Rendering the parts delivers the window's pending resize, which would shape it again.
+  if (!FListBox || FShaping) return;
+  const QScopedValueRollback<bool> Shaping(FShaping, true);
+  clearMask();
+  QImage shape(size(), QImage::Format_ARGB32);
+  if (shape.isNull()) return;
+  shape.fill(Qt::transparent);
+  for (QWidget* part : {static_cast<QWidget*>(FImageTopPanel), static_cast<QWidget*>(FImagePanel3),
+                        static_cast<QWidget*>(FImagePanel2), static_cast<QWidget*>(FImageArrow)})
+    part->render(&shape, part->pos(), QRegion(), QWidget::DrawChildren);
+  QRegion region(FListBox->geometry());
+  for (int y = 0; y < shape.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+    for (int x = 0; x < shape.width();) {
+      if (qAlpha(line[x]) < 128) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < shape.width() && qAlpha(line[x]) >= 128) ++x;
+      region += QRect(start, y, x - start, 1);
+    }
+  }
+  setMask(region);
 }
 
 void TFormBallon::SetItems(const QStringList& Captions, const QStringList& SubCaptions, const QVector<int>& Images) {
@@ -176,6 +209,7 @@ void TFormBallon::ShowPopup(QWidget* Control) {
   move(left, a.y());
   const int controlCentre = Control->mapToGlobal(QPoint(Control->width() / 2, 0)).x() - left;
   FImageArrow->move(controlCentre - 2 * kPanelSideMargin, 0);
+  UpdateShape();
   FListBox->setCurrentRow(-1);
   FControl = Control;
   show();

@@ -73,6 +73,8 @@ class TFormBallon : public QWidget {
 
  private:
   void LayOut();
+  // The window's mask from the pictures' opaque pixels (after every layout and arrow move).
+  void UpdateShape();
   void ListMouseUp(const QPoint& viewportPos);
 
   QStringList FCaptions, FSubCaptions;
@@ -84,4 +86,5 @@ class TFormBallon : public QWidget {
   TImagePanel* FImagePanel3 = nullptr;
   TImagePanel* FImagePanel2 = nullptr;
   QListWidget* FListBox = nullptr;
+  bool FShaping = false;
 };

@@ -636,7 +636,23 @@ void TEditSlideForm::DrawBkgnd() {
 
 void TEditSlideForm::CheckBoxThemeClick() {
   PreviewTimer->start();
+  UpdateCanvasTheme();
   Modified = true;
+}
+
+void TEditSlideForm::UpdateCanvasTheme() {
+  const TBitmap32& Picture = Canvas.Bitmap();
+  const bool Shown = !FShow.ThemeName().isEmpty() && CheckBoxTheme->isChecked() && FShow.Theme.Bitmap() != nullptr &&
+                     !Picture.Empty() && CanvasTheme.SetSize(Picture.Width(), Picture.Height());
+  if (!Shown) {
+    CanvasTheme.Delete();
+    Image32->SetOverlay(nullptr);
+    return;
+  }
+  CanvasTheme.DrawMode = TDrawMode::dmBlend;
+  FShow.Theme.Draw(CanvasTheme);
+  // The selection frame stays above the theme, so a caption under it can still be taken.
+  Image32->SetOverlay(&CanvasTheme, [this](const TCustomLayer* L) { return L == RubLayer; });
 }
 
 // Thumbnail -------------------------------------------------------------------------------------

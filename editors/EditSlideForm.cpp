@@ -24,6 +24,7 @@
 #include "editors/PictureBox.h"
 #include "editors/SlideEditGeometry.h"
 #include "foundation/CaptionMacros.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/Localization.h"
 #include "foundation/PictureLoader.h"
@@ -475,7 +476,7 @@ void TEditSlideForm::LoadSlide(TSlide* FSlide) {
     RemoveFrame();
     SetDurationBoxes(FSlide);
 
-    // The canvas: the photo at full size, no theme frame.
+    // The canvas: the photo at full size; the theme frame lies over it in the view alone.
     const bool Template = FSlide == TemplateSlide.get();
     PrepareSlideView(Canvas, Template ? CanvasH : -1, FShow, FSlide);
     Canvas.Bitmap().Resampler = TResamplerType::rtNearest;
@@ -513,6 +514,7 @@ void TEditSlideForm::LoadSlide(TSlide* FSlide) {
       UserPosition = false;
     }
     CheckBoxTheme->setChecked(FSlide->ThemeEnabled);
+    UpdateCanvasTheme();
     UpdateImageAndCaptions();
     ReplacingImage.clear();
     UpdateStatusBar();
@@ -1000,7 +1002,8 @@ void TEditSlideForm::ItemAddImageClick() {
       false,
       false,
       QString()};
-  const QStringList Files = UiService().OpenFiles(OpenImageDialog, QString());
+  const QStringList Files =
+      UiService().OpenFiles(OpenImageDialog, DialogStartFolder(FShow.FileProject, CSIDL_MYPICTURES));
   if (Files.isEmpty() || !QFileInfo(Files.first()).isFile()) return;
   const QString File = Files.first();
   TBitmapLayer* Photo = GetImageLayer();

@@ -136,6 +136,9 @@ class TEditSlideForm : public QDialog {
   void Shape2MouseDown();
   void PictureFilenameEditAfterDialog(const QString& File);
   void CheckBoxThemeClick();
+  // The theme frame over the canvas view while the show has a theme and the box is ticked, as
+  // the show and the video lay it over the slide.
+  void UpdateCanvasTheme();
   void DrawBkgnd();
   void DrawPreviewSlide();
   void PreviewTimerTimer();
@@ -213,6 +216,7 @@ class TEditSlideForm : public QDialog {
   // "Слайд": photo group.
   QGroupBox* GroupImage;
   QCheckBox* CheckBoxTheme;
+  TBitmap32 CanvasTheme;  // the frame at the canvas's size, the canvas view's overlay
   TImgView32* PreviewImage;
   TLayerImage32 PreviewCanvas;
   QToolButton* PlaceButtons[8];  // tags 1 .. 8

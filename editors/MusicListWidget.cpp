@@ -11,9 +11,12 @@
 #include <QVBoxLayout>
 
 #include "audio/BassPlayer.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/Texts.h"
+#include "platform/core/AppPaths.h"
 #include "platform/ui/UiService.h"
+#include "show/SlideShow.h"
 
 namespace {
 constexpr int kIH = TMusicListBox::kItemHeight;
@@ -374,7 +377,8 @@ void MusicListWidget::PlayPauseMusic(int Index) {
 }
 
 void MusicListWidget::ButtonAddMusicClick() {
-  const QStringList Files = UiService().OpenFiles(FPolicy.OpenDialog, QString());
+  const QStringList Files =
+      UiService().OpenFiles(FPolicy.OpenDialog, DialogStartFolder(SlideShow().FileProject, CSIDL_MYMUSIC));
   if (Files.isEmpty()) return;
   HideCutForm();
   ButtonAddMusic->hide();

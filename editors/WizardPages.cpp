@@ -14,9 +14,11 @@
 #include "editors/MusicListWidget.h"
 #include "editors/WizardTemplateRows.h"
 #include "foundation/AppData.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
+#include "platform/core/AppPaths.h"
 #include "platform/ui/UiService.h"
 #include "platform/ui/WaitCursor.h"
 #include "show/SlideShow.h"
@@ -280,7 +282,8 @@ void TWizardPages::AddPhotos(const QStringList& Files) {
 }
 
 void TWizardPages::ButtonAdd1Click() {
-  const QStringList Files = UiService().OpenFiles(FMainForm.OpenImageDialog(), QString());
+  const QStringList Files =
+      UiService().OpenFiles(FMainForm.OpenImageDialog(), DialogStartFolder(FShow.FileProject, CSIDL_MYPICTURES));
   if (Files.isEmpty()) return;
   AddPhotos(Files);
   UpdatePage();

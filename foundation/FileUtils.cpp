@@ -166,6 +166,16 @@ uint32_t Crc32Update(uint32_t Crc, const void* Data, size_t Length) {
   return ~uint32_t(c);
 }
 
+QString DialogStartFolder(const QString& ProjectFile, int Csidl) {
+  if (!ProjectFile.isEmpty()) {
+    const QFileInfo project(ToInternalSeparators(ProjectFile));
+    if (project.isAbsolute() && project.absoluteDir().exists()) return WithTrailingSlash(project.absolutePath());
+  }
+  const QString special = SpecialFolderLocation(Csidl);
+  if (!special.isEmpty() && QFileInfo(special).isDir()) return special;
+  return WithTrailingSlash(QDir::homePath());
+}
+
 QString GetSpecialFolder(int csidl) {
   const QString folder = SpecialFolderLocation(csidl);
   if (folder.isEmpty() || !QDir().mkpath(folder)) return {};

@@ -41,6 +41,12 @@ inline constexpr int kCopySameFile = 0x71;    // source and destination are one 
 inline constexpr int kCopyIntoItself = 0x76;  // a folder cannot be copied into itself
 inline constexpr int kCopyInvalid = 0x7C;     // an empty source or destination
 
+// Where a file dialog opens when no folder of its own is named: the folder of ProjectFile when
+// it has one that exists, else the user's special folder Csidl (Pictures for photos, Music for
+// music, Documents for projects) when it exists, else the home folder. Never the process's
+// working folder. Ends with "/".
+QString DialogStartFolder(const QString& ProjectFile, int Csidl);
+
 // A special folder (see SpecialFolderLocation), created when missing, without a trailing "/";
 // empty when the number is unknown or the folder cannot be made.
 QString GetSpecialFolder(int csidl);

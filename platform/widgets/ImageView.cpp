@@ -154,7 +154,26 @@ void TImgView32::PaintToBuffer(TBitmap32& buffer) {
   buffer.ClipRect = buffer.BoundsRect();
   buffer.Clear(Color32FromColor(FColor));
   if (!FBmp->Empty() && !FBitmapRect.IsEmpty()) DrawTo(*FBmp, FBmp->BoundsRect(), buffer, FBitmapRect);
-  FLay->PaintAll(buffer, FLay->Mapping());
+  if (FOverlay == nullptr || FOverlay->Empty() || FBitmapRect.IsEmpty()) {
+    FLay->PaintAll(buffer, FLay->Mapping());
+    return;
+  }
+  bool overlaid = false;
+  for (int i = 0; i < FLay->Count(); ++i) {
+    TCustomLayer* l = FLay->Items(i);
+    if (!overlaid && FOverlayAbove && FOverlayAbove(l)) {
+      DrawTo(*FOverlay, FOverlay->BoundsRect(), buffer, FBitmapRect);
+      overlaid = true;
+    }
+    if (l->Visible()) l->Paint(buffer, FLay->Mapping());
+  }
+  if (!overlaid) DrawTo(*FOverlay, FOverlay->BoundsRect(), buffer, FBitmapRect);
+}
+
+void TImgView32::SetOverlay(const TBitmap32* overlay, TOverlayAbove above) {
+  FOverlay = overlay;
+  FOverlayAbove = std::move(above);
+  viewport()->update();
 }
 
 void TImgView32::paintEvent(QPaintEvent*) {

@@ -57,6 +57,13 @@ class TImgView32 : public QAbstractScrollArea {
   TPoint ControlToBitmap(TPoint p) const;
   TPoint BitmapToControl(TPoint p) const;
 
+  // A picture stretched over the shown picture, above its layers but below the first layer for
+  // which Above answers true (a selection frame stays over it). It takes no mouse events and is
+  // no part of the document; null removes it. The caller keeps it alive while shown.
+  using TOverlayAbove = std::function<bool(const TCustomLayer* layer)>;
+  void SetOverlay(const TBitmap32* overlay, TOverlayAbove above = {});
+  const TBitmap32* Overlay() const { return FOverlay; }
+
   // Renders exactly what the window shows into Buffer (sized to the viewport).
   void PaintToBuffer(TBitmap32& buffer);
 
@@ -82,6 +89,8 @@ class TImgView32 : public QAbstractScrollArea {
   TBitmap32* FBmp = &FBitmap;
   TLayerCollection* FLay = &FLayers;
   TBitmap32 FBuffer;
+  const TBitmap32* FOverlay = nullptr;
+  TOverlayAbove FOverlayAbove;
   double FScale = 1;
   double FEffectiveScale = 1;
   TScaleMode FScaleMode = TScaleMode::smScale;

@@ -267,9 +267,10 @@ TEST(FileDialogs, VclFilterToQt) {
             QStringList({"Файлы проектов (*.vnp) (*.vnp)", "Все файлы (*.*) (*.*)"}));
   EXPECT_EQ(VclFilterToQt(R.OpenMusicDialog.Filter),
             QStringList({"Музыкальный файлы (*.mp3; *.wma; *.wav) (*.mp3 *.wma *.wav *.wave)"}));
-  // Built shows have no extension on this system: every file is listed.
-  EXPECT_EQ(VclFilterToQt(R.SaveExeDialog.Filter), QStringList({"Исполняемый файл (*.exe) (*)"}));
-  EXPECT_EQ(VclFilterToQt(R.SaveScrDialog.Filter), QStringList({"Экранная заставка (*.scr) (*)"}));
+  // Built shows have no extension on this system: every file is listed, and the description
+  // names no Windows extension.
+  EXPECT_EQ(VclFilterToQt(R.SaveExeDialog.Filter), QStringList({"Исполняемый файл (*)"}));
+  EXPECT_EQ(VclFilterToQt(R.SaveScrDialog.Filter), QStringList({"Экранная заставка (*)"}));
   // The image filter: its description holds ";" and its pattern list ends with one.
   const QStringList Img = VclFilterToQt(R.OpenImageDialog.Filter);
   ASSERT_EQ(Img.size(), 1);

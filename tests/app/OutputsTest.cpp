@@ -84,7 +84,9 @@ TEST_F(Outputs, SelfRunningShowNeedsItsStubBeforeAnyDialog) {
     }
     ASSERT_EQ(Saves.size(), 1u);
     EXPECT_EQ(Saves[0].Text, C.ScreenSaver ? QStringLiteral("SaveScrDialog") : QStringLiteral("SaveExeDialog"));
-    EXPECT_EQ(Saves[0].Folder, QStringLiteral("Проект1"));
+    // No project file and no Documents folder: the proposal stands in the home folder (the
+    // test folder).
+    EXPECT_EQ(Saves[0].Folder, testenv::TestDir() + QStringLiteral("/Проект1"));
     EXPECT_TRUE(Boxes.empty());
     EXPECT_TRUE(testenv::ReadFile(Target).startsWith(C.Stub));
     EXPECT_TRUE(QFileInfo(Target).isExecutable());

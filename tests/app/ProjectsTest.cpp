@@ -74,7 +74,7 @@ TEST_F(Projects, SavedProjectReopensThroughTheDialogsAndHeadsTheRecentList) {
   const auto Saves = H.Ui.CallsOf(TUiCallKind::SaveFile);
   ASSERT_EQ(Saves.size(), 1u);
   EXPECT_EQ(Saves[0].Text, QStringLiteral("SaveProjectDialog"));
-  EXPECT_EQ(Saves[0].Folder, CAPTION_DEF_PROJECT_NAME);
+  EXPECT_EQ(Saves[0].Folder, testenv::TestDir() + QStringLiteral("/") + CAPTION_DEF_PROJECT_NAME);
   EXPECT_TRUE(QFileInfo(File).isFile());
   EXPECT_FALSE(SlideShow().Modified);
   EXPECT_EQ(RecentProjects(), QStringList{File});
@@ -158,9 +158,10 @@ TEST_F(Projects, SaveAsProposesTheProjectsName) {
   EXPECT_TRUE(H.Form->SaveProject(true));
   const auto Saves = H.Ui.CallsOf(TUiCallKind::SaveFile);
   ASSERT_EQ(Saves.size(), 3u);
-  EXPECT_EQ(Saves[0].Folder, QStringLiteral("Проект1"));
-  EXPECT_EQ(Saves[1].Folder, QStringLiteral("Проект1"));
-  EXPECT_EQ(Saves[2].Folder, QStringLiteral("Holiday 2026"));
+  // In the home folder (the test folder) while the project has no file, then beside it.
+  EXPECT_EQ(Saves[0].Folder, testenv::TestDir() + QStringLiteral("/Проект1"));
+  EXPECT_EQ(Saves[1].Folder, testenv::TestDir() + QStringLiteral("/Проект1"));
+  EXPECT_EQ(Saves[2].Folder, testenv::TestDir() + QStringLiteral("/Holiday 2026"));
   EXPECT_EQ(SlideShow().FileProject, Copy);
   EXPECT_EQ(RecentProjects(), (QStringList{Copy, File}));
 }

@@ -1,6 +1,6 @@
 // The title-template preview: a template whose photo moves plays in single-slide mode on the
 // preview's player (the main window's, or the preview window's while that is open) and keeps
-// playing past its length; one without motion shows its "Template.jpg"; the played slide is
+// playing past its length; one without motion shows the slide it gives, drawn; the played slide is
 // let go on the next selection, on leaving the tab and on stopping. And a template made for
 // another canvas height, previewed and added, over every proportion.
 #include <gtest/gtest.h>
@@ -134,18 +134,40 @@ TEST_F(TemplatePreviewOnScreen, AMovingTemplateKeepsPlayingAndAStillOneShowsItsP
   EXPECT_TRUE(Player().IsPlaying());
   EXPECT_TRUE(H.Form->PlayerSlideShow()->PaintsScene());
 
-  // Another selection: the loop stops, the slide is let go, the picture is shown.
+  // Another selection: the loop stops, the slide is let go, and the slide the template gives is
+  // drawn at the preview's size (the show's proportion) with its caption; its stored picture
+  // (another proportion, no text) is not what the preview shows.
   Show(QStringLiteral("Still"));
   EXPECT_FALSE(Player().IsPlaying());
   EXPECT_EQ(H.Form->TemplatePreviewSlide(), nullptr);
   EXPECT_FALSE(H.Form->PlayerSlideShow()->PaintsScene());
   EXPECT_TRUE(H.Form->PreviewHasPicture());
   const TBitmap32& Picture = H.Form->PreviewPicture();
-  ASSERT_EQ(Picture.Width(), 80);
-  ASSERT_EQ(Picture.Height(), 60);
-  const QColor Middle = Picture.ToQImage().pixelColor(40, 30);
-  EXPECT_NEAR(Middle.red(), kPreviewColour.red(), 12);
-  EXPECT_NEAR(Middle.green(), kPreviewColour.green(), 12);
+  const QWidget* Preview = H.Find<QWidget>(QStringLiteral("Image32Preview"));
+  ASSERT_NE(Preview, nullptr);
+  ASSERT_EQ(Picture.Width(), Preview->width());
+  ASSERT_EQ(Picture.Height(), Preview->height());
+  const TPoint Canvas = GetCanvasSize(SlideShow().ScreenProportion);
+  EXPECT_NEAR(double(Picture.Width()) / Picture.Height(), double(Canvas.X) / Canvas.Y, 0.02);
+  const QImage Shown = Picture.ToQImage();
+  for (const QColor& C : {Shown.pixelColor(Shown.width() / 2, Shown.height() * 3 / 4)}) {
+    EXPECT_NEAR(C.red(), 30, 16);
+    EXPECT_NEAR(C.blue(), 160, 16);
+    EXPECT_GT(std::abs(C.red() - kPreviewColour.red()), 100);
+  }
+  // The caption's rows hold the text's pixels, far from the photo's colour; the rows below it
+  // hold none.
+  const auto TextPixels = [&](int Top, int Bottom) {
+    int N = 0;
+    const double K = double(Shown.height()) / Canvas.Y;
+    for (int y = int(Top * K); y < int(Bottom * K); ++y)
+      for (int x = 0; x < Shown.width(); ++x)
+        if (const QColor C = Shown.pixelColor(x, y); std::abs(C.green() - 90) > 40 && std::abs(C.blue() - 160) > 20)
+          ++N;
+    return N;
+  };
+  EXPECT_GT(TextPixels(kTextTop, kTextTop + kTextHeight), 50);
+  EXPECT_EQ(TextPixels(kTextTop + kTextHeight + 50, kTextTop + 2 * kTextHeight + 50), 0);
   EXPECT_EQ(H.Form->PreviewCode(), pcTemplate);
 }
 

@@ -86,6 +86,28 @@ TEST_F(BallonTest, Layout) {
   ballon.close();
 }
 
+// The window is cut to its pictures: the arrow and the body are in its mask, the band beside
+// the arrow and the corners of the rectangle are not, and the mask follows the arrow.
+TEST_F(BallonTest, ItsMaskIsTheShapeOfItsPictures) {
+  ballon.resize(290, 10);
+  ballon.ShowPopup(leftButton);
+  const QRegion Shape = ballon.mask();
+  ASSERT_FALSE(Shape.isEmpty());
+  const QPoint Arrow = ballon.ImageArrow()->geometry().center();
+  EXPECT_TRUE(Shape.contains(Arrow));
+  EXPECT_TRUE(Shape.contains(QPoint(145, 80)));  // the list
+  EXPECT_TRUE(Shape.contains(QPoint(145, 12)));  // the top panel
+  for (const QPoint& Outside :
+       {QPoint(0, 0), QPoint(289, 0), QPoint(0, 149), QPoint(289, 149), QPoint(1, 80), QPoint(Arrow.x() + 40, 3)})
+    EXPECT_FALSE(Shape.contains(Outside)) << Outside.x() << "," << Outside.y();
+  ballon.ShowPopup(rightButton);
+  const QPoint Moved = ballon.ImageArrow()->geometry().center();
+  ASSERT_NE(Moved.x(), Arrow.x());
+  EXPECT_TRUE(ballon.mask().contains(Moved));
+  EXPECT_FALSE(ballon.mask().contains(QPoint(Arrow.x(), 2)));
+  ballon.close();
+}
+
 TEST_F(BallonTest, PointerSelectsAndAReleaseReports) {
   std::vector<int> reported;
   bool visibleWhenReported = true;

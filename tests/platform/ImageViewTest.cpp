@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/gfx/Draw.h"
 #include "platform/gfx/RubberBand.h"
 #include "platform/widgets/ImageView.h"
 #include "tests/support/Fixtures.h"
@@ -130,6 +131,47 @@ TEST(ImageView, PaintsLayersThroughTheViewMapping) {
   scaled->SetLocation(FloatRect(0, 0, 5, 5));
   EXPECT_EQ(s.Grab().pixel(70, 55), Rgb(kBlue));
   EXPECT_EQ(s.Grab().pixel(50, 35), Rgb(kRed));
+}
+
+// An overlay is stretched over the picture above its layers, below the first layer it is told
+// to stay under, takes no mouse, and goes with a null.
+TEST(ImageView, OverlayLiesOverTheLayersBelowTheChosenOne) {
+  ShownView s;
+  s.view.SetScaleMode(TScaleMode::smScale);
+  s.view.SetScale(2);
+  s.view.SetBitmap(Solid(50, 40, kBlue));  // shown at (50,35)-(150,115)
+  auto* photo = s.view.Layers().Add<TBitmapLayer>();
+  photo->SetBitmap(Solid(2, 2, kRed));
+  photo->SetScaled(true);
+  photo->SetLocation(FloatRect(0, 0, 50, 40));
+  auto* band = s.view.Layers().Add<TBitmapLayer>();
+  band->SetBitmap(Solid(2, 2, kGreen));
+  band->SetScaled(true);
+  band->SetLocation(FloatRect(0, 0, 5, 5));  // (50,35)-(60,45)
+  // The frame: an opaque border 5 units wide around a clear window.
+  TBitmap32 frame(50, 40);
+  frame.Clear(Color32(200, 170, 40));
+  FillRect(frame, TRect(5, 5, 45, 35), TColor32(0x00000000u));
+  frame.DrawMode = TDrawMode::dmBlend;
+  s.view.SetOverlay(&frame, [band](const TCustomLayer* l) { return l == band; });
+  EXPECT_EQ(s.view.Overlay(), &frame);
+  TBitmap32 buffer;
+  s.view.PaintToBuffer(buffer);
+  EXPECT_EQ(buffer.Pixel(100, 112), Color32(200, 170, 40));  // the frame over the photo layer
+  EXPECT_EQ(buffer.Pixel(100, 75), kRed);                    // the window lets the photo through
+  EXPECT_EQ(buffer.Pixel(52, 37), kGreen);                   // the band stays above the frame
+  EXPECT_EQ(buffer.Pixel(20, 20), Color32FromColor(kBackground));
+  EXPECT_EQ(s.Grab().pixel(100, 112), Color32(200, 170, 40).argb);
+  // Without the layer to stay under, it lies over everything.
+  s.view.SetOverlay(&frame);
+  s.view.PaintToBuffer(buffer);
+  EXPECT_EQ(buffer.Pixel(52, 37), Color32(200, 170, 40));
+  // A press on the frame reaches the layer under it.
+  EXPECT_EQ(s.view.Layers().FindLayerAtPos(100, 112), photo);
+  s.view.SetOverlay(nullptr);
+  s.view.PaintToBuffer(buffer);
+  EXPECT_EQ(buffer.Pixel(100, 112), kRed);
+  EXPECT_EQ(buffer.Pixel(52, 37), kGreen);
 }
 
 TEST(ImageView, MouseEventsGoToTheTopLayerThatIsHitThenToTheView) {

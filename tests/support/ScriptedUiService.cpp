@@ -115,6 +115,7 @@ QString TScriptedUiService::SaveFile(const TFileDialogSpec& Dialog, const QStrin
   TUiCall c;
   c.Kind = TUiCallKind::SaveFile;
   c.Text = Dialog.Name;
+  c.Caption = Dialog.Filter;
   c.Folder = Proposed;
   if (!answer.isEmpty()) c.Args = QStringList{answer};
   c.Result = answer.isEmpty() ? 0 : 1;

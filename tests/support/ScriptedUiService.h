@@ -88,7 +88,7 @@ class TScriptedUiService : public IUiService {
   bool MoveToTrash(const QString& path) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) override;
   // Recorded with the dialog's Name in Text, the folder or proposal in Folder, the answer in Args
-  // (and an open dialog's Filter in Caption).
+  // and the dialog's Filter in Caption.
   QStringList OpenFiles(const TFileDialogSpec& Dialog, const QString& Folder) override;
   QString SaveFile(const TFileDialogSpec& Dialog, const QString& Proposed) override;
   // Recorded with the window's objectName in Text.
