@@ -438,7 +438,8 @@ void TSlideShow::TakeProjectFrom(TSlideShow& Other) {
   TimeLine->SetStoryBoardRatioX(kRatios[ScreenProportion][0]);
   TimeLine->SetStoryBoardRatioY(kRatios[ScreenProportion][1]);
   TimeLine->LockOnChange();
-  for (int i = 0; i < CountSlides(); ++i) MakeFrame(i);
+  // Every cell at once with its placeholder; the pictures are made in the background.
+  for (int i = 0; i < CountSlides(); ++i) TimeLine->AddFrame(CreateTimelineFrame(GetSlide(i), *this, TBitmap32()));
   for (const auto& sound : Tracks) {
     auto bar = std::make_unique<TMusicTrack>(&TimeLine->TrackList());
     bar->FileName = sound->Params.FileName;
@@ -448,6 +449,7 @@ void TSlideShow::TakeProjectFrom(TSlideShow& Other) {
     TimeLine->TrackList().AddTrack(std::move(bar));
   }
   TimeLine->UnlockOnChange();
+  StartThumbnails();
 }
 
 QString TSlideShow::LoadFromFile(const QString& FileName) {
