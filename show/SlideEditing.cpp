@@ -66,10 +66,13 @@ void TSlideShow::MakeFrame(int Index) {
     TimeLine->InsertFrame(Index, std::move(frame));
 }
 
-void TSlideShow::StartThumbnails() {
-  if (TimeLine == nullptr) return;
+TSlideThumbnailer& TSlideShow::Thumbnails() {
   if (!FThumbnailer) FThumbnailer = std::make_unique<TSlideThumbnailer>(*this);
-  FThumbnailer->Start();
+  return *FThumbnailer;
+}
+
+void TSlideShow::StartThumbnails() {
+  if (TimeLine != nullptr) Thumbnails().Start();
 }
 
 void TSlideShow::ForgetThumbnail(const TSlide& Slide) {

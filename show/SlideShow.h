@@ -277,7 +277,8 @@ class TSlideShow {
  public:
   // Slides whose storyboard picture is still being made in the background.
   int PendingThumbnails() const;
-  TSlideThumbnailer* Thumbnailer() const { return FThumbnailer.get(); }
+  // The background thumbnail filler, made on first use.
+  TSlideThumbnailer& Thumbnails();
 };
 
 // The error of a text that is not a project; its message is MSG_BAD_PROJECT_FORMAT.

@@ -114,9 +114,9 @@ class TSlideThumbnailer : public QObject {
   std::vector<std::thread> FWorkers;
   std::mutex FMutex;
   std::condition_variable FWake;
-  std::deque<TJob> FQueue;          // guarded by FMutex
-  std::deque<TResult> FResults;     // guarded by FMutex
-  bool FStop = false;               // guarded by FMutex
+  std::deque<TJob> FQueue;       // guarded by FMutex
+  std::deque<TResult> FResults;  // guarded by FMutex
+  bool FStop = false;            // guarded by FMutex
   std::atomic<uint64_t> FGeneration{1};
   std::atomic<int> FComposed{0};
   // Interface thread only.
