@@ -71,6 +71,8 @@ TSlideThumbnailer& TSlideShow::Thumbnails() {
   return *FThumbnailer;
 }
 
+void TSlideShow::StopThumbnails() { FThumbnailer.reset(); }
+
 void TSlideShow::StartThumbnails() {
   if (TimeLine != nullptr) Thumbnails().Start();
 }

@@ -279,6 +279,8 @@ class TSlideShow {
   int PendingThumbnails() const;
   // The background thumbnail filler, made on first use.
   TSlideThumbnailer& Thumbnails();
+  // Ends the filler and joins its threads (the window goes); cells left keep their placeholder.
+  void StopThumbnails();
 };
 
 // The error of a text that is not a project; its message is MSG_BAD_PROJECT_FORMAT.

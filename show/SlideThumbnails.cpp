@@ -263,6 +263,10 @@ int TSlideThumbnailer::NextPending() {
 
 void TSlideThumbnailer::Pump() {
   if (!FScene) return;
+  if (FShow.TimeLine == nullptr) {
+    Reset();  // no storyboard any more: nothing to make pictures for
+    return;
+  }
   while (int(FInFlight.size()) < WorkerCount() && !FPending.empty()) {
     const int index = NextPending();
     if (index < 0) break;

@@ -97,6 +97,12 @@ TEST(OpenBigProject, CellsAtOnceThenPicturesAFewPerEventPassAndCancelHonoured) {
   ASSERT_TRUE(H.Form->OpenProject(File));
   ASSERT_EQ(T->FrameList().Count(), kSlides);
   EXPECT_LT(FramesWithPictures(*T), kSlides);
+  // A cell still waiting shows the grey placeholder in its picture part.
+  const QImage Before = T->grab().toImage();
+  ASSERT_FALSE(T->CurrentFrames().empty());
+  const TRect Cell = T->CurrentFrames().front().FrameRect;
+  ASSERT_TRUE(T->FrameList().GetFrame(0)->Bitmap32().Empty());  // no event pass yet: nothing stored
+  EXPECT_EQ(Before.pixel((Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2) & 0xFFFFFF, 0x3C3C3Cu);
   ASSERT_TRUE(fixtures::SpinUntil([] { return SlideShow().PendingThumbnails() == 0; }, 60000));
   QApplication::processEvents();
   EXPECT_EQ(FramesWithPictures(*T), kSlides);
@@ -104,6 +110,8 @@ TEST(OpenBigProject, CellsAtOnceThenPicturesAFewPerEventPassAndCancelHonoured) {
   // in while another is being handled.
   EXPECT_LE(MostPerPass, 2 * Workers);
   EXPECT_GT(MostPerPass, 0);
+  const QImage After = T->grab().toImage();
+  EXPECT_NE(After.pixel((Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2) & 0xFFFFFF, 0x3C3C3Cu);
   const TBitmap32& First = T->FrameList().GetFrame(0)->Bitmap32();
   ASSERT_FALSE(First.Empty());
   const TColor32 Mid = First.Pixel(First.Width() / 2, First.Height() / 2);
