@@ -69,7 +69,8 @@ struct TCameraProject {
     show.ScreenProportion = sp16_9;
     for (int i = 0; i < Slides; ++i) {
       const QString name = Folder + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-      if (::link(QFile::encodeName(photo).constData(), QFile::encodeName(name).constData()) != 0) QFile::copy(photo, name);
+      if (::link(QFile::encodeName(photo).constData(), QFile::encodeName(name).constData()) != 0)
+        QFile::copy(photo, name);
       Photos.push_back(name);
       auto slide = std::make_unique<TSlide>();
       auto image = std::make_unique<TImageObject>();
@@ -84,7 +85,11 @@ struct TCameraProject {
     show.SaveToText(text, Folder, smxFileProject);
     Utf8File = Folder + QStringLiteral("camera-utf8.xml");
     QFile out(Utf8File);
-    if (out.open(QIODevice::WriteOnly)) out.write(text.replace(QStringLiteral("UTF-16"), QStringLiteral("UTF-8")).toUtf8());
+    // An element name may not begin with a digit in XML proper, which pugixml holds to: the
+    // slide's "2Passes" becomes "Passes2" there, of the same length.
+    text.replace(QStringLiteral("UTF-16"), QStringLiteral("UTF-8"));
+    text.replace(QStringLiteral("2Passes>"), QStringLiteral("Passes2>"));
+    if (out.open(QIODevice::WriteOnly)) out.write(text.toUtf8());
   }
 };
 
@@ -249,7 +254,8 @@ void BM_ProjectFileRead_vs_PugixmlLoadFile(benchmark::State& state) {
       },
       [&] {
         pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_file(QFile::encodeName(p.Utf8File).constData()));
+        const pugi::xml_parse_result r = doc.load_file(QFile::encodeName(p.Utf8File).constData());
+        if (!r) state.SkipWithError(r.description());
       },
       [] {});
 }
