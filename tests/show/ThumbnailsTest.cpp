@@ -159,7 +159,15 @@ TEST_F(ThumbnailsTest, OpenShowsEveryCellAtOnceAndFillsThePicturesInTheBackgroun
   EXPECT_EQ(show.PendingThumbnails(), 240);
   EXPECT_EQ(storyboard.FrameList().GetFrame(7)->Duration(), show.SlideTimeDelay(*show.Slides[7]));
 
+  // Saving while the pictures are being made writes the project as it is.
+  const QString during = testenv::TestDir() + "/during.vnp";
+  ASSERT_TRUE(show.SaveToFile(during));
+  EXPECT_GT(show.PendingThumbnails(), 0);
+
   ASSERT_TRUE(fixtures::SpinUntil([&] { return show.PendingThumbnails() == 0; }, 60000));
+  const QString after = testenv::TestDir() + "/after.vnp";
+  ASSERT_TRUE(show.SaveToFile(after));
+  EXPECT_EQ(testenv::ReadFile(during), testenv::ReadFile(after));
   for (int i = 0; i < 240; ++i) {
     ASSERT_EQ(Picture(i).Width(), 160) << i;
     const TColor32 m = Middle(i), want = colours[i % 3];
