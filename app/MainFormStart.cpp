@@ -395,6 +395,7 @@ void TMainForm::StopBackgroundWork() {
   if (FUpdateTimer) FUpdateTimer->SetEnabled(false);
   if (FTimerFormActivate) FTimerFormActivate->SetEnabled(false);
   if (Seams.StopThumbnailThread) Seams.StopThumbnailThread();
+  FShow.StopThumbnails();
 }
 
 void TMainForm::FormDestroy() {

@@ -1,8 +1,7 @@
 // The main window with a 1,000-slide project to its first paint, against the floor of the same
-// work without the window's own share: an empty window's first paint plus the project loaded
-// onto a bare storyboard. And the thumbnail grid with 10,000 thumbnails scrolled and repainted
-// against a QListView in icon mode showing the same pictures. Each reports both times and
-// ours / peer.
+// open: parsing the project text and one paint of a storyboard holding as many cells. And the
+// thumbnail grid with 10,000 thumbnails scrolled and repainted against a QListView in icon mode
+// showing the same pictures. Each reports both times and ours / peer.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +14,7 @@
 #include "bench/SlideProject.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
+#include "foundation/Xml.h"
 #include "show/SlideShow.h"
 
 namespace {
@@ -24,6 +24,10 @@ QWidget* NoPlayer(TOpenGLPlayer&, QWidget*) { return nullptr; }
 void BM_MainWindowFirstPaint(benchmark::State& state) {
   bench::TSlideProject& P = bench::SlideProject();
   const QString& Folder = P.Folder;
+  // The peer's storyboard holds as many cells (placeholders), made before any timing.
+  TTimeLine Cells;
+  Cells.resize(964, 203);
+  for (int i = 0; i < bench::TSlideProject::kSlides; ++i) Cells.AddEmptyFrame();
   bench::RunAgainstPeer(
       state,
       [&] {
@@ -36,20 +40,12 @@ void BM_MainWindowFirstPaint(benchmark::State& state) {
         benchmark::DoNotOptimize(Form.grab());
       },
       [&] {
-        {
-          SlideShow().NewProject();
-          TMainForm Empty(SlideShow(), NoPlayer);
-          Empty.resize(964, 730);
-          benchmark::DoNotOptimize(Empty.grab());
-        }
-        TTimeLine Bare;
-        Bare.resize(964, 203);
-        SlideShow().TimeLine = &Bare;
-        SlideShow().LoadFromText(P.Text, Folder, smxFileProject);
-        benchmark::DoNotOptimize(Bare.grab());
-        SlideShow().TimeLine = nullptr;
-        SlideShow().NewProject();
+        // The floor of the same open: parsing the text and painting the storyboard once.
+        TSimploXML Xml;
+        benchmark::DoNotOptimize(Xml.LoadFromString(P.Text));
+        benchmark::DoNotOptimize(Cells.grab());
       });
+  SlideShow().NewProject();
 }
 BENCHMARK(BM_MainWindowFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -23,6 +23,8 @@ constexpr TColor32 kLineColor{0xFF1B1B1B};
 constexpr TColor32 kMissingEffect{0xFF7F7F7F};
 constexpr TColor32 kDragMark{0xFFFFFFFF};
 constexpr TColor32 kGhostBackground{0xFFA6CAF0};
+constexpr TColor32 kPendingThumbnail{0xFF3C3C3C};
+constexpr TColor32 kPendingThumbnailMark{0xFF5A5A5A};
 // The slide number's colour $8AD9FF (a Windows colour: red FF, green D9, blue 8A).
 constexpr TColor kNumberColor{0x8AD9FF};
 
@@ -330,6 +332,8 @@ void TStoryBoardBlock::Paint(int Top, TBitmap32& Buffer) {
     const TRect fr(x, y0, x + g.F, y0 + g.Hc - FramePanel.Height());
     if (!frame->Bitmap32().Empty() && !fr.IsEmpty())
       Draw(ScaledThumbnail(*frame, fr.Width(), fr.Height()), Buffer, x, y0);
+    else
+      PaintPendingThumbnail(Buffer, fr);
     FrameRect(Buffer, TRect(fr.Left, fr.Top, fr.Right, fr.Bottom + 1), kLineColor);
     Draw(FramePanel, Buffer, x, fr.Bottom);
 
@@ -403,6 +407,17 @@ void TStoryBoardBlock::Paint(int Top, TBitmap32& Buffer) {
 
   LayoutMusicTracks();
   PaintMusicBar(y0 + g.Hc + FParent->StoryboardMusicBorder(), Buffer);
+}
+
+void TStoryBoardBlock::PaintPendingThumbnail(TBitmap32& Buffer, const TRect& R) {
+  if (R.IsEmpty()) return;
+  // A picture frame in grey: the cell is there, its thumbnail is still being made.
+  FillRect(Buffer, R, kPendingThumbnail);
+  const int dx = R.Width() / 4, dy = R.Height() / 4;
+  const TRect inner(R.Left + dx, R.Top + dy, R.Right - dx, R.Bottom - dy);
+  if (inner.IsEmpty()) return;
+  FrameRect(Buffer, inner, kPendingThumbnailMark);
+  FrameRect(Buffer, TRect(inner.Left + 1, inner.Top + 1, inner.Right - 1, inner.Bottom - 1), kPendingThumbnailMark);
 }
 
 const TBitmap32& TStoryBoardBlock::ScaledThumbnail(const TFrame& Frame, int Width, int Height) {

@@ -151,6 +151,8 @@ class TStoryBoardBlock : public TCustomBlock {
   void PlaceGhost();
   // The thumbnail scaled to the picture rectangle, kept until it or the size changes.
   const TBitmap32& ScaledThumbnail(const TFrame& Frame, int Width, int Height);
+  // The picture part of a cell whose thumbnail is not made yet.
+  void PaintPendingThumbnail(TBitmap32& Buffer, const TRect& R);
   void DrawText(TBitmap32& Buffer, const QString& Text, const TRect& R, bool Bold, TColor32 Color);
 
   float FEffectSize = kStoryBoardEffectSize;

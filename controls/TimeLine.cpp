@@ -91,6 +91,13 @@ void TTimeLine::EnsureStoryBoardBlock() {
   if (FStoryBoard.Count() == 0) FStoryBoard.AddBlock(std::make_unique<TStoryBoardBlock>(this));
 }
 
+std::pair<int, int> TTimeLine::VisibleFrames() const {
+  const TStoryBoardBlock* block = StoryBoard();
+  if (!block || FMode != TTimeLineMode::tlmStoryBoard) return {0, -1};
+  const TStoryBoardGeometry g = block->Geometry();
+  return {g.FirstVisible(), g.LastVisible()};
+}
+
 TStoryBoardBlock* TTimeLine::StoryBoard() const {
   return static_cast<TStoryBoardBlock*>(FStoryBoard.FindBlock("TStoryBoardBlock"));
 }

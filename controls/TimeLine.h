@@ -47,6 +47,7 @@ class TTimeLine : public QWidget, public TStoryboardCore {
 
   // IStoryboard
   TSize GetPreviewFrameSize() const override;
+  std::pair<int, int> VisibleFrames() const override;
   bool Focused() const override { return hasFocus(); }
   void SetFocus() override { setFocus(Qt::OtherFocusReason); }
 

@@ -44,7 +44,7 @@ QString FileNameOf(const QString& path) { return path.mid(LastPathSeparator(path
 }  // namespace
 
 void InitCaptionMacros() {
-  MacroNames = {
+  QStringList names = {
       QStringLiteral("SlideNum"),        QStringLiteral("SlideCount"),       QStringLiteral("NameSlide"),
       QStringLiteral("FilePath"),        QStringLiteral("FileName"),         QStringLiteral("FileNameExt"),
       QStringLiteral("SizeImage"),       QStringLiteral("exif-Time"),        QStringLiteral("exif-Date"),
@@ -52,10 +52,13 @@ void InitCaptionMacros() {
       QStringLiteral("КолвоСлайдов"),    QStringLiteral("ИмяСлайда"),        QStringLiteral("ПутьКФайлу"),
       QStringLiteral("ИмяФайла"),        QStringLiteral("РазмерКартинки"),   QStringLiteral("exif-ВремяСнимка"),
       QStringLiteral("exif-ДатаСнимка"), QStringLiteral("exif-Комментарий"), QStringLiteral("exif-Описание")};
-  MacroCaptions.clear();
+  QStringList captions;
   for (const TMacroCaption& c : kCaptions)
-    MacroCaptions.append(
+    captions.append(
         ReadLangString(QString::fromUtf16(c.Section), QString::fromUtf16(c.Key), QString::fromUtf16(c.BuiltIn)));
+  // Written only when they change (a new language): background thumbnails read them meanwhile.
+  if (names != MacroNames) MacroNames = names;
+  if (captions != MacroCaptions) MacroCaptions = captions;
 }
 
 QString ExpandCaptionMacro(const QString& name, int slideIndex, int slideCount, const QString& slideName,

@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <cstring>
 
 #include "controls/core/IProgress.h"
 #include "controls/core/IStoryboard.h"
@@ -54,17 +55,38 @@ std::unique_ptr<TSlideObject> NewObjectOfType(int Type) {
   }
 }
 
-// Lines split at CR, LF or CR LF, each written back followed by CR LF.
+// Lines split at CR, LF or CR LF, each written back followed by CR LF. One pass over the
+// characters: a project is one long line, and splitting it into a list first cost a copy of
+// the whole text and a pattern match on every character.
 QString WithCrLfLines(const QString& Text) {
-  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-  QStringList lines = Text.split(breaks);
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-  QString out;
-  out.reserve(Text.size() + lines.size() * 2);
-  for (const QString& line : lines) {
-    out += line;
-    out += QStringLiteral("\r\n");
+  const qsizetype n = Text.size();
+  if (n == 0) return QString();
+  const char16_t* s = reinterpret_cast<const char16_t*>(Text.constData());
+  qsizetype breaks = 0;
+  for (qsizetype i = 0; i < n; ++i)
+    if (s[i] == u'\r' || s[i] == u'\n') ++breaks;
+  QString out(n + 2 * breaks + 2, Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  char16_t* const begin = d;
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c != u'\r' && c != u'\n') continue;
+    std::memcpy(d, s + run, size_t(i - run) * sizeof(char16_t));
+    d += i - run;
+    if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') ++i;
+    *d++ = u'\r';
+    *d++ = u'\n';
+    run = i + 1;
   }
+  // The last line is ended too; a text that ends with a break has no empty line after it.
+  if (n > run) {
+    std::memcpy(d, s + run, size_t(n - run) * sizeof(char16_t));
+    d += n - run;
+    *d++ = u'\r';
+    *d++ = u'\n';
+  }
+  out.truncate(d - begin);
   return out;
 }
 
@@ -438,7 +460,8 @@ void TSlideShow::TakeProjectFrom(TSlideShow& Other) {
   TimeLine->SetStoryBoardRatioX(kRatios[ScreenProportion][0]);
   TimeLine->SetStoryBoardRatioY(kRatios[ScreenProportion][1]);
   TimeLine->LockOnChange();
-  for (int i = 0; i < CountSlides(); ++i) MakeFrame(i);
+  // Every cell at once with its placeholder; the pictures are made in the background.
+  for (int i = 0; i < CountSlides(); ++i) TimeLine->AddFrame(CreateTimelineFrame(GetSlide(i), *this, TBitmap32()));
   for (const auto& sound : Tracks) {
     auto bar = std::make_unique<TMusicTrack>(&TimeLine->TrackList());
     bar->FileName = sound->Params.FileName;
@@ -448,6 +471,7 @@ void TSlideShow::TakeProjectFrom(TSlideShow& Other) {
     TimeLine->TrackList().AddTrack(std::move(bar));
   }
   TimeLine->UnlockOnChange();
+  StartThumbnails();
 }
 
 QString TSlideShow::LoadFromFile(const QString& FileName) {

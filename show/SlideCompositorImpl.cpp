@@ -15,6 +15,7 @@
 #include "platform/gfx/Draw.h"
 #include "platform/gfx/TextOutliner.h"
 #include "platform/gfx/Transfer.h"
+#include "show/CompositorParts.h"
 #include "show/ShowBitmaps.h"
 #include "show/SlideCompositor.h"
 #include "show/SlideShow.h"
@@ -81,37 +82,89 @@ void DrawSlideBackground(const TSlideShow* Show, const TSlide* Slide, int W, int
   }
 }
 
+namespace show {
+
+void LoadSlidePhoto(TBitmap32& Photo, const TImageObject& Image, bool UseTargetSize, TIOParamsVals* Info,
+                    int TargetWidth, int TargetHeight) {
+  const QString error =
+      UseTargetSize
+          ? LoadPictureToBitmap32(&Photo, Image.FileName, Info, std::max(0, TargetWidth), std::max(0, TargetHeight))
+          : LoadPictureToBitmap32(&Photo, Image.FileName, Info, kMaxPictureSide, kMaxPictureSide);
+  if (error.isEmpty() && !UseTargetSize) show::ReduceToFit(Photo, TPoint{kMaxPictureSide, kMaxPictureSide});
+  switch (Image.Angle % 360) {
+    case 90:
+      Photo.Rotate90();
+      break;
+    case 180:
+      Photo.Rotate180();
+      break;
+    case 270:
+      Photo.Rotate270();
+      break;
+    default:
+      break;
+  }
+  if (!error.isEmpty() || Photo.Empty()) {
+    const QString file = Image.FileName;
+    DrawMessageLines(Photo, kPlaceholderW, kPlaceholderH,
+                     {" ", " ", MSG_NOT_FOUND_IMAGE_1, " ", ExtractParentPath(file), " ",
+                      file.mid(LastPathSeparator(file) + 1), " ", MSG_NOT_FOUND_IMAGE_3, MSG_NOT_FOUND_IMAGE_4});
+  }
+  Linear(Photo);
+}
+
+TFloatRect PhotoLocation(const TImageObject& Image, bool ImageBorder, int ImageBorderWidth, int PhotoW, int PhotoH,
+                         float W, float H) {
+  const float B = float(ImageBorderWidth);
+  TFloatRect location;
+  if (!Image.UserPosition) {
+    const TFloatRect box = ImageBorder && !Image.Stretch ? FloatRect(B, B, W - B, H - B) : FloatRect(0, 0, W, H);
+    // A border that leaves no box (a damaged project) leaves the photo nowhere.
+    if (Usable(box))
+      location = Image.Stretch ? FitRectF(box, PhotoW, PhotoH)
+                               : FitRectAlignedF(box, PhotoW, PhotoH, kAlignCenter, kAlignCenter);
+  } else {
+    const TFloatRect box = FloatRect(float(Image.Left), float(Image.Top), float(Image.Left) + float(Image.Width),
+                                     float(Image.Top) + float(Image.Height));
+    if (Usable(box)) location = FitRectF(box, PhotoW, PhotoH);
+  }
+  return location;
+}
+
+void PlaceCaptionLayer(TstrLayer& Layer, TTextObject& Text, int SlideIndex, int SlideCount, const QString& SlideName,
+                       const QString& PhotoName, TIOParamsVals* Info, int CanvasWidth) {
+  Text.SetUpLayer(Layer, ExpandCaptionText(Text.Text, SlideIndex, SlideCount, SlideName, PhotoName, Info));
+  const int w = Layer.w, h = Layer.h, T = Text.Top;
+  int L = 0;
+  switch (Text.AlignHorz) {
+    case TAlignH::aLeft:
+      L = 10;
+      break;
+    case TAlignH::aRight:
+      L = CanvasWidth - w - 10;
+      break;
+    case TAlignH::aCenter:
+      L = (CanvasWidth - w) / 2;
+      Text.Left = L;
+      break;
+    case TAlignH::aJustify:
+      L = Text.Left;
+      break;
+  }
+  Layer.SetLocation(FloatRect(float(L), float(T), float(L + w), float(T + h)));
+  if (Text.AutoText) Layer.Tag = 2;
+  Layer.Bitmap().Resampler = TResamplerType::rtLinear;
+}
+
+}  // namespace show
+
 void ComposeImageLayer(TLayerImage32* View, const TSlideShow& Show, TSlide* Slide, int ObjectIndex, bool UseTargetSize,
                        TIOParamsVals* Info, int TargetWidth, int TargetHeight) {
   if (Slide == nullptr) return;
   auto* image = Slide->ObjectAs<TImageObject>(ObjectIndex);
   if (image == nullptr || image->FileName.isEmpty()) return;
   TBitmap32& photo = Slot(kLayerPhotoStart);
-  const QString error =
-      UseTargetSize
-          ? LoadPictureToBitmap32(&photo, image->FileName, Info, std::max(0, TargetWidth), std::max(0, TargetHeight))
-          : LoadPictureToBitmap32(&photo, image->FileName, Info, kMaxPictureSide, kMaxPictureSide);
-  if (error.isEmpty() && !UseTargetSize) show::ReduceToFit(photo, TPoint{kMaxPictureSide, kMaxPictureSide});
-  switch (image->Angle % 360) {
-    case 90:
-      photo.Rotate90();
-      break;
-    case 180:
-      photo.Rotate180();
-      break;
-    case 270:
-      photo.Rotate270();
-      break;
-    default:
-      break;
-  }
-  if (!error.isEmpty() || photo.Empty()) {
-    const QString file = image->FileName;
-    DrawMessageLines(photo, kPlaceholderW, kPlaceholderH,
-                     {" ", " ", MSG_NOT_FOUND_IMAGE_1, " ", ExtractParentPath(file), " ",
-                      file.mid(LastPathSeparator(file) + 1), " ", MSG_NOT_FOUND_IMAGE_3, MSG_NOT_FOUND_IMAGE_4});
-  }
-  Linear(photo);
+  show::LoadSlidePhoto(photo, *image, UseTargetSize, Info, TargetWidth, TargetHeight);
   TEffectsObject& effects = image->EffectsObject();
 
   if (View == nullptr) {
@@ -148,18 +201,8 @@ void ComposeImageLayer(TLayerImage32* View, const TSlideShow& Show, TSlide* Slid
 
   const float W = float(View->Bitmap().Width()), H = float(View->Bitmap().Height());
   const float B = float(Show.ImageBorderWidth);
-  TFloatRect location;
-  if (!image->UserPosition) {
-    const TFloatRect box = Show.ImageBorder && !image->Stretch ? FloatRect(B, B, W - B, H - B) : FloatRect(0, 0, W, H);
-    // A border that leaves no box (a damaged project) leaves the photo nowhere.
-    if (Usable(box))
-      location = image->Stretch ? FitRectF(box, photo.Width(), photo.Height())
-                                : FitRectAlignedF(box, photo.Width(), photo.Height(), kAlignCenter, kAlignCenter);
-  } else {
-    const TFloatRect box = FloatRect(float(image->Left), float(image->Top), float(image->Left) + float(image->Width),
-                                     float(image->Top) + float(image->Height));
-    if (Usable(box)) location = FitRectF(box, photo.Width(), photo.Height());
-  }
+  const TFloatRect location =
+      show::PhotoLocation(*image, Show.ImageBorder, Show.ImageBorderWidth, photo.Width(), photo.Height(), W, H);
   layer->SetLocation(location);
 
   if (Show.ImageBorder) {
@@ -191,28 +234,7 @@ void ComposeTextLayer(TLayerImage32* View, TSlide* Slide, int SlideCount, TIOPar
   }
   const int CW = View != nullptr ? View->Bitmap().Width() : Slot(kLayerCaptions).Width();
 
-  text->SetUpLayer(*layer, ExpandCaptionText(text->Text, Slide->IndexSlide, SlideCount, Slide->Name, photoName, Info));
-
-  const int w = layer->w, h = layer->h, T = text->Top;
-  int L = 0;
-  switch (text->AlignHorz) {
-    case TAlignH::aLeft:
-      L = 10;
-      break;
-    case TAlignH::aRight:
-      L = CW - w - 10;
-      break;
-    case TAlignH::aCenter:
-      L = (CW - w) / 2;
-      text->Left = L;
-      break;
-    case TAlignH::aJustify:
-      L = text->Left;
-      break;
-  }
-  layer->SetLocation(FloatRect(float(L), float(T), float(L + w), float(T + h)));
-  if (text->AutoText) layer->Tag = 2;
-  layer->Bitmap().Resampler = TResamplerType::rtLinear;
+  show::PlaceCaptionLayer(*layer, *text, Slide->IndexSlide, SlideCount, Slide->Name, photoName, Info, CW);
   if (View == nullptr) DrawTo(layer->Bitmap(), Slot(kLayerCaptions), FloatRectToRect(layer->Location()));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Math.h"
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
+#include "show/SlideThumbnails.h"
 
 namespace {
 
@@ -64,6 +65,23 @@ void TSlideShow::MakeFrame(int Index) {
   else
     TimeLine->InsertFrame(Index, std::move(frame));
 }
+
+TSlideThumbnailer& TSlideShow::Thumbnails() {
+  if (!FThumbnailer) FThumbnailer = std::make_unique<TSlideThumbnailer>(*this);
+  return *FThumbnailer;
+}
+
+void TSlideShow::StopThumbnails() { FThumbnailer.reset(); }
+
+void TSlideShow::StartThumbnails() {
+  if (TimeLine != nullptr) Thumbnails().Start();
+}
+
+void TSlideShow::ForgetThumbnail(const TSlide& Slide) {
+  if (FThumbnailer) FThumbnailer->Forget(Slide);
+}
+
+int TSlideShow::PendingThumbnails() const { return FThumbnailer ? FThumbnailer->PendingCount() : 0; }
 
 void TSlideShow::Renumber(int From) {
   for (int i = std::max(0, From); i < CountSlides(); ++i) {
@@ -138,6 +156,7 @@ int TSlideShow::InsertSlide(int Index, std::unique_ptr<TSlide>& Slide) {
 
 bool TSlideShow::DeleteSlide(int Index) {
   if (Index < 0 || Index >= CountSlides()) return false;
+  ForgetThumbnail(*Slides[size_t(Index)]);
   if (TimeLine != nullptr) TimeLine->DelFrame(Index);
   if (Index < ImageFiles.size()) ImageFiles.removeAt(Index);
   Slides.erase(Slides.begin() + Index);
@@ -159,6 +178,7 @@ void TSlideShow::MoveSlide(int OldIndex, int NewIndex) {
 }
 
 void TSlideShow::ClearSlides() {
+  if (FThumbnailer) FThumbnailer->Reset();
   Slides.clear();
   ImageFiles.clear();
   if (TimeLine != nullptr) TimeLine->Clear();
@@ -189,6 +209,7 @@ void TSlideShow::RepaintSlideVideoLine(int Index, bool /*RepaintEffect*/) {
   TSlide* slide = GetSlide(Index);
   TFrame* frame = FrameAt(Index);
   if (slide == nullptr || frame == nullptr) return;
+  ForgetThumbnail(*slide);
   const TSize size = TimeLine->GetPreviewFrameSize();
   TBitmap32 thumbnail;
   DrawSlide(thumbnail, Index, size.cx, size.cy, true);

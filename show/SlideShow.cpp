@@ -1,6 +1,7 @@
 #include "show/SlideShow.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "controls/core/IStoryboard.h"
 #include "foundation/CaptionMacros.h"
@@ -12,6 +13,7 @@
 #include "show/ShowBitmaps.h"
 #include "show/ShowRandom.h"
 #include "show/SlideCompositor.h"
+#include "show/SlideThumbnails.h"
 
 namespace {
 
@@ -43,7 +45,11 @@ void SetSlideCompositor(ISlideCompositor* Compositor) { InstalledCompositor() = 
 
 // TSlide -----------------------------------------------------------------------------------
 
-TSlide::TSlide() {
+namespace {
+std::atomic<uint64_t> gNextSlideSerial{1};
+}  // namespace
+
+TSlide::TSlide() : FSerial(gNextSlideSerial.fetch_add(1, std::memory_order_relaxed)) {
   // Set directly, not through the setter: a new slide has no show and no frame yet.
   if (Random(10) > 6) {
     FEffectIndex = kMaskTransition;

@@ -25,6 +25,7 @@ class IProgress;
 class TFrame;
 class TMusicTrack;
 class TBassPlayer;
+class TSlideThumbnailer;
 
 class TSlide {
  public:
@@ -63,6 +64,8 @@ class TSlide {
   // Keeps EffectDelay (and the storyboard cell) in step for "no transition".
   void SetEffectIndex(int Value);
   TTransitionChoice TransitionChoice() const { return {FEffectIndex, EffectMask, Effect2Passes}; }
+  // Never the same for two slides of the process: what names a slide to work done elsewhere.
+  uint64_t Serial() const { return FSerial; }
 
   // The slide and its objects as the children of XML (a "Slide" element). Objects read are
   // appended to those the slide holds.
@@ -83,6 +86,7 @@ class TSlide {
 
  private:
   int FEffectIndex = 0;
+  uint64_t FSerial;
 };
 
 class TSlideShow {
@@ -256,11 +260,27 @@ class TSlideShow {
   void AdoptSlide(TSlide& Slide);
   // The themed rule applies while a frame is set that does not allow every transition.
   bool ThemeRestrictsTransitions() const { return !ThemeName().isEmpty() && !Theme.AllEffectsUsed; }
-  // Takes over a project read into a temporary show, then makes the storyboard's items.
+  // Takes over a project read into a temporary show, then makes the storyboard's items; their
+  // thumbnails follow in the background.
   void TakeProjectFrom(TSlideShow& Other);
   void Renumber(int From);
   // The thumbnail and frame of slide Index, put into the storyboard at Index.
   void MakeFrame(int Index);
+  // Background thumbnails for every slide (the frames show their placeholder until then);
+  // Forget drops the pending one of a slide drawn here or gone.
+  void StartThumbnails();
+  void ForgetThumbnail(const TSlide& Slide);
+
+  // Last, so it goes first: its workers are joined before the slides go.
+  std::unique_ptr<TSlideThumbnailer> FThumbnailer;
+
+ public:
+  // Slides whose storyboard picture is still being made in the background.
+  int PendingThumbnails() const;
+  // The background thumbnail filler, made on first use.
+  TSlideThumbnailer& Thumbnails();
+  // Ends the filler and joins its threads (the window goes); cells left keep their placeholder.
+  void StopThumbnails();
 };
 
 // The error of a text that is not a project; its message is MSG_BAD_PROJECT_FORMAT.

@@ -3,6 +3,8 @@
 // in step with the slides and tracks. The widget (controls/TimeLine) implements it; the model
 // holds a borrowed pointer, none in temporary shows. Tests use tests/support/FakeStoryboard.h.
 
+#include <utility>
+
 #include "controls/core/StoryboardItems.h"
 #include "platform/core/Types.h"
 
@@ -52,6 +54,9 @@ class IStoryboard : public TStoryboardSender, public IStoryboardItemsHost {
   virtual void SetStoryBoardRatioY(int Value) = 0;
   // The thumbnail size the model renders for each frame.
   virtual TSize GetPreviewFrameSize() const = 0;
+  // The first and last frame on screen (last below first when none is): the model makes their
+  // thumbnails first.
+  virtual std::pair<int, int> VisibleFrames() const { return {0, -1}; }
 
   // FrameIndex when that frame exists and has its transition part selected, else -1.
   virtual int EffectIndex() const = 0;

@@ -1,5 +1,7 @@
 #include "platform/core/TextCodec.h"
 
+#include <algorithm>
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
@@ -115,7 +117,8 @@ TTextEncoding DetectTextEncoding(const QByteArray& bytes, int* bomLength) {
 QString DecodeText(const QByteArray& bytes) {
   int bom = 0;
   const TTextEncoding enc = DetectTextEncoding(bytes, &bom);
-  const QByteArray body = bytes.mid(bom);
+  // A view past the mark: a copy of the body would cost a pass over a large file.
+  const QByteArrayView body = QByteArrayView(bytes).sliced(std::min<qsizetype>(bom, bytes.size()));
   switch (enc) {
     case TTextEncoding::Utf8Bom:
     case TTextEncoding::Utf8:
@@ -129,7 +132,7 @@ QString DecodeText(const QByteArray& bytes) {
       return d.decode(body);
     }
     case TTextEncoding::Ansi:
-      return DecodeCodePage(body, AnsiCodePage());
+      return DecodeCodePage(body.toByteArray(), AnsiCodePage());
   }
   return {};
 }
