@@ -338,7 +338,6 @@ void TMainForm::BuildWindow() {
   FTimeLine = new TTimeLine(Central);
   FTimeLine->setObjectName(QStringLiteral("TimeLine"));
   FTimeLine->setFixedHeight(203);
-  FTimeLine->SetStoryBoardHint(TBitmap32());
   {
     TBitmap32 Hint;
     if (Hint.FromQImage(ShellPicture(QStringLiteral("StoryBoardHint")))) FTimeLine->SetStoryBoardHint(Hint);
@@ -373,7 +372,13 @@ void TMainForm::BuildWindow() {
   FTimerRunTransition->setSingleShot(true);
   FTimerRunTransition->setInterval(55);
 
-  FTimeLine->SetOnSelectFrame([this](TStoryboardSender*) { TimeLineSelectFrame(); });
+  // The preview player selects each slide it comes to with no sender.
+  FTimeLine->SetOnSelectFrame([this](TStoryboardSender* Sender) {
+    if (Sender)
+      TimeLineSelectFrame();
+    else
+      TimeLineFollowsPreview();
+  });
 
   connect(FSplitterLeft, &QSplitter::splitterMoved, this, [this](int Pos, int) {
     SplitterLeftMoved(Pos, FPlayerSlideShow && FPlayerSlideShow->TransitionExecuting());
