@@ -1,0 +1,373 @@
+// The storyboard as a user sees it, on a real display under xvfb-run (label storyboard-window):
+// the program started through its own start path with the program's data, a new project, eight
+// photos, two transitions, the wheel, a song, the preview playing and the full-screen show.
+// After each step the window is grabbed from the screen and its pixels probed.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <cstdlib>
+#include <map>
+
+#include "app/FrameStart.h"
+#include "app/MainForm.h"
+#include "app/ShellTree.h"
+#include "app/ThreadPreview.h"
+#include "app/TransitionGalleries.h"
+#include "app/program/ProgramEditors.h"
+#include "controls/ImageControls.h"
+#include "controls/StoryBoardBlock.h"
+#include "controls/ThumbGrid.h"
+#include "controls/TimeLine.h"
+#include "controls/skin/StoryboardSkin.h"
+#include "platform/core/AppPaths.h"
+#include "playback/OpenGLPlayer.h"
+#include "playback/PlayerSlideShow.h"
+#include "show/SlideShow.h"
+#include "tests/support/GlTest.h"
+#include "tests/support/MainFormHarness.h"
+#include "tests/support/MouseEvents.h"
+#include "tests/support/ShowFixtures.h"
+#include "tests/support/Spin.h"
+#include "tests/support/WavFixture.h"
+
+namespace {
+
+int Distance(QColor A, QColor B) {
+  return std::max({std::abs(A.red() - B.red()), std::abs(A.green() - B.green()), std::abs(A.blue() - B.blue())});
+}
+
+QColor Colour(const TBitmap32& Picture, int X, int Y) {
+  const TColor32 c = Picture.Pixel(X, Y);
+  return QColor(c.R(), c.G(), c.B());
+}
+
+// The program's data below the test's program folder, as the installed program finds its own.
+void LinkProgramData(const QString& Data) {
+  const QString Program = testenv::TestDir() + QStringLiteral("/program/");
+  QDir().mkpath(Program);
+  for (const char* Name : {"Resources", "Lang"}) {
+    const QString From = Data + QLatin1String(Name);
+    if (QFileInfo(From).isDir()) QFile::link(From, Program + QLatin1String(Name));
+  }
+}
+
+// Drops files onto the window as the desktop's file manager does.
+void DropFiles(QWidget& Window, const QStringList& Files) {
+  QMimeData Data;
+  QList<QUrl> Urls;
+  for (const QString& F : Files) Urls << QUrl::fromLocalFile(F);
+  Data.setUrls(Urls);
+  const QPointF At(Window.width() / 2.0, Window.height() / 2.0);
+  QDragEnterEvent Enter(At.toPoint(), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Window, &Enter);
+  QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Window, &Drop);
+}
+
+QPoint ItemCentre(TThumbGrid& Grid, int Index) {
+  return Grid.ThumbRect(Index).center() - QPoint(0, Grid.ScrollOffset());
+}
+
+void DoubleClickItem(TThumbGrid& Grid, int Index) {
+  const QPoint P = ItemCentre(Grid, Index);
+  mouse::Press(Grid.viewport(), P.x(), P.y());
+  mouse::Release(Grid.viewport(), P.x(), P.y());
+  mouse::DoubleClick(Grid.viewport(), P.x(), P.y());
+  mouse::Release(Grid.viewport(), P.x(), P.y());
+  QApplication::processEvents();
+}
+
+void Wheel(QWidget* W, int Delta) {
+  const QPointF At(W->width() / 2.0, W->height() / 2.0);
+  QWheelEvent E(At, W->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                false);
+  QApplication::sendEvent(W, &E);
+}
+
+// The storyboard probed on what the screen shows of it.
+class TStripProbe {
+ public:
+  TStripProbe(TMainForm& Form, TTimeLine& Strip) : FForm(Form), FStrip(Strip) {}
+
+  // The window as the screen shows it, cut to the strip.
+  QImage Grab() {
+    FStrip.update();
+    fixtures::SpinFor(60);
+    QImage Window = FForm.screen()->grabWindow(FForm.winId()).toImage();
+    if (Window.isNull()) Window = FForm.grab().toImage();
+    const QPoint At = FStrip.mapTo(&FForm, QPoint(0, 0));
+    return Window.copy(QRect(At, FStrip.size())).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Probes one step; Label names it in the failures. Shot is kept for the next look.
+  void Check(const char* Label, bool ExpectMusic = false) {
+    SCOPED_TRACE(Label);
+    Shot = Grab();
+    ASSERT_EQ(Shot.size(), FStrip.size());
+    SaveShot(Label);
+    const int P = FStrip.ScrollPosition();
+    const TBitmap32 Bg = StoryBoardSkinPicture(QStringLiteral("StoryBoardBg"));
+    // The strip's own background above the cells and below them, never the window's grey.
+    int Wrong = 0, Grey = 0;
+    for (int y : {4, 10, 134}) {
+      for (int x = 0; x < Shot.width(); x += 7) {
+        const QColor Seen = Shot.pixelColor(x, y);
+        if (Distance(Seen, Colour(Bg, (x + P) % Bg.Width(), y)) > 3) ++Wrong;
+        if (Distance(Seen, QColor(53, 53, 53)) <= 1) ++Grey;
+      }
+    }
+    EXPECT_EQ(Wrong, 0) << "pixels off the skin's background";
+    EXPECT_EQ(Grey, 0) << "pixels of the window's grey";
+
+    // Every cell has its rim; the selected cell the selection's rim, the others the plain one.
+    const QColor Rim = Colour(StoryBoardSkinPicture(QStringLiteral("StoryBoardFrameL")), 2, 55);
+    const QColor Selected = Colour(StoryBoardSkinPicture(QStringLiteral("StoryBoardFrameSelL")), 2, 55);
+    const QColor Missing(0x7F, 0x7F, 0x7F);
+    for (const TFrameImageInfo& R : FStrip.CurrentFrames()) {
+      const TFrame* F = FStrip.FrameList().GetFrame(R.Index);
+      ASSERT_NE(F, nullptr);
+      const int X = R.FrameRect.Left - 3, Y = R.FrameRect.Top + R.FrameRect.Height() / 2;
+      if (X < 0 || R.EffectRect.Right >= Shot.width()) continue;  // cut by the edge
+      const bool Marked = F->Select() && !F->SelectEffect();
+      EXPECT_LE(Distance(Shot.pixelColor(X, Y), Marked ? Selected : Rim), 3) << "cell " << R.Index;
+      // The transition part shows a picture: not the missing-picture grey.
+      const QRect E(R.EffectRect.Left + 2, R.EffectRect.Top + 2, R.EffectRect.Width() - 4, R.EffectRect.Height() - 4);
+      const QImage Part = Shot.copy(E);
+      int GreyPixels = 0;
+      for (int y = 0; y < Part.height(); ++y)
+        for (int x = 0; x < Part.width(); ++x)
+          if (Distance(Part.pixelColor(x, y), Missing) <= 2) ++GreyPixels;
+      EXPECT_LT(GreyPixels, Part.width() * Part.height() / 4) << "cell " << R.Index << " shows no transition picture";
+      Effects[R.Index] = Part;
+    }
+
+    // Nothing of what the strip showed before: a paint over a buffer wiped to another colour
+    // shows the same picture, so every pixel is painted afresh.
+    FStrip.Buffer().Clear(Color32(255, 0, 255));
+    const QImage Clean = Grab();
+    int Changed = 0;
+    for (int y = 0; y < Shot.height(); ++y)
+      for (int x = 0; x < Shot.width(); ++x)
+        if (Distance(Shot.pixelColor(x, y), Clean.pixelColor(x, y)) > 2) ++Changed;
+    EXPECT_EQ(Changed, 0) << "pixels left from an earlier paint";
+
+    // The scroll bar, when there is more than the view: its thumb stands out of the strip.
+    TImageScrollBar* Bar = FStrip.ScrollBar();
+    if (!Bar->isHidden()) {
+      const QPoint C = Bar->geometry().center();
+      EXPECT_GT(Distance(Shot.pixelColor(C.x(), C.y()), Colour(Bg, (C.x() + P) % Bg.Width(), C.y())), 20)
+          << "no scroll bar";
+    }
+
+    if (ExpectMusic) {
+      // The first visible bar, 16 pixels into it, in the upper half of its row.
+      const TTrackList& Tracks = FStrip.TrackList();
+      ASSERT_GT(Tracks.Count(), 0);
+      const TMusicTrack* T = Tracks.GetTrack(0);
+      const int A1 = FStrip.ArrowLeft1().Width();
+      const int X = std::max(A1, A1 + int(T->PaintX) - P) + 16;
+      const int Y = FStrip.StoryBoardTop() + FStrip.StoryBoard()->Geometry().Hc + FStrip.StoryboardMusicBorder() + 7;
+      const QColor Seen = Shot.pixelColor(X, Y);
+      int Best = 255;
+      for (const char* N : {"StoryBoardTrackCenter", "StoryBoardTrackCenterDown", "StoryBoardTrackCenterMove"})
+        Best = std::min(Best, Distance(Seen, Colour(StoryBoardSkinPicture(QString::fromLatin1(N)), 0, 3)));
+      EXPECT_LE(Best, 3) << "no music bar at " << X << "," << Y;
+    }
+  }
+
+  // The cell of the slide Index shows the selection's rim.
+  bool MarkOn(int Index) {
+    const QImage S = Grab();
+    const QColor Selected = Colour(StoryBoardSkinPicture(QStringLiteral("StoryBoardFrameSelL")), 2, 55);
+    const QColor Rim = Colour(StoryBoardSkinPicture(QStringLiteral("StoryBoardFrameL")), 2, 55);
+    bool On = false;
+    for (const TFrameImageInfo& R : FStrip.CurrentFrames()) {
+      const int X = R.FrameRect.Left - 3, Y = R.FrameRect.Top + R.FrameRect.Height() / 2;
+      if (X < 0 || X >= S.width()) continue;
+      const QColor Seen = S.pixelColor(X, Y);
+      if (R.Index == Index)
+        On = Distance(Seen, Selected) <= 3;
+      else if (Distance(Seen, Rim) > 3)
+        return false;
+    }
+    return On;
+  }
+
+  void SaveShot(const char* Label) const {
+    const char* Folder = std::getenv("VARNETT_SCREENSHOTS");
+    if (!Folder || !*Folder) return;
+    QDir().mkpath(QString::fromLocal8Bit(Folder));
+    FForm.grab().save(QString::fromLocal8Bit(Folder) + QStringLiteral("/storyboard-%1.png").arg(QLatin1String(Label)));
+    Shot.save(QString::fromLocal8Bit(Folder) + QStringLiteral("/strip-%1.png").arg(QLatin1String(Label)));
+  }
+
+  QImage Shot;
+  std::map<int, QImage> Effects;  // the transition parts as the last probe saw them
+
+ private:
+  TMainForm& FForm;
+  TTimeLine& FStrip;
+};
+
+int MeanDifference(const QImage& A, const QImage& B) {
+  if (A.size() != B.size() || A.isNull()) return 0;
+  int64_t Sum = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) Sum += Distance(A.pixelColor(x, y), B.pixelColor(x, y));
+  return int(Sum / (int64_t(A.width()) * A.height()));
+}
+
+}  // namespace
+
+TEST(StoryboardWindow, WhatTheUserSeesStepByStep) {
+  VARNETT_GL_CONTEXT_OR_SKIP(Context);
+  const QString Data = ProgramFolder();
+  ASSERT_TRUE(QFileInfo::exists(Data + QStringLiteral("Resources/Effects/Standard/4.png")))
+      << "the transition galleries' pictures are built with the program";
+  TProgramOptions Options;
+  Options.Factory = OpenGLPlayerFactory();
+  Options.Wire = InstallProgramEditors;
+  TProgramHarness H(std::move(Options), [&] { LinkProgramData(Data); });
+  H.FirstActivation();
+  H.Form->InitApp();
+  TMainForm& Form = *H.Form;
+  Form.resize(1280, 900);
+  fixtures::SpinFor(100);
+  TTimeLine& Strip = *Form.TimeLineWidget();
+  TStripProbe Probe(Form, Strip);
+
+  // New project from the start page.
+  ASSERT_TRUE(Form.FrameStart() && Form.FrameStart()->isVisible());
+  auto* NewProject = Form.FrameStart()->findChild<QPushButton*>(QStringLiteral("ButtonNewProject"));
+  ASSERT_NE(NewProject, nullptr);
+  NewProject->click();
+  fixtures::SpinFor(100);
+  Probe.Check("1-new-project");
+
+  // Eight photos of a folder, added with "add all".
+  const QString Album = testenv::TestDir() + QStringLiteral("/album");
+  QDir().mkpath(Album);
+  for (int i = 0; i < 8; ++i)
+    fixtures::WritePhoto(QStringLiteral("album/photo%1.png").arg(i), QColor::fromHsv(i * 45, 200, 220), QSize(320, 240));
+  Form.SetActivePage(0);
+  ASSERT_TRUE(Form.ShellTreeView1()->SetCurrentPath(Album));
+  ASSERT_TRUE(fixtures::SpinUntil(
+      [&] {
+        TThumbGrid& G = *Form.ImageBrowser();
+        for (int i = 0; i < G.Count(); ++i)
+          if (G.Item(i)->Tag == kBrowserPictureTag && G.Item(i)->Picture.isNull()) return false;
+        return G.Count() == 9 && Form.ThreadPreview()->InFlight() == 0;
+      },
+      60000));
+  auto* AddAll = Form.findChild<QAbstractButton*>(QStringLiteral("AddAllButton"));
+  ASSERT_TRUE(AddAll && AddAll->isEnabled());
+  AddAll->click();
+  ASSERT_EQ(SlideShow().CountSlides(), 8);
+  fixtures::SpinFor(200);
+  Probe.Check("2-eight-photos");
+
+  // Two transitions by a double click in the galleries: a plain one on slide 2, a mask on slide 3.
+  Form.SetActivePage(1);
+  const auto ClickCell = [&](int Index) {
+    Strip.SetScrollPosition(0);
+    Strip.PaintBuffer();
+    for (const TFrameImageInfo& R : Strip.CurrentFrames())
+      if (R.Index == Index) {
+        const int X = (R.FrameRect.Left + R.FrameRect.Right) / 2, Y = R.FrameRect.Top + 20;
+        mouse::Press(&Strip, X, Y);
+        mouse::Release(&Strip, X, Y);
+        fixtures::SpinFor(150);
+        return true;
+      }
+    return false;
+  };
+  ASSERT_TRUE(ClickCell(1));
+  DoubleClickItem(*Form.EffectBrowser(0), 3);
+  EXPECT_EQ(SlideShow().GetSlide(1)->TransitionChoice(), GalleryItemChoice(0, 3));
+  ASSERT_TRUE(ClickCell(2));
+  Form.findChild<QAbstractButton*>(QStringLiteral("EffectsButton2"))->click();
+  DoubleClickItem(*Form.EffectBrowser(1), 20);
+  EXPECT_EQ(SlideShow().GetSlide(2)->TransitionChoice(), GalleryItemChoice(1, 20));
+  fixtures::SpinFor(200);
+  Probe.Check("3-two-transitions");
+  ASSERT_TRUE(Probe.Effects.count(1) && Probe.Effects.count(2));
+  EXPECT_GT(MeanDifference(Probe.Effects[1], Probe.Effects[2]), 10) << "the two transitions look alike";
+
+  // The wheel, in eighths of a step as a touchpad sends them.
+  const int Before = Strip.ScrollPosition();
+  for (int i = 0; i < 12; ++i) Wheel(&Strip, -15);
+  EXPECT_GT(Strip.ScrollPosition(), Before);
+  fixtures::SpinFor(100);
+  Probe.Check("4-scrolled");
+
+  // A song dropped on the window.
+  const QString Song = testenv::WriteFile(
+      QStringLiteral("album/song.wav"),
+      fixtures::PcmWav(44100, 2, 44100 * 20, [](int64_t f, int) { return (f % 100) / 100.0 - 0.5; }));
+  H.AudioScope.Audio->AddFile(Song, 20000);
+  DropFiles(Form, {Song});
+  ASSERT_EQ(SlideShow().CountTracks(), 1);
+  Strip.SetScrollPosition(0);
+  fixtures::SpinFor(100);
+  Probe.Check("5-song", true);
+
+  // The preview plays from the first slide with short times: the selection's rim moves from
+  // slide to slide and the preview keeps playing past the window's delayed selection.
+  // One second each, from the storyboard's menu with every cell selected.
+  ASSERT_TRUE(ClickCell(0));
+  for (int i = 0; i < Strip.FrameList().Count(); ++i) Strip.FrameList().GetFrame(i)->SetSelect(true);
+  for (const char* Item : {"TimeDelay1", "N110"}) {
+    Form.UpdateNavigationButtons();
+    QAction* A = Form.findChild<QAction*>(QString::fromLatin1(Item));
+    ASSERT_TRUE(A && A->isEnabled()) << Item;
+    A->trigger();
+  }
+  ASSERT_EQ(Strip.FrameList().GetFrame(5)->Duration(), 1000);
+  ASSERT_TRUE(ClickCell(0));
+  auto* Play = Form.findChild<QToolButton*>(QStringLiteral("ButtonPlay"));
+  ASSERT_TRUE(Play && Play->isEnabled());
+  Play->click();
+  TPlayerSlideShow* Player = Form.SlideShowPlayer();
+  ASSERT_NE(Player, nullptr);
+  ASSERT_TRUE(fixtures::SpinUntil([&] { return Player->IsPlaying(); }, 10000));
+  for (int Slide = 1; Slide <= 3; ++Slide) {
+    ASSERT_TRUE(fixtures::SpinUntil([&] { return Strip.FrameIndex() == Slide; }, 15000)) << Slide;
+    fixtures::SpinFor(250);  // past the window's delayed selection
+    EXPECT_TRUE(Player->IsPlaying()) << "the preview stopped at slide " << Slide;
+    EXPECT_TRUE(Play->isChecked());
+    EXPECT_TRUE(Probe.MarkOn(Slide)) << "no selection rim on slide " << Slide;
+  }
+  Form.findChild<QToolButton*>(QStringLiteral("ButtonStop"))->click();
+  fixtures::SpinFor(200);
+  Probe.Check("6-played", true);
+
+  // The full-screen show, opened and closed.
+  bool Shown = false;
+  H.Ui.QueueModal([&](QObject* W) {
+    auto* Window = qobject_cast<QWidget*>(W);
+    if (!Window) return 0;
+    Window->show();
+    fixtures::SpinFor(600);
+    Shown = Window->isVisible();
+    Window->hide();
+    return 0;
+  });
+  ASSERT_TRUE(ClickCell(1));
+  Form.findChild<QToolButton*>(QStringLiteral("ButtonFullscreen"))->click();
+  EXPECT_TRUE(Shown);
+  fixtures::SpinFor(300);
+  Probe.Check("7-after-full-screen", true);
+}
