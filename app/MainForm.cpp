@@ -372,13 +372,7 @@ void TMainForm::BuildWindow() {
   FTimerRunTransition->setSingleShot(true);
   FTimerRunTransition->setInterval(55);
 
-  // The preview player selects each slide it comes to with no sender.
-  FTimeLine->SetOnSelectFrame([this](TStoryboardSender* Sender) {
-    if (Sender)
-      TimeLineSelectFrame();
-    else
-      TimeLineFollowsPreview();
-  });
+  FTimeLine->SetOnSelectFrame([this](TStoryboardSender*) { TimeLineSelectFrame(); });
 
   connect(FSplitterLeft, &QSplitter::splitterMoved, this, [this](int Pos, int) {
     SplitterLeftMoved(Pos, FPlayerSlideShow && FPlayerSlideShow->TransitionExecuting());

@@ -217,8 +217,6 @@ class TMainForm : public QMainWindow, public IMainForm {
   // Storyboard events.
   void TimeLineChangeFrame(int FrameIndex);
   void TimeLineSelectFrame();
-  // The selection the playing preview moved along: the window follows it without stopping it.
-  void TimeLineFollowsPreview();
   void SelectFrameTimerTimer();
   void TimeLineMoveFrames(int FrameIndex, bool MovingComplete);
   void TimeLineMouseDown(uint32_t Shift);

@@ -21,7 +21,6 @@
 #include "platform/gfx/Layers.h"
 #include "platform/ui/WaitCursor.h"
 #include "playback/OpenGLPlayer.h"
-#include "playback/PlayerSlideShow.h"
 #include "show/Clipboard.h"
 #include "show/SlideShow.h"
 
@@ -181,16 +180,6 @@ void TMainForm::TimeLineChangeFrame(int FrameIndex) {
 void TMainForm::TimeLineSelectFrame() {
   FSelectFrameTimer->stop();
   FSelectFrameTimer->start();
-}
-
-void TMainForm::TimeLineFollowsPreview() {
-  // The delayed selection would stop the show it follows (StopPreview) after its first slide.
-  if (!FSlideShowPlayer || !FSlideShowPlayer->IsPlaying() || FSlideShowPlayer->IsModeSlide()) {
-    TimeLineSelectFrame();
-    return;
-  }
-  UpdateStatusBarTexts();
-  UpdateNavigationButtons();
 }
 
 void TMainForm::SelectFrameTimerTimer() {

@@ -35,6 +35,7 @@
 #include "platform/core/AppPaths.h"
 #include "playback/OpenGLPlayer.h"
 #include "playback/PlayerSlideShow.h"
+#include "show/SlideObjects.h"
 #include "show/SlideShow.h"
 #include "tests/support/GlTest.h"
 #include "tests/support/MainFormHarness.h"
@@ -81,10 +82,16 @@ QPoint ItemCentre(TThumbGrid& Grid, int Index) {
   return Grid.ThumbRect(Index).center() - QPoint(0, Grid.ScrollOffset());
 }
 
+// The gallery shows the selected slide's transition first: the item is scrolled into view as a
+// user would, and found again after each step.
 void DoubleClickItem(TThumbGrid& Grid, int Index) {
-  const QPoint P = ItemCentre(Grid, Index);
+  Grid.ScrollToTop(Index);
+  QApplication::processEvents();
+  QPoint P = ItemCentre(Grid, Index);
   mouse::Press(Grid.viewport(), P.x(), P.y());
   mouse::Release(Grid.viewport(), P.x(), P.y());
+  QApplication::processEvents();
+  P = ItemCentre(Grid, Index);
   mouse::DoubleClick(Grid.viewport(), P.x(), P.y());
   mouse::Release(Grid.viewport(), P.x(), P.y());
   QApplication::processEvents();
@@ -106,7 +113,10 @@ class TStripProbe {
   QImage Grab() {
     FStrip.update();
     fixtures::SpinFor(60);
-    QImage Window = FForm.screen()->grabWindow(FForm.winId()).toImage();
+    // The offscreen platform's screen is smaller than the window: there the window paints itself.
+    QImage Window;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+      Window = FForm.screen()->grabWindow(FForm.winId()).toImage();
     if (Window.isNull()) Window = FForm.grab().toImage();
     const QPoint At = FStrip.mapTo(&FForm, QPoint(0, 0));
     return Window.copy(QRect(At, FStrip.size())).convertToFormat(QImage::Format_RGB32);
@@ -120,16 +130,19 @@ class TStripProbe {
     SaveShot(Label);
     const int P = FStrip.ScrollPosition();
     const TBitmap32 Bg = StoryBoardSkinPicture(QStringLiteral("StoryBoardBg"));
-    // The strip's own background above the cells and below them, never the window's grey.
+    // The strip's own background above the cells and below them (clear of the glow a hovered
+    // cell spreads 10 pixels around itself), never the window's grey.
     int Wrong = 0, Grey = 0;
-    for (int y : {4, 10, 134}) {
+    QString FirstWrong;
+    for (int y : {4, 10, 137}) {
       for (int x = 0; x < Shot.width(); x += 7) {
         const QColor Seen = Shot.pixelColor(x, y);
-        if (Distance(Seen, Colour(Bg, (x + P) % Bg.Width(), y)) > 3) ++Wrong;
+        if (Distance(Seen, Colour(Bg, (x + P) % Bg.Width(), y)) > 3 && !Wrong++)
+          FirstWrong = QStringLiteral("%1,%2 is %3").arg(x).arg(y).arg(Seen.name());
         if (Distance(Seen, QColor(53, 53, 53)) <= 1) ++Grey;
       }
     }
-    EXPECT_EQ(Wrong, 0) << "pixels off the skin's background";
+    EXPECT_EQ(Wrong, 0) << "pixels off the skin's background, first " << FirstWrong.toStdString();
     EXPECT_EQ(Grey, 0) << "pixels of the window's grey";
 
     // Every cell has its rim; the selected cell the selection's rim, the others the plain one.
@@ -261,7 +274,8 @@ TEST(StoryboardWindow, WhatTheUserSeesStepByStep) {
   const QString Album = testenv::TestDir() + QStringLiteral("/album");
   QDir().mkpath(Album);
   for (int i = 0; i < 8; ++i)
-    fixtures::WritePhoto(QStringLiteral("album/photo%1.png").arg(i), QColor::fromHsv(i * 45, 200, 220), QSize(320, 240));
+    fixtures::WritePhoto(QStringLiteral("album/photo%1.png").arg(i), QColor::fromHsv(i * 45, 200, 220),
+                         QSize(320, 240));
   Form.SetActivePage(0);
   ASSERT_TRUE(Form.ShellTreeView1()->SetCurrentPath(Album));
   ASSERT_TRUE(fixtures::SpinUntil(
@@ -336,6 +350,13 @@ TEST(StoryboardWindow, WhatTheUserSeesStepByStep) {
     A->trigger();
   }
   ASSERT_EQ(Strip.FrameList().GetFrame(5)->Duration(), 1000);
+  // A slow zoom on one photo, as the slide editor gives it: the preview then plays the show on
+  // its animated surface.
+  TImageObject* Zoomed = SlideShow().GetSlide(4)->ImageObject();
+  ASSERT_NE(Zoomed, nullptr);
+  Zoomed->EffectsObject().PanZoomEnabled = true;
+  Zoomed->EffectsObject().ZoomValue = 20;
+  ASSERT_TRUE(SlideShow().IsOpenGLMode());
   ASSERT_TRUE(ClickCell(0));
   auto* Play = Form.findChild<QToolButton*>(QStringLiteral("ButtonPlay"));
   ASSERT_TRUE(Play && Play->isEnabled());
@@ -343,12 +364,26 @@ TEST(StoryboardWindow, WhatTheUserSeesStepByStep) {
   TPlayerSlideShow* Player = Form.SlideShowPlayer();
   ASSERT_NE(Player, nullptr);
   ASSERT_TRUE(fixtures::SpinUntil([&] { return Player->IsPlaying(); }, 10000));
+  // The preview's centre as the screen shows it.
+  const auto PreviewCentre = [&] {
+    QWidget* Surface = Form.Player();
+    const QPoint C = Surface->mapTo(&Form, Surface->rect().center());
+    QImage Window;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+      Window = Form.screen()->grabWindow(Form.winId(), C.x(), C.y(), 1, 1).toImage();
+    if (Window.isNull()) Window = Form.grab(QRect(C, QSize(1, 1))).toImage();
+    return Window.pixelColor(0, 0);
+  };
   for (int Slide = 1; Slide <= 3; ++Slide) {
     ASSERT_TRUE(fixtures::SpinUntil([&] { return Strip.FrameIndex() == Slide; }, 15000)) << Slide;
     fixtures::SpinFor(250);  // past the window's delayed selection
     EXPECT_TRUE(Player->IsPlaying()) << "the preview stopped at slide " << Slide;
     EXPECT_TRUE(Play->isChecked());
     EXPECT_TRUE(Probe.MarkOn(Slide)) << "no selection rim on slide " << Slide;
+    // After its transition the preview shows the slide's photo.
+    const QColor Photo = QColor::fromHsv(Slide * 45, 200, 220);
+    EXPECT_TRUE(fixtures::SpinUntil([&] { return Distance(PreviewCentre(), Photo) <= 8; }, 2500))
+        << "the preview does not show slide " << Slide << ": " << PreviewCentre().name().toStdString();
   }
   Form.findChild<QToolButton*>(QStringLiteral("ButtonStop"))->click();
   fixtures::SpinFor(200);
