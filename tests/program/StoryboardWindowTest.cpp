@@ -42,28 +42,12 @@
 #include "tests/support/MouseEvents.h"
 #include "tests/support/ShowFixtures.h"
 #include "tests/support/Spin.h"
+#include "tests/support/StoryboardLook.h"
 #include "tests/support/WavFixture.h"
 
 namespace {
 
-int Distance(QColor A, QColor B) {
-  return std::max({std::abs(A.red() - B.red()), std::abs(A.green() - B.green()), std::abs(A.blue() - B.blue())});
-}
-
-QColor Colour(const TBitmap32& Picture, int X, int Y) {
-  const TColor32 c = Picture.Pixel(X, Y);
-  return QColor(c.R(), c.G(), c.B());
-}
-
-// The program's data below the test's program folder, as the installed program finds its own.
-void LinkProgramData(const QString& Data) {
-  const QString Program = testenv::TestDir() + QStringLiteral("/program/");
-  QDir().mkpath(Program);
-  for (const char* Name : {"Resources", "Lang"}) {
-    const QString From = Data + QLatin1String(Name);
-    if (QFileInfo(From).isDir()) QFile::link(From, Program + QLatin1String(Name));
-  }
-}
+using storyboardlook::Distance;
 
 // Drops files onto the window as the desktop's file manager does.
 void DropFiles(QWidget& Window, const QStringList& Files) {
@@ -128,44 +112,10 @@ class TStripProbe {
     Shot = Grab();
     ASSERT_EQ(Shot.size(), FStrip.size());
     SaveShot(Label);
-    const int P = FStrip.ScrollPosition();
-    const TBitmap32 Bg = StoryBoardSkinPicture(QStringLiteral("StoryBoardBg"));
-    // The strip's own background above the cells and below them (clear of the glow a hovered
-    // cell spreads 10 pixels around itself), never the window's grey.
-    int Wrong = 0, Grey = 0;
-    QString FirstWrong;
-    for (int y : {4, 10, 137}) {
-      for (int x = 0; x < Shot.width(); x += 7) {
-        const QColor Seen = Shot.pixelColor(x, y);
-        if (Distance(Seen, Colour(Bg, (x + P) % Bg.Width(), y)) > 3 && !Wrong++)
-          FirstWrong = QStringLiteral("%1,%2 is %3").arg(x).arg(y).arg(Seen.name());
-        if (Distance(Seen, QColor(53, 53, 53)) <= 1) ++Grey;
-      }
-    }
-    EXPECT_EQ(Wrong, 0) << "pixels off the skin's background, first " << FirstWrong.toStdString();
-    EXPECT_EQ(Grey, 0) << "pixels of the window's grey";
-
-    // Every cell has its rim; the selected cell the selection's rim, the others the plain one.
-    const QColor Rim = Colour(StoryBoardSkinPicture(QStringLiteral("StoryBoardFrameL")), 2, 55);
-    const QColor Selected = Colour(StoryBoardSkinPicture(QStringLiteral("StoryBoardFrameSelL")), 2, 55);
-    const QColor Missing(0x7F, 0x7F, 0x7F);
-    for (const TFrameImageInfo& R : FStrip.CurrentFrames()) {
-      const TFrame* F = FStrip.FrameList().GetFrame(R.Index);
-      ASSERT_NE(F, nullptr);
-      const int X = R.FrameRect.Left - 3, Y = R.FrameRect.Top + R.FrameRect.Height() / 2;
-      if (X < 0 || R.EffectRect.Right >= Shot.width()) continue;  // cut by the edge
-      const bool Marked = F->Select() && !F->SelectEffect();
-      EXPECT_LE(Distance(Shot.pixelColor(X, Y), Marked ? Selected : Rim), 3) << "cell " << R.Index;
-      // The transition part shows a picture: not the missing-picture grey.
-      const QRect E(R.EffectRect.Left + 2, R.EffectRect.Top + 2, R.EffectRect.Width() - 4, R.EffectRect.Height() - 4);
-      const QImage Part = Shot.copy(E);
-      int GreyPixels = 0;
-      for (int y = 0; y < Part.height(); ++y)
-        for (int x = 0; x < Part.width(); ++x)
-          if (Distance(Part.pixelColor(x, y), Missing) <= 2) ++GreyPixels;
-      EXPECT_LT(GreyPixels, Part.width() * Part.height() / 4) << "cell " << R.Index << " shows no transition picture";
-      Effects[R.Index] = Part;
-    }
+    for (const QString& Fault : storyboardlook::Faults(Shot, FStrip, ExpectMusic)) ADD_FAILURE() << Fault.toStdString();
+    for (const TFrameImageInfo& R : FStrip.CurrentFrames())
+      if (R.EffectRect.Left >= 0 && R.EffectRect.Right < Shot.width())
+        Effects[R.Index] = Shot.copy(storyboardlook::EffectArea(R));
 
     // Nothing of what the strip showed before: a paint over a buffer wiped to another colour
     // shows the same picture, so every pixel is painted afresh.
@@ -176,44 +126,19 @@ class TStripProbe {
       for (int x = 0; x < Shot.width(); ++x)
         if (Distance(Shot.pixelColor(x, y), Clean.pixelColor(x, y)) > 2) ++Changed;
     EXPECT_EQ(Changed, 0) << "pixels left from an earlier paint";
-
-    // The scroll bar, when there is more than the view: its thumb stands out of the strip.
-    TImageScrollBar* Bar = FStrip.ScrollBar();
-    if (!Bar->isHidden()) {
-      const QPoint C = Bar->geometry().center();
-      EXPECT_GT(Distance(Shot.pixelColor(C.x(), C.y()), Colour(Bg, (C.x() + P) % Bg.Width(), C.y())), 20)
-          << "no scroll bar";
-    }
-
-    if (ExpectMusic) {
-      // The first visible bar, 16 pixels into it, in the upper half of its row.
-      const TTrackList& Tracks = FStrip.TrackList();
-      ASSERT_GT(Tracks.Count(), 0);
-      const TMusicTrack* T = Tracks.GetTrack(0);
-      const int A1 = FStrip.ArrowLeft1().Width();
-      const int X = std::max(A1, A1 + int(T->PaintX) - P) + 16;
-      const int Y = FStrip.StoryBoardTop() + FStrip.StoryBoard()->Geometry().Hc + FStrip.StoryboardMusicBorder() + 7;
-      const QColor Seen = Shot.pixelColor(X, Y);
-      int Best = 255;
-      for (const char* N : {"StoryBoardTrackCenter", "StoryBoardTrackCenterDown", "StoryBoardTrackCenterMove"})
-        Best = std::min(Best, Distance(Seen, Colour(StoryBoardSkinPicture(QString::fromLatin1(N)), 0, 3)));
-      EXPECT_LE(Best, 3) << "no music bar at " << X << "," << Y;
-    }
   }
 
   // The cell of the slide Index shows the selection's rim.
   bool MarkOn(int Index) {
     const QImage S = Grab();
-    const QColor Selected = Colour(StoryBoardSkinPicture(QStringLiteral("StoryBoardFrameSelL")), 2, 55);
-    const QColor Rim = Colour(StoryBoardSkinPicture(QStringLiteral("StoryBoardFrameL")), 2, 55);
     bool On = false;
     for (const TFrameImageInfo& R : FStrip.CurrentFrames()) {
-      const int X = R.FrameRect.Left - 3, Y = R.FrameRect.Top + R.FrameRect.Height() / 2;
-      if (X < 0 || X >= S.width()) continue;
-      const QColor Seen = S.pixelColor(X, Y);
+      const QPoint Rim = storyboardlook::RimPoint(R);
+      if (Rim.x() < 0 || Rim.x() >= S.width()) continue;
+      const QColor Seen = S.pixelColor(Rim);
       if (R.Index == Index)
-        On = Distance(Seen, Selected) <= 3;
-      else if (Distance(Seen, Rim) > 3)
+        On = Distance(Seen, storyboardlook::kSelectedRim) <= 3;
+      else if (Distance(Seen, storyboardlook::kRim) > 3)
         return false;
     }
     return On;
@@ -253,7 +178,7 @@ TEST(StoryboardWindow, WhatTheUserSeesStepByStep) {
   TProgramOptions Options;
   Options.Factory = OpenGLPlayerFactory();
   Options.Wire = InstallProgramEditors;
-  TProgramHarness H(std::move(Options), [&] { LinkProgramData(Data); });
+  TProgramHarness H(std::move(Options), [&] { storyboardlook::LinkProgramData(Data); });
   H.FirstActivation();
   H.Form->InitApp();
   TMainForm& Form = *H.Form;
