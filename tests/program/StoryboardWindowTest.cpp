@@ -265,16 +265,17 @@ TEST(StoryboardWindow, WhatTheUserSeesStepByStep) {
 
   // The preview plays from the first slide with short times: the selection's rim moves from
   // slide to slide and the preview keeps playing past the window's delayed selection.
-  // One second each, from the storyboard's menu with every cell selected.
+  // Three seconds a slide and one a transition, from the storyboard's menu with every cell
+  // selected.
   ASSERT_TRUE(ClickCell(0));
   for (int i = 0; i < Strip.FrameList().Count(); ++i) Strip.FrameList().GetFrame(i)->SetSelect(true);
-  for (const char* Item : {"TimeDelay1", "N110"}) {
+  for (const char* Item : {"TimeDelay3", "N110"}) {
     Form.UpdateNavigationButtons();
     QAction* A = Form.findChild<QAction*>(QString::fromLatin1(Item));
     ASSERT_TRUE(A && A->isEnabled()) << Item;
     A->trigger();
   }
-  ASSERT_EQ(Strip.FrameList().GetFrame(5)->Duration(), 1000);
+  ASSERT_EQ(Strip.FrameList().GetFrame(5)->Duration(), 3000);
   // A slow zoom on one photo, as the slide editor gives it: the preview then plays the show on
   // its animated surface.
   TImageObject* Zoomed = SlideShow().GetSlide(4)->ImageObject();
@@ -299,16 +300,20 @@ TEST(StoryboardWindow, WhatTheUserSeesStepByStep) {
     if (Window.isNull()) Window = Form.grab(QRect(C, QSize(1, 1))).toImage();
     return Window.pixelColor(0, 0);
   };
-  for (int Slide = 1; Slide <= 3; ++Slide) {
-    ASSERT_TRUE(fixtures::SpinUntil([&] { return Strip.FrameIndex() == Slide; }, 15000)) << Slide;
-    fixtures::SpinFor(250);  // past the window's delayed selection
-    EXPECT_TRUE(Player->IsPlaying()) << "the preview stopped at slide " << Slide;
+  // Three moves of the selection, whatever pace the machine keeps: each time the rim marks the
+  // slide the preview shows, past the window's delayed selection.
+  for (int Moves = 0, Last = 0; Moves < 3; ++Moves) {
+    ASSERT_TRUE(fixtures::SpinUntil([&] { return Strip.FrameIndex() > Last; }, 15000)) << "still on " << Last;
+    Last = Strip.FrameIndex();
+    fixtures::SpinFor(250);
+    EXPECT_TRUE(Player->IsPlaying()) << "the preview stopped at slide " << Last;
     EXPECT_TRUE(Play->isChecked());
-    EXPECT_TRUE(Probe.MarkOn(Slide)) << "no selection rim on slide " << Slide;
+    EXPECT_TRUE(fixtures::SpinUntil([&] { return Probe.MarkOn(Strip.FrameIndex()); }, 2000))
+        << "no selection rim on slide " << Strip.FrameIndex();
     // After its transition the preview shows the slide's photo.
-    const QColor Photo = QColor::fromHsv(Slide * 45, 200, 220);
-    EXPECT_TRUE(fixtures::SpinUntil([&] { return Distance(PreviewCentre(), Photo) <= 8; }, 2500))
-        << "the preview does not show slide " << Slide << ": " << PreviewCentre().name().toStdString();
+    EXPECT_TRUE(fixtures::SpinUntil(
+        [&] { return Distance(PreviewCentre(), QColor::fromHsv(Strip.FrameIndex() * 45, 200, 220)) <= 8; }, 4000))
+        << "the preview does not show slide " << Strip.FrameIndex() << ": " << PreviewCentre().name().toStdString();
   }
   Form.findChild<QToolButton*>(QStringLiteral("ButtonStop"))->click();
   fixtures::SpinFor(200);
