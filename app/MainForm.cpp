@@ -363,7 +363,6 @@ void TMainForm::BuildWindow() {
   FTimeLine = new TTimeLine(Central);
   FTimeLine->setObjectName(QStringLiteral("TimeLine"));
   FTimeLine->setFixedHeight(203);
-  FTimeLine->SetStoryBoardHint(TBitmap32());
   {
     TBitmap32 Hint;
     if (Hint.FromQImage(ShellPicture(QStringLiteral("StoryBoardHint")))) FTimeLine->SetStoryBoardHint(Hint);

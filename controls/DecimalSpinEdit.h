@@ -36,4 +36,13 @@ class DecimalSpinEdit : public QAbstractSpinBox {
   StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  // A character as typing would take it into Context: the editor's own check (digits, signs,
+  // one decimal separator), then OnKeyPress. QChar() when it is dropped.
+  QChar Admit(QChar C, const QString& Context) const;
+  // What an edit inserted (a paste, a drop, a middle click) passes Admit character by character.
+  QString AdmitInserted(const QString& Before, const QString& After, int& Cursor) const;
+
+  mutable QString FAccepted;  // the text as the last validation left it
 };

@@ -736,6 +736,9 @@ int TStoryBoardBlock::GetDropIndex() const {
   const TStoryBoardGeometry g = Geometry();
   const int x = FMovingPos.X, first = g.FirstVisible(), last = g.LastVisible();
   int h = g.CellLeft(first);
+  // Left of the first visible cell (the pointer held at the edge of a scrolled strip, over the
+  // arrow) is before that cell, not before the first frame of the show.
+  if (FMovingMode != TMovingMode::mmEffect && first <= last && x < h) return first;
   for (int i = first; i <= last; ++i) {
     if (FMovingMode == TMovingMode::mmEffect) {
       if (h <= x && x < h + g.W) return i;

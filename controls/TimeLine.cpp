@@ -14,6 +14,8 @@
 #include "controls/BalloonHint.h"
 #include "controls/DecimalSpinEdit.h"
 #include "controls/ImageControls.h"
+#include "controls/skin/StoryboardEffects.h"
+#include "controls/skin/StoryboardSkin.h"
 #include "foundation/Utils.h"
 #include "platform/core/Math.h"
 #include "platform/gfx/TextOutliner.h"
@@ -60,6 +62,17 @@ TTimeLine::TTimeLine(QWidget* parent, IClock& Clock)
   FEditor->OnKeyDown = [this](int key) { return EditorKeyDown(key); };
   FEditor->OnKeyPress = [this](QChar& key) { EditorKeyPress(key); };
   FEditor->OnExit = [this] { EditorExit(); };
+
+  ApplyDefaultLook();
+}
+
+// The working look from birth: a strip painted without a background picture keeps whatever
+// the buffer held before (old cells, labels, the drag ghost), so no caller may be left to add
+// the skin. Tests and windows that want another look set theirs over it.
+void TTimeLine::ApplyDefaultLook() {
+  ApplyStoryBoardSkin(*this);
+  ApplyMainWindowStoryBoardLayout(*this);
+  ApplyStoryBoardEffectPictures(*this);
 }
 
 TTimeLine::~TTimeLine() {
@@ -324,10 +337,24 @@ void TTimeLine::ArrowMouseUp(bool Right) {
 }
 
 void TTimeLine::wheelEvent(QWheelEvent* event) {
-  const int steps = event->angleDelta().y() / 120;
-  if (steps && !FScrollBar->isHidden())
-    FScrollBar->SetPosition(FScrollBar->Position() - steps * 6 * FScrollBar->SmallChange());
+  const int pixels = WheelPixels(event->angleDelta().y());
+  if (pixels && !FScrollBar->isHidden()) FScrollBar->SetPosition(FScrollBar->Position() - pixels);
   event->accept();
+}
+
+// A wheel step of 120 scrolls 6 x SmallChange. Touchpads and free-spinning wheels send small
+// parts of a step: their remainder is kept for the next event, so they scroll as far as whole
+// steps would; a turn the other way starts afresh.
+int TTimeLine::WheelPixels(int AngleDelta) {
+  if (FScrollBar->isHidden()) {
+    FWheelRemainder = 0;
+    return 0;
+  }
+  if ((AngleDelta > 0 && FWheelRemainder < 0) || (AngleDelta < 0 && FWheelRemainder > 0)) FWheelRemainder = 0;
+  FWheelRemainder += int64_t(AngleDelta) * 6 * FScrollBar->SmallChange();
+  const int64_t pixels = FWheelRemainder / 120;
+  FWheelRemainder -= pixels * 120;
+  return int(pixels);
 }
 
 void TTimeLine::keyPressEvent(QKeyEvent* event) {

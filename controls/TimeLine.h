@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +43,7 @@ class TTimeLine : public QWidget, public TStoryboardCore {
   using TMoveFramesEvent = std::function<void(TTimeLine* Sender, int FrameIndex, bool MovingComplete)>;
   using TMouseEvent = std::function<void(TTimeLine* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
+  // Born with the main window's skin, layout and the program folder's transition pictures.
   explicit TTimeLine(QWidget* parent = nullptr, IClock& Clock = SystemClock());
   ~TTimeLine() override;
 
@@ -209,6 +211,9 @@ class TTimeLine : public QWidget, public TStoryboardCore {
 
  private:
   void CreateScrollControls();
+  void ApplyDefaultLook();
+  // The scroll distance of a wheel event, with what is left of a step kept for the next one.
+  int WheelPixels(int AngleDelta);
   void EnsureStoryBoardBlock();
   TBlockItems& CurrentBlocks() { return FMode == TTimeLineMode::tlmStoryBoard ? FStoryBoard : FTimeLine; }
   void Press(QMouseEvent* event, bool Double);
@@ -243,4 +248,5 @@ class TTimeLine : public QWidget, public TStoryboardCore {
   QTimer FDeferredInvalidate;
   TPoint FPointer{-1, -1};
   QPoint FPointerGlobal;
+  int64_t FWheelRemainder = 0;  // in 1/120 pixels
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
@@ -69,7 +70,7 @@ TEST_F(TimeLineInput, DropIndexAcrossCellHalvesAndPastTheEnd) {
       {TMovingMode::mmFrame, CellLeft(1) + 1, 1},
       {TMovingMode::mmFrame, CellLeft(2) + 94, 3},
       {TMovingMode::mmFrame, 990, 3},
-      {TMovingMode::mmFrame, 2, -1},
+      {TMovingMode::mmFrame, 2, 0},  // left of the first cell: before it
       {TMovingMode::mmFrameFromComponent, 300, 2},
       {TMovingMode::mmEffect, CellLeft(0), 0},
       {TMovingMode::mmEffect, CellLeft(1) - 1, 0},
@@ -103,6 +104,9 @@ TEST_F(TimeLineInput, DraggingCellsMovesTheSelectionAsOneBlock) {
       // A selected frame between the dragged one and the gap: the block lands at the gap.
       {{2, 4, 6}, 2, 0, 0, CellLeft(5) + 10, "0,1,3,2,4,6,5,7,8,9", 4},
       {{3}, 3, 0, 0, CellLeft(1) + 100, "0,1,3,2,4,5,6,7,8,9", 2},
+      // Held past the left edge of a strip scrolled so that no cell reaches x = 0 (scroll 560,
+      // cell 3 from x = 4): before the first visible cell, not before the first frame.
+      {{7}, 7, 560, 560, -40, "0,1,2,7,3,4,5,6,8,9", 3},
   };
   for (const Case& c : cases) {
     T->Clear();
@@ -218,6 +222,21 @@ TEST_F(TimeLineInput, ArrowsWheelAndKeysScrollAndSelect) {
                    Qt::NoScrollPhase, false);
   QApplication::sendEvent(T.get(), &down);
   EXPECT_EQ(T->ScrollPosition(), 961 + 78);
+  // Parts of a step (touchpads, free-spinning wheels) scroll too: eight eighths make one step.
+  const auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(100, 60), QPointF(100, 60), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(T.get(), &e);
+  };
+  wheel(-15);
+  EXPECT_EQ(T->ScrollPosition(), 1039 + 9);
+  for (int i = 1; i < 8; ++i) wheel(-15);
+  EXPECT_EQ(T->ScrollPosition(), 1039 + 78);
+  // A turn the other way does not first pay back what was left of the last one.
+  wheel(-15);
+  wheel(15);
+  EXPECT_EQ(T->ScrollPosition(), 1117 + 9 - 9);
+  T->SetScrollPosition(961);
 
   T->SelectFrame(1, false);
   Selected.clear();
@@ -411,6 +430,47 @@ TEST_P(TimeLineEditor, FocusLeftForAWindowOrAMenuDoesNotCommit) {
     EXPECT_EQ(T->FrameList().GetFrame(0)->Duration(), commits ? 7000 : 4000) << reason;
     EXPECT_EQ(changes, commits ? 1 : 0);
     EXPECT_EQ(e->isHidden(), commits);
+  }
+  QLocale::setDefault(QLocale::c());
+}
+
+// Pasted text passes the rule typed characters pass, character by character where it lands.
+TEST_P(TimeLineEditor, PastedTextFollowsTheTypingRule) {
+  QLocale::setDefault(QLocale(GetParam()));
+  const QChar sep = QLocale().decimalPoint().at(0);
+  Fill(1);
+  T->PaintBuffer();
+  const TFrameImageInfo r = T->CurrentFrames()[0];
+  DecimalSpinEdit* e = T->Editor();
+  struct Case {
+    const char* pasted;
+    bool atSecond;  // pasted after the first character of "4.0", else over all of it
+    int ms;
+  } cases[] = {
+      {"-5", false, 5000},
+      {"1e9", false, 19000},
+      {"2,5", false, 2500},
+      {"abc", false, 4000},
+      {"77", true, 477000},
+      {"-5", true, 45000},
+      // The editor holds 5 characters: "+1.2." of it arrive, then the rule takes "1.2".
+      {"+1.2.3", false, 1200},
+  };
+  for (const Case& c : cases) {
+    T->FrameList().GetFrame(0)->SetDuration(4000);
+    ASSERT_TRUE(T->BeginEditDuration(r.FrameTimeRect.Left + 2, r.FrameTimeRect.Top + 2)) << c.pasted;
+    ASSERT_EQ(e->Text(), QString("4") + sep + "0");
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+    if (c.atSecond) {
+      Key(e, Qt::Key_Home);
+      Key(e, Qt::Key_Right);
+    } else {
+      e->selectAll();
+    }
+    Key(e, Qt::Key_V, Qt::ControlModifier);
+    // "abc" over the whole text leaves it empty: Enter keeps the old time.
+    Key(e, Qt::Key_Return);
+    EXPECT_EQ(T->FrameList().GetFrame(0)->Duration(), c.ms) << c.pasted;
   }
   QLocale::setDefault(QLocale::c());
 }

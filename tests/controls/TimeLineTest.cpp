@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -32,12 +34,13 @@ TEST(TimeLine, Defaults) {
   EXPECT_EQ(t.focusPolicy(), Qt::StrongFocus);
   EXPECT_TRUE(t.hasMouseTracking());
   EXPECT_EQ(t.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
-  EXPECT_EQ(t.StoryBoardLeftRight(), 4);
-  EXPECT_EQ(t.StoryBoardTop(), 4);
-  EXPECT_EQ(t.StoryBoardBottom(), 4);
-  EXPECT_EQ(t.StoryBoardOutBorder(), 4);
-  EXPECT_EQ(t.StoryboardMusicSize(), 24);
-  EXPECT_EQ(t.StoryboardMusicBorder(), 4);
+  // Born with the main window's layout.
+  EXPECT_EQ(t.StoryBoardLeftRight(), 14);
+  EXPECT_EQ(t.StoryBoardTop(), 24);
+  EXPECT_EQ(t.StoryBoardBottom(), 32);
+  EXPECT_EQ(t.StoryBoardOutBorder(), 5);
+  EXPECT_EQ(t.StoryboardMusicSize(), 32);
+  EXPECT_EQ(t.StoryboardMusicBorder(), 14);
   EXPECT_EQ(t.StoryBoardRatioX(), 4);
   EXPECT_EQ(t.StoryBoardRatioY(), 3);
   EXPECT_TRUE(t.MusicBarVisible());
@@ -65,6 +68,56 @@ TEST(TimeLine, Defaults) {
     EXPECT_NE(t.StoryBoardPicture(p), nullptr) << p;
   EXPECT_EQ(t.StoryBoardPicture("NoSuchPicture"), nullptr);
   EXPECT_EQ(TStoryBoardBlock::PictureNames().size(), 56u);
+}
+
+// A storyboard made with nothing more paints the working look: the skin's background under and
+// between its cells (never the window's colour or what the buffer held), framed cells and the
+// transition pictures of the program folder.
+TEST(TimeLine, BornWithSkinLayoutAndTransitionPictures) {
+  testenv::ProgramFolderAt program(testenv::TestDir() + "/prog/");
+  const QColor colours[] = {QColor(200, 30, 30), QColor(30, 30, 200)};
+  for (int i = 0; i < 2; ++i) {
+    QDir().mkpath(testenv::TestDir() + "/prog/Resources/Effects/Standard");
+    QImage picture(113, 85, QImage::Format_RGB32);
+    picture.fill(colours[i]);
+    ASSERT_TRUE(picture.save(testenv::TestDir() + QString("/prog/Resources/Effects/Standard/%1.png").arg(i + 1)));
+  }
+  TTimeLine t;
+  ASSERT_NE(t.EffectBitmaps1, nullptr);
+  ASSERT_NE(t.EffectBitmaps2, nullptr);
+  ASSERT_NE(t.EffectBitmaps3, nullptr);
+  ASSERT_NE(t.GetEffectBitmap(1, 1), nullptr);
+  EXPECT_EQ(t.GetEffectBitmap(1, 1)->Width(), 113);
+  EXPECT_TRUE(t.GetEffectBitmap(1, 2)->Empty());  // no file: the grey of a missing picture
+  t.resize(1000, 203);
+  t.Resize();
+  // A buffer full of something else first: the paint covers all of it.
+  t.Buffer().Clear(Color32(255, 0, 255));
+  for (int i = 0; i < 3; ++i) {
+    auto f = std::make_unique<TFrame>(&t.FrameList());
+    TBitmap32 b(94, 81);
+    b.Clear(Color32(10, 200, 30));
+    f->SetBitmap32(b);
+    f->SetEffectGroup(1);
+    f->SetEffectIndex(i);
+    t.AddFrame(std::move(f));
+  }
+  t.PaintBuffer();
+  const TBitmap32 background = StoryBoardSkinPicture("StoryBoardBg");
+  for (int y : {2, 150, 200}) {
+    EXPECT_EQ(t.Buffer().Pixel(5, y), background.Pixel(5, y)) << y;
+    EXPECT_EQ(t.Buffer().Pixel(990, y), background.Pixel(990 % background.Width(), y)) << y;
+  }
+  for (int x = 0; x < 1000; ++x) ASSERT_NE(t.Buffer().Pixel(x, 2), Color32(255, 0, 255)) << x;
+  ASSERT_EQ(t.CurrentFrames().size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    const TRect er = t.CurrentFrames()[size_t(i)].EffectRect;
+    const TColor32 c = t.Buffer().Pixel((er.Left + er.Right) / 2, (er.Top + er.Bottom) / 2);
+    EXPECT_EQ(c, Color32(colours[i].red(), colours[i].green(), colours[i].blue())) << i;
+  }
+  // The cell's rim is drawn just outside its picture.
+  const TRect fr = t.CurrentFrames()[0].FrameRect;
+  EXPECT_NE(t.Buffer().Pixel(fr.Left - 3, fr.Top + 20), background.Pixel((fr.Left - 3) % background.Width(), 20));
 }
 
 TEST(TimeLine, SkinHas77PicturesOfTheMainWindowSizes) {

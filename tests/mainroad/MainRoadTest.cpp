@@ -34,6 +34,7 @@ extern "C" {
 #include "controls/StoryBoardBlock.h"
 #include "controls/ThumbGrid.h"
 #include "controls/TimeLine.h"
+#include "platform/core/AppPaths.h"
 #include "show/SlideObjects.h"
 #include "show/SlideShow.h"
 #include "show/Transitions.h"
@@ -42,6 +43,7 @@ extern "C" {
 #include "tests/support/MouseEvents.h"
 #include "tests/support/ShowFixtures.h"
 #include "tests/support/Spin.h"
+#include "tests/support/StoryboardLook.h"
 #include "tests/support/TemplateFiles.h"
 #include "tests/support/WavFixture.h"
 
@@ -205,7 +207,11 @@ TEST(MainRoad, FromAFolderToVideo) {
   TProgramOptions Options;
   Options.Factory = OpenGLPlayerFactory();
   Options.Wire = InstallProgramEditors;
-  TProgramHarness H(std::move(Options), [] { WriteProgramFolder(); });
+  const QString Data = ProgramFolder();
+  TProgramHarness H(std::move(Options), [&] {
+    storyboardlook::LinkProgramData(Data);
+    WriteProgramFolder();
+  });
   H.FirstActivation();
   H.Form->InitApp();
   TMainForm& Form = *H.Form;
@@ -321,6 +327,22 @@ TEST(MainRoad, FromAFolderToVideo) {
   ASSERT_EQ(SlideShow().CountTracks(), 1);
   EXPECT_EQ(SlideShow().GetTrack(0)->Params.FileName, Song);
   const int ShowMs = SlideShow().GetDurationShow(-1);
+
+  // The storyboard of the reopened project as the window paints it: the skin's background, a
+  // rim round every cell and the selection's round the selected one, a picture in every
+  // transition part, the music bar; and the fourth plain transition's picture differs from the
+  // others'.
+  Storyboard.SelectFrame(1, false);
+  Storyboard.SetScrollPosition(0);
+  QApplication::processEvents();
+  const QImage Strip = Storyboard.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (const QString& Fault : storyboardlook::Faults(Strip, Storyboard, true)) ADD_FAILURE() << Fault.toStdString();
+  ASSERT_EQ(Storyboard.CurrentFrames().size(), 4u);
+  const QImage Chosen2 = Strip.copy(storyboardlook::EffectArea(Storyboard.CurrentFrames()[2]));
+  for (int i : {0, 1, 3}) {
+    if (SlideShow().GetSlide(i)->TransitionChoice() == Chosen) continue;
+    EXPECT_NE(Chosen2, Strip.copy(storyboardlook::EffectArea(Storyboard.CurrentFrames()[size_t(i)]))) << i;
+  }
 
   // The video: the converter as the window starts it, run here in batch mode.
   Form.ConverterFile = QStringLiteral(VARNETT_VNPTOVIDEO);
