@@ -265,6 +265,18 @@ TRect TPlayerSlideShow::ThemeEffectRect() const {
   return rect;
 }
 
+void TPlayerSlideShow::ApplyTransition(const TCarriedTransition& Carried) {
+  if (TTransition* tr = TransitionList ? TransitionList->Transitions(Carried.Index) : nullptr) {
+    tr->Milliseconds = Carried.Milliseconds;
+    tr->PassSetting = Carried.TwoPasses ? psTwoPasses : psOnePass;
+  }
+  if (Carried.Index == TransitionCount() - 1 && Carried.Mask != -1 && MaskTransition) {
+    MaskTransition->Tag = Carried.Mask;
+    MaskTransition->SmoothingLevel = Carried.Mask == 43 ? 0 : 5;
+    MaskTransition->Mask = Carried.MaskPicture;  // shared, not copied; null when the file is missing
+  }
+}
+
 bool TPlayerSlideShow::PrepareSlideTiming(TSlide* Given) {
   TSlideShow& show = TheShow();
   TSlide* slide = Given;
@@ -287,25 +299,23 @@ bool TPlayerSlideShow::PrepareSlideTiming(TSlide* Given) {
   // A number outside the list plays as no transition.
   if (IndexEffect < 0 || IndexEffect >= count) IndexEffect = count - 2;
   const int t = show.SlideEffectDelay(*slide);
-  if (TTransition* tr = TransitionList ? TransitionList->Transitions(IndexEffect) : nullptr) {
-    tr->Milliseconds = choice.Ef2Passes ? t / 2 : t;
-    tr->PassSetting = choice.Ef2Passes ? psTwoPasses : psOnePass;
-  }
+  TCarriedTransition carried;
+  carried.Index = IndexEffect;
+  carried.Milliseconds = choice.Ef2Passes ? t / 2 : t;
+  carried.TwoPasses = choice.Ef2Passes;
   FCurrentEffectInterval = t;
   if (IndexEffect == count - 2) {
     FCurrentInterval += FCurrentEffectInterval;
     FCurrentEffectInterval = 0;
   }
   if (IndexEffect == count - 1 && choice.EffectMask != -1 && MaskTransition) {
-    MaskTransition->Tag = choice.EffectMask;
-    MaskTransition->SmoothingLevel = choice.EffectMask == 43 ? 0 : 5;
+    carried.Mask = choice.EffectMask;
     const QString mask = ProgramFolder() + QStringLiteral("Resources/Masks/") + QString::number(choice.EffectMask) +
                          QStringLiteral(".jpg");
-    if (QFileInfo::exists(mask))
-      LoadGrayBitmap(mask, MaskTransition->Mask);
-    else
-      MaskTransition->ClearMask();
+    if (QFileInfo::exists(mask)) LoadGrayBitmap(mask, carried.MaskPicture);
   }
+  FCarried = std::move(carried);
+  ApplyTransition(FCarried);
   return true;
 }
 
@@ -390,6 +400,7 @@ void TPlayerSlideShow::ChangeSlide() {
     OpenGLFrame.Assign(Image32->Bitmap());
   }
   PutIntoSurface();
+  const TCarriedTransition leaving = FCarried;
   TTransition* transition = TransitionList ? TransitionList->Transitions(IndexEffect) : nullptr;
   if (transition) {
     transition->OnEndTransition = [this](TTransition&) { EndTransition(); };
@@ -418,6 +429,7 @@ void TPlayerSlideShow::ChangeSlide() {
   }
   if (FOpenGLMode) ImageTE->EndDraw();
   if (Playing) {
+    ApplyTransition(leaving);
     if (transition)
       ImageTE->ExecuteTransition();
     else

@@ -3,6 +3,7 @@
 // slides and the music plan underneath, or one slide's animation on its own. It drives its host's
 // views through the small interfaces below, so the whole logic runs without widgets.
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -136,6 +137,17 @@ class TPlayerSlideShow {
   TSlideShow& TheShow() const;
   int TransitionCount() const;
   void BuildPlayOrder();
+  // The transition a slide carries into the next one, as its timing chose it. The list's entries
+  // are shared by all slides, so the next slide's timing rewrites them before the run: the
+  // leaving slide's values go back onto the entry just before it runs.
+  struct TCarriedTransition {
+    int Index = -1;
+    int Milliseconds = 0;
+    bool TwoPasses = false;
+    int Mask = -1;  // -1: the mask transition's mask is not touched
+    QImage MaskPicture;
+  };
+  void ApplyTransition(const TCarriedTransition& Carried);
   bool PrepareSlideTiming(TSlide* Given);
   bool FetchSlidePictures(TSlide* Given, bool FirstSlide);
   void ChangeSlide();
@@ -168,6 +180,7 @@ class TPlayerSlideShow {
   int IndexSlide = 0;
   int OldIndexSlide = 0;
   int IndexEffect = 0;
+  TCarriedTransition FCarried;
   std::vector<int> SlideIndexs;
   std::vector<TSlide*> ListSlides;
   TBitmap32 OpenGLFrame;

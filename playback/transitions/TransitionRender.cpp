@@ -141,6 +141,7 @@ struct TPass {
   int Radius = 0, BoxSize = 1, BlockWidth = 1, BlockHeight = 1;
   uint32_t Seed = 1;
   const QImage* Mask = nullptr;
+  const TBmpMaskTransition* MaskOwner = nullptr;
 };
 
 TPass PassOf(const TTransition& e, TTransitionKind kind, bool reversed) {
@@ -176,7 +177,10 @@ TPass PassOf(const TTransition& e, TTransitionKind kind, bool reversed) {
     p.BlockWidth = std::max(1, b->BlockWidth);
     p.BlockHeight = std::max(1, b->BlockHeight);
   }
-  if (auto* m = dynamic_cast<const TBmpMaskTransition*>(&e)) p.Mask = m->Mask.isNull() ? nullptr : &m->Mask;
+  if (auto* m = dynamic_cast<const TBmpMaskTransition*>(&e)) {
+    p.Mask = m->Mask.isNull() ? nullptr : &m->Mask;
+    p.MaskOwner = m;
+  }
   return p;
 }
 
@@ -556,10 +560,7 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
         CrossFade(from, to, progress, out);
         return;
       }
-      const QImage grey =
-          (p.Mask->size() == QSize(w, h) ? *p.Mask
-                                         : p.Mask->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
-              .convertToFormat(QImage::Format_Grayscale8);
+      const QImage grey = p.MaskOwner->ScaledMask(w, h);
       const float band = float(std::max(1, kSoftEdgePerLevel * p.SmoothingLevel));
       ForEachPixel(out, [&](int x, int y) {
         float g = grey.constScanLine(y)[x];

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 
 #include <deque>
 
@@ -22,6 +24,7 @@
 #include "tests/support/FakeStoryboard.h"
 #include "tests/support/ScriptedSlideSource.h"
 #include "tests/support/ScriptedUiService.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -240,6 +243,54 @@ TEST_F(PlayerTest, TransitionSettingsPerSlide) {
   Make().Start(true, -1, false);
   EXPECT_EQ(mask->SmoothingLevel, 5);
   EXPECT_TRUE(mask->Mask.isNull());
+}
+
+TEST_F(PlayerTest, EachSlideCarriesItsOwnTransitionIntoTheNext) {
+  // Two mask pictures told apart by their grey.
+  const QString folder = testenv::TestDir() + "/program/";
+  testenv::ProgramFolderAt program(folder);
+  for (const auto& [number, grey] : {std::pair{7, 40}, std::pair{12, 200}}) {
+    QImage picture(64, 48, QImage::Format_Grayscale8);
+    picture.fill(grey);
+    ASSERT_TRUE(QDir().mkpath(folder + "Resources/Masks"));
+    ASSERT_TRUE(picture.save(folder + "Resources/Masks/" + QString::number(number) + ".jpg"));
+  }
+  AddSlide(3000, 46, 1000).EffectMask = 7;
+  AddSlide(3000, 46, 2000).EffectMask = 12;
+  struct TRun {
+    int Tag, Milliseconds, Grey;
+    TTEPassSetting Passes;
+  };
+  std::vector<TRun> runs;
+  auto* mask = static_cast<TBmpMaskTransition*>(list->Transitions(46));
+  mask->OnBeforeTransition = [&](TTransition& t) {
+    auto& m = static_cast<TBmpMaskTransition&>(t);
+    runs.push_back({m.Tag, m.Milliseconds, m.Mask.isNull() ? -1 : qGray(m.Mask.pixel(0, 0)), m.PassSetting});
+  };
+  TPlayerSlideShow& p = Make();
+  p.Start(true, -1, true);
+  Run(3000);  // A to B
+  ASSERT_EQ(p.CurrentSlideIndex(), 1);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].Tag, 7);
+  EXPECT_EQ(runs[0].Milliseconds, 1000);
+  EXPECT_NEAR(runs[0].Grey, 40, 3);
+  EXPECT_EQ(runs[0].Passes, psOnePass);
+  // B keeps its own time and its own transition.
+  EXPECT_EQ(p.CurrentInterval(), 3000);
+  EXPECT_EQ(p.CurrentEffectInterval(), 2000);
+  EXPECT_EQ(p.StartOfSlide(), 4000);
+  Run(1000);
+  EXPECT_FALSE(surface->TransitionExecuting());  // A's 1000 ms, not B's 2000
+  Run(2900);
+  EXPECT_EQ(p.CurrentSlideIndex(), 1);  // B is shown its whole 3000 ms after A's transition
+  Run(100);
+  EXPECT_EQ(p.CurrentSlideIndex(), 2);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].Tag, 12);
+  EXPECT_EQ(runs[1].Milliseconds, 2000);
+  EXPECT_NEAR(runs[1].Grey, 200, 3);
+  mask->OnBeforeTransition = nullptr;
 }
 
 TEST_F(PlayerTest, ZeroDisplayTimeIsTheDefault) {
