@@ -1,12 +1,25 @@
 // The player's slide change in plain mode at 1920 x 1080: from the clock tick to the transition
 // started, with the loader's picture ready. The peer in the same iteration is a bare NextImage
 // of the same picture; ours minus the peer is the player's own share.
+// AnimatedSlideCycle: one whole slide of an animated show at 1920 x 1080 on llvmpipe, the
+// loader's five pictures ready, clock tick by clock tick: the longest the user-interface thread
+// is held by one tick (the frame that stands still longest; "change_ms" is the change's own
+// tick). The peer, taking turns with it, is the least one tick could do: one bare upload of one
+// such picture (glTexImage2D and glGenerateMipmap of the padded size).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "PeerRatio.h"
-#include "platform/core/Clock.h"
+#include "platform/gfx/Transfer.h"
+#include "platform/gl/Gl.h"
+// clang-format off
 #include "playback/OpenGLPlayer.h"
+// clang-format on
+#include "platform/core/Clock.h"
 #include "playback/PlayerSlideShow.h"
+#include "playback/SlideScene.h"
 #include "playback/SystemTimer.h"
 #include "playback/transitions/Transition.h"
 #include "show/SlideShow.h"
@@ -78,5 +91,99 @@ void BM_PlayerSlideChange(benchmark::State& state) {
   player.Stop(false);
 }
 BENCHMARK(BM_PlayerSlideChange)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AnimatedSlideCycle(benchmark::State& state) {
+  using Steady = std::chrono::steady_clock;
+  TManualClock clock;
+  TSlideShow show;
+  for (int i = 0; i < 4; ++i) {
+    auto s = std::make_unique<TSlide>();
+    s->SetEffectIndex(0);
+    s->TimeDelay = 3000;
+    s->EffectDelay = 1000;
+    auto photo = std::make_unique<TImageObject>();
+    photo->EffectsObject().IsDefault = false;
+    photo->EffectsObject().PanZoomEnabled = true;
+    photo->EffectsObject().ZoomValue = 20;
+    s->AddObject(std::move(photo));
+    show.AddSlide(std::move(s), false);
+  }
+  show.EventEndShow = eesReplay;
+  auto list = CreateStandardTransitionList();
+  TOpenGLPlayer surface(clock);
+  surface.SetSize(kW, kH);
+  TView view;
+  auto source = std::make_unique<TReadySource>();
+  const TBitmap32 picture = source->Picture;
+  TPlayerSlideShow player(clock, std::move(source), std::make_unique<TNoInhibit>());
+  player.Show = &show;
+  player.Image32 = &view;
+  player.ImageTE = &surface;
+  player.TransitionList = list.get();
+  player.MaskTransition = static_cast<TBmpMaskTransition*>(list->Transitions(46));
+  player.Start(false, -1, true);
+  if (!surface.Init()) {
+    state.SkipWithError("no OpenGL here");
+    return;
+  }
+  const int pw = NextPowerOfTwo(kW + 16, 4096), ph = NextPowerOfTwo(kH + 16, 4096);
+  TBitmap32 padded(pw, ph);
+  CopyRect(picture, picture.BoundsRect(), padded, 8, 8);
+  surface.OpenGL().MakeCurrent();
+  GLuint peer = 0;
+  glGenTextures(1, &peer);
+  double oursS = 0, peerS = 0, changeS = 0;
+  bool oursFirst = true;
+  const auto cycle = [&] {
+    // Every tick of one slide: 3000 ms shown and the 1000 ms transition into the next.
+    double longest = 0;
+    const int slide = player.CurrentSlideIndex();
+    for (int t = 0; t < 4000 && player.CurrentSlideIndex() == slide; t += 50) {
+      clock.Advance(50);
+      const auto a = Steady::now();
+      surface.FrameTick();
+      if (!player.DurationTimer().Lock()) player.DurationTimerTick();
+      glFinish();
+      const double tick = std::chrono::duration<double>(Steady::now() - a).count();
+      longest = std::max(longest, tick);
+      if (player.CurrentSlideIndex() != slide) changeS += tick;
+    }
+    while (surface.TransitionExecuting()) {
+      clock.Advance(50);
+      surface.FrameTick();
+      if (!player.DurationTimer().Lock()) player.DurationTimerTick();
+    }
+    return longest;
+  };
+  const auto upload = [&] {
+    const auto a = Steady::now();
+    surface.OpenGL().MakeCurrent();
+    glBindTexture(GL_TEXTURE_2D, peer);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pw, ph, 0, GL_BGRA, GL_UNSIGNED_BYTE, padded.Bits());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glFinish();
+    return std::chrono::duration<double>(Steady::now() - a).count();
+  };
+  for (auto _ : state) {
+    double o = 0, p = 0;
+    if (oursFirst) {
+      o = cycle();
+      p = upload();
+    } else {
+      p = upload();
+      o = cycle();
+    }
+    oursFirst = !oursFirst;
+    oursS += o;
+    peerS += p;
+    state.SetIterationTime(o);
+  }
+  bench::ReportPair(state, oursS, peerS);
+  state.counters["change_ms"] = changeS / double(state.iterations()) * 1e3;
+  surface.OpenGL().MakeCurrent();
+  glDeleteTextures(1, &peer);
+  player.Stop(false);
+}
+BENCHMARK(BM_AnimatedSlideCycle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

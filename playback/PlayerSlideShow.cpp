@@ -25,6 +25,7 @@
 #include "playback/SystemTimer.h"
 #include "playback/transitions/Transition.h"
 #include "show/ShowRandom.h"
+#include "show/SlideCompositor.h"
 #include "show/SlideShow.h"
 
 namespace {
@@ -185,6 +186,7 @@ void TPlayerSlideShow::Start(bool PreviewMode, int FromSlide, bool Play) {
   Paused = false;
   FPreviewMode = PreviewMode;
   FOpenGLMode = show.IsOpenGLMode();
+  ForgetNextScene();  // the loader starts its order afresh
 
   if (LoadingPanel) {
     if (Image32) {
@@ -334,6 +336,20 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
           return false;
         return true;
       }
+      if (FNext.Slide == IndexSlide) {
+        // Taken in while the slide before played: what is left now, then the textures swap.
+        while (FNext.Taken < kSceneLayerCount && !FNext.Failed && TakeInNextPicture(IndexSlide)) {}
+        const TNextScene next = FNext;
+        ForgetNextScene();
+        if (next.Failed || next.Taken < kSceneLayerCount || !ImageTE->OpenGL().MakeCurrent()) return false;
+        TVexSlideShow& gl = ImageTE->OpenGL();
+        for (int i = 0; i < kSceneLayerCount; ++i) {
+          gl.Textures().Swap(i, kSceneLayerCount + i);
+          gl.Layers()[i]->Texture = gl.Textures()[i];
+        }
+        return ApplySlideSceneTo(*ImageTE, show, *slide, next.StartLookSize, next.EndLookHasPixels, FCurrentInterval,
+                                 IndexSlide == 0 ? 0 : int(FClock.NowMs() - spentFrom));
+      }
       std::array<TBitmap32, kSceneLayerCount> layers;
       for (int i = 0; i < kSceneLayerCount; ++i) {
         std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
@@ -365,6 +381,41 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
   }
 }
 
+bool TPlayerSlideShow::TakeInNextPicture(int Slide) {
+  if (!FOpenGLMode || FIsModeSlide || !Playing || !ImageTE || !ImageTE->Init()) return false;
+  if (Slide < 0 || Slide >= int(ListSlides.size())) return false;
+  if (FNext.Slide != Slide) {
+    // Pictures are taken in the loader's order: only a fresh start, for the slide next in it.
+    if (FNext.Slide != -1 || Slide != IndexSlide + 1) return false;
+    FNext = TNextScene();
+    FNext.Slide = Slide;
+  }
+  if (FNext.Taken >= kSceneLayerCount || FNext.Failed) return false;
+  // The loader's wait runs the event loop: the show may stop, or move on, meanwhile.
+  std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
+  if (FNext.Slide != Slide) return false;
+  const int slot = FNext.Taken++;
+  if (!picture) {
+    // The loader is closed after a missing first picture: ask no more for this slide.
+    if (slot == 0) {
+      FNext.Failed = true;
+      return false;
+    }
+    picture = std::make_unique<TBitmap32>();
+  }
+  if (slot == kLayerPhotoStart) FNext.StartLookSize = {picture->Width(), picture->Height()};
+  if (slot == kLayerPhotoEnd) FNext.EndLookHasPixels = !picture->Empty();
+  TVexSlideShow& gl = ImageTE->OpenGL();
+  if (!gl.MakeCurrent()) {
+    FNext.Failed = true;
+    return false;
+  }
+  while (gl.Textures().Count() < 2 * kSceneLayerCount) gl.Textures().Add();
+  for (int layer = 0; layer < kSceneLayerCount; ++layer)
+    if (kSceneSlotOfLayer[size_t(layer)] == slot) gl.Textures()[kSceneLayerCount + layer]->SetBitmap(*picture);
+  return true;
+}
+
 void TPlayerSlideShow::DurationTimerTick() {
   FDurationTimer->SetLock(true);
   if (Timed()) {
@@ -375,6 +426,11 @@ void TPlayerSlideShow::DurationTimerTick() {
       const int64_t changeFrom = FClock.NowMs();
       ChangeSlide();
       Position += FClock.NowMs() - changeFrom;
+    } else if (FOpenGLMode && !IsBeginingTransition) {
+      // One picture a tick, so the running slide keeps moving between them.
+      const int64_t takeFrom = FClock.NowMs();
+      TakeInNextPicture(IndexSlide + 1);
+      Position += FClock.NowMs() - takeFrom;
     }
     if (OnProgress) OnProgress(this);
     Time = FClock.NowMs();
@@ -462,6 +518,7 @@ void TPlayerSlideShow::StartSlide(TSlide* Slide, bool PreviewMode, bool Play) {
   if (!Slide) return;
   TWaitCursor wait;
   FIsModeSlide = true;
+  ForgetNextScene();
   Playing = true;
   Starting = true;
   Paused = false;
@@ -527,6 +584,7 @@ void TPlayerSlideShow::Pause() {
 void TPlayerSlideShow::Stop(bool SelectStartFrame) {
   if (!Playing || Starting) return;
   Playing = false;
+  ForgetNextScene();
   Paused = false;
   SetInhibit(false);
   if (ImageTE) ImageTE->AbortTransition();

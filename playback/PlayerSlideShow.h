@@ -114,6 +114,8 @@ class TPlayerSlideShow {
   ISlideSource& Storage() { return *FStorage; }
 
   // State read by tests and hosts.
+  // Pictures of the next slide already taken in and uploaded (animated mode).
+  int NextSlidePicturesTaken() const { return FNext.Slide >= 0 ? FNext.Taken : 0; }
   int CurrentSlideIndex() const { return IndexSlide; }
   int CurrentInterval() const { return FCurrentInterval; }
   int CurrentEffectInterval() const { return FCurrentEffectInterval; }
@@ -148,6 +150,17 @@ class TPlayerSlideShow {
     QImage MaskPicture;
   };
   void ApplyTransition(const TCarriedTransition& Carried);
+  // The next slide's pictures, taken in and uploaded into spare textures one a clock tick while
+  // the current slide plays, so that a slide change in animated mode waits for none of them.
+  struct TNextScene {
+    int Slide = -1;  // its position in ListSlides; -1: none under way
+    int Taken = 0;   // pictures taken in, in the loader's order
+    bool Failed = false;
+    TPoint StartLookSize;
+    bool EndLookHasPixels = false;
+  };
+  bool TakeInNextPicture(int Slide);
+  void ForgetNextScene() { FNext = TNextScene(); }
   bool PrepareSlideTiming(TSlide* Given);
   bool FetchSlidePictures(TSlide* Given, bool FirstSlide);
   void ChangeSlide();
@@ -181,6 +194,7 @@ class TPlayerSlideShow {
   int OldIndexSlide = 0;
   int IndexEffect = 0;
   TCarriedTransition FCarried;
+  TNextScene FNext;
   std::vector<int> SlideIndexs;
   std::vector<TSlide*> ListSlides;
   TBitmap32 OpenGLFrame;

@@ -22,6 +22,7 @@
 #include "show/SlideShow.h"
 #include "tests/support/FakeAudioEngine.h"
 #include "tests/support/FakeStoryboard.h"
+#include "tests/support/GlTest.h"
 #include "tests/support/ScriptedSlideSource.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
@@ -291,6 +292,56 @@ TEST_F(PlayerTest, EachSlideCarriesItsOwnTransitionIntoTheNext) {
   EXPECT_EQ(runs[1].Milliseconds, 2000);
   EXPECT_NEAR(runs[1].Grey, 200, 3);
   mask->OnBeforeTransition = nullptr;
+}
+
+TEST_F(PlayerTest, AnimatedNextSlideComesInWhileTheSlidePlaysNotAtTheChange) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  for (int i = 0; i < 3; ++i) {
+    TSlide& s = AddSlide(3000, 0, 1000);
+    auto photo = std::make_unique<TImageObject>();
+    photo->EffectsObject().IsDefault = false;
+    photo->EffectsObject().PanZoomEnabled = true;
+    photo->EffectsObject().ZoomValue = 20;
+    s.AddObject(std::move(photo));
+  }
+  ASSERT_TRUE(show.IsOpenGLMode());
+  TPlayerSlideShow& p = Make();
+  p.Start(true, -1, true);
+  ASSERT_TRUE(surface->Init());
+  EXPECT_EQ(source->Requests, 5);
+  // One picture of the next slide a tick, each uploaded at once.
+  Run(100);
+  EXPECT_EQ(source->Requests, 7);
+  EXPECT_EQ(p.NextSlidePicturesTaken(), 2);
+  Run(200);
+  EXPECT_EQ(source->Requests, 10);
+  EXPECT_EQ(p.NextSlidePicturesTaken(), 5);
+  TVexSlideShow& gl = surface->OpenGL();
+  ASSERT_EQ(gl.Textures().Count(), 10);
+  std::vector<int> spare;
+  for (int i = 5; i < 10; ++i) spare.push_back(gl.Textures()[i]->Id());
+  Run(2650);
+  EXPECT_EQ(p.CurrentSlideIndex(), 0);
+  EXPECT_EQ(source->Requests, 10);
+  Run(50);  // the change takes in nothing: the next scene is ready
+  ASSERT_EQ(p.CurrentSlideIndex(), 1);
+  EXPECT_TRUE(surface->TransitionExecuting());
+  EXPECT_EQ(source->Requests, 10);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(gl.Textures()[i]->Id(), spare[size_t(i)]) << i;
+    EXPECT_EQ(gl.Layers()[i]->Texture, gl.Textures()[i]) << i;
+    EXPECT_EQ(gl.Textures()[i]->Size(), TPoint(4, 3)) << i;
+  }
+  EXPECT_EQ(gl.FrameCount(), 180);  // the whole display time: nothing was loaded at the change
+  // The slide after it comes in while this one plays; the last has none after it.
+  Run(1000);
+  EXPECT_EQ(source->Requests, 15);
+  Run(3000);
+  EXPECT_EQ(p.CurrentSlideIndex(), 2);
+  EXPECT_EQ(source->Requests, 15);
+  Run(1000);
+  EXPECT_EQ(source->Requests, 15);
+  EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(PlayerTest, ZeroDisplayTimeIsTheDefault) {
