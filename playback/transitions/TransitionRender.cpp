@@ -515,14 +515,15 @@ void BoxBlur(const TBitmap32& src, int r, TBitmap32& dst, TBitmap32& tmp) {
     dst = src;
     return;
   }
-  dst.SetSize(w, h);
+  // Both passes write every pixel.
+  dst.SetSizeForOverwrite(w, h);
   const uint32_t n = uint32_t(2 * r + 1);
   // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257, and
   // without overflow in 32 bits.
   const uint32_t scale = ((1u << 16) + n - 1) / n;
   const size_t bytes = size_t(w) * 4;
   auto rowBytes = [](const TBitmap32& b, int y) { return reinterpret_cast<const uint8_t*>(b.ScanLine(y)); };
-  tmp.SetSize(w, h);
+  tmp.SetSizeForOverwrite(w, h);
   ParallelRows(
       h, int64_t(w) * 64,
       [&](int y0, int y1) {
@@ -594,7 +595,7 @@ void Blur(const TBitmap32& src, int r, TBitmap32& dst, TBlurScratch& scratch) {
   const int hw = (w + 1) / 2, hh = (h + 1) / 2;
   TBitmap32& small = scratch.Small;
   TBitmap32& blurred = scratch.Blurred;
-  small.SetSize(hw, hh);
+  small.SetSizeForOverwrite(hw, hh);
   ParallelRows(
       hh, int64_t(hw) * 32,
       [&](int y0, int y1) {
@@ -602,7 +603,22 @@ void Blur(const TBitmap32& src, int r, TBitmap32& dst, TBlurScratch& scratch) {
           const uint8_t* a = reinterpret_cast<const uint8_t*>(src.ScanLine(2 * y));
           const uint8_t* b = reinterpret_cast<const uint8_t*>(src.ScanLine(std::min(h - 1, 2 * y + 1)));
           uint8_t* d = reinterpret_cast<uint8_t*>(small.ScanLine(y));
-          for (int x = 0; x < hw; ++x) {
+          int x = 0;
+#ifdef __SSE2__
+          // Two output pixels from four input columns at a time, where no column is clamped.
+          const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+          for (; 2 * x + 3 < w && x + 1 < hw; x += 2) {
+            const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + size_t(x) * 8));
+            const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + size_t(x) * 8));
+            const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
+            const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
+            const __m128i sum =
+                _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)), _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+            const __m128i mean = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + size_t(x) * 4), _mm_packus_epi16(mean, zero));
+          }
+#endif
+          for (; x < hw; ++x) {
             const size_t l = size_t(2 * x) * 4, rr = size_t(std::min(w - 1, 2 * x + 1)) * 4;
             for (int c = 0; c < 4; ++c)
               d[size_t(x) * 4 + size_t(c)] = uint8_t((a[l + c] + a[rr + c] + b[l + c] + b[rr + c] + 2) >> 2);
@@ -611,7 +627,7 @@ void Blur(const TBitmap32& src, int r, TBitmap32& dst, TBlurScratch& scratch) {
       },
       64);
   BoxBlur(small, r / 2, blurred, scratch.Tmp);
-  dst.SetSize(w, h);
+  dst.SetSizeForOverwrite(w, h);
   ParallelRows(
       h, int64_t(w) * 32,
       [&](int y0, int y1) {
