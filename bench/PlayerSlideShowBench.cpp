@@ -6,12 +6,19 @@
 // is held by one tick (the frame that stands still longest; "change_ms" is the change's own
 // tick). The peer, taking turns with it, is the least one tick could do: one bare upload of one
 // such picture (glTexImage2D and glGenerateMipmap of the padded size).
+// FirstFrame: from Play to the first frame on show, with the real loader program, for an
+// animated show of 24-megapixel photos: ours is the show window (1920 x 1080, not in preview),
+// the peer the in-window preview (640 x 360), taking turns; the target is a ratio of 1.3 at most.
 #include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
 
 #include "PeerRatio.h"
+#include "foundation/PictureLoader.h"
 #include "platform/gfx/Transfer.h"
 #include "platform/gl/Gl.h"
 // clang-format off
@@ -185,5 +192,84 @@ void BM_AnimatedSlideCycle(benchmark::State& state) {
   player.Stop(false);
 }
 BENCHMARK(BM_AnimatedSlideCycle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+}  // namespace
+
+namespace {
+
+void BM_FirstFrame(benchmark::State& state) {
+  using Steady = std::chrono::steady_clock;
+  const QString folder = QDir::tempPath() + "/varnett-bench-firstframe";
+  QDir().mkpath(folder);
+  TSlideShow show;
+  show.ScreenProportion = sp16_9;
+  for (int i = 0; i < 3; ++i) {
+    const QString file = folder + "/photo" + QString::number(i) + ".jpg";
+    if (!QFileInfo::exists(file)) {
+      TBitmap32 photo(6000, 4000);
+      for (int y = 0; y < 4000; ++y) {
+        TColor32* p = photo.ScanLine(y);
+        for (int x = 0; x < 6000; ++x) p[x] = Color32(uint8_t(x / 24 + i * 70), uint8_t(y / 16), uint8_t((x ^ y) >> 4));
+      }
+      SaveBitmap32ToFile(photo, file);
+    }
+    auto s = std::make_unique<TSlide>();
+    s->SetEffectIndex(0);
+    s->TimeDelay = 3000;
+    s->EffectDelay = 1000;
+    auto image = std::make_unique<TImageObject>();
+    image->FileName = file;
+    image->EffectsObject().IsDefault = false;
+    image->EffectsObject().PanZoomEnabled = true;
+    image->EffectsObject().ZoomValue = 20;
+    s->AddObject(std::move(image));
+    show.AddSlide(std::move(s), false);
+  }
+  auto list = CreateStandardTransitionList();
+  struct TSized : TView {
+    int W = 0, H = 0;
+    int Width() const override { return W; }
+    int Height() const override { return H; }
+  };
+  const auto firstFrame = [&](bool preview) {
+    TManualClock clock;
+    TOpenGLPlayer surface(clock);
+    TSized view;
+    view.W = preview ? 640 : 1920;
+    view.H = preview ? 360 : 1080;
+    surface.SetSize(view.W, view.H);
+    TPlayerSlideShow player(clock, CreateLoaderSlideSource(), std::make_unique<TNoInhibit>());
+    player.Show = &show;
+    player.Image32 = &view;
+    player.ImageTE = &surface;
+    player.TransitionList = list.get();
+    player.MaskTransition = static_cast<TBmpMaskTransition*>(list->Transitions(46));
+    const auto a = Steady::now();
+    player.Start(preview, -1, true);
+    const QImage frame = surface.RenderFrame(view.W, view.H);
+    const double s = std::chrono::duration<double>(Steady::now() - a).count();
+    if (!player.IsPlaying() || frame.isNull()) state.SkipWithError("the show did not start");
+    player.Stop(false);
+    return s;
+  };
+  double oursS = 0, peerS = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double o = 0, p = 0;
+    if (oursFirst) {
+      o = firstFrame(false);
+      p = firstFrame(true);
+    } else {
+      p = firstFrame(true);
+      o = firstFrame(false);
+    }
+    oursFirst = !oursFirst;
+    oursS += o;
+    peerS += p;
+    state.SetIterationTime(o);
+  }
+  bench::ReportPair(state, oursS, peerS);
+}
+BENCHMARK(BM_FirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
