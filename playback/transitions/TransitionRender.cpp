@@ -362,16 +362,42 @@ struct TMoveFrame {
   int Len, Off;
   std::vector<int> Squeezed;  // per u >= Off: where in the old picture it comes from
   std::vector<int> Front;     // per v: the column's front
+  int ColumnWidth = 8;        // columns start at multiples of it
 };
 
 // One output row y of a moving look, the direction and shape fixed at compile time so that the
 // per-pixel work is the arithmetic alone.
+// Falling columns (waterfall and drip, downwards or upwards), the columns [c0, c1) of row y:
+// each column of a row comes whole from one row of one picture.
+template <TTEEffectDirection D, TLookShape S>
+void FallingColumns(const TMoveFrame& m, const TAxis& a, int y, int c0, int c1, TColor32* __restrict row) {
+  const TAxis axis{D, a.W, a.H};
+  const TBitmap32& from = *m.From;
+  const TBitmap32& to = *m.To;
+  const int u = axis.U(0, y), len = m.Len;
+  const auto rowAt = [&](int uu) { return D == tedDown ? uu : a.H - 1 - uu; };
+  for (int x0 = c0; x0 < c1; x0 += m.ColumnWidth) {
+    const int n = std::min(m.ColumnWidth, c1 - x0);
+    const int f = m.Front[size_t(x0)];
+    const TColor32* src;
+    if constexpr (S == TLookShape::lkWaterfall)
+      src = u < f ? to.ScanLine(rowAt(u + len - f)) : from.ScanLine(rowAt(u));
+    else
+      src = u < f ? to.ScanLine(rowAt(u)) : from.ScanLine(rowAt(u - f));
+    std::copy(src + x0, src + x0 + n, row + x0);
+  }
+}
+
 template <TTEEffectDirection D, TLookShape S>
 void MoveRow(const TMoveFrame& m, const TAxis& a, int y, TColor32* __restrict row) {
   const int w = a.W, len = m.Len, off = m.Off;
   const TAxis axis{D, a.W, a.H};
   const TBitmap32& from = *m.From;
   const TBitmap32& to = *m.To;
+  if constexpr ((D == tedDown || D == tedUp) && (S == TLookShape::lkWaterfall || S == TLookShape::lkDrip)) {
+    FallingColumns<D, S>(m, a, y, 0, w, row);
+    return;
+  }
   for (int x = 0; x < w; ++x) {
     const int u = axis.U(x, y), v = axis.V(x, y);
     TColor32 c;
@@ -446,6 +472,7 @@ void Move(const TPass& p, const TBitmap32& from, const TBitmap32& to, float t, T
   }
   if (shape == TLookShape::lkWaterfall || shape == TLookShape::lkDrip) {
     const int columnWidth = shape == TLookShape::lkDrip ? 4 : 8;
+    m.ColumnWidth = columnWidth;
     std::vector<int> fronts(size_t(a.Across() / columnWidth + 1));
     for (size_t c = 0; c < fronts.size(); ++c)
       fronts[c] = std::clamp(Round(double(ColumnProgress(int(c), p.Seed, t)) * len), 0, len);
