@@ -9,9 +9,16 @@
 // FirstFrame: from Play to the first frame on show, with the real loader program, for an
 // animated show of 24-megapixel photos: ours is the show window (1920 x 1080, not in preview),
 // the peer the in-window preview (640 x 360), taking turns; the target is a ratio of 1.3 at most.
+// FramePacing: the same show of 24-megapixel photos with pan and zoom and transitions played on
+// the real clock with the loader program, each frame fetched as a presenter would on its
+// repaint: the show window's 99th percentile of frame intervals over their median (slide changes
+// included), the peer the preview's; the target is 2 at most for each ("p99_over_median" and
+// "peer_p99_over_median").
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -271,5 +278,107 @@ void BM_FirstFrame(benchmark::State& state) {
   bench::ReportPair(state, oursS, peerS);
 }
 BENCHMARK(BM_FirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+double P99OverMedian(std::vector<double> intervals) {
+  if (intervals.size() < 2) return 0;
+  std::sort(intervals.begin(), intervals.end());
+  const double median = intervals[intervals.size() / 2];
+  const double p99 = intervals[std::min(intervals.size() - 1, intervals.size() * 99 / 100)];
+  return median > 0 ? p99 / median : 0;
+}
+
+void BM_FramePacing(benchmark::State& state) {
+  const QString folder = QDir::tempPath() + "/varnett-bench-firstframe";
+  TSlideShow show;
+  show.ScreenProportion = sp16_9;
+  for (int i = 0; i < 4; ++i) {
+    auto s = std::make_unique<TSlide>();
+    s->SetEffectIndex(i % 2 ? 5 : 0);
+    s->TimeDelay = 1500;
+    s->EffectDelay = 500;
+    auto image = std::make_unique<TImageObject>();
+    image->FileName = folder + "/photo" + QString::number(i % 3) + ".jpg";
+    image->EffectsObject().IsDefault = false;
+    image->EffectsObject().PanZoomEnabled = true;
+    image->EffectsObject().ZoomValue = 20;
+    s->AddObject(std::move(image));
+    show.AddSlide(std::move(s), false);
+  }
+  if (!QFileInfo::exists(folder + "/photo2.jpg")) {
+    state.SkipWithError("run BM_FirstFrame first: it makes the photos");
+    return;
+  }
+  auto list = CreateStandardTransitionList();
+  struct TSized : TView {
+    int W = 0, H = 0;
+    int Width() const override { return W; }
+    int Height() const override { return H; }
+  };
+  // The intervals between frames shown, in ms, from the first frame to the end of the show.
+  const auto play = [&](bool preview, double& firstMs) {
+    TOpenGLPlayer surface;
+    TSized view;
+    view.W = preview ? 640 : 1920;
+    view.H = preview ? 360 : 1080;
+    surface.SetSize(view.W, view.H);
+    bool due = false;
+    surface.OnFrameChanged = [&] { due = true; };
+    TPlayerSlideShow player(SystemClock(), CreateLoaderSlideSource(), std::make_unique<TNoInhibit>());
+    player.Show = &show;
+    player.Image32 = &view;
+    player.ImageTE = &surface;
+    player.TransitionList = list.get();
+    player.MaskTransition = static_cast<TBmpMaskTransition*>(list->Transitions(46));
+    QElapsedTimer clock;
+    clock.start();
+    player.Start(preview, -1, true);
+    std::vector<double> intervals;
+    double last = -1;
+    while (player.IsPlaying() && clock.elapsed() < 30000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+      if (!due) continue;
+      due = false;
+      const QImage frame = surface.RenderFrame(view.W, view.H);
+      const double now = double(clock.nsecsElapsed()) / 1e6;
+      if (last < 0)
+        firstMs = now;
+      else
+        intervals.push_back(now - last);
+      last = now;
+    }
+    return intervals;
+  };
+  double oursS = 0, peerS = 0, oursRatio = 0, peerRatio = 0, oursFirst = 0, peerFirst = 0;
+  bool oursTurn = true;
+  for (auto _ : state) {
+    std::vector<double> o, p;
+    double of = 0, pf = 0;
+    if (oursTurn) {
+      o = play(false, of);
+      p = play(true, pf);
+    } else {
+      p = play(true, pf);
+      o = play(false, of);
+    }
+    oursTurn = !oursTurn;
+    oursRatio += P99OverMedian(o);
+    peerRatio += P99OverMedian(p);
+    oursFirst += of;
+    peerFirst += pf;
+    const double om = o.empty() ? 0 : *std::max_element(o.begin(), o.end());
+    const double pm = p.empty() ? 0 : *std::max_element(p.begin(), p.end());
+    oursS += om / 1e3;
+    peerS += pm / 1e3;
+    state.SetIterationTime(om / 1e3);
+  }
+  const double n = double(state.iterations());
+  // ours_ms and peer_ms: the longest interval, show window and preview.
+  bench::ReportPair(state, oursS, peerS);
+  state.counters["p99_over_median"] = oursRatio / n;
+  state.counters["peer_p99_over_median"] = peerRatio / n;
+  state.counters["first_frame_ms"] = oursFirst / n;
+  state.counters["peer_first_frame_ms"] = peerFirst / n;
+}
+BENCHMARK(BM_FramePacing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
