@@ -391,18 +391,24 @@ bool TPlayerSlideShow::TakeInNextPicture(int Slide) {
     FNext.Slide = Slide;
   }
   if (FNext.Taken >= kSceneLayerCount || FNext.Failed) return false;
-  // The loader's wait runs the event loop: the show may stop, or move on, meanwhile.
-  std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
-  if (FNext.Slide != Slide) return false;
-  const int slot = FNext.Taken++;
-  if (!picture) {
-    // The loader is closed after a missing first picture: ask no more for this slide.
-    if (slot == 0) {
-      FNext.Failed = true;
-      return false;
+  if (!FNext.Pending) {
+    // The loader's wait runs the event loop: the show may stop, or move on, meanwhile.
+    std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
+    if (FNext.Slide != Slide) return false;
+    if (!picture) {
+      // The loader is closed after a missing first picture: ask no more for this slide.
+      if (FNext.Taken == 0) {
+        FNext.Failed = true;
+        return false;
+      }
+      picture = std::make_unique<TBitmap32>();
     }
-    picture = std::make_unique<TBitmap32>();
+    FNext.Pending = std::move(picture);
+    // An empty picture costs nothing to upload: it goes up at once.
+    if (!FNext.Pending->Empty()) return true;
   }
+  const std::shared_ptr<TBitmap32> picture = std::move(FNext.Pending);
+  const int slot = FNext.Taken++;
   if (slot == kLayerPhotoStart) FNext.StartLookSize = {picture->Width(), picture->Height()};
   if (slot == kLayerPhotoEnd) FNext.EndLookHasPixels = !picture->Empty();
   TVexSlideShow& gl = ImageTE->OpenGL();

@@ -150,7 +150,7 @@ class TPlayerSlideShow {
     QImage MaskPicture;
   };
   void ApplyTransition(const TCarriedTransition& Carried);
-  // The next slide's pictures, taken in and uploaded into spare textures one a clock tick while
+  // The next slide's pictures, taken in and uploaded into spare textures a step a clock tick while
   // the current slide plays, so that a slide change in animated mode waits for none of them.
   struct TNextScene {
     int Slide = -1;  // its position in ListSlides; -1: none under way
@@ -158,6 +158,8 @@ class TPlayerSlideShow {
     bool Failed = false;
     TPoint StartLookSize;
     bool EndLookHasPixels = false;
+    // Taken in and not yet uploaded: the upload is the next step, so no tick does both.
+    std::shared_ptr<TBitmap32> Pending;
   };
   bool TakeInNextPicture(int Slide);
   void ForgetNextScene() { FNext = TNextScene(); }

@@ -309,18 +309,21 @@ TEST_F(PlayerTest, AnimatedNextSlideComesInWhileTheSlidePlaysNotAtTheChange) {
   p.Start(true, -1, true);
   ASSERT_TRUE(surface->Init());
   EXPECT_EQ(source->Requests, 5);
-  // One picture of the next slide a tick, each uploaded at once.
-  Run(100);
-  EXPECT_EQ(source->Requests, 7);
-  EXPECT_EQ(p.NextSlidePicturesTaken(), 2);
-  Run(200);
+  // A picture of the next slide taken in on one tick, uploaded on the next.
+  Run(50);
+  EXPECT_EQ(source->Requests, 6);
+  EXPECT_EQ(p.NextSlidePicturesTaken(), 0);
+  Run(50);
+  EXPECT_EQ(source->Requests, 6);
+  EXPECT_EQ(p.NextSlidePicturesTaken(), 1);
+  Run(400);
   EXPECT_EQ(source->Requests, 10);
   EXPECT_EQ(p.NextSlidePicturesTaken(), 5);
   TVexSlideShow& gl = surface->OpenGL();
   ASSERT_EQ(gl.Textures().Count(), 10);
   std::vector<int> spare;
   for (int i = 5; i < 10; ++i) spare.push_back(gl.Textures()[i]->Id());
-  Run(2650);
+  Run(2450);
   EXPECT_EQ(p.CurrentSlideIndex(), 0);
   EXPECT_EQ(source->Requests, 10);
   Run(50);  // the change takes in nothing: the next scene is ready
