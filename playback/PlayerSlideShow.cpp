@@ -341,8 +341,11 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
         while (FNext.Taken < kSceneLayerCount && !FNext.Failed && TakeInNextPicture(IndexSlide)) {}
         const TNextScene next = FNext;
         ForgetNextScene();
-        if (next.Failed || next.Taken < kSceneLayerCount || !ImageTE->OpenGL().MakeCurrent()) return false;
         TVexSlideShow& gl = ImageTE->OpenGL();
+        // A fresh animator (ReinitOpenGL) meanwhile has lost the spare textures.
+        if (next.Failed || next.Taken < kSceneLayerCount || gl.Textures().Count() < 2 * kSceneLayerCount ||
+            !gl.MakeCurrent())
+          return false;
         for (int i = 0; i < kSceneLayerCount; ++i) {
           gl.Textures().Swap(i, kSceneLayerCount + i);
           gl.Layers()[i]->Texture = gl.Textures()[i];
