@@ -25,6 +25,7 @@
 #include "playback/SystemTimer.h"
 #include "playback/transitions/Transition.h"
 #include "show/ShowRandom.h"
+#include "show/SlideCompositor.h"
 #include "show/SlideShow.h"
 
 namespace {
@@ -185,6 +186,7 @@ void TPlayerSlideShow::Start(bool PreviewMode, int FromSlide, bool Play) {
   Paused = false;
   FPreviewMode = PreviewMode;
   FOpenGLMode = show.IsOpenGLMode();
+  ForgetNextScene();  // the loader starts its order afresh
 
   if (LoadingPanel) {
     if (Image32) {
@@ -265,6 +267,18 @@ TRect TPlayerSlideShow::ThemeEffectRect() const {
   return rect;
 }
 
+void TPlayerSlideShow::ApplyTransition(const TCarriedTransition& Carried) {
+  if (TTransition* tr = TransitionList ? TransitionList->Transitions(Carried.Index) : nullptr) {
+    tr->Milliseconds = Carried.Milliseconds;
+    tr->PassSetting = Carried.TwoPasses ? psTwoPasses : psOnePass;
+  }
+  if (Carried.Index == TransitionCount() - 1 && Carried.Mask != -1 && MaskTransition) {
+    MaskTransition->Tag = Carried.Mask;
+    MaskTransition->SmoothingLevel = Carried.Mask == 43 ? 0 : 5;
+    MaskTransition->Mask = Carried.MaskPicture;  // shared, not copied; null when the file is missing
+  }
+}
+
 bool TPlayerSlideShow::PrepareSlideTiming(TSlide* Given) {
   TSlideShow& show = TheShow();
   TSlide* slide = Given;
@@ -287,25 +301,23 @@ bool TPlayerSlideShow::PrepareSlideTiming(TSlide* Given) {
   // A number outside the list plays as no transition.
   if (IndexEffect < 0 || IndexEffect >= count) IndexEffect = count - 2;
   const int t = show.SlideEffectDelay(*slide);
-  if (TTransition* tr = TransitionList ? TransitionList->Transitions(IndexEffect) : nullptr) {
-    tr->Milliseconds = choice.Ef2Passes ? t / 2 : t;
-    tr->PassSetting = choice.Ef2Passes ? psTwoPasses : psOnePass;
-  }
+  TCarriedTransition carried;
+  carried.Index = IndexEffect;
+  carried.Milliseconds = choice.Ef2Passes ? t / 2 : t;
+  carried.TwoPasses = choice.Ef2Passes;
   FCurrentEffectInterval = t;
   if (IndexEffect == count - 2) {
     FCurrentInterval += FCurrentEffectInterval;
     FCurrentEffectInterval = 0;
   }
   if (IndexEffect == count - 1 && choice.EffectMask != -1 && MaskTransition) {
-    MaskTransition->Tag = choice.EffectMask;
-    MaskTransition->SmoothingLevel = choice.EffectMask == 43 ? 0 : 5;
+    carried.Mask = choice.EffectMask;
     const QString mask = ProgramFolder() + QStringLiteral("Resources/Masks/") + QString::number(choice.EffectMask) +
                          QStringLiteral(".jpg");
-    if (QFileInfo::exists(mask))
-      LoadGrayBitmap(mask, MaskTransition->Mask);
-    else
-      MaskTransition->ClearMask();
+    if (QFileInfo::exists(mask)) LoadGrayBitmap(mask, carried.MaskPicture);
   }
+  FCarried = std::move(carried);
+  ApplyTransition(FCarried);
   return true;
 }
 
@@ -323,6 +335,23 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
         if (!PrepareOpenGLSlidePreview(*ImageTE, show, slide, TPoint(ImageTE->Width(), ImageTE->Height())))
           return false;
         return true;
+      }
+      if (FNext.Slide == IndexSlide) {
+        // Taken in while the slide before played: what is left now, then the textures swap.
+        while (FNext.Taken < kSceneLayerCount && !FNext.Failed && TakeInNextPicture(IndexSlide)) {}
+        const TNextScene next = FNext;
+        ForgetNextScene();
+        TVexSlideShow& gl = ImageTE->OpenGL();
+        // A fresh animator (ReinitOpenGL) meanwhile has lost the spare textures.
+        if (next.Failed || next.Taken < kSceneLayerCount || gl.Textures().Count() < 2 * kSceneLayerCount ||
+            !gl.MakeCurrent())
+          return false;
+        for (int i = 0; i < kSceneLayerCount; ++i) {
+          gl.Textures().Swap(i, kSceneLayerCount + i);
+          gl.Layers()[i]->Texture = gl.Textures()[i];
+        }
+        return ApplySlideSceneTo(*ImageTE, show, *slide, next.StartLookSize, next.EndLookHasPixels, FCurrentInterval,
+                                 IndexSlide == 0 ? 0 : int(FClock.NowMs() - spentFrom));
       }
       std::array<TBitmap32, kSceneLayerCount> layers;
       for (int i = 0; i < kSceneLayerCount; ++i) {
@@ -355,6 +384,47 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
   }
 }
 
+bool TPlayerSlideShow::TakeInNextPicture(int Slide) {
+  if (!FOpenGLMode || FIsModeSlide || !Playing || !ImageTE || !ImageTE->Init()) return false;
+  if (Slide < 0 || Slide >= int(ListSlides.size())) return false;
+  if (FNext.Slide != Slide) {
+    // Pictures are taken in the loader's order: only a fresh start, for the slide next in it.
+    if (FNext.Slide != -1 || Slide != IndexSlide + 1) return false;
+    FNext = TNextScene();
+    FNext.Slide = Slide;
+  }
+  if (FNext.Taken >= kSceneLayerCount || FNext.Failed) return false;
+  if (!FNext.Pending) {
+    // The loader's wait runs the event loop: the show may stop, or move on, meanwhile.
+    std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
+    if (FNext.Slide != Slide) return false;
+    if (!picture) {
+      // The loader is closed after a missing first picture: ask no more for this slide.
+      if (FNext.Taken == 0) {
+        FNext.Failed = true;
+        return false;
+      }
+      picture = std::make_unique<TBitmap32>();
+    }
+    FNext.Pending = std::move(picture);
+    // An empty picture costs nothing to upload: it goes up at once.
+    if (!FNext.Pending->Empty()) return true;
+  }
+  const std::shared_ptr<TBitmap32> picture = std::move(FNext.Pending);
+  const int slot = FNext.Taken++;
+  if (slot == kLayerPhotoStart) FNext.StartLookSize = {picture->Width(), picture->Height()};
+  if (slot == kLayerPhotoEnd) FNext.EndLookHasPixels = !picture->Empty();
+  TVexSlideShow& gl = ImageTE->OpenGL();
+  if (!gl.MakeCurrent()) {
+    FNext.Failed = true;
+    return false;
+  }
+  while (gl.Textures().Count() < 2 * kSceneLayerCount) gl.Textures().Add();
+  for (int layer = 0; layer < kSceneLayerCount; ++layer)
+    if (kSceneSlotOfLayer[size_t(layer)] == slot) gl.Textures()[kSceneLayerCount + layer]->SetBitmap(*picture);
+  return true;
+}
+
 void TPlayerSlideShow::DurationTimerTick() {
   FDurationTimer->SetLock(true);
   if (Timed()) {
@@ -365,6 +435,11 @@ void TPlayerSlideShow::DurationTimerTick() {
       const int64_t changeFrom = FClock.NowMs();
       ChangeSlide();
       Position += FClock.NowMs() - changeFrom;
+    } else if (FOpenGLMode && !IsBeginingTransition) {
+      // One picture a tick, so the running slide keeps moving between them.
+      const int64_t takeFrom = FClock.NowMs();
+      TakeInNextPicture(IndexSlide + 1);
+      Position += FClock.NowMs() - takeFrom;
     }
     if (OnProgress) OnProgress(this);
     Time = FClock.NowMs();
@@ -390,6 +465,7 @@ void TPlayerSlideShow::ChangeSlide() {
     OpenGLFrame.Assign(Image32->Bitmap());
   }
   PutIntoSurface();
+  const TCarriedTransition leaving = FCarried;
   TTransition* transition = TransitionList ? TransitionList->Transitions(IndexEffect) : nullptr;
   if (transition) {
     transition->OnEndTransition = [this](TTransition&) { EndTransition(); };
@@ -418,6 +494,7 @@ void TPlayerSlideShow::ChangeSlide() {
   }
   if (FOpenGLMode) ImageTE->EndDraw();
   if (Playing) {
+    ApplyTransition(leaving);
     if (transition)
       ImageTE->ExecuteTransition();
     else
@@ -450,6 +527,7 @@ void TPlayerSlideShow::StartSlide(TSlide* Slide, bool PreviewMode, bool Play) {
   if (!Slide) return;
   TWaitCursor wait;
   FIsModeSlide = true;
+  ForgetNextScene();
   Playing = true;
   Starting = true;
   Paused = false;
@@ -515,6 +593,7 @@ void TPlayerSlideShow::Pause() {
 void TPlayerSlideShow::Stop(bool SelectStartFrame) {
   if (!Playing || Starting) return;
   Playing = false;
+  ForgetNextScene();
   Paused = false;
   SetInhibit(false);
   if (ImageTE) ImageTE->AbortTransition();

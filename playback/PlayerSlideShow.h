@@ -3,6 +3,7 @@
 // slides and the music plan underneath, or one slide's animation on its own. It drives its host's
 // views through the small interfaces below, so the whole logic runs without widgets.
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -113,6 +114,8 @@ class TPlayerSlideShow {
   ISlideSource& Storage() { return *FStorage; }
 
   // State read by tests and hosts.
+  // Pictures of the next slide already taken in and uploaded (animated mode).
+  int NextSlidePicturesTaken() const { return FNext.Slide >= 0 ? FNext.Taken : 0; }
   int CurrentSlideIndex() const { return IndexSlide; }
   int CurrentInterval() const { return FCurrentInterval; }
   int CurrentEffectInterval() const { return FCurrentEffectInterval; }
@@ -136,6 +139,30 @@ class TPlayerSlideShow {
   TSlideShow& TheShow() const;
   int TransitionCount() const;
   void BuildPlayOrder();
+  // The transition a slide carries into the next one, as its timing chose it. The list's entries
+  // are shared by all slides, so the next slide's timing rewrites them before the run: the
+  // leaving slide's values go back onto the entry just before it runs.
+  struct TCarriedTransition {
+    int Index = -1;
+    int Milliseconds = 0;
+    bool TwoPasses = false;
+    int Mask = -1;  // -1: the mask transition's mask is not touched
+    QImage MaskPicture;
+  };
+  void ApplyTransition(const TCarriedTransition& Carried);
+  // The next slide's pictures, taken in and uploaded into spare textures a step a clock tick while
+  // the current slide plays, so that a slide change in animated mode waits for none of them.
+  struct TNextScene {
+    int Slide = -1;  // its position in ListSlides; -1: none under way
+    int Taken = 0;   // pictures taken in, in the loader's order
+    bool Failed = false;
+    TPoint StartLookSize;
+    bool EndLookHasPixels = false;
+    // Taken in and not yet uploaded: the upload is the next step, so no tick does both.
+    std::shared_ptr<TBitmap32> Pending;
+  };
+  bool TakeInNextPicture(int Slide);
+  void ForgetNextScene() { FNext = TNextScene(); }
   bool PrepareSlideTiming(TSlide* Given);
   bool FetchSlidePictures(TSlide* Given, bool FirstSlide);
   void ChangeSlide();
@@ -168,6 +195,8 @@ class TPlayerSlideShow {
   int IndexSlide = 0;
   int OldIndexSlide = 0;
   int IndexEffect = 0;
+  TCarriedTransition FCarried;
+  TNextScene FNext;
   std::vector<int> SlideIndexs;
   std::vector<TSlide*> ListSlides;
   TBitmap32 OpenGLFrame;

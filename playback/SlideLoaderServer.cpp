@@ -157,7 +157,9 @@ void TSlideLoaderServer::RenderNext() {
     FShow->DrawSlide(FQueue.back(), slide, FWidth, FHeight, FPreview, true);
     return;
   }
-  ComposeSlideLayers(*FShow, slide, FShow->CountSlides(), FPreview, FWidth, FHeight, nullptr);
+  // Every picture at most the size asked for, in the show window as in the preview: the
+  // compositor's own full size would move up to 48 MB a picture through the socket.
+  ComposeSlideLayers(*FShow, slide, FShow->CountSlides(), true, FWidth, FHeight, nullptr);
   for (TBitmap32& layer : LayerBitmaps()) {
     FQueue.push_back(std::move(layer));
     layer.Delete();

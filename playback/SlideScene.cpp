@@ -113,16 +113,24 @@ bool SetupSlideScene(TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide
     gl.Layers().Add()->Texture = texture;
   }
   for (int i = 0; i < kSceneLayerCount; ++i) gl.Textures()[i]->SetBitmap(Slots[size_t(kSceneSlotOfLayer[size_t(i)])]);
+  const TBitmap32& start = Slots[kLayerPhotoStart];
+  return ApplySlideSceneTo(Player, Show, Slide, {start.Width(), start.Height()}, !Slots[kLayerPhotoEnd].Empty(),
+                           DisplayMs, LoadMs);
+}
 
+bool ApplySlideSceneTo(TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide& Slide, TPoint StartLookSize,
+                       bool EndLookHasPixels, int DisplayMs, int LoadMs) {
+  if (!Player.Init()) return false;
+  TVexSlideShow& gl = Player.OpenGL();
+  if (gl.Layers().Count() < kSceneLayerCount) return false;
   TSlideSceneInput in;
   in.CanvasSize = GetCanvasSize(Show.ScreenProportion);
   in.Client = TRect(0, 0, Player.Width(), Player.Height());
   if (Slide.ThemeEnabled && !Show.ThemeName().isEmpty())
     in.HasEffectRect = Show.Theme.GetEffectRect(nullptr, Player.Width(), Player.Height(), in.EffectRect);
   in.Photo = Slide.ImageObject();
-  const TBitmap32& start = Slots[kLayerPhotoStart];
-  in.StartLookSize = {start.Width(), start.Height()};
-  in.EndLookHasPixels = !Slots[kLayerPhotoEnd].Empty();
+  in.StartLookSize = StartLookSize;
+  in.EndLookHasPixels = EndLookHasPixels;
   in.DisplayMs = DisplayMs;
   in.LoadMs = LoadMs;
   ApplySlideScene(gl, BuildSlideScene(in));

@@ -65,6 +65,11 @@ void ApplySlideScene(TVexSlideShow& OpenGL, const TSlideScene& Scene);
 bool SetupSlideScene(TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide& Slide,
                      const std::array<TBitmap32, kSceneLayerCount>& Slots, int DisplayMs, int LoadMs);
 
+// The same for pictures uploaded already into the first five textures: of the pictures the rule
+// needs only the start look's size and whether the end look has pixels.
+bool ApplySlideSceneTo(TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide& Slide, TPoint StartLookSize,
+                       bool EndLookHasPixels, int DisplayMs, int LoadMs);
+
 // What composes a slide into LayerBitmaps (ComposeSlideLayers unless a test says otherwise).
 using TSlideLayerComposer = std::function<void(TSlideShow& Show, TSlide* Slide, TPoint PreviewSize)>;
 

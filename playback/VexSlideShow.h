@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -90,6 +91,10 @@ class TVexSlideShowTextures {
   bool Add(int count);
   void Clear() { FItems.clear(); }
   int Count() const { return int(FItems.size()); }
+  // Exchanges two textures' places in the list (layers keep pointing at the textures).
+  void Swap(int i, int j) {
+    if (i >= 0 && j >= 0 && i < Count() && j < Count()) std::swap(FItems[size_t(i)], FItems[size_t(j)]);
+  }
   TVexSlideShowTexture* operator[](int i) const { return i >= 0 && i < Count() ? FItems[size_t(i)].get() : nullptr; }
 
  private:

@@ -50,6 +50,22 @@ void TBmpMaskTransition::LoadMask(const QString& fileName) {
   Mask = loaded.isNull() ? QImage() : loaded.convertToFormat(QImage::Format_Grayscale8);
 }
 
+QImage TBmpMaskTransition::ScaledMask(int w, int h) const {
+  if (Mask.isNull() || w <= 0 || h <= 0) return QImage();
+  std::lock_guard lock(FScaledLock);
+  if (FScaledKey == Mask.cacheKey() && FScaled.size() == QSize(w, h)) return FScaled;
+  FScaled = (Mask.size() == QSize(w, h) ? Mask : Mask.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                .convertToFormat(QImage::Format_Grayscale8);
+  FScaledKey = Mask.cacheKey();
+  if (Mask.size() != QSize(w, h)) ++FScalings;
+  return FScaled;
+}
+
+int TBmpMaskTransition::MaskScalings() const {
+  std::lock_guard lock(FScaledLock);
+  return FScalings;
+}
+
 TTransition* TTransitionList::Transitions(int index) const {
   return index >= 0 && index < TransitionCount() ? FItems[size_t(index)].get() : nullptr;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -120,6 +121,17 @@ class TBmpMaskTransition : public TTransition {
   // Loads the grey mask from a picture file; a file that cannot be read leaves the mask cleared.
   void LoadMask(const QString& fileName);
   void ClearMask() { Mask = QImage(); }
+  // The mask as grey at w x h, for the renderer: scaled once for as long as the mask and the
+  // size stay, since scaling a 640 x 480 mask costs more than drawing a frame.
+  QImage ScaledMask(int w, int h) const;
+  // How often the mask was scaled (for tests and benchmarks).
+  int MaskScalings() const;
+
+ private:
+  mutable std::mutex FScaledLock;  // renderers may run on several threads
+  mutable QImage FScaled;
+  mutable qint64 FScaledKey = 0;
+  mutable int FScalings = 0;
 };
 
 class TTransitionList {

@@ -5,6 +5,10 @@
 #include <numbers>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/Math.h"
 #include "platform/gfx/ParallelRows.h"
 
@@ -141,6 +145,7 @@ struct TPass {
   int Radius = 0, BoxSize = 1, BlockWidth = 1, BlockHeight = 1;
   uint32_t Seed = 1;
   const QImage* Mask = nullptr;
+  const TBmpMaskTransition* MaskOwner = nullptr;
 };
 
 TPass PassOf(const TTransition& e, TTransitionKind kind, bool reversed) {
@@ -176,7 +181,10 @@ TPass PassOf(const TTransition& e, TTransitionKind kind, bool reversed) {
     p.BlockWidth = std::max(1, b->BlockWidth);
     p.BlockHeight = std::max(1, b->BlockHeight);
   }
-  if (auto* m = dynamic_cast<const TBmpMaskTransition*>(&e)) p.Mask = m->Mask.isNull() ? nullptr : &m->Mask;
+  if (auto* m = dynamic_cast<const TBmpMaskTransition*>(&e)) {
+    p.Mask = m->Mask.isNull() ? nullptr : &m->Mask;
+    p.MaskOwner = m;
+  }
   return p;
 }
 
@@ -225,14 +233,77 @@ void ForEachPixel(TBitmap32& out, Pixel pixel) {
       64);
 }
 
+// What decides a reveal's thresholds; the progress does not, so a run works them out once.
+struct TRevealKey {
+  const TLook* Look = nullptr;
+  int W = 0, H = 0;
+  TTEEffectDirection Direction = tedRight;
+  bool Reversed = false, Puzzle = false;
+  int BlockWidth = 0, BlockHeight = 0;
+  uint32_t Seed = 0;
+  bool operator==(const TRevealKey&) const = default;
+};
+
+TRevealKey RevealKeyOf(const TPass& p, int w, int h, bool reversed) {
+  return {p.Look, w, h, p.Direction, reversed, p.Puzzle, p.BlockWidth, p.BlockHeight, p.Seed};
+}
+
+// The thresholds of a pass, clamped to 0..1 and reversed where the pass runs backwards. Two per
+// calling thread, for the two passes of a two-pass run; the renderer stays re-entrant.
+struct TRevealMap {
+  TRevealKey Key;
+  std::vector<float> R;
+};
+
 template <typename Threshold>
-void Reveal(const TBitmap32& from, const TBitmap32& to, float t, float band, bool reversed, TBitmap32& out,
-            Threshold threshold) {
-  ForEachPixel(out, [&](int x, int y) {
-    float r = threshold(x, y);
-    if (reversed) r = kAlmostOne - std::clamp(r, 0.0f, kAlmostOne);
-    return Mix(from.Pixel(x, y), to.Pixel(x, y), RevealWeight(r, t, band));
-  });
+const std::vector<float>& RevealMap(const TRevealKey& key, Threshold threshold) {
+  thread_local TRevealMap maps[2];
+  thread_local int next = 0;
+  for (TRevealMap& m : maps)
+    if (m.Key == key && !m.R.empty()) return m.R;
+  TRevealMap& m = maps[next];
+  next = 1 - next;
+  const int w = key.W;
+  m.Key = key;
+  m.R.resize(size_t(w) * size_t(key.H));
+  float* const map = m.R.data();
+  ParallelRows(
+      key.H, int64_t(w) * 32,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          float* row = map + size_t(y) * size_t(w);
+          for (int x = 0; x < w; ++x) {
+            float r = threshold(x, y);
+            if (key.Reversed) r = kAlmostOne - std::clamp(r, 0.0f, kAlmostOne);
+            row[x] = std::clamp(r, 0.0f, kAlmostOne);
+          }
+        }
+      },
+      64);
+  return m.R;
+}
+
+template <typename Threshold>
+void Reveal(const TPass& p, const TBitmap32& from, const TBitmap32& to, float t, float band, bool reversed,
+            TBitmap32& out, Threshold threshold) {
+  const int w = out.Width();
+  const std::vector<float>& map = RevealMap(RevealKeyOf(p, w, out.Height(), reversed), threshold);
+  ParallelRows(
+      out.Height(), int64_t(w) * 8,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const float* __restrict r = map.data() + size_t(y) * size_t(w);
+          const TColor32* __restrict a = from.ScanLine(y);
+          const TColor32* __restrict b = to.ScanLine(y);
+          TColor32* __restrict o = out.ScanLine(y);
+          if (band <= 0) {
+            for (int x = 0; x < w; ++x) o[x] = r[x] < t ? b[x] : a[x];
+          } else {
+            for (int x = 0; x < w; ++x) o[x] = Mix(a[x], b[x], RevealWeight(r[x], t, band));
+          }
+        }
+      },
+      64);
 }
 
 // The coordinate along a direction of motion: u runs from where the motion starts (0) to L - 1,
@@ -282,51 +353,184 @@ float ColumnProgress(int column, uint32_t seed, float t) {
   return std::clamp(t * (1 + kStagger) - delay * kStagger, 0.0f, 1.0f);
 }
 
+// What a moving look needs for one frame, worked out once: the offset, and per position along
+// the motion (the squeezed old picture) or across it (the column fronts) the values the pixels
+// would otherwise each compute.
+struct TMoveFrame {
+  const TBitmap32* From;
+  const TBitmap32* To;
+  int Len, Off;
+  std::vector<int> Squeezed;  // per u >= Off: where in the old picture it comes from
+  std::vector<int> Front;     // per v: the column's front
+  int ColumnWidth = 8;        // columns start at multiples of it
+};
+
+// One output row y of a moving look, the direction and shape fixed at compile time so that the
+// per-pixel work is the arithmetic alone.
+// Falling columns (waterfall and drip, downwards or upwards), the columns [c0, c1) of row y:
+// each column of a row comes whole from one row of one picture.
+template <TTEEffectDirection D, TLookShape S>
+void FallingColumns(const TMoveFrame& m, const TAxis& a, int y, int c0, int c1, TColor32* __restrict row) {
+  const TAxis axis{D, a.W, a.H};
+  const TBitmap32& from = *m.From;
+  const TBitmap32& to = *m.To;
+  const int u = axis.U(0, y), len = m.Len;
+  const auto rowAt = [&](int uu) { return D == tedDown ? uu : a.H - 1 - uu; };
+  for (int x0 = c0; x0 < c1; x0 += m.ColumnWidth) {
+    const int n = std::min(m.ColumnWidth, c1 - x0);
+    const int f = m.Front[size_t(x0)];
+    const TColor32* src;
+    if constexpr (S == TLookShape::lkWaterfall)
+      src = u < f ? to.ScanLine(rowAt(u + len - f)) : from.ScanLine(rowAt(u));
+    else
+      src = u < f ? to.ScanLine(rowAt(u)) : from.ScanLine(rowAt(u - f));
+    std::copy(src + x0, src + x0 + n, row + x0);
+  }
+}
+
+template <TTEEffectDirection D, TLookShape S>
+void MoveRow(const TMoveFrame& m, const TAxis& a, int y, TColor32* __restrict row) {
+  const int w = a.W, len = m.Len, off = m.Off;
+  const TAxis axis{D, a.W, a.H};
+  const TBitmap32& from = *m.From;
+  const TBitmap32& to = *m.To;
+  if constexpr ((D == tedDown || D == tedUp) && (S == TLookShape::lkWaterfall || S == TLookShape::lkDrip)) {
+    FallingColumns<D, S>(m, a, y, 0, w, row);
+    return;
+  }
+  for (int x = 0; x < w; ++x) {
+    const int u = axis.U(x, y), v = axis.V(x, y);
+    TColor32 c;
+    if constexpr (S == TLookShape::lkPush) {
+      c = u < off ? axis.At(to, u + len - off, v) : axis.At(from, u - off, v);
+    } else if constexpr (S == TLookShape::lkSlide || S == TLookShape::lkRoll) {
+      if (u < off)
+        c = S == TLookShape::lkRoll ? axis.At(to, u, v) : axis.At(to, u + len - off, v);
+      else
+        c = axis.At(from, m.Squeezed.empty() ? u : m.Squeezed[size_t(u)], v);
+    } else if constexpr (S == TLookShape::lkPage) {
+      // The fold moves along u; the turned part of the page lies beyond it, back side up.
+      if (u < off)
+        c = axis.At(to, u, v);
+      else if (u < 2 * off)
+        c = Shade(axis.At(from, 2 * off - 1 - u, v));
+      else
+        c = axis.At(from, u, v);
+    } else if constexpr (S == TLookShape::lkWaterfall) {
+      const int f = m.Front[size_t(v)];
+      c = u < f ? axis.At(to, u + len - f, v) : axis.At(from, u, v);
+    } else {  // drip
+      const int f = m.Front[size_t(v)];
+      c = u < f ? axis.At(to, u, v) : axis.At(from, u - f, v);
+    }
+    row[x] = c;
+  }
+}
+
+template <TTEEffectDirection D>
+void MoveRows(const TMoveFrame& m, const TAxis& a, TLookShape shape, TBitmap32& out) {
+  void (*row)(const TMoveFrame&, const TAxis&, int, TColor32*) = nullptr;
+  switch (shape) {
+    case TLookShape::lkPush:
+      row = MoveRow<D, TLookShape::lkPush>;
+      break;
+    case TLookShape::lkSlide:
+      row = MoveRow<D, TLookShape::lkSlide>;
+      break;
+    case TLookShape::lkRoll:
+      row = MoveRow<D, TLookShape::lkRoll>;
+      break;
+    case TLookShape::lkPage:
+      row = MoveRow<D, TLookShape::lkPage>;
+      break;
+    case TLookShape::lkWaterfall:
+      row = MoveRow<D, TLookShape::lkWaterfall>;
+      break;
+    default:
+      row = MoveRow<D, TLookShape::lkDrip>;
+      break;
+  }
+  ParallelRows(
+      out.Height(), int64_t(out.Width()) * 8,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) row(m, a, y, out.ScanLine(y));
+      },
+      64);
+}
+
 void Move(const TPass& p, const TBitmap32& from, const TBitmap32& to, float t, TBitmap32& out) {
   const TAxis a{p.Direction, out.Width(), out.Height()};
-  const int len = a.Length();
-  const int off = std::clamp(Round(double(t) * len), 0, len);
+  TMoveFrame m{&from, &to, a.Length(), 0, {}, {}};
+  const int len = m.Len;
+  m.Off = std::clamp(Round(double(t) * len), 0, len);
+  const int off = m.Off;
   const TLookShape shape = p.Look->Shape;
   const bool squeezeOld = shape == TLookShape::lkRoll || (shape == TLookShape::lkSlide && p.ElasticSrc);
-  const int columnWidth = shape == TLookShape::lkDrip ? 4 : 8;
-  // Column fronts of the waterfall and the drip, worked out once per frame.
-  std::vector<int> fronts;
+  if (squeezeOld) {
+    m.Squeezed.assign(size_t(len), 0);
+    for (int u = off; u < len; ++u) m.Squeezed[size_t(u)] = int(int64_t(u - off) * len / (len - off));
+  }
   if (shape == TLookShape::lkWaterfall || shape == TLookShape::lkDrip) {
-    fronts.resize(size_t(a.Across() / columnWidth + 1));
+    const int columnWidth = shape == TLookShape::lkDrip ? 4 : 8;
+    m.ColumnWidth = columnWidth;
+    std::vector<int> fronts(size_t(a.Across() / columnWidth + 1));
     for (size_t c = 0; c < fronts.size(); ++c)
       fronts[c] = std::clamp(Round(double(ColumnProgress(int(c), p.Seed, t)) * len), 0, len);
+    m.Front.resize(size_t(a.Across()));
+    for (int v = 0; v < a.Across(); ++v) m.Front[size_t(v)] = fronts[size_t(v / columnWidth)];
   }
-  ForEachPixel(out, [&](int x, int y) {
-    const int u = a.U(x, y), v = a.V(x, y);
-    switch (shape) {
-      case TLookShape::lkPush:
-        return u < off ? a.At(to, u + len - off, v) : a.At(from, u - off, v);
-      case TLookShape::lkSlide:
-      case TLookShape::lkRoll: {
-        if (u < off) return shape == TLookShape::lkRoll ? a.At(to, u, v) : a.At(to, u + len - off, v);
-        const int64_t ou = squeezeOld ? int64_t(u - off) * len / (len - off) : u;
-        return a.At(from, int(ou), v);
-      }
-      case TLookShape::lkPage:
-        // The fold moves along u; the turned part of the page lies beyond it, back side up.
-        if (u < off) return a.At(to, u, v);
-        if (u < 2 * off) return Shade(a.At(from, 2 * off - 1 - u, v));
-        return a.At(from, u, v);
-      case TLookShape::lkWaterfall: {
-        const int f = fronts[size_t(v / columnWidth)];
-        return u < f ? a.At(to, u + len - f, v) : a.At(from, u, v);
-      }
-      default: {  // drip
-        const int f = fronts[size_t(v / columnWidth)];
-        return u < f ? a.At(to, u, v) : a.At(from, u - f, v);
-      }
-    }
-  });
+  switch (p.Direction) {
+    case tedLeft:
+      MoveRows<tedLeft>(m, a, shape, out);
+      return;
+    case tedDown:
+      MoveRows<tedDown>(m, a, shape, out);
+      return;
+    case tedUp:
+      MoveRows<tedUp>(m, a, shape, out);
+      return;
+    default:
+      MoveRows<tedRight>(m, a, shape, out);
+      return;
+  }
 }
 
 void CrossFade(const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
   const uint32_t weight = uint32_t(std::clamp(Round(progress * 256), 0, 256));
-  ForEachPixel(out, [&](int x, int y) { return Mix(from.Pixel(x, y), to.Pixel(x, y), weight); });
+  if (weight == 0 || weight == 256) {
+    out = weight == 0 ? from : to;
+    return;
+  }
+  // Mix per channel, written over bytes so that it vectorises: at most 255 x 256 + 128 fits 16 bits.
+  const uint16_t w = uint16_t(weight), iw = uint16_t(256 - weight);
+  const size_t bytes = size_t(out.Width()) * 4;
+  ParallelRows(
+      out.Height(), int64_t(out.Width()) * 4,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const uint8_t* __restrict a = reinterpret_cast<const uint8_t*>(from.ScanLine(y));
+          const uint8_t* __restrict b = reinterpret_cast<const uint8_t*>(to.ScanLine(y));
+          uint8_t* __restrict o = reinterpret_cast<uint8_t*>(out.ScanLine(y));
+          size_t k = 0;
+#ifdef __SSE2__
+          const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+          const __m128i wv = _mm_set1_epi16(int16_t(w)), iwv = _mm_set1_epi16(int16_t(iw));
+          for (; k + 16 <= bytes; k += 16) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+            const auto mix = [&](__m128i x, __m128i y) {
+              return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, iwv), _mm_mullo_epi16(y, wv)), half),
+                                    8);
+            };
+            const __m128i lo = mix(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+            const __m128i hi = mix(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(lo, hi));
+          }
+#endif
+          for (; k < bytes; ++k) o[k] = uint8_t(uint16_t(a[k] * iw + b[k] * w + 128) >> 8);
+        }
+      },
+      64);
 }
 
 // Box blur of radius r (edges clamped): columns first, then rows, the rows split over the cores
@@ -338,14 +542,15 @@ void BoxBlur(const TBitmap32& src, int r, TBitmap32& dst, TBitmap32& tmp) {
     dst = src;
     return;
   }
-  dst.SetSize(w, h);
+  // Both passes write every pixel.
+  dst.SetSizeForOverwrite(w, h);
   const uint32_t n = uint32_t(2 * r + 1);
   // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257, and
   // without overflow in 32 bits.
   const uint32_t scale = ((1u << 16) + n - 1) / n;
   const size_t bytes = size_t(w) * 4;
   auto rowBytes = [](const TBitmap32& b, int y) { return reinterpret_cast<const uint8_t*>(b.ScanLine(y)); };
-  tmp.SetSize(w, h);
+  tmp.SetSizeForOverwrite(w, h);
   ParallelRows(
       h, int64_t(w) * 64,
       [&](int y0, int y1) {
@@ -417,7 +622,7 @@ void Blur(const TBitmap32& src, int r, TBitmap32& dst, TBlurScratch& scratch) {
   const int hw = (w + 1) / 2, hh = (h + 1) / 2;
   TBitmap32& small = scratch.Small;
   TBitmap32& blurred = scratch.Blurred;
-  small.SetSize(hw, hh);
+  small.SetSizeForOverwrite(hw, hh);
   ParallelRows(
       hh, int64_t(hw) * 32,
       [&](int y0, int y1) {
@@ -425,7 +630,22 @@ void Blur(const TBitmap32& src, int r, TBitmap32& dst, TBlurScratch& scratch) {
           const uint8_t* a = reinterpret_cast<const uint8_t*>(src.ScanLine(2 * y));
           const uint8_t* b = reinterpret_cast<const uint8_t*>(src.ScanLine(std::min(h - 1, 2 * y + 1)));
           uint8_t* d = reinterpret_cast<uint8_t*>(small.ScanLine(y));
-          for (int x = 0; x < hw; ++x) {
+          int x = 0;
+#ifdef __SSE2__
+          // Two output pixels from four input columns at a time, where no column is clamped.
+          const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+          for (; 2 * x + 3 < w && x + 1 < hw; x += 2) {
+            const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + size_t(x) * 8));
+            const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + size_t(x) * 8));
+            const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
+            const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
+            const __m128i sum =
+                _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)), _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+            const __m128i mean = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + size_t(x) * 4), _mm_packus_epi16(mean, zero));
+          }
+#endif
+          for (; x < hw; ++x) {
             const size_t l = size_t(2 * x) * 4, rr = size_t(std::min(w - 1, 2 * x + 1)) * 4;
             for (int c = 0; c < 4; ++c)
               d[size_t(x) * 4 + size_t(c)] = uint8_t((a[l + c] + a[rr + c] + b[l + c] + b[rr + c] + 2) >> 2);
@@ -434,7 +654,7 @@ void Blur(const TBitmap32& src, int r, TBitmap32& dst, TBlurScratch& scratch) {
       },
       64);
   BoxBlur(small, r / 2, blurred, scratch.Tmp);
-  dst.SetSize(w, h);
+  dst.SetSizeForOverwrite(w, h);
   ParallelRows(
       h, int64_t(w) * 32,
       [&](int y0, int y1) {
@@ -449,11 +669,41 @@ void Blur(const TBitmap32& src, int r, TBitmap32& dst, TBlurScratch& scratch) {
           const size_t count = size_t(hw) * 4;
           for (size_t k = 0; k < count; ++k) v[k] = uint16_t(3 * rn[k] + rf[k]);
           uint8_t* __restrict d = reinterpret_cast<uint8_t*>(dst.ScanLine(y));
-          for (int x = 0; x < w; ++x) {
+          const auto pixel = [&](int x) {
             const int j = x / 2;
             const size_t cn = size_t(j) * 4, cf = size_t(std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1)) * 4;
             for (int c = 0; c < 4; ++c) d[size_t(x) * 4 + size_t(c)] = uint8_t((3u * v[cn + c] + v[cf + c] + 8) >> 4);
+          };
+          // Inside the row no neighbour needs clamping: output 2j leans on column j - 1, 2j + 1
+          // on j + 1, written without the per-pixel clamps so that it vectorises.
+          const int inner = std::min(hw - 1, w / 2);
+          pixel(0);
+          pixel(1);
+          int j = 1;
+#ifdef __SSE2__
+          // Two columns at a time: outputs 2j, 2j + 1, 2j + 2, 2j + 3.
+          const __m128i eight = _mm_set1_epi16(8);
+          for (; j + 1 < inner; j += 2) {
+            const uint16_t* c = v + size_t(j) * 4;
+            const __m128i mid = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c - 4));
+            const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 4));
+            const __m128i mid3 = _mm_add_epi16(_mm_add_epi16(mid, _mm_add_epi16(mid, mid)), eight);
+            const __m128i even = _mm_srli_epi16(_mm_add_epi16(mid3, left), 4);
+            const __m128i odd = _mm_srli_epi16(_mm_add_epi16(mid3, right), 4);
+            const __m128i packed = _mm_packus_epi16(_mm_unpacklo_epi64(even, odd), _mm_unpackhi_epi64(even, odd));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t(j) * 8), packed);
           }
+#endif
+          for (; j < inner; ++j) {
+            const uint16_t* __restrict c = v + size_t(j) * 4;
+            uint8_t* __restrict e = d + size_t(j) * 8;
+            for (int k = 0; k < 4; ++k) {
+              e[k] = uint8_t((3u * c[k] + c[k - 4] + 8) >> 4);
+              e[k + 4] = uint8_t((3u * c[k] + c[k + 4] + 8) >> 4);
+            }
+          }
+          for (int x = std::max(2, 2 * inner); x < w; ++x) pixel(x);
         }
       },
       64);
@@ -496,7 +746,8 @@ void Pixelate(const TBitmap32& src, int s, TBitmap32& out) {
 
 void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
   const int w = from.Width(), h = from.Height();
-  if (to.Width() != w || to.Height() != h || !out.SetSize(w, h)) {
+  // Every look writes every pixel: no need to zero them first.
+  if (to.Width() != w || to.Height() != h || !out.SetSizeForOverwrite(w, h)) {
     out = from;
     return;
   }
@@ -529,7 +780,7 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
           std::swap(rank[size_t(i)], rank[size_t(state % uint32_t(i + 1))]);
         }
       }
-      Reveal(from, to, t, 0, p.Reversed, out, [&](int x, int y) {
+      Reveal(p, from, to, t, 0, p.Reversed, out, [&](int x, int y) {
         const int64_t k = int64_t(y / bh) * cols + x / bw;
         return float(double(p.Puzzle ? rank[size_t(k)] : k) / double(count));
       });
@@ -556,35 +807,45 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
         CrossFade(from, to, progress, out);
         return;
       }
-      const QImage grey =
-          (p.Mask->size() == QSize(w, h) ? *p.Mask
-                                         : p.Mask->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
-              .convertToFormat(QImage::Format_Grayscale8);
+      const QImage grey = p.MaskOwner->ScaledMask(w, h);
       const float band = float(std::max(1, kSoftEdgePerLevel * p.SmoothingLevel));
-      ForEachPixel(out, [&](int x, int y) {
-        float g = grey.constScanLine(y)[x];
-        if (p.Reversed) g = 255 - g;
+      // The weight depends on the grey alone: one table a frame instead of the sum per pixel.
+      uint32_t weights[256];
+      for (int i = 0; i < 256; ++i) {
+        const float g = float(p.Reversed ? 255 - i : i);
         const float wgt = std::clamp((t * (255 + band) - g) / band, 0.0f, 1.0f);
-        return Mix(from.Pixel(x, y), to.Pixel(x, y), uint32_t(std::nearbyint(wgt * 256)));
-      });
+        weights[i] = uint32_t(std::nearbyint(wgt * 256));
+      }
+      ParallelRows(
+          h, int64_t(w) * 8,
+          [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+              const uint8_t* __restrict g = grey.constScanLine(y);
+              const TColor32* __restrict a = from.ScanLine(y);
+              const TColor32* __restrict b = to.ScanLine(y);
+              TColor32* __restrict o = out.ScanLine(y);
+              for (int x = 0; x < w; ++x) o[x] = Mix(a[x], b[x], weights[g[x]]);
+            }
+          },
+          64);
       return;
     }
     case TLookShape::lkAlong: {
       const TAxis a{p.Direction, w, h};
       const float len = float(a.Length());
-      Reveal(from, to, t, Band(p, len), false, out, [&](int x, int y) { return float(a.U(x, y)) / len; });
+      Reveal(p, from, to, t, Band(p, len), false, out, [&](int x, int y) { return float(a.U(x, y)) / len; });
       return;
     }
     case TLookShape::lkIris:
     case TLookShape::lkIrisIn:
-      Reveal(from, to, t, Band(p, diag), p.Reversed, out, [&](int x, int y) {
+      Reveal(p, from, to, t, Band(p, diag), p.Reversed, out, [&](int x, int y) {
         const float r = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy) / diag;
         return p.Look->Shape == TLookShape::lkIris ? r : kAlmostOne - std::min(r, kAlmostOne);
       });
       return;
     case TLookShape::lkTwoIrises: {
       const float reach = std::hypot(cx / 2, cy);
-      Reveal(from, to, t, Band(p, reach), p.Reversed, out, [&](int x, int y) {
+      Reveal(p, from, to, t, Band(p, reach), p.Reversed, out, [&](int x, int y) {
         const float px = float(x) + 0.5f, py = float(y) + 0.5f - cy;
         return std::min(std::hypot(px - cx / 2, py), std::hypot(px - 1.5f * cx, py)) / reach;
       });
@@ -594,31 +855,31 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
     case TLookShape::lkDiagonalBack: {
       const float len = float(w + h);
       const bool back = p.Look->Shape == TLookShape::lkDiagonalBack;
-      Reveal(from, to, t, Band(p, len), p.Reversed, out,
+      Reveal(p, from, to, t, Band(p, len), p.Reversed, out,
              [&](int x, int y) { return float((back ? w - 1 - x : x) + y) / len; });
       return;
     }
     case TLookShape::lkFuse: {
       const int cell = p.Look->Cell, cols = (w + cell - 1) / cell;
-      Reveal(from, to, t, 0, p.Reversed, out, [&](int x, int y) {
+      Reveal(p, from, to, t, 0, p.Reversed, out, [&](int x, int y) {
         const uint32_t k = uint32_t((y / cell) * cols + x / cell);
         return float(Hash(k ^ (p.Seed * 0x9E3779B9u)) >> 8) / float(1 << 24);
       });
       return;
     }
     case TLookShape::lkRows:
-      Reveal(from, to, t, Band(p, float(w)), p.Reversed, out,
+      Reveal(p, from, to, t, Band(p, float(w)), p.Reversed, out,
              [&](int x, int y) { return float(y % 2 ? w - 1 - x : x) / float(w); });
       return;
     case TLookShape::lkColumns:
-      Reveal(from, to, t, Band(p, float(h)), p.Reversed, out,
+      Reveal(p, from, to, t, Band(p, float(h)), p.Reversed, out,
              [&](int x, int y) { return float(x % 2 ? h - 1 - y : y) / float(h); });
       return;
     case TLookShape::lkClock:
     case TLookShape::lkClockBack:
     case TLookShape::lkFan: {
       const TLookShape shape = p.Look->Shape;
-      Reveal(from, to, t, Band(p, float(w + h)), p.Reversed, out, [&](int x, int y) {
+      Reveal(p, from, to, t, Band(p, float(w + h)), p.Reversed, out, [&](int x, int y) {
         // Clockwise on screen from twelve o'clock (y grows downwards).
         const float a = std::atan2(float(x) + 0.5f - cx, cy - float(y) - 0.5f);
         if (shape == TLookShape::lkFan) return std::fabs(a) / kPi;
@@ -628,7 +889,7 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
       return;
     }
     case TLookShape::lkCornerSweep:
-      Reveal(from, to, t, Band(p, float(w + h)), p.Reversed, out,
+      Reveal(p, from, to, t, Band(p, float(w + h)), p.Reversed, out,
              [&](int x, int y) { return std::atan2(float(y) + 0.5f, float(x) + 0.5f) / (kPi / 2); });
       return;
     default:

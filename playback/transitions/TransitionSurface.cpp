@@ -1,6 +1,8 @@
 #include "playback/transitions/TransitionSurface.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "platform/gfx/Transfer.h"
 #include "playback/VexSlideShow.h"
@@ -33,7 +35,32 @@ void DrawInMode(const TBitmap32& picture, TFCPictureMode mode, TBitmap32& out) {
 
 }  // namespace
 
-TTransitionSurface::TTransitionSurface(IClock& clock) : FClock(clock) {
+// Frame buffers given back by the pictures RenderFrame handed out. A picture may be let go on
+// another thread (an encoder's) and after the surface is gone, hence the lock and the weak link.
+struct TTransitionSurface::TFramePool {
+  static constexpr size_t kKept = 2;
+  std::mutex Lock;
+  std::vector<TBitmap32> Free;
+};
+
+namespace {
+
+struct TLentFrame {
+  std::weak_ptr<TTransitionSurface::TFramePool> Pool;
+  TBitmap32 Bitmap;
+};
+
+void GiveFrameBack(void* info) {
+  std::unique_ptr<TLentFrame> lent(static_cast<TLentFrame*>(info));
+  if (auto pool = lent->Pool.lock()) {
+    std::lock_guard lock(pool->Lock);
+    if (pool->Free.size() < TTransitionSurface::TFramePool::kKept) pool->Free.push_back(std::move(lent->Bitmap));
+  }
+}
+
+}  // namespace
+
+TTransitionSurface::TTransitionSurface(IClock& clock) : FClock(clock), FFramePool(std::make_shared<TFramePool>()) {
   FFrameTimer.setTimerType(Qt::PreciseTimer);
   FFrameTimer.setInterval(kFrameIntervalMs);
   FFinishTimer.setSingleShot(true);
@@ -64,7 +91,7 @@ void TTransitionSurface::SetPicture(const TBitmap32& picture) {
   }
   FPicture.DrawMode = TDrawMode::dmOpaque;
   FPicture.MasterAlpha = 255;
-  if (!FExecuting) Changed();
+  if (!FExecuting && !FHolding) Changed();
 }
 
 void TTransitionSurface::ClearPicture() { SetPicture(TBitmap32()); }
@@ -84,7 +111,8 @@ void TTransitionSurface::BringToFront() {
 }
 
 void TTransitionSurface::RenderLook(TBitmap32& out) const {
-  if (!out.SetSize(FWidth, FHeight) || out.Empty()) return;
+  // Every pixel is cleared below: no need to zero them first.
+  if (!out.SetSizeForOverwrite(FWidth, FHeight) || out.Empty()) return;
   out.Clear(Color32FromColor(Color));
   if (FPicture.Empty())
     DrawInMode(BackgroundOptions.Picture, BackgroundOptions.PictureMode, out);
@@ -103,6 +131,8 @@ void TTransitionSurface::RenderCurrent(TBitmap32& out) const {
       FFrom.Width() == FWidth && FFrom.Height() == FHeight && FTo.Width() == FWidth && FTo.Height() == FHeight;
   if (FExecuting && FTransition && sameSize)
     RenderTransition(*FTransition, FFrom, FTo, Progress(), out);
+  else if (FHolding && FFrom.Width() == FWidth && FFrom.Height() == FHeight)
+    out = FFrom;
   else
     RenderLook(out);
 }
@@ -112,11 +142,13 @@ void TTransitionSurface::PrepareTransition(TTransition* transition) {
   RenderCurrent(current);
   StopRun();
   FTransition = transition;
+  FHolding = transition != nullptr;
   FFrom = transition ? std::move(current) : TBitmap32();
 }
 
 void TTransitionSurface::ExecuteTransition() {
   if (!FTransition || FExecuting) return;
+  FHolding = false;
   RenderLook(FTo);
   // A new seed per run, so shuffled orders and random directions differ from run to run.
   FTransition->Seed = uint32_t(FClock.NowMs()) * 2654435761u + (++FRuns) * 40503u;
@@ -153,6 +185,7 @@ void TTransitionSurface::StopRun() {
 void TTransitionSurface::UnPrepareTransition() {
   const bool had = FExecuting || FTransition;
   StopRun();
+  FHolding = false;
   FTransition = nullptr;
   FFrom = TBitmap32();
   FTo = TBitmap32();
@@ -160,16 +193,37 @@ void TTransitionSurface::UnPrepareTransition() {
 }
 
 void TTransitionSurface::AbortTransition() {
-  if (!FExecuting) return;
+  if (!FExecuting && !FHolding) return;
+  FHolding = false;
   StopRun();
   Changed();
 }
 
 QImage TTransitionSurface::RenderFrame(int width, int height) {
   SetSize(width, height);
-  TBitmap32 frame;
-  RenderCurrent(frame);
-  return frame.Empty() ? QImage() : frame.ToQImage();
+  if (FWidth <= 0 || FHeight <= 0) return QImage();
+  auto lent = std::make_unique<TLentFrame>();
+  lent->Pool = FFramePool;
+  {
+    std::lock_guard lock(FFramePool->Lock);
+    auto& free = FFramePool->Free;
+    const auto fits = std::find_if(free.begin(), free.end(),
+                                   [&](const TBitmap32& b) { return b.Width() == FWidth && b.Height() == FHeight; });
+    if (fits != free.end()) {
+      lent->Bitmap = std::move(*fits);
+      free.erase(fits);
+    } else {
+      free.clear();  // of another size: of no more use
+    }
+  }
+  if (lent->Bitmap.Empty()) ++FFrameBuffersMade;
+  RenderCurrent(lent->Bitmap);
+  TBitmap32& frame = lent->Bitmap;
+  if (frame.Empty()) return QImage();
+  QImage picture(reinterpret_cast<uchar*>(frame.Bits()), frame.Width(), frame.Height(), qsizetype(frame.Width()) * 4,
+                 QImage::Format_ARGB32, GiveFrameBack, lent.get());
+  if (!picture.isNull()) lent.release();  // the picture owns it now
+  return picture;
 }
 
 void TTransitionSurface::MouseClick() {

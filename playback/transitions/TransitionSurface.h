@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Types.h"
@@ -62,13 +63,14 @@ class TTransitionSurface : public IFrameSource {
   std::function<void()> OnClick, OnDblClick, OnMouseEnter;
 
   // Freezes the current look as the start of a run of `transition` (not owned); a running one is
-  // aborted first. nullptr unprepares.
+  // aborted first. Until the run starts (or the transition is unprepared or aborted) the surface
+  // shows that look, so a new picture set in between never shows early. nullptr unprepares.
   void PrepareTransition(TTransition* transition);
   // Runs the prepared transition to the look of the current picture.
   void ExecuteTransition();
   // Forgets the prepared transition; a run still going stops without its end event. Idempotent.
   void UnPrepareTransition();
-  // Stops a run at once: the new look shows and no end event fires.
+  // Stops a run, or the hold of a prepared one, at once: the new look shows and no end event fires.
   void AbortTransition();
   bool TransitionExecuting() const { return FExecuting; }
   TTransition* PreparedTransition() const { return FTransition; }
@@ -83,7 +85,13 @@ class TTransitionSurface : public IFrameSource {
   // The frame timer's work, callable directly: a repaint and, once the run is over, its end.
   void FrameTick();
 
+  // The frame is drawn into a buffer the surface keeps: when the caller lets the picture go the
+  // buffer comes back for the next frame, so a frame costs neither an allocation nor a copy; a
+  // picture still held keeps its pixels.
   QImage RenderFrame(int width, int height) override;
+  // Counts the frame buffers RenderFrame had to make (for tests and benchmarks).
+  int FrameBuffersMade() const { return FFrameBuffersMade; }
+  struct TFramePool;  // the buffers given back (TransitionSurface.cpp)
   void Resized(int width, int height) override { SetSize(width, height); }
   void MouseClick() override;
   void MouseDoubleClick() override;
@@ -101,8 +109,11 @@ class TTransitionSurface : public IFrameSource {
   TTransition* FTransition = nullptr;
   TBitmap32 FFrom, FTo;
   bool FExecuting = false;
+  bool FHolding = false;  // prepared and not yet run: FFrom shows
   int64_t FStartMs = 0;
   int64_t FDurationMs = 0;
   uint32_t FRuns = 0;
+  int FFrameBuffersMade = 0;
+  std::shared_ptr<TFramePool> FFramePool;
   QTimer FFrameTimer, FFinishTimer;
 };

@@ -146,7 +146,8 @@ TEST_F(PlayerShowLoaderTest, AnimatedModeOnTheGlContext) {
   const int64_t pid = Play(surface, image, ends);
   ASSERT_TRUE(surface.Init());
   EXPECT_EQ(ends, 1);
-  EXPECT_EQ(surface.OpenGL().Textures().Count(), 5);
+  // The scene's five and the five the next slide was taken into while the first one played.
+  EXPECT_EQ(surface.OpenGL().Textures().Count(), 10);
   // The scene's last frame went into the transition as the old picture: drawn, not black.
   TBitmap32 frame;
   surface.Draw(&frame, 0);

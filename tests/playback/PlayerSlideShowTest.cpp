@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 
 #include <deque>
 
@@ -20,8 +22,10 @@
 #include "show/SlideShow.h"
 #include "tests/support/FakeAudioEngine.h"
 #include "tests/support/FakeStoryboard.h"
+#include "tests/support/GlTest.h"
 #include "tests/support/ScriptedSlideSource.h"
 #include "tests/support/ScriptedUiService.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -240,6 +244,107 @@ TEST_F(PlayerTest, TransitionSettingsPerSlide) {
   Make().Start(true, -1, false);
   EXPECT_EQ(mask->SmoothingLevel, 5);
   EXPECT_TRUE(mask->Mask.isNull());
+}
+
+TEST_F(PlayerTest, EachSlideCarriesItsOwnTransitionIntoTheNext) {
+  // Two mask pictures told apart by their grey.
+  const QString folder = testenv::TestDir() + "/program/";
+  testenv::ProgramFolderAt program(folder);
+  for (const auto& [number, grey] : {std::pair{7, 40}, std::pair{12, 200}}) {
+    QImage picture(64, 48, QImage::Format_Grayscale8);
+    picture.fill(grey);
+    ASSERT_TRUE(QDir().mkpath(folder + "Resources/Masks"));
+    ASSERT_TRUE(picture.save(folder + "Resources/Masks/" + QString::number(number) + ".jpg"));
+  }
+  AddSlide(3000, 46, 1000).EffectMask = 7;
+  AddSlide(3000, 46, 2000).EffectMask = 12;
+  struct TRun {
+    int Tag, Milliseconds, Grey;
+    TTEPassSetting Passes;
+  };
+  std::vector<TRun> runs;
+  auto* mask = static_cast<TBmpMaskTransition*>(list->Transitions(46));
+  mask->OnBeforeTransition = [&](TTransition& t) {
+    auto& m = static_cast<TBmpMaskTransition&>(t);
+    runs.push_back({m.Tag, m.Milliseconds, m.Mask.isNull() ? -1 : qGray(m.Mask.pixel(0, 0)), m.PassSetting});
+  };
+  TPlayerSlideShow& p = Make();
+  p.Start(true, -1, true);
+  Run(3000);  // A to B
+  ASSERT_EQ(p.CurrentSlideIndex(), 1);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].Tag, 7);
+  EXPECT_EQ(runs[0].Milliseconds, 1000);
+  EXPECT_NEAR(runs[0].Grey, 40, 3);
+  EXPECT_EQ(runs[0].Passes, psOnePass);
+  // B keeps its own time and its own transition.
+  EXPECT_EQ(p.CurrentInterval(), 3000);
+  EXPECT_EQ(p.CurrentEffectInterval(), 2000);
+  EXPECT_EQ(p.StartOfSlide(), 4000);
+  Run(1000);
+  EXPECT_FALSE(surface->TransitionExecuting());  // A's 1000 ms, not B's 2000
+  Run(2900);
+  EXPECT_EQ(p.CurrentSlideIndex(), 1);  // B is shown its whole 3000 ms after A's transition
+  Run(100);
+  EXPECT_EQ(p.CurrentSlideIndex(), 2);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].Tag, 12);
+  EXPECT_EQ(runs[1].Milliseconds, 2000);
+  EXPECT_NEAR(runs[1].Grey, 200, 3);
+  mask->OnBeforeTransition = nullptr;
+}
+
+TEST_F(PlayerTest, AnimatedNextSlideComesInWhileTheSlidePlaysNotAtTheChange) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  for (int i = 0; i < 3; ++i) {
+    TSlide& s = AddSlide(3000, 0, 1000);
+    auto photo = std::make_unique<TImageObject>();
+    photo->EffectsObject().IsDefault = false;
+    photo->EffectsObject().PanZoomEnabled = true;
+    photo->EffectsObject().ZoomValue = 20;
+    s.AddObject(std::move(photo));
+  }
+  ASSERT_TRUE(show.IsOpenGLMode());
+  TPlayerSlideShow& p = Make();
+  p.Start(true, -1, true);
+  ASSERT_TRUE(surface->Init());
+  EXPECT_EQ(source->Requests, 5);
+  // A picture of the next slide taken in on one tick, uploaded on the next.
+  Run(50);
+  EXPECT_EQ(source->Requests, 6);
+  EXPECT_EQ(p.NextSlidePicturesTaken(), 0);
+  Run(50);
+  EXPECT_EQ(source->Requests, 6);
+  EXPECT_EQ(p.NextSlidePicturesTaken(), 1);
+  Run(400);
+  EXPECT_EQ(source->Requests, 10);
+  EXPECT_EQ(p.NextSlidePicturesTaken(), 5);
+  TVexSlideShow& gl = surface->OpenGL();
+  ASSERT_EQ(gl.Textures().Count(), 10);
+  std::vector<int> spare;
+  for (int i = 5; i < 10; ++i) spare.push_back(gl.Textures()[i]->Id());
+  Run(2450);
+  EXPECT_EQ(p.CurrentSlideIndex(), 0);
+  EXPECT_EQ(source->Requests, 10);
+  Run(50);  // the change takes in nothing: the next scene is ready
+  ASSERT_EQ(p.CurrentSlideIndex(), 1);
+  EXPECT_TRUE(surface->TransitionExecuting());
+  EXPECT_EQ(source->Requests, 10);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(gl.Textures()[i]->Id(), spare[size_t(i)]) << i;
+    EXPECT_EQ(gl.Layers()[i]->Texture, gl.Textures()[i]) << i;
+    EXPECT_EQ(gl.Textures()[i]->Size(), TPoint(4, 3)) << i;
+  }
+  EXPECT_EQ(gl.FrameCount(), 180);  // the whole display time: nothing was loaded at the change
+  // The slide after it comes in while this one plays; the last has none after it.
+  Run(1000);
+  EXPECT_EQ(source->Requests, 15);
+  Run(3000);
+  EXPECT_EQ(p.CurrentSlideIndex(), 2);
+  EXPECT_EQ(source->Requests, 15);
+  Run(1000);
+  EXPECT_EQ(source->Requests, 15);
+  EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(PlayerTest, ZeroDisplayTimeIsTheDefault) {

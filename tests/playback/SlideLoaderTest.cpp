@@ -559,6 +559,38 @@ TEST_F(SlideLoaderShowTest, ServerInProcessPlainAndAnimated) {
   ::close(fds[1]);
 }
 
+TEST_F(SlideLoaderShowTest, EveryPictureIsAtMostTheRequestedSizeInEveryMode) {
+  // A photo far larger than the pictures asked for, beside the fixture's two slides.
+  show.AddSlide(PhotoSlide(Photo("large.png", 2000, 1500, Color32(200, 100, 0))), false);
+  show.SaveToText(text, QString(), smxFileProject);
+  for (const bool preview : {false, true}) {
+    for (const bool animated : {false, true}) {
+      SCOPED_TRACE(std::string(preview ? "preview" : "show window") + (animated ? ", animated" : ", plain"));
+      TSlideLoaderServer server;
+      server.AheadEnabled = false;
+      std::vector<TBitmap32> pictures;
+      server.SendPicture = [&](const TBitmap32& b) { pictures.push_back(b); };
+      server.HandleRecord({kMsgCopyData, kSetupSize, 0, EncodeInt32s({320, 180, preview ? 1 : 0, animated ? 1 : 0})});
+      server.HandleRecord({kMsgCopyData, kSetupOrder, 0, EncodeInt32s({0, 1, 2})});
+      server.HandleRecord({kMsgCopyData, kSetupText, 0, EncodeText(text)});
+      const int count = animated ? 15 : 3;
+      for (int i = 0; i < count; ++i) server.HandleRecord({kMsgRequest, 0, 0, {}});
+      ASSERT_EQ(int(pictures.size()), count);
+      int filled = 0;
+      for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_LE(pictures[i].Width(), 320) << i;
+        EXPECT_LE(pictures[i].Height(), 180) << i;
+        filled += !pictures[i].Empty();
+      }
+      // Plain: one whole picture a slide. Animated: a photo without effects is one flat
+      // background; the moving one fills background, both looks and captions.
+      EXPECT_EQ(filled, animated ? 6 : 3);
+      for (const size_t i : animated ? std::vector<size_t>{0, 10} : std::vector<size_t>{0, 1, 2})
+        EXPECT_EQ(pictures[i].Width() * 1000 + pictures[i].Height(), 320 * 1000 + 180) << i;
+    }
+  }
+}
+
 TEST_F(SlideLoaderShowTest, ServerRefusesBadSetup) {
   struct Case {
     std::vector<int32_t> size;
@@ -622,7 +654,7 @@ TEST_F(SlideLoaderShowTest, RealProgramPlainAnimatedAndWrap) {
   storage.SetOpenGLMode(true);
   storage.CreateStorage({0, 1}, 0);
   for (const int slide : {0, 1, 0}) {
-    const auto want = Layers(slide, false);
+    const auto want = Layers(slide, true);  // at most the size asked for, outside preview too
     for (int i = 0; i < 5; ++i) {
       ExpectSame(storage.NextImage().get(), want[size_t(i)],
                  "slide " + std::to_string(slide) + " layer " + std::to_string(i));

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <cstring>
+
 #include "platform/widgets/SurfaceWidget.h"
 #include "playback/transitions/Transition.h"
 #include "playback/transitions/TransitionRender.h"
@@ -264,6 +266,36 @@ TEST(TransitionRender, MaskGoesDarkFirstAndAClearedMaskIsTheBlend) {
   }
 }
 
+TEST(TransitionRender, TheMaskIsScaledOncePerMaskAndSize) {
+  QImage grey(640, 480, QImage::Format_Grayscale8);
+  for (int y = 0; y < grey.height(); ++y)
+    for (int x = 0; x < grey.width(); ++x) grey.scanLine(y)[x] = uint8_t((x * 255 / 639 + (y % 50)) / 2);
+  TBmpMaskTransition mask;
+  mask.SmoothingLevel = 5;
+  mask.Mask = grey;
+  const TBitmap32 from = Pattern(1), to = Pattern(2);
+  for (int i = 1; i < 10; ++i) {
+    // A fresh entry scales for its one frame: the pixels a cached scale must give.
+    TBmpMaskTransition fresh;
+    fresh.SmoothingLevel = 5;
+    fresh.Mask = grey;
+    TBitmap32 cached, want;
+    RenderTransition(mask, from, to, i / 10.0, cached);
+    RenderTransition(fresh, from, to, i / 10.0, want);
+    EXPECT_TRUE(Same(cached, want)) << i;
+    EXPECT_EQ(fresh.MaskScalings(), 1);
+  }
+  EXPECT_EQ(mask.MaskScalings(), 1);
+  // Another mask, or another size, scales again.
+  mask.Mask = grey.mirrored(true, false);
+  TBitmap32 out;
+  RenderTransition(mask, from, to, 0.5, out);
+  RenderTransition(mask, from, to, 0.6, out);
+  EXPECT_EQ(mask.MaskScalings(), 2);
+  RenderTransition(mask, Solid(clRed32, 40, 10), Solid(clBlue32, 40, 10), 0.5, out);
+  EXPECT_EQ(mask.MaskScalings(), 3);
+}
+
 TEST(TransitionRender, MaskFilesLoadAsGreyOrStayCleared) {
   TBmpMaskTransition mask;
   mask.LoadMask(testenv::TestDir() + "/missing.jpg");
@@ -330,6 +362,63 @@ TEST_F(TSurfaceFixture, OneEndEventAfterTheRunByTheClock) {
   Surface.UnPrepareTransition();
   EXPECT_EQ(Surface.PreparedTransition(), nullptr);
   EXPECT_TRUE(AllOf(Current(), clBlue32));
+}
+
+TEST_F(TSurfaceFixture, APreparedSurfaceHoldsTheOldLookUntilTheRun) {
+  int repaints = 0;
+  Surface.OnFrameChanged = [&] { ++repaints; };
+  Surface.PrepareTransition((*List)[0]);
+  Surface.SetPicture(Solid(clBlue32));
+  EXPECT_EQ(repaints, 0);
+  EXPECT_TRUE(AllOf(Current(), clRed32));
+  EXPECT_EQ(Surface.RenderFrame(kW, kH).pixel(5, 5), clRed32.argb);
+  Surface.ExecuteTransition();
+  EXPECT_TRUE(AllOf(Current(), clRed32));  // the run starts from the held look
+  Clock.Advance(1000);
+  Surface.FrameTick();
+  EXPECT_TRUE(AllOf(Current(), clBlue32));
+  // Unprepared before it ran, or aborted: the new look shows at once.
+  for (const bool abort : {false, true}) {
+    SCOPED_TRACE(abort);
+    Surface.SetPicture(Solid(clRed32));
+    Surface.PrepareTransition((*List)[0]);
+    Surface.SetPicture(Solid(clLime32));
+    EXPECT_TRUE(AllOf(Current(), clRed32));
+    repaints = 0;
+    if (abort)
+      Surface.AbortTransition();
+    else
+      Surface.UnPrepareTransition();
+    EXPECT_EQ(repaints, 1);
+    EXPECT_TRUE(AllOf(Current(), clLime32));
+  }
+}
+
+TEST_F(TSurfaceFixture, FramesReuseTheirBufferAndShowTheCurrentLook) {
+  (*List)[4]->Milliseconds = 1000;
+  Surface.SetPicture(Pattern(1));
+  Surface.PrepareTransition((*List)[4]);
+  Surface.SetPicture(Pattern(2));
+  Surface.ExecuteTransition();
+  for (int i = 1; i < 10; ++i) {
+    Clock.Advance(100);
+    const QImage frame = Surface.RenderFrame(kW, kH);
+    const TBitmap32 want = Current();
+    ASSERT_EQ(frame.size(), QSize(kW, kH));
+    ASSERT_EQ(frame.format(), QImage::Format_ARGB32);
+    ASSERT_EQ(frame.bytesPerLine(), kW * 4);
+    EXPECT_EQ(std::memcmp(frame.constBits(), want.Bits(), size_t(kW) * kH * 4), 0) << i;
+  }
+  EXPECT_EQ(Surface.FrameBuffersMade(), 1);
+  // A frame still held keeps its pixels: the next one goes into a buffer of its own.
+  const QImage held = Surface.RenderFrame(kW, kH);
+  const QImage kept = held.copy();
+  Clock.Advance(50);
+  const QImage next = Surface.RenderFrame(kW, kH);
+  EXPECT_NE(held.constBits(), next.constBits());
+  EXPECT_EQ(held, kept);
+  EXPECT_NE(held, next);
+  EXPECT_EQ(Surface.FrameBuffersMade(), 2);
 }
 
 TEST_F(TSurfaceFixture, TwoPassesLastTwiceTheTime) {
