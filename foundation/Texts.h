@@ -22,7 +22,7 @@ struct TTextEntry {
   QString* Text;
 };
 
-// All 150 texts in the order they are loaded.
+// All 157 texts in the order they are loaded.
 std::span<const TTextEntry> InterfaceTextTable();
 
 // "SHELL"
@@ -85,6 +85,10 @@ extern QString MSG_EDIT_NOTLOAD_OPENGL, CAPTION_WIZ_PAGE_01, CAPTION_WIZ_PAGE_02
 
 // "Player": the self-running show's viewing prompt
 extern QString PLAYER_PASSWORD_PROMPT, PLAYER_PASSWORD_WRONG;
+
+// "Files": why a file could not be read or written; MSG_MISSING_MEDIA lists missing files (%s)
+extern QString MSG_PROJECT_DAMAGED, MSG_FILE_TOO_LARGE, MSG_NOT_REGULAR_FILE, MSG_OUT_OF_MEMORY, MSG_NO_SPACE_LEFT,
+    MSG_NO_WRITE_ACCESS, MSG_MISSING_MEDIA;
 
 // Product strings -----------------------------------------------------------------------------
 

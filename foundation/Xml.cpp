@@ -815,6 +815,7 @@ TSimploXML::~TSimploXML() { Clear(); }
 
 // The elements first, then the arena that holds the storage of the ones the reader made.
 void TSimploXML::Clear() {
+  FComplete = false;
   if (FArena) FArena->DestroyAll(*FDoc);
   FDoc->Clear();
   FArena.reset();
@@ -981,6 +982,7 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       TTextPool Texts;
       bool SeenTag = false;
       bool Done = false;
+      bool RootClosed = false;
 
       void Finish() {
         const TOpen top = Open.back();
@@ -1000,7 +1002,10 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         Finish();
         // The document element ended itself, or its first child ended: only the first
         // top-level element is read.
-        if (Open.size() <= 1) Done = true;
+        if (Open.size() <= 1) {
+          Done = true;
+          RootClosed = Open.size() == 1;
+        }
       }
       __attribute__((always_inline)) void operator()(bool isTag, QStringView t, bool encoded) {
         if (Done) return;
@@ -1042,6 +1047,7 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     Tokenize(QStringView(source), sink);
     // Elements still open when the tokens ran out keep what was built.
     while (!sink.Open.empty()) sink.Finish();
+    FComplete = sink.RootClosed;
   } catch (const std::bad_alloc&) {
     Fail();
     return false;

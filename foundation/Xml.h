@@ -133,6 +133,9 @@ class TSimploXML {
   // Clear, then one element named RootName as the root.
   TElementDocXML* CreateRoot(const QString& RootName);
   TElementDocXML* Root() const { return FDoc->FirstChild(); }
+  // The last load read the root's closing tag. A document cut short still gives the elements
+  // before the cut, so a reader that must not take a part for the whole asks this.
+  bool Complete() const { return FComplete; }
 
   // Called with the document after every failed load.
   std::function<void(TSimploXML* Sender)> OnXMLError;
@@ -142,4 +145,5 @@ class TSimploXML {
 
   std::unique_ptr<TElementDocXML> FDoc;  // hidden document element, empty name
   std::unique_ptr<TArenaDocXML> FArena;  // the elements the last load made
+  bool FComplete = false;
 };

@@ -99,6 +99,7 @@ class TProgressScope {
 }  // namespace
 
 EProjectFormatError::EProjectFormatError() : std::runtime_error(MSG_BAD_PROJECT_FORMAT.toStdString()) {}
+EProjectDamagedError::EProjectDamagedError() : std::runtime_error(MSG_PROJECT_DAMAGED.toStdString()) {}
 
 // Slide -------------------------------------------------------------------------------------
 
@@ -326,7 +327,9 @@ void TSlideShow::ReadSettings(const TElementDocXML* Element, const QString& Fold
 
 void TSlideShow::ReadSlide(const TElementDocXML* Element, const QString& Folder, TShowModeXML Mode) {
   auto slide = std::make_unique<TSlide>();
-  slide->Parent = this;
+  // The slide joins its show once read: while it reads it is in no list and has no frame, so
+  // its setters have nothing to tell the show, and asking the show for its place on every
+  // slide made reading a project quadratic in its slides.
   slide->LoadFromXML(Element, Folder, Mode);
   AddSlide(std::move(slide), false);
 }
@@ -385,10 +388,13 @@ void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowM
   if (!Text.startsWith(QStringLiteral("<?xml"))) throw EProjectFormatError();
   InitCaptionMacros();
   TSimploXML doc;
-  doc.LoadFromString(Text);
+  if (!doc.LoadFromString(Text)) throw std::bad_alloc();
   TProgressScope progressScope(ProgressForm);
   const TElementDocXML* root = doc.Root();
   if (root == nullptr || root->Name() != kRootName || root->Count() == 0) throw EProjectFormatError();
+  // Our writer always closes the root: a document that stops before that was cut short (a
+  // full disk, a broken copy) and would open as a project missing its end.
+  if (!doc.Complete()) throw EProjectDamagedError();
 
   // The project is read into a show of its own and taken over only when it was read whole.
   TSlideShow loaded;
@@ -451,11 +457,13 @@ void TSlideShow::TakeProjectFrom(TSlideShow& Other) {
 }
 
 QString TSlideShow::LoadFromFile(const QString& FileName) {
-  if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) return MSG_FILE_NOT_FOUND;
-  QFile file(FileName);
+  if (FileName.isEmpty() || !QFileInfo::exists(FileName)) return MSG_FILE_NOT_FOUND;
   try {
-    if (!file.open(QIODevice::ReadOnly)) return MSG_FILE_NOT_FOUND + "\r\n" + file.errorString();
-    LoadFromStream(file, ExtractParentPath(ToInternalSeparators(FileName)), smxFileProject);
+    TBoundedRead read = ReadRegularFile(FileName, kProjectFileLimit);
+    if (read.Result != TReadResult::Ok) return ReadFailureText(read);
+    QString text = WithCrLfLines(DecodeText(read.Bytes));
+    read.Bytes = QByteArray();  // the text is all the reader needs from here on
+    LoadFromText(text, ExtractParentPath(ToInternalSeparators(FileName)), smxFileProject);
     QString result;
     if (ProgressForm != nullptr && ProgressForm->Stop())
       result = MSG_ABORT_LOAD_PROJECT;
@@ -463,6 +471,10 @@ QString TSlideShow::LoadFromFile(const QString& FileName) {
       FileProject = FileName;
     Modified = false;
     return result;
+  } catch (const EProjectDamagedError&) {
+    return MSG_PROJECT_DAMAGED;
+  } catch (const std::bad_alloc&) {
+    return MSG_OUT_OF_MEMORY;
   } catch (const std::exception& e) {
     return MSG_FILE_NOT_FOUND + "\r\n" + QString::fromStdString(e.what());
   }

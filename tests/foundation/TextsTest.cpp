@@ -42,7 +42,7 @@ class TextsTest : public testing::Test {
 
 TEST_F(TextsTest, TableHasEveryTextOnceInItsSection) {
   const auto table = InterfaceTextTable();
-  ASSERT_EQ(table.size(), 150u);
+  ASSERT_EQ(table.size(), 157u);
   QSet<QString> keys;
   QSet<const QString*> targets;
   QList<QPair<QString, int>> runs;  // consecutive rows of one section
@@ -54,8 +54,8 @@ TEST_F(TextsTest, TableHasEveryTextOnceInItsSection) {
     if (runs.isEmpty() || runs.last().first != S(e.Section)) runs.append({S(e.Section), 0});
     ++runs.last().second;
   }
-  EXPECT_EQ(keys.size(), 150);
-  EXPECT_EQ(targets.size(), 150);
+  EXPECT_EQ(keys.size(), 157);
+  EXPECT_EQ(targets.size(), 157);
   const QList<QPair<QString, int>> expected{
       {QStringLiteral("SHELL"), 4},        {QStringLiteral("Captions"), 33},   {QStringLiteral("AboutForm"), 1},
       {QStringLiteral("VERSION235"), 2},   {QStringLiteral("VERSION300"), 17}, {QStringLiteral("EditSlideForm"), 1},

@@ -1,0 +1,37 @@
+#pragma once
+// Reading a whole file that came from outside. Only a regular file is read, and only up to a
+// bound: a name may point at a device (/dev/zero never ends), a pipe (never answers) or a
+// file far larger than anything the reader makes sense of. The file is opened without
+// blocking, so a pipe is refused at once instead of waiting for a writer.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+enum class TReadResult {
+  Ok,
+  NotFound,    // no such file (or an empty name)
+  NotRegular,  // a folder, device, pipe or socket
+  TooLarge,    // larger than the bound
+  NoMemory,    // the bytes could not be held
+  Unreadable,  // opening or reading failed; Errno says why
+};
+
+struct TBoundedRead {
+  TReadResult Result = TReadResult::NotFound;
+  QByteArray Bytes;  // the whole file when Ok, else empty
+  int Errno = 0;     // the system's reason when Unreadable
+};
+
+// The whole file when it is a regular file of at most MaxBytes bytes (a link is followed to
+// what it names). A file that grows past the bound while it is read is TooLarge.
+TBoundedRead ReadRegularFile(const QString& FileName, int64_t MaxBytes);
+
+// Whether FileName names an existing regular file (links followed), without opening it.
+bool IsRegularFile(const QString& FileName);
+
+// Bounds of the small files the program reads beside its pictures: texts of a few lines,
+// settings of a theme frame or a template, an icon.
+inline constexpr int64_t kSmallTextFileLimit = 1 << 20;  // 1 MiB: an Info.txt holds a version line
+inline constexpr int64_t kIconFileLimit = 16 << 20;      // 16 MiB: an icon of 256 x 256 in every depth is < 1 MiB
