@@ -170,14 +170,15 @@
   X("VERSION515", DIR_SELECT_PHOTOS_LBL, "Выберите папку с фотографиями:")                                                                                                                                        \
   X("VERSION515", CAPTION_WIZ_FORM, "Мастер слайд-шоу")                                                                                                                                                           \
   X("Player", PLAYER_PASSWORD_PROMPT, "Введите пароль для просмотра слайд-шоу:")                                                                                                                                  \
-  X("Player", PLAYER_PASSWORD_WRONG, "Неверный пароль.") \
-  X("Files", MSG_PROJECT_DAMAGED, "Файл проекта повреждён: документ обрывается, не дойдя до конца. Проект не открыт.") \
-  X("Files", MSG_FILE_TOO_LARGE, "Файл слишком большой, чтобы его открыть.") \
-  X("Files", MSG_NOT_REGULAR_FILE, "Это не обычный файл (папка, устройство или канал).") \
-  X("Files", MSG_OUT_OF_MEMORY, "Недостаточно памяти, чтобы открыть файл.") \
-  X("Files", MSG_NO_SPACE_LEFT, "На диске нет свободного места.") \
-  X("Files", MSG_NO_WRITE_ACCESS, "Нет прав на запись в эту папку или файл.") \
-  X("Files", MSG_MISSING_MEDIA, "Эти файлы проекта не найдены, в слайд-шоу их не будет:\r\n%s\r\nПродолжить создание слайд-шоу?")
+  X("Player", PLAYER_PASSWORD_WRONG, "Неверный пароль.")                                                                                                                                                          \
+  X("Files", MSG_PROJECT_DAMAGED, "Файл проекта повреждён: документ обрывается, не дойдя до конца. Проект не открыт.")                                                                                            \
+  X("Files", MSG_FILE_TOO_LARGE, "Файл слишком большой, чтобы его открыть.")                                                                                                                                      \
+  X("Files", MSG_NOT_REGULAR_FILE, "Это не обычный файл (папка, устройство или канал).")                                                                                                                          \
+  X("Files", MSG_OUT_OF_MEMORY, "Недостаточно памяти, чтобы открыть файл.")                                                                                                                                       \
+  X("Files", MSG_NO_SPACE_LEFT, "На диске нет свободного места.")                                                                                                                                                 \
+  X("Files", MSG_NO_WRITE_ACCESS, "Нет прав на запись в эту папку или файл.")                                                                                                                                     \
+  X("Files", MSG_MISSING_MEDIA,                                                                                                                                                                                   \
+    "Эти файлы проекта не найдены, в слайд-шоу их не будет:\r\n%s\r\nПродолжить создание слайд-шоу?")
 
 #define VARNETT_DEFINE_TEXT(section, name, builtIn) QString name;
 #define VARNETT_DEFINE_TEXT_K(section, name, key, builtIn) QString name;

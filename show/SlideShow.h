@@ -277,8 +277,8 @@ class EProjectDamagedError : public std::runtime_error {
 };
 
 // Project files larger than this are refused before they are read. Reading takes about seven
-// times the file's size in memory; a project of 10,000 slides, each with a caption and
-// effects, is about 40 MiB, so 256 MiB is far above any real project and still readable.
+// times the file's size in memory; a project of 16,000 slides, each with a photo, a caption and
+// effects, is 43 MiB, so 256 MiB is far above any real project and still readable.
 inline constexpr int64_t kProjectFileLimit = int64_t(256) << 20;
 
 // A new slide equal to Slide (through its XML, no folder), with its Parent but not in its show.

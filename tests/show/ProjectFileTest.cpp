@@ -525,9 +525,9 @@ TEST_F(ProjectFileTest, RefusedFilesNameTheirReason) {
     QString file;
     QString message;
   };
-  for (const Case& c : {Case{huge, MSG_FILE_TOO_LARGE}, Case{fifo, MSG_NOT_REGULAR_FILE},
-                        Case{zero, MSG_NOT_REGULAR_FILE}, Case{dir, MSG_NOT_REGULAR_FILE},
-                        Case{dir + "/none.vnp", MSG_FILE_NOT_FOUND}}) {
+  for (const Case& c :
+       {Case{huge, MSG_FILE_TOO_LARGE}, Case{fifo, MSG_NOT_REGULAR_FILE}, Case{zero, MSG_NOT_REGULAR_FILE},
+        Case{dir, MSG_NOT_REGULAR_FILE}, Case{dir + "/none.vnp", MSG_FILE_NOT_FOUND}}) {
     TSlideShow show;
     show.NewProject();
     show.AddSlide(std::make_unique<TSlide>(), false);
