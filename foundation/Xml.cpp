@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtils.h"
 
+#include "platform/core/BoundedRead.h"
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
@@ -925,32 +926,20 @@ bool TSimploXML::SaveAsFile(const QString& FileName) const {
   }
 }
 
-bool TSimploXML::LoadFromFile(const QString& FileName) {
-  QFile file(FileName);
-  if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+bool TSimploXML::LoadFromFile(const QString& FileName, int64_t MaxBytes) {
+  TBoundedRead read = ReadRegularFile(FileName, MaxBytes);
+  if (read.Result != TReadResult::Ok) {
     Fail();
     return false;
   }
-  QByteArray bytes;
-  try {
-    bytes = file.readAll();
-  } catch (const std::bad_alloc&) {
-    Fail();
-    return false;
-  }
-  if (file.error() != QFileDevice::NoError) {
-    Fail();
-    return false;
-  }
-  file.close();
   QString text;
   try {
-    text = NormalizeLineBreaks(DecodeText(bytes));
+    text = NormalizeLineBreaks(DecodeText(read.Bytes));
   } catch (const std::bad_alloc&) {
     Fail();
     return false;
   }
-  bytes.clear();
+  read.Bytes = QByteArray();
   return LoadFromString(text);
 }
 

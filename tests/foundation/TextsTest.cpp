@@ -61,7 +61,7 @@ TEST_F(TextsTest, TableHasEveryTextOnceInItsSection) {
       {QStringLiteral("VERSION235"), 2},   {QStringLiteral("VERSION300"), 17}, {QStringLiteral("EditSlideForm"), 1},
       {QStringLiteral("SettingsForm"), 1}, {QStringLiteral("Messages"), 45},   {QStringLiteral("VERSION271"), 1},
       {QStringLiteral("VERSION300"), 4},   {QStringLiteral("VERSION425"), 24}, {QStringLiteral("VERSION515"), 15},
-      {QStringLiteral("Player"), 2}};
+      {QStringLiteral("Player"), 2},       {QStringLiteral("Files"), 7}};
   EXPECT_EQ(runs, expected);
 }
 
