@@ -31,7 +31,5 @@ TBoundedRead ReadRegularFile(const QString& FileName, int64_t MaxBytes);
 // Whether FileName names an existing regular file (links followed), without opening it.
 bool IsRegularFile(const QString& FileName);
 
-// Bounds of the small files the program reads beside its pictures: texts of a few lines,
-// settings of a theme frame or a template, an icon.
-inline constexpr int64_t kSmallTextFileLimit = 1 << 20;  // 1 MiB: an Info.txt holds a version line
-inline constexpr int64_t kIconFileLimit = 16 << 20;      // 16 MiB: an icon of 256 x 256 in every depth is < 1 MiB
+// The bound of a text of a few lines (a version marker, a description): 1 MiB.
+inline constexpr int64_t kSmallTextFileLimit = 1 << 20;

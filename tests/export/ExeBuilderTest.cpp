@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
@@ -284,6 +286,14 @@ TEST(ExeIcon, ReplaceExeIconTexts) {
   EXPECT_EQ(error, "Icon file is invalid");
   EXPECT_FALSE(ReplaceExeIcon(other, icon, error));
   EXPECT_EQ(error, "Icon replacement is not supported for a stub that is not ELF.");
+  // A device or a pipe is no icon, refused at once; a huge one as too large before reading.
+  const QString zero = testenv::TestDir() + "/zero.ico", pipe = testenv::TestDir() + "/pipe.ico";
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  for (const QString& name : {zero, pipe}) {
+    EXPECT_FALSE(ReplaceExeIcon(elf, name, error));
+    EXPECT_EQ(error, "Icon file is invalid") << name.toStdString();
+  }
 }
 
 // The player's side -------------------------------------------------------------------------
