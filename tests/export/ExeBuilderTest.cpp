@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -366,6 +367,22 @@ TEST_F(ExeBuilderTest, PlayerRefusesEscapingAndDamagedArchives) {
   ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
   EXPECT_FALSE(UnpackShow(&plain, dir, unpacked, error));
   EXPECT_EQ(error, "No show is attached to this program, or it is damaged.");
+
+  // 2,002 members each claiming the whole body (1 KiB of archive would unpack to 2 MiB):
+  // refused as damaged before anything is written.
+  QByteArray bomb = kStub + QByteArray(1000, 'z');
+  const int64_t directory = bomb.size();
+  bomb += QByteArray("\x04\x03\x02\x01", 4);
+  for (int i = 0; i < 2002; ++i)
+    bomb += fixtures::CountedString(QString("m%1").arg(i)) + fixtures::Int64LE(0) + fixtures::Int64LE(directory);
+  bomb += fixtures::Int64LE(directory);
+  QBuffer bombIn(&bomb);
+  ASSERT_TRUE(bombIn.open(QIODevice::ReadOnly));
+  const QString bombDir = testenv::TestDir() + "/bomb";
+  QDir().mkpath(bombDir);
+  EXPECT_FALSE(UnpackShow(&bombIn, bombDir, unpacked, error));
+  EXPECT_EQ(error, "No show is attached to this program, or it is damaged.");
+  EXPECT_TRUE(QDir(bombDir).isEmpty());
 }
 
 // Our real player program, built beside the tests, alone finds no show (playing a built show is
