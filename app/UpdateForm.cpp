@@ -8,7 +8,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
