@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QVariant>
 
+#include <cerrno>
+
 #include <stdio.h>
 
 #include "controls/core/IProgress.h"
@@ -147,6 +149,9 @@ bool TExeBuilder::BuildExe(const QString& BlankFile, const TSlideShow* Show, con
 
   bool result = false;
   QString workFile;
+  // The work file is ours once created: it goes after any failure but a failed final rename,
+  // which leaves the finished show in it (its name is in the message then).
+  bool created = false, keepWork = false;
   try {
     // Created exclusively, so that a second build in the same folder takes the next name.
     const QString folder = ExtractParentPath(QFileInfo(FileName).absoluteFilePath());
@@ -156,15 +161,18 @@ bool TExeBuilder::BuildExe(const QString& BlankFile, const TSlideShow* Show, con
       work.setFileName(workFile);
       if (work.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
       if (PathEntryExists(workFile)) continue;
-      throw TExeFileError{QStringLiteral("EFCreateError"), workFile + ": " + work.errorString()};
+      throw TExeFileError{QStringLiteral("EFCreateError"),
+                          workFile + ": " + WriteFailureText(errno, work.errorString())};
     }
     if (!work.isOpen()) throw TExeFileError{QStringLiteral("EFCreateError"), workFile};
+    created = true;
     QFile stub(BlankFile);
     if (!stub.open(QIODevice::ReadOnly))
       throw TExeFileError{QStringLiteral("EFOpenError"), BlankFile + ": " + stub.errorString()};
     const QByteArray stubBytes = stub.readAll();
-    if (work.write(stubBytes) != stubBytes.size())
-      throw TExeFileError{QStringLiteral("EWriteError"), workFile + ": " + work.errorString()};
+    errno = 0;
+    if (work.write(stubBytes) != stubBytes.size() || !work.flush())
+      throw TExeFileError{QStringLiteral("EWriteError"), FileName + ": " + WriteFailureText(errno, work.errorString())};
     work.close();
 
     // The icon goes onto the stub's copy before the archive makes the file long.
@@ -185,7 +193,13 @@ bool TExeBuilder::BuildExe(const QString& BlankFile, const TSlideShow* Show, con
     if (opened) {
       work.seek(work.size());
       result = FArchive->SaveToStream(&work);
-      if (!work.flush()) throw TExeFileError{QStringLiteral("EWriteError"), workFile + ": " + work.errorString()};
+      if (!result && FArchive->WriteFailed())
+        throw TExeFileError{QStringLiteral("EWriteError"),
+                            FileName + ": " + WriteFailureText(FArchive->WriteErrno(), work.errorString())};
+      errno = 0;
+      if (!work.flush())
+        throw TExeFileError{QStringLiteral("EWriteError"),
+                            FileName + ": " + WriteFailureText(errno, work.errorString())};
       work.close();
     }
 
@@ -199,13 +213,17 @@ bool TExeBuilder::BuildExe(const QString& BlankFile, const TSlideShow* Show, con
         moved = FOps.Rename(workFile, FileName);
         if (!moved) FOps.Sleep(kRetryPauseMs);
       }
-      if (!moved) throw TExeFileError{QStringLiteral("EInOutError"), workFile};
+      if (!moved) {
+        keepWork = true;
+        throw TExeFileError{QStringLiteral("EInOutError"), workFile};
+      }
     } else if (!FOps.Remove(workFile)) {
+      keepWork = true;  // named in the message: the user may remove it
       throw TExeFileError{QStringLiteral("EInOutError"), workFile};
     }
   } catch (const TExeFileError& e) {
-    // The work file stays where it is; its name is in the message.
     result = false;
+    if (created && !keepWork) FOps.Remove(workFile);
     ShowInformation(MSG_NOT_SAVE_FILE + "\r\n" + e.ClassName + ": " + e.Message);
   }
 

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 std::unique_ptr<TFileArchive> FileArchive;
@@ -61,6 +62,8 @@ int TFileArchive::IndexOfFile(const QString& FileName) const {
 
 bool TFileArchive::SaveToStream(QIODevice* Stream) {
   FAbort = false;
+  FWriteFailed = false;
+  FWriteErrno = 0;
   if (!Stream) return false;
   FProgress = 0;
   const qsizetype n = FFiles.size();
@@ -71,14 +74,21 @@ bool TFileArchive::SaveToStream(QIODevice* Stream) {
     // The source is opened by its name exactly as given; an unreadable one is an empty member.
     QFile source(FFiles[i]);
     if (source.open(QIODevice::ReadOnly)) {
+      errno = 0;
       CopyStreamBytes(source, *Stream, -1, &writeFailed);
+      if (writeFailed && FWriteErrno == 0) FWriteErrno = errno;
       pos.PositionEnd = Stream->pos();
     }
     FProgress = Round(double(i) / double(n) * 100.0);
     if (OnProgress) OnProgress(this);
-    if (FAbort) break;
+    if (FAbort || writeFailed) break;
   }
+  // A failed write ends the archive at once: a full disk gives nothing more.
   if (FAbort) return false;
+  if (writeFailed) {
+    FWriteFailed = true;
+    return false;
+  }
   const int64_t directory = Stream->pos();
   bool ok = !writeFailed && Stream->write(reinterpret_cast<const char*>(kFileArchiveSignature), 4) == 4;
   for (qsizetype i = 0; ok && i < n; ++i) {
@@ -88,6 +98,10 @@ bool TFileArchive::SaveToStream(QIODevice* Stream) {
   }
   ok = ok && WriteStreamInt64(*Stream, directory);
   if (auto* file = qobject_cast<QFileDevice*>(Stream)) ok = file->flush() && ok;
+  if (!ok) {
+    FWriteFailed = true;
+    if (FWriteErrno == 0) FWriteErrno = errno;
+  }
   return ok;
 }
 

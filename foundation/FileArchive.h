@@ -57,6 +57,10 @@ class TFileArchive {
   bool SaveToStream(QIODevice* Stream);
   // Asks a running SaveToStream to stop after the member being written.
   void AbortSaving() { FAbort = true; }
+  // The last SaveToStream failed on a write (not on an abort); WriteErrno is the system's
+  // reason of the first failed write (0 when unknown).
+  bool WriteFailed() const { return FWriteFailed; }
+  int WriteErrno() const { return FWriteErrno; }
   // Reads the directory of an archive that ends the stream. The stream stays the caller's
   // and must outlive the archive's use of it. Refuses a bad signature, counts or positions.
   bool LoadFromStream(QIODevice* Stream);
@@ -77,6 +81,8 @@ class TFileArchive {
   void IndexName(int Index);
 
   bool FAbort = false;
+  bool FWriteFailed = false;
+  int FWriteErrno = 0;
   QIODevice* FStream = nullptr;
   std::unique_ptr<QIODevice> FOwnedStream;
   QStringList FFiles;

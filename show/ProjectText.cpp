@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
+
 #include "controls/core/IProgress.h"
 #include "controls/core/IStoryboard.h"
 #include "foundation/CaptionMacros.h"
@@ -360,19 +362,22 @@ void TSlideShow::SaveToStream(QIODevice& Stream, const QString& Folder, TShowMod
 
 bool TSlideShow::SaveToFile(const QString& FileName) {
   QSaveFile file(FileName);
-  QString error;
+  // The system's reason of the step that failed: Qt's own text for a full disk is often
+  // "Unknown error".
+  errno = 0;
   if (file.open(QIODevice::WriteOnly)) {
     const QString folder = ExtractParentPath(ToInternalSeparators(FileName));
     QString text;
     SaveToText(text, folder, smxFileProject);
     const QByteArray bytes = Utf16LEWithMark(WithCrLfLines(text));
+    errno = 0;
     if (file.write(bytes) == bytes.size() && file.commit()) {
       FileProject = FileName;
       Modified = false;
       return true;
     }
   }
-  error = file.errorString();
+  const QString error = WriteFailureText(errno, file.errorString());
   file.cancelWriting();
   ShowMessageBox(MSG_ERROR_WRITE + "\r\n" + error, MB_OK | MB_ICONERROR);
   return false;

@@ -19,6 +19,7 @@
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeProgress.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
@@ -200,6 +201,29 @@ TEST_F(ExeBuilderTest, FailedDeletionAfterCancelIsReported) {
   const QString work = testenv::TestDir() + "/out/SlideShow.temp";
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0].Text, MSG_NOT_SAVE_FILE + "\r\nEInOutError: " + work);
+}
+
+// A full disk stops the archive half-written: the work file goes, the old target stays, and the
+// message names the cause.
+TEST_F(ExeBuilderTest, FullDiskRemovesTheWorkFileAndSaysSo) {
+  photo = testenv::WriteFile("media/a.jpg", QByteArray(256 << 10, 'P'));
+  MakeShow();
+  testenv::WriteFile("out/show.exe", "OLD");
+  bool built = true;
+  {
+    fixtures::TFileSizeLimit full(64 << 10);
+    ASSERT_TRUE(full.Set());
+    built = builder.BuildExe(stub, &show, target);
+  }
+  EXPECT_FALSE(built);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].Text, MSG_NOT_SAVE_FILE + "\r\nEWriteError: " + target + ": " + MSG_NO_SPACE_LEFT);
+  EXPECT_TRUE(Leftovers(testenv::TestDir() + "/out").isEmpty());
+  EXPECT_EQ(testenv::ReadFile(target), "OLD");
+  // With room again the same build succeeds.
+  ui.Clear();
+  EXPECT_TRUE(builder.BuildExe(stub, &show, target));
+  EXPECT_TRUE(Leftovers(testenv::TestDir() + "/out").isEmpty());
 }
 
 TEST_F(ExeBuilderTest, WorkFileNeverTakesAnExistingName) {

@@ -16,6 +16,7 @@
 #include "show/ShowRandom.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeStoryboard.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
@@ -534,4 +535,29 @@ TEST_F(ProjectFileTest, RefusedFilesNameTheirReason) {
     EXPECT_EQ(show.LoadFromFile(c.file), c.message) << c.file.toStdString();
     EXPECT_EQ(show.CountSlides(), 1);
   }
+}
+
+// Saving on a full disk names the cause instead of Qt's "Unknown error", and keeps the old file.
+TEST_F(ProjectFileTest, FullDiskSaveNamesTheCause) {
+  TSlideShow show;
+  show.NewProject();
+  const QString path = testenv::TestDir() + "/full.vnp";
+  ASSERT_TRUE(show.SaveToFile(path));
+  const QByteArray before = testenv::ReadFile(path);
+  for (int i = 0; i < 200; ++i) {
+    auto slide = std::make_unique<TSlide>();
+    slide->Name = QString(200, QChar(u'n'));
+    show.AddSlide(std::move(slide), false);
+  }
+  bool saved = true;
+  {
+    fixtures::TFileSizeLimit full(16 << 10);
+    ASSERT_TRUE(full.Set());
+    saved = show.SaveToFile(path);
+  }
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].Text, MSG_ERROR_WRITE + "\r\n" + MSG_NO_SPACE_LEFT);
+  EXPECT_EQ(testenv::ReadFile(path), before);
+  EXPECT_EQ(QDir(testenv::TestDir()).entryList({"full.vnp*"}, QDir::Files), QStringList{"full.vnp"});
 }
