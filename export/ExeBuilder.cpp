@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <QVariant>
 
@@ -100,6 +101,8 @@ void TExeBuilder::ArchiveProgress(TFileArchive* Sender) {
 
 void TExeBuilder::CollectProjectFiles() {
   FFiles.clear();
+  FMissing.clear();
+  FMissingSeen.clear();
   QString text;
   FShow->SaveToText(text, QString(), smxFileProject);
   if (text.size() <= 40) return;
@@ -110,7 +113,15 @@ void TExeBuilder::CollectProjectFiles() {
 
 void TExeBuilder::CollectElementFiles(TElementDocXML* Root) {
   VisitFileReferences(Root, [this](const QString& tag, QString& name) {
-    if (name.isEmpty() || !QFileInfo(name).isFile()) return;
+    if (name.isEmpty()) return;
+    if (!QFileInfo(name).isFile()) {
+      // The user's files only: the program's own (transition masks, frames) are its install's.
+      if (!name.startsWith(ProgramFolder()) && !FMissingSeen.contains(name)) {
+        FMissingSeen.insert(name);
+        FMissing.append(name);
+      }
+      return;
+    }
     FFiles.append(name);
     // A theme frame reads its settings from a file beside its picture, named by rule only.
     const QString ini = tag == QLatin1String("ThemeName") ? ThemeIniFileName(name) : QString();
@@ -131,8 +142,22 @@ bool TExeBuilder::BuildExe(const QString& BlankFile, const TSlideShow* Show, con
   }
   if (FShow->CountSlides() == 0) return false;
 
-  TProgressScope progress(FProgress, FMainForm);
+  FStoppedByUser = false;
   CollectProjectFiles();
+  if (!FMissing.isEmpty()) {
+    // A long list is cut: the box must fit on the screen.
+    constexpr int kListed = 20;
+    QStringList listed = FMissing.mid(0, kListed);
+    if (FMissing.size() > kListed) listed.append(QStringLiteral("... (%1)").arg(FMissing.size()));
+    const QString question =
+        QString(MSG_MISSING_MEDIA).replace(QStringLiteral("%s"), listed.join(QStringLiteral("\r\n")));
+    if (ShowMessageBox(question, MB_YESNO | MB_ICONWARNING) != IDYES) {
+      FStoppedByUser = true;
+      return false;
+    }
+  }
+
+  TProgressScope progress(FProgress, FMainForm);
 
   // The process's private folder: nobody else can create or swap a file there.
   FShowFile = GetUniqueFileName(GetTempFolder(), QStringLiteral("SlideShow"), QStringLiteral(".vnp"));

@@ -226,6 +226,47 @@ TEST_F(ExeBuilderTest, FullDiskRemovesTheWorkFileAndSaysSo) {
   EXPECT_TRUE(Leftovers(testenv::TestDir() + "/out").isEmpty());
 }
 
+// Missing media are listed once, before anything is written; the user goes on without them or
+// stops with nothing to report.
+TEST_F(ExeBuilderTest, MissingFilesAreListedOnceBeforeBuilding) {
+  MakeShow();
+  const QString gone = testenv::TestDir() + "/media/gone.jpg";
+  const QString music = testenv::TestDir() + "/media/song.mp3";
+  for (int i = 0; i < 2; ++i) {
+    auto slide = std::make_unique<TSlide>();
+    auto image = std::make_unique<TImageObject>();
+    image->FileName = gone;  // twice: listed once
+    slide->AddObject(std::move(image));
+    show.AddSlide(std::move(slide), false);
+  }
+  auto track = std::make_unique<TSoundObject>();
+  track->Params.FileName = music;
+  show.Tracks.push_back(std::move(track));
+  // In the project's order: its music is written before its slides.
+  const QString question = QString(MSG_MISSING_MEDIA).replace("%s", music + "\r\n" + gone);
+
+  ui.QueueAnswer(IDNO);
+  EXPECT_FALSE(builder.BuildExe(stub, &show, target));
+  EXPECT_TRUE(builder.StoppedByUser());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].Text, question);
+  EXPECT_EQ(ui.Messages()[0].Flags, MB_YESNO | MB_ICONWARNING);
+  EXPECT_EQ(builder.MissingFiles(), (QStringList{music, gone}));
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_TRUE(Leftovers(testenv::TestDir() + "/out").isEmpty());
+  EXPECT_EQ(progress.ShowCount, 0);
+
+  ui.Clear();
+  ui.QueueAnswer(IDYES);
+  EXPECT_TRUE(builder.BuildExe(stub, &show, target));
+  EXPECT_FALSE(builder.StoppedByUser());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].Text, question);
+  TFileArchive archive;
+  ASSERT_TRUE(archive.LoadFromFile(target));
+  EXPECT_EQ(archive.Files().mid(1), (QStringList{loader, photo, mask}));
+}
+
 TEST_F(ExeBuilderTest, WorkFileNeverTakesAnExistingName) {
   MakeShow();
   testenv::WriteFile("out/SlideShow.temp", "SOMEONE ELSE'S");
