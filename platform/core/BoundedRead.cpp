@@ -40,6 +40,12 @@ bool IsRegularFile(const QString& FileName) {
   return ::stat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsSpecialFile(const QString& FileName) {
+  if (FileName.isEmpty()) return false;
+  struct stat st {};
+  return ::stat(QFile::encodeName(FileName).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 TBoundedRead ReadRegularFile(const QString& FileName, int64_t MaxBytes) {
   if (FileName.isEmpty()) return Failed(TReadResult::NotFound);
   const QByteArray path = QFile::encodeName(FileName);

@@ -30,6 +30,10 @@ TBoundedRead ReadRegularFile(const QString& FileName, int64_t MaxBytes);
 
 // Whether FileName names an existing regular file (links followed), without opening it.
 bool IsRegularFile(const QString& FileName);
+// Whether FileName names something on disk that is not a regular file (a folder, device, pipe
+// or socket): opening such a name for reading may never return or never end. False for a
+// missing name and for names the disk does not hold (Qt's resources).
+bool IsSpecialFile(const QString& FileName);
 
 // The bound of a text of a few lines (a version marker, a description): 1 MiB.
 inline constexpr int64_t kSmallTextFileLimit = 1 << 20;

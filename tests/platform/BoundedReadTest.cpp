@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/core/BoundedRead.h"
+#include "platform/imageio/PictureDecoder.h"
 #include "tests/support/TestEnv.h"
 
 TEST(BoundedReadTest, RegularFilesWithinTheBoundOnly) {
@@ -63,4 +64,24 @@ TEST(BoundedReadTest, AFileWithoutReadRightsIsUnreadable) {
   const TBoundedRead r = ReadRegularFile(locked, 1000);
   EXPECT_EQ(int(r.Result), int(TReadResult::Unreadable));
   EXPECT_EQ(r.Errno, EACCES);
+}
+
+// A picture name that is a pipe or a device is refused before it is opened (a project may name
+// one; opening a pipe waits for a writer for ever).
+TEST(BoundedReadTest, PicturesThatAreNotFilesAreRefusedAtOnce) {
+  const QString dir = testenv::TestDir();
+  const QString fifo = dir + "/photo.jpg";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = dir + "/zero.jpg";
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  for (const QString& name : {fifo, zero, dir}) {
+    EXPECT_TRUE(IsSpecialFile(name)) << name.toStdString();
+    TBitmap32 b;
+    TIOParamsVals p;
+    EXPECT_FALSE(imageio::DecodePictureFile(name, imageio::TDecodeOptions(), b, p).Ok()) << name.toStdString();
+    EXPECT_EQ(imageio::PictureFileSize(name), TPoint()) << name.toStdString();
+  }
+  EXPECT_FALSE(IsSpecialFile(dir + "/none.jpg"));
+  EXPECT_FALSE(IsSpecialFile(":/resource.png"));
+  EXPECT_FALSE(IsSpecialFile(testenv::WriteFile("plain.jpg", "x")));
 }
