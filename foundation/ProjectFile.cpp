@@ -3,6 +3,7 @@
 #include "foundation/AppData.h"
 #include "foundation/Helpers.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/BoundedRead.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -339,6 +340,8 @@ bool TProjectFile::OpenFile(bool ReadOnly, QString* Error) {
     return false;
   };
   if (ReadOnly) {
+    // A pipe or a device would keep the open (or the read) from ever ending.
+    if (IsSpecialFile(FFileName)) return fail(QStringLiteral("Not a regular file"));
     if (!file->open(QIODevice::ReadOnly)) return fail(file->errorString());
     const qint64 size = file->size();
     int64_t offset = -1;
