@@ -134,7 +134,8 @@ bool CopyStreamBytes(QIODevice& Src, QIODevice& Dst, int64_t Count, bool* WriteF
 void WriteEmbeddedFile(QIODevice& Stream, const QString& FileName) {
   QByteArray body;
   QFile file(FileName);
-  if (file.open(QIODevice::ReadOnly)) {
+  // A pipe or a device is no file to embed: opening it could wait, reading it never end.
+  if (!IsSpecialFile(FileName) && file.open(QIODevice::ReadOnly)) {
     body = file.readAll();
     if (file.error() != QFileDevice::NoError) body.clear();
   }

@@ -425,5 +425,10 @@ TEST_F(ProjectFileTest, ContainersThatAreNotFilesAreRefused) {
     EXPECT_FALSE(container.OpenFile(true, &error));
     EXPECT_EQ(error, QStringLiteral("Not a regular file"));
     EXPECT_EQ(container.FileState(), pfsClosed);
+    // Nor is such a name embedded: it is written as a file that could not be read.
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    WriteEmbeddedFile(stream, name);
+    EXPECT_EQ(stream.data(), CountedString(QFileInfo(name).fileName()) + Int64LE(0));
   }
 }
