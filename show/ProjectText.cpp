@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -170,8 +171,16 @@ const TShowFieldTable<TSlide>& TSlide::Fields() {
           // Never more objects than the element has children: a stored count cannot make us
           // search millions of names.
           const int64_t n = std::min<int64_t>(ReadIntElement(e, tag, 0), e != nullptr ? e->Count() : 0);
+          // The first child of each name, found once: looking each object up among all the
+          // children would be quadratic in a slide's children.
+          QHash<QString, const TElementDocXML*> firstByName;
+          if (n > 0) {
+            firstByName.reserve(e->Count());
+            for (const auto& c : e->Elements())
+              if (!firstByName.contains(c->Name())) firstByName.insert(c->Name(), c.get());
+          }
           for (int64_t i = 0; i < n; ++i) {
-            const TElementDocXML* child = FindChildElement(e, QStringLiteral("Object") + QString::number(i));
+            const TElementDocXML* child = firstByName.value(QStringLiteral("Object") + QString::number(i), nullptr);
             if (child == nullptr) continue;
             if (auto object = NewObjectOfType(int(ReadIntElement(child, QStringLiteral("Type"), 0)))) {
               object->LoadFromXML(child, ctx.Folder, ctx.Mode);

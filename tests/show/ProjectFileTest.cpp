@@ -561,3 +561,23 @@ TEST_F(ProjectFileTest, FullDiskSaveNamesTheCause) {
   EXPECT_EQ(testenv::ReadFile(path), before);
   EXPECT_EQ(QDir(testenv::TestDir()).entryList({"full.vnp*"}, QDir::Files), QStringList{"full.vnp"});
 }
+
+// A slide's objects are found by name among its children once each, whatever their order and
+// however many children it has: out of order, repeated (the first counts) and 20,000 strangers.
+TEST_F(ProjectFileTest, SlideObjectsAreFoundByNameAmongManyChildren) {
+  QString slide = "<Slide><CountObjects>3</CountObjects>";
+  for (int i = 0; i < 20000; ++i) slide += QString("<Extra%1>x</Extra%1>").arg(i);
+  slide +=
+      "<Object2><Type>4</Type><Text>third</Text></Object2>"
+      "<Object0><Type>4</Type><Text>first</Text></Object0>"
+      "<Object0><Type>4</Type><Text>repeated</Text></Object0>"
+      "<Object1><Type>4</Type><Text>second</Text></Object1></Slide>";
+  TSlideShow show;
+  show.LoadFromText("<?xml?><VarnettProject><Settings></Settings>" + slide + "</VarnettProject>", QString(),
+                    smxFileProject);
+  ASSERT_EQ(show.CountSlides(), 1);
+  QStringList texts;
+  for (const auto& object : show.GetSlide(0)->Objects)
+    if (const auto* text = dynamic_cast<const TTextObject*>(object.get())) texts << text->Text;
+  EXPECT_EQ(texts, (QStringList{"first", "second", "third"}));
+}
