@@ -12,10 +12,12 @@
 
 #include "export/ExeBuilder.h"
 #include "export/ExeIcon.h"
+#include "export/ProjectFiles.h"
 #include "export/ShowUnpack.h"
 #include "foundation/FileArchive.h"
 #include "foundation/Localization.h"
 #include "foundation/Texts.h"
+#include "foundation/Xml.h"
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeProgress.h"
@@ -466,3 +468,20 @@ TEST_F(ExeBuilderTest, RealPlayerStubWithoutAShowSaysSo) {
 }
 
 }  // namespace
+
+// The file references of a project nested far deeper than any writer nests (a crafted show's
+// project is read by the player): the walk stops at a depth bound instead of using up the
+// stack, and the references at the usual depths are still found.
+TEST(ProjectFiles, DeeplyNestedDocumentsAreWalkedToABound) {
+  QString text = "<?xml?><VarnettProject><Slide><Object0><FileName>/a.jpg</FileName></Object0>";
+  constexpr int kDepth = 200000;
+  for (int i = 0; i < kDepth; ++i) text += "<D>";
+  text += "<FileName>/deep.jpg</FileName>";
+  for (int i = 0; i < kDepth; ++i) text += "</D>";
+  text += "</Slide></VarnettProject>";
+  TSimploXML doc;
+  ASSERT_TRUE(doc.LoadFromString(text));
+  QStringList found;
+  VisitFileReferences(doc.Root(), [&](const QString&, QString& name) { found << name; });
+  EXPECT_EQ(found, QStringList{"/a.jpg"});
+}
