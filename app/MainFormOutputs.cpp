@@ -59,14 +59,15 @@ void TMainForm::SaveShowProgram(bool ScreenSaver) {
       UiService().SaveFile(ScreenSaver ? FDialogs.SaveScrDialog : FDialogs.SaveExeDialog,
                            DialogStartFolder(FShow.FileProject, CSIDL_PERSONAL) + FShow.ProjectName());
   if (Target.isEmpty()) return;
-  bool Built = false;
+  bool Built = false, Stopped = false;
   {
     TWaitCursor Wait;
     TExeBuilder Builder(FShow.ProgressForm, this);
     Built = Builder.BuildExe(Stub, &FShow, Target);
+    Stopped = Builder.StoppedByUser();
   }
   if (!Built) {
-    ShowMessageBox(MSG_NOT_SAVE_FILE, MB_ICONINFORMATION);
+    if (!Stopped) ShowMessageBox(MSG_NOT_SAVE_FILE, MB_ICONINFORMATION);
     return;
   }
   TMessageForm Box(this);

@@ -53,7 +53,7 @@ bool TMainForm::OpenProject(const QString& FileName) {
   }
   {
     TWaitCursor Wait;
-    Error = QFileInfo(Path).isFile() ? FShow.LoadFromFile(Path) : MSG_FILE_NOT_FOUND;
+    Error = FShow.LoadFromFile(Path);  // names its own reason: missing, not a file, too large, damaged
   }
   const bool Ok = Error.isEmpty();
   if (Ok) {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 
@@ -29,7 +30,8 @@ void SetFirstPaneWidth(QSplitter* Splitter, int Width) {
   int Total = 0;
   for (int S : Sizes) Total += S;
   if (Total <= 0) Total = Splitter->width();
-  Splitter->setSizes({Width, std::max(0, Total - Width)});
+  Width = ClampPaneWidth(Width, Total);
+  Splitter->setSizes({Width, Total - Width});
 }
 }  // namespace
 
@@ -61,7 +63,8 @@ void TMainForm::LoadMainFormLayout() {
     if (HasW || HasH) {
       const int W = HasW ? R.ReadInteger(prefs::MainFormW) : width();
       const int H = HasH ? R.ReadInteger(prefs::MainFormH) : height();
-      resize(W, H);
+      const QScreen* Screen = screen();
+      resize(ClampWindowSize(QSize(W, H), minimumSize(), Screen ? Screen->availableGeometry() : QRect()));
     }
     if (!R.ValueExists(prefs::WindowState) || R.ReadInteger(prefs::WindowState) == 2)
       setWindowState(windowState() | Qt::WindowMaximized);
@@ -107,7 +110,7 @@ void TMainForm::LoadFavoriteFolders() {
     TRegistry R;
     if (!OpenKey(R)) return;
     const int N = R.ValueExists(prefs::Favorites) ? R.ReadInteger(prefs::Favorites) : 0;
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < std::min(N, kMaxFavoriteFolders); ++i) {
       const QString NameKey = prefs::FavoriteName + QString::number(i);
       const QString PathKey = prefs::FavoritePath + QString::number(i);
       const QString Name = R.ValueExists(NameKey) ? R.ReadString(NameKey) : QString();

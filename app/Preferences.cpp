@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/RegistrySettings.h"
@@ -41,6 +42,19 @@ bool UpdateCheckDue(const QDateTime& Last, const QDateTime& Now) {
   const int64_t Seconds = std::llabs(Last.secsTo(Now));
   return Seconds / 86400 > kUpdateDays;
 }
+
+QSize ClampWindowSize(QSize Stored, QSize Minimum, QRect Available) {
+  int W = std::max(Stored.width(), Minimum.width());
+  int H = std::max(Stored.height(), Minimum.height());
+  if (Available.isValid()) {
+    // A screen smaller than the window's minimum still gets the minimum: the window cannot be less.
+    W = std::min(W, std::max(Available.width(), Minimum.width()));
+    H = std::min(H, std::max(Available.height(), Minimum.height()));
+  }
+  return QSize(W, H);
+}
+
+int ClampPaneWidth(int Stored, int Total) { return std::clamp(Stored, 0, std::max(0, Total)); }
 
 bool IsResettableDataFolder(const QString& Folder) {
   const QString Path = ToInternalSeparators(Folder);

@@ -3,6 +3,8 @@
 // OpenProductKey), the rule of the automatic update check and the reset of everything stored.
 
 #include <QDateTime>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -40,6 +42,16 @@ inline const QString FormEffectsTime = QStringLiteral("FormEffectsTime");
 inline const QString ZoomFace = QStringLiteral("ZoomFace");
 inline const QString ZoomFaceCheck = QStringLiteral("ZoomFaceCheck");
 }  // namespace prefs
+
+// The most favourite folders read back: each is a menu item, so a list far longer is no list
+// anyone uses, and a stored count is never walked further than this.
+inline constexpr int kMaxFavoriteFolders = 1000;
+
+// The window's stored size brought into the screen: at least Minimum, at most the screen's
+// available area (when it has one); a stored size is never trusted to be sane.
+QSize ClampWindowSize(QSize Stored, QSize Minimum, QRect Available);
+// A splitter pane's stored width within 0 .. Total.
+int ClampPaneWidth(int Stored, int Total);
 
 // Set by a successful reset: from then on nothing of the preferences is written in this process.
 extern bool SettingsCleared;

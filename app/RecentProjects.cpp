@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "foundation/RegistrySettings.h"
 #include "platform/core/AppPaths.h"
 #include "platform/registry/Registry.h"
@@ -19,7 +21,9 @@ bool LoadRecentProjects() {
   TRegistry Reg;
   if (!OpenProductKey(Reg, RegistryProductName, MakerName)) return false;
   try {
-    const int Count = Reg.ValueExists(QStringLiteral("Projects")) ? Reg.ReadInteger(QStringLiteral("Projects")) : 0;
+    // Never more entries than the list keeps, whatever count is stored.
+    const int Stored = Reg.ValueExists(QStringLiteral("Projects")) ? Reg.ReadInteger(QStringLiteral("Projects")) : 0;
+    const int Count = std::min(Stored, kMaxRecentProjects);
     for (int i = 0; i < Count; ++i) {
       const QString Name = QStringLiteral("Project%1").arg(i);
       if (!Reg.ValueExists(Name)) continue;

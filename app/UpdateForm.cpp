@@ -8,9 +8,11 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 #include "foundation/FileUtils.h"
 #include "foundation/Localization.h"
@@ -35,10 +37,15 @@ double ParseVersionNumber(const QString& Text) {
   return Ok ? V : 0;
 }
 
-QStringList UpdateTextLines(const QString& Text) {
-  static const QRegularExpression Break(QStringLiteral("\r\n|\r|\n"));
-  QStringList Lines = Text.split(Break);
-  if (!Lines.isEmpty() && Lines.back().isEmpty()) Lines.removeLast();
+QStringList UpdateTextLines(const QString& Text, int MaxLines) {
+  QStringList Lines;
+  const qsizetype N = Text.size();
+  for (qsizetype From = 0; From < N && (MaxLines < 0 || Lines.size() < MaxLines);) {
+    qsizetype End = From;
+    while (End < N && Text[End] != u'\r' && Text[End] != u'\n') ++End;
+    Lines.append(Text.mid(From, End - From));
+    From = End + (End + 1 < N && Text[End] == u'\r' && Text[End + 1] == u'\n' ? 2 : 1);
+  }
   return Lines;
 }
 
@@ -48,7 +55,7 @@ TUpdateOutcome EvaluateUpdateText(const QString& Text, const QString& Err, const
     O.Tag = utFailed;
     return O;
   }
-  const QStringList Lines = UpdateTextLines(Text);
+  const QStringList Lines = UpdateTextLines(Text, 7);
   if (Lines.size() < 3 || ParseVersionNumber(Lines[0].trimmed()) <= ParseVersionNumber(OwnVersion)) {
     O.Tag = utLatest;
     return O;
@@ -73,11 +80,31 @@ void TUpdateCheck::Start(const QUrl& Url, int TimeoutMs) {
     FManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
   QNetworkRequest Request(Url);
   Request.setTransferTimeout(TimeoutMs);
+  FReceived.clear();
+  ++FRequest;
   FReply = FManager->get(Request);
+  connect(FReply, &QNetworkReply::readyRead, this, [this] { OnData(); });
   connect(FReply, &QNetworkReply::finished, this, [this] { OnReply(); });
 }
 
+// Takes what has come so far; past the bound the transfer is stopped at once rather than
+// held in memory to its end (an endless reply would never end).
+void TUpdateCheck::OnData() {
+  if (!FReply) return;
+  const qint64 Room = kMaxUpdateReply + 1 - FReceived.size();
+  if (Room > 0) FReceived += FReply->read(Room);
+  if (FReceived.size() > kMaxUpdateReply || FReply->bytesAvailable() > 0)
+    Fail(QStringLiteral("The reply is larger than %1 bytes").arg(kMaxUpdateReply));
+}
+
+void TUpdateCheck::Fail(const QString& Err) {
+  Cancel();
+  FReceived.clear();
+  if (Finished) Finished(QString(), Err);
+}
+
 void TUpdateCheck::Cancel() {
+  ++FRequest;  // a decoding thread still running is not heard
   if (!FReply) return;
   QNetworkReply* Reply = FReply;
   FReply = nullptr;
@@ -89,16 +116,29 @@ void TUpdateCheck::Cancel() {
 void TUpdateCheck::OnReply() {
   QNetworkReply* Reply = FReply;
   if (!Reply) return;
+  OnData();  // the last bytes, and the bound
+  if (!FReply) return;
   FReply = nullptr;
+  Reply->disconnect(this);
   Reply->deleteLater();
-  QString Text, Err;
   if (Reply->error() != QNetworkReply::NoError) {
-    Err = Reply->errorString();
+    QString Err = Reply->errorString();
     if (Err.isEmpty()) Err = QStringLiteral("network error %1").arg(int(Reply->error()));
-  } else {
-    Text = DecodeUtf16Bytes(Reply->readAll());
+    FReceived.clear();
+    if (Finished) Finished(QString(), Err);
+    return;
   }
-  if (Finished) Finished(Text, Err);
+  // Decoded on a thread of its own; the result comes back through the thread's end, which a
+  // check destroyed meanwhile (or one that started another request) never hears of.
+  auto Text = std::make_shared<QString>();
+  QThread* Worker = QThread::create([Bytes = std::move(FReceived), Text] { *Text = DecodeUtf16Bytes(Bytes); });
+  FReceived = QByteArray();
+  connect(Worker, &QThread::finished, Worker, &QObject::deleteLater);
+  connect(Worker, &QThread::finished, this, [this, Text, Request = FRequest] {
+    if (Request != FRequest || FReply) return;
+    if (Finished) Finished(*Text, QString());
+  });
+  Worker->start();
 }
 
 // TUpdateForm -----------------------------------------------------------------------------------

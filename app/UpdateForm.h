@@ -24,8 +24,12 @@ QString DecodeUtf16Bytes(const QByteArray& Received);
 // is not a number.
 double ParseVersionNumber(const QString& Text);
 // The text's lines, split at CR LF, a lone CR or a lone LF; a final line break ends the last
-// line rather than starting an empty one.
-QStringList UpdateTextLines(const QString& Text);
+// line rather than starting an empty one. At most MaxLines (-1: all) are cut off the front.
+QStringList UpdateTextLines(const QString& Text, int MaxLines = -1);
+
+// The largest reply read: seven lines of at most kMaxUpdateLine characters are a few KiB, so
+// a reply beyond 64 KiB is not the news text; reading stops there and the check fails.
+inline constexpr qint64 kMaxUpdateReply = 64 * 1024;
 
 // The window's Tag: no result yet, the check failed, no newer version, a newer version.
 enum TUpdateTag { utPending = 0, utFailed = 1, utLatest = 2, utNewer = 3 };
@@ -38,7 +42,8 @@ struct TUpdateOutcome {
 TUpdateOutcome EvaluateUpdateText(const QString& Text, const QString& Err, const QString& OwnVersion);
 
 // One request. Finished runs once, on the event loop, with the decoded text or the error; a
-// check that was cancelled or destroyed never calls it.
+// check that was cancelled or destroyed never calls it. The reply is bounded (kMaxUpdateReply)
+// and decoded on a thread of its own, never on the window's.
 class TUpdateCheck : public QObject {
  public:
   explicit TUpdateCheck(QObject* Parent = nullptr);
@@ -51,8 +56,12 @@ class TUpdateCheck : public QObject {
 
  private:
   void OnReply();
+  void OnData();
+  void Fail(const QString& Err);
   QNetworkAccessManager* FManager;
   QPointer<QNetworkReply> FReply;
+  QByteArray FReceived;
+  unsigned FRequest = 0;  // the request a decoding thread belongs to
 };
 
 class TUpdateForm : public QDialog {

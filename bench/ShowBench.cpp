@@ -143,6 +143,26 @@ void BM_LoadProject1000(benchmark::State& state) {
       });
 }
 
+// Reading stays linear in the slides: its ratio to the parse alone is the same at 2,000 and at
+// 32,000 slides (a reader that looks each slide up in the show grows with the square).
+void BM_LoadProjectSlides(benchmark::State& state) {
+  TSlideShow show;
+  FillProject(show, int(state.range(0)));
+  for (int i = 0; i < show.CountSlides(); ++i) show.Slides[size_t(i)]->SetEffectIndex(1 + i % 44);  // as users mix them
+  QString text;
+  show.SaveToText(text, QString(), smxFileProject);
+  show.NewProject();
+  TSlideShow loaded;
+  Compare(
+      state, [&] { loaded.LoadFromText(text, QString(), smxFileProject); },
+      [&] {
+        TSimploXML doc;
+        doc.LoadFromString(text);
+        benchmark::DoNotOptimize(doc.Root());
+      });
+  state.counters["text_MiB"] = double(text.size()) * 2 / (1 << 20);
+}
+
 void BM_CopyPaste100(benchmark::State& state) {
   TSlideShow show;
   FillProject(show, 100);
@@ -169,6 +189,7 @@ void BM_CopyPaste100(benchmark::State& state) {
 
 BENCHMARK(BM_SaveProject1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadProject1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadProjectSlides)->Arg(2000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CopyPaste100)->Unit(benchmark::kMillisecond);
 
 namespace {

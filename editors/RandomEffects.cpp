@@ -9,6 +9,7 @@
 #include "foundation/Texts.h"
 #include "foundation/Xml.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/BoundedRead.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
@@ -21,14 +22,13 @@ TRandomEffectsResult ApplyRandomEffects(TSlideShow& Show, const QString& Presets
                                         const std::function<int(int)>& Random) {
   TSimploXML Xml;
   if (QFileInfo(PresetsFile).isFile()) {
-    QFile File(PresetsFile);
-    if (!File.open(QIODevice::ReadOnly)) return TRandomEffectsResult::Unreadable;
+    const TBoundedRead Read = ReadRegularFile(PresetsFile, kSmallXmlFileLimit);
+    if (Read.Result != TReadResult::Ok) return TRandomEffectsResult::Unreadable;
     try {
-      Xml.LoadFromString(DecodeText(File.readAll()));
+      Xml.LoadFromString(DecodeText(Read.Bytes));
     } catch (const std::exception&) {
       return TRandomEffectsResult::Unreadable;
     }
-    if (File.error() != QFileDevice::NoError) return TRandomEffectsResult::Unreadable;
   }
   const TElementDocXML* Root = Xml.Root();
   if (!Root || Root->Name() != QStringLiteral("EffectsTemplates")) {

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <QVariant>
+
+#include <cerrno>
 
 #include <stdio.h>
 
@@ -98,6 +101,8 @@ void TExeBuilder::ArchiveProgress(TFileArchive* Sender) {
 
 void TExeBuilder::CollectProjectFiles() {
   FFiles.clear();
+  FMissing.clear();
+  FMissingSeen.clear();
   QString text;
   FShow->SaveToText(text, QString(), smxFileProject);
   if (text.size() <= 40) return;
@@ -108,7 +113,15 @@ void TExeBuilder::CollectProjectFiles() {
 
 void TExeBuilder::CollectElementFiles(TElementDocXML* Root) {
   VisitFileReferences(Root, [this](const QString& tag, QString& name) {
-    if (name.isEmpty() || !QFileInfo(name).isFile()) return;
+    if (name.isEmpty()) return;
+    if (!QFileInfo(name).isFile()) {
+      // The user's files only: the program's own (transition masks, frames) are its install's.
+      if (!name.startsWith(ProgramFolder()) && !FMissingSeen.contains(name)) {
+        FMissingSeen.insert(name);
+        FMissing.append(name);
+      }
+      return;
+    }
     FFiles.append(name);
     // A theme frame reads its settings from a file beside its picture, named by rule only.
     const QString ini = tag == QLatin1String("ThemeName") ? ThemeIniFileName(name) : QString();
@@ -129,8 +142,22 @@ bool TExeBuilder::BuildExe(const QString& BlankFile, const TSlideShow* Show, con
   }
   if (FShow->CountSlides() == 0) return false;
 
-  TProgressScope progress(FProgress, FMainForm);
+  FStoppedByUser = false;
   CollectProjectFiles();
+  if (!FMissing.isEmpty()) {
+    // A long list is cut: the box must fit on the screen.
+    constexpr int kListed = 20;
+    QStringList listed = FMissing.mid(0, kListed);
+    if (FMissing.size() > kListed) listed.append(QStringLiteral("... (%1)").arg(FMissing.size()));
+    const QString question =
+        QString(MSG_MISSING_MEDIA).replace(QStringLiteral("%s"), listed.join(QStringLiteral("\r\n")));
+    if (ShowMessageBox(question, MB_YESNO | MB_ICONWARNING) != IDYES) {
+      FStoppedByUser = true;
+      return false;
+    }
+  }
+
+  TProgressScope progress(FProgress, FMainForm);
 
   // The process's private folder: nobody else can create or swap a file there.
   FShowFile = GetUniqueFileName(GetTempFolder(), QStringLiteral("SlideShow"), QStringLiteral(".vnp"));
@@ -147,6 +174,9 @@ bool TExeBuilder::BuildExe(const QString& BlankFile, const TSlideShow* Show, con
 
   bool result = false;
   QString workFile;
+  // The work file is ours once created: it goes after any failure but a failed final rename,
+  // which leaves the finished show in it (its name is in the message then).
+  bool created = false, keepWork = false;
   try {
     // Created exclusively, so that a second build in the same folder takes the next name.
     const QString folder = ExtractParentPath(QFileInfo(FileName).absoluteFilePath());
@@ -156,15 +186,18 @@ bool TExeBuilder::BuildExe(const QString& BlankFile, const TSlideShow* Show, con
       work.setFileName(workFile);
       if (work.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
       if (PathEntryExists(workFile)) continue;
-      throw TExeFileError{QStringLiteral("EFCreateError"), workFile + ": " + work.errorString()};
+      throw TExeFileError{QStringLiteral("EFCreateError"),
+                          workFile + ": " + WriteFailureText(errno, work.errorString())};
     }
     if (!work.isOpen()) throw TExeFileError{QStringLiteral("EFCreateError"), workFile};
+    created = true;
     QFile stub(BlankFile);
     if (!stub.open(QIODevice::ReadOnly))
       throw TExeFileError{QStringLiteral("EFOpenError"), BlankFile + ": " + stub.errorString()};
     const QByteArray stubBytes = stub.readAll();
-    if (work.write(stubBytes) != stubBytes.size())
-      throw TExeFileError{QStringLiteral("EWriteError"), workFile + ": " + work.errorString()};
+    errno = 0;
+    if (work.write(stubBytes) != stubBytes.size() || !work.flush())
+      throw TExeFileError{QStringLiteral("EWriteError"), FileName + ": " + WriteFailureText(errno, work.errorString())};
     work.close();
 
     // The icon goes onto the stub's copy before the archive makes the file long.
@@ -185,7 +218,13 @@ bool TExeBuilder::BuildExe(const QString& BlankFile, const TSlideShow* Show, con
     if (opened) {
       work.seek(work.size());
       result = FArchive->SaveToStream(&work);
-      if (!work.flush()) throw TExeFileError{QStringLiteral("EWriteError"), workFile + ": " + work.errorString()};
+      if (!result && FArchive->WriteFailed())
+        throw TExeFileError{QStringLiteral("EWriteError"),
+                            FileName + ": " + WriteFailureText(FArchive->WriteErrno(), work.errorString())};
+      errno = 0;
+      if (!work.flush())
+        throw TExeFileError{QStringLiteral("EWriteError"),
+                            FileName + ": " + WriteFailureText(errno, work.errorString())};
       work.close();
     }
 
@@ -199,13 +238,17 @@ bool TExeBuilder::BuildExe(const QString& BlankFile, const TSlideShow* Show, con
         moved = FOps.Rename(workFile, FileName);
         if (!moved) FOps.Sleep(kRetryPauseMs);
       }
-      if (!moved) throw TExeFileError{QStringLiteral("EInOutError"), workFile};
+      if (!moved) {
+        keepWork = true;
+        throw TExeFileError{QStringLiteral("EInOutError"), workFile};
+      }
     } else if (!FOps.Remove(workFile)) {
+      keepWork = true;  // named in the message: the user may remove it
       throw TExeFileError{QStringLiteral("EInOutError"), workFile};
     }
   } catch (const TExeFileError& e) {
-    // The work file stays where it is; its name is in the message.
     result = false;
+    if (created && !keepWork) FOps.Remove(workFile);
     ShowInformation(MSG_NOT_SAVE_FILE + "\r\n" + e.ClassName + ": " + e.Message);
   }
 

@@ -3,6 +3,7 @@
 // appended-file archive of the project copy, the slide loader, the language file and every
 // media file the project names.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,11 +44,17 @@ class TExeBuilder {
   TExeBuilder& operator=(const TExeBuilder&) = delete;
 
   // True only when the executable was written completely and stands under FileName (mode
-  // 0755). On any failure an existing FileName is left as it was.
+  // 0755). On any failure an existing FileName is left as it was. Files the project names
+  // that are missing are listed once, before anything is written, with the question whether
+  // to build without them; No ends the build (false, StoppedByUser).
   bool BuildExe(const QString& BlankFile, const TSlideShow* Show, const QString& FileName);
+  // The last build ended on the user's answer, with nothing to report.
+  bool StoppedByUser() const { return FStoppedByUser; }
 
   void SetFileOps(TExeFileOps Ops) { FOps = std::move(Ops); }
   const QStringList& Files() const { return FFiles; }
+  // The files the project names that do not exist, each once, in the order first named.
+  const QStringList& MissingFiles() const { return FMissing; }
   const TFileArchive& Archive() const { return *FArchive; }
 
  private:
@@ -59,6 +66,9 @@ class TExeBuilder {
   std::unique_ptr<TFileArchive> FArchive;
   QString FShowFile;
   QStringList FFiles;
+  QStringList FMissing;
+  QSet<QString> FMissingSeen;
+  bool FStoppedByUser = false;
   IProgress* FProgress;
   QObject* FMainForm;
   TExeFileOps FOps;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "platform/core/BoundedRead.h"
+
 namespace {
 
 uint32_t ReadLE(const uint8_t* p, int bytes) {
@@ -28,12 +30,14 @@ bool ReplaceExeMainIcon(const QString& ExeFile, const QString& IconFile) {
 
 bool ReplaceExeIcon(const QString& ExeFile, const QString& IconFile, QString& ErrorText) {
   ErrorText.clear();
-  QFile f(IconFile);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxIconFileSize) {
-    ErrorText = f.isOpen() ? QStringLiteral("Icon file is too large") : QStringLiteral("Icon file is invalid");
+  // Read only as a regular file of bounded size: a name of a device or a pipe is no icon.
+  const TBoundedRead read = ReadRegularFile(IconFile, kMaxIconFileSize);
+  if (read.Result != TReadResult::Ok) {
+    ErrorText = read.Result == TReadResult::TooLarge ? QStringLiteral("Icon file is too large")
+                                                     : QStringLiteral("Icon file is invalid");
     return false;
   }
-  const QByteArray data = f.readAll();
+  const QByteArray& data = read.Bytes;
   if (!IsValidIconFile(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()))) {
     ErrorText = QStringLiteral("Icon file is invalid");
     return false;

@@ -10,7 +10,13 @@ namespace {
 const QString kLt = QStringLiteral("&#60;");
 const QString kGt = QStringLiteral("&#62;");
 
-void Walk(TElementDocXML* P, const TElementDocXML* G, bool InsideEffects, const TFileReferenceVisitor& Visit) {
+// Files are named a few levels down (project, slide, object, effects); a document nested far
+// deeper comes from no writer of ours, and a walk into it would spend the stack.
+constexpr int kMaxDepth = 64;
+
+void Walk(TElementDocXML* P, const TElementDocXML* G, bool InsideEffects, const TFileReferenceVisitor& Visit,
+          int Depth = 0) {
+  if (Depth >= kMaxDepth) return;
   for (const auto& child : P->Elements()) {
     TElementDocXML* C = child.get();
     if (IsFileReferenceTag(C->Name(), InsideEffects)) {
@@ -24,11 +30,14 @@ void Walk(TElementDocXML* P, const TElementDocXML* G, bool InsideEffects, const 
       TSimploXML doc;
       if (doc.LoadFromString(inner) && doc.Root()) {
         bool changed = false;
-        Walk(doc.Root(), nullptr, true, [&](const QString& tag, QString& text) {
-          const QString before = text;
-          Visit(tag, text);
-          changed = changed || text != before;
-        });
+        Walk(
+            doc.Root(), nullptr, true,
+            [&](const QString& tag, QString& text) {
+              const QString before = text;
+              Visit(tag, text);
+              changed = changed || text != before;
+            },
+            Depth + 1);
         if (changed) {
           QString written = doc.AsString();
           written.replace(QStringLiteral("<"), kLt).replace(QStringLiteral(">"), kGt);
@@ -36,7 +45,7 @@ void Walk(TElementDocXML* P, const TElementDocXML* G, bool InsideEffects, const 
         }
       }
     }
-    Walk(C, P, InsideEffects, Visit);
+    Walk(C, P, InsideEffects, Visit, Depth + 1);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/Helpers.h"
 #include "foundation/Localization.h"
 #include "foundation/Texts.h"
+#include "platform/core/BoundedRead.h"
 #include "platform/ui/UiService.h"
 
 bool WriteDataTree(const QString& From, const QString& To, QString& Error) {
@@ -52,9 +53,9 @@ bool AskShowPassword(const QString& Password, const QString& Caption) {
 
 QString ShowWindowIconFile(const QString& IconFile, const QString& BuiltIn) {
   if (IconFile.isEmpty()) return BuiltIn;
-  QFile f(IconFile);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxIconFileSize) return BuiltIn;
-  const QByteArray bytes = f.readAll();
-  return IsValidIconFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())) ? IconFile
-                                                                                                    : BuiltIn;
+  const TBoundedRead read = ReadRegularFile(IconFile, kMaxIconFileSize);
+  return read.Result == TReadResult::Ok &&
+                 IsValidIconFile(reinterpret_cast<const uint8_t*>(read.Bytes.constData()), size_t(read.Bytes.size()))
+             ? IconFile
+             : BuiltIn;
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include "export/ProjectFiles.h"
 #include "foundation/FileArchive.h"
@@ -10,25 +11,37 @@
 
 namespace {
 
-bool EqualsIgnoringAsciiCase(const QString& a, const QString& b) {
-  if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    const char16_t x = a[i].unicode(), y = b[i].unicode();
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    if (lower(x) != lower(y)) return false;
-  }
-  return true;
+QString FoldAscii(const QString& Name) {
+  QString folded = Name;
+  for (QChar& c : folded)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+  return folded;
 }
+
+// The copies by stored name, exact and ignoring the case of A to Z (the first of a name
+// wins): a project may name every one of many thousand members.
+class TCopyIndex {
+ public:
+  explicit TCopyIndex(const TUnpackedShow& Show) : FShow(Show) {
+    for (qsizetype i = 0; i < Show.Names.size() && i < Show.Paths.size(); ++i) {
+      if (!FExact.contains(Show.Names[i])) FExact.insert(Show.Names[i], i);
+      if (!FFolded.contains(FoldAscii(Show.Names[i]))) FFolded.insert(FoldAscii(Show.Names[i]), i);
+    }
+  }
+  QString PathOf(const QString& Name) const {
+    if (const auto i = FExact.constFind(Name); i != FExact.cend()) return FShow.Paths[*i];
+    if (const auto i = FFolded.constFind(FoldAscii(Name)); i != FFolded.cend()) return FShow.Paths[*i];
+    return {};
+  }
+
+ private:
+  const TUnpackedShow& FShow;
+  QHash<QString, qsizetype> FExact, FFolded;
+};
 
 }  // namespace
 
-QString TUnpackedShow::PathOf(const QString& Name) const {
-  const qsizetype exact = Names.indexOf(Name);
-  if (exact >= 0) return Paths[exact];
-  for (qsizetype i = 0; i < Names.size(); ++i)
-    if (EqualsIgnoringAsciiCase(Names[i], Name)) return Paths[i];
-  return {};
-}
+QString TUnpackedShow::PathOf(const QString& Name) const { return TCopyIndex(*this).PathOf(Name); }
 
 QString MemberExtractPath(const QString& Name) {
   if (Name.contains(QChar(0))) return {};
@@ -69,7 +82,7 @@ bool UnpackShow(QIODevice* Stream, const QString& Folder, TUnpackedShow& Show, Q
     // Our own fresh folder: mkpath only makes folders we own, and NewOnly never follows or
     // replaces an entry that is already there.
     if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        !archive.GetFileToStream(name, &out) || !out.flush()) {
+        !archive.GetMemberToStream(int(i), &out) || !out.flush()) {
       Error = QStringLiteral("Cannot unpack ") + name + QStringLiteral(": ") + out.errorString();
       return false;
     }
@@ -91,9 +104,10 @@ bool UnpackShow(QIODevice* Stream, const QString& Folder, TUnpackedShow& Show, Q
 bool MapProjectFiles(const TUnpackedShow& Show) {
   TSimploXML doc;
   if (!doc.LoadFromFile(Show.ProjectFile) || !doc.Root()) return false;
+  const TCopyIndex copies(Show);
   VisitFileReferences(doc.Root(), [&](const QString&, QString& text) {
     if (text.isEmpty()) return;
-    const QString copy = Show.PathOf(text);
+    const QString copy = copies.PathOf(text);
     if (!copy.isEmpty()) text = copy;
   });
   return doc.SaveAsFile(Show.ProjectFile);

@@ -10,6 +10,7 @@
 
 #include "foundation/Helpers.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/BoundedRead.h"
 #include "platform/core/TextCodec.h"
 
 TTempManager TempManager;
@@ -21,11 +22,6 @@ QString Normalized(const QString& path) { return QDir::cleanPath(ToInternalSepar
 
 // A relative folder as the callers pass it: "/" separators, ending with "/" unless empty.
 QString RelFolder(const QString& folder) { return WithTrailingSlash(ToInternalSeparators(folder)); }
-
-bool IsRegularFile(const QString& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), ec);
-}
 
 // True (and the folder remembered) unless Folder is already being walked: a link back to a
 // parent folder must not make the walk endless.
@@ -97,9 +93,10 @@ void TAppDataManager::UpdateAppDirectory() {
   DeletingFiles.clear();
   const QString listName = AppDirectory + kDelListName;
   if (!ForceFolders(AppDirectory) || !IsRegularFile(listName)) return;
-  QFile f(listName);
-  if (!f.open(QIODevice::ReadOnly)) return;
-  const QString text = DecodeText(f.readAll());  // old lists are ANSI, ours UTF-8 with a mark
+  // A list of leftover file names to delete: 16 MiB is far more than one session leaves.
+  const TBoundedRead list = ReadRegularFile(listName, int64_t(16) << 20);
+  if (list.Result != TReadResult::Ok) return;
+  const QString text = DecodeText(list.Bytes);  // old lists are ANSI, ours UTF-8 with a mark
   for (QString line : text.split(QLatin1Char('\n'))) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (!line.isEmpty()) DeletingFiles.append(line);

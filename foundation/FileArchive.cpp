@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 std::unique_ptr<TFileArchive> FileArchive;
@@ -23,26 +24,46 @@ void TFileArchive::AddFile(const QString& FileName) {
   // Members are found again by the names they were added under, so a repeat is a repeat of
   // the name. The file system is case-sensitive: names differing only in letter case are two
   // files and two members (each is found by its own name first).
-  if (FFiles.contains(FileName) || !QFileInfo(FileName).isFile()) return;
+  if (FExact.contains(FileName) || !QFileInfo(FileName).isFile()) return;
   FFiles.append(FileName);
   FPositions.push_back({});
+  IndexName(int(FFiles.size() - 1));
 }
 
 void TFileArchive::Clear() {
   FFiles.clear();
   FPositions.clear();
+  FExact.clear();
+  FFolded.clear();
+}
+
+namespace {
+
+QString FoldAscii(const QString& Name) {
+  QString folded = Name;
+  for (QChar& c : folded)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+  return folded;
+}
+
+}  // namespace
+
+void TFileArchive::IndexName(int Index) {
+  const QString& name = FFiles[Index];
+  if (!FExact.contains(name)) FExact.insert(name, Index);
+  if (!FFolded.contains(FoldAscii(name))) FFolded.insert(FoldAscii(name), Index);
 }
 
 int TFileArchive::IndexOfFile(const QString& FileName) const {
-  const qsizetype exact = FFiles.indexOf(FileName);
-  if (exact >= 0) return int(exact);
-  for (qsizetype i = 0; i < FFiles.size(); ++i)
-    if (SameTextAscii(FFiles[i], FileName)) return int(i);
+  if (const auto exact = FExact.constFind(FileName); exact != FExact.cend()) return *exact;
+  if (const auto folded = FFolded.constFind(FoldAscii(FileName)); folded != FFolded.cend()) return *folded;
   return -1;
 }
 
 bool TFileArchive::SaveToStream(QIODevice* Stream) {
   FAbort = false;
+  FWriteFailed = false;
+  FWriteErrno = 0;
   if (!Stream) return false;
   FProgress = 0;
   const qsizetype n = FFiles.size();
@@ -53,14 +74,21 @@ bool TFileArchive::SaveToStream(QIODevice* Stream) {
     // The source is opened by its name exactly as given; an unreadable one is an empty member.
     QFile source(FFiles[i]);
     if (source.open(QIODevice::ReadOnly)) {
+      errno = 0;
       CopyStreamBytes(source, *Stream, -1, &writeFailed);
+      if (writeFailed && FWriteErrno == 0) FWriteErrno = errno;
       pos.PositionEnd = Stream->pos();
     }
     FProgress = Round(double(i) / double(n) * 100.0);
     if (OnProgress) OnProgress(this);
-    if (FAbort) break;
+    if (FAbort || writeFailed) break;
   }
+  // A failed write ends the archive at once: a full disk gives nothing more.
   if (FAbort) return false;
+  if (writeFailed) {
+    FWriteFailed = true;
+    return false;
+  }
   const int64_t directory = Stream->pos();
   bool ok = !writeFailed && Stream->write(reinterpret_cast<const char*>(kFileArchiveSignature), 4) == 4;
   for (qsizetype i = 0; ok && i < n; ++i) {
@@ -70,6 +98,10 @@ bool TFileArchive::SaveToStream(QIODevice* Stream) {
   }
   ok = ok && WriteStreamInt64(*Stream, directory);
   if (auto* file = qobject_cast<QFileDevice*>(Stream)) ok = file->flush() && ok;
+  if (!ok) {
+    FWriteFailed = true;
+    if (FWriteErrno == 0) FWriteErrno = errno;
+  }
   return ok;
 }
 
@@ -96,7 +128,24 @@ bool TFileArchive::LoadDirectory(QIODevice* Stream) {
     FFiles.append(name);
     FPositions.push_back(pos);
   }
-  return Stream->pos() == trailer;
+  if (Stream->pos() != trailer) return false;
+  // Bodies one after another: in order of their starts, each begins at or after the end of
+  // the one before. So members claiming the same bytes many times over cannot unpack to far
+  // more than the archive holds.
+  std::vector<int> order(FPositions.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  std::sort(order.begin(), order.end(), [this](int a, int b) {
+    const TPosition64 &x = FPositions[size_t(a)], &y = FPositions[size_t(b)];
+    return x.PositionBegin != y.PositionBegin ? x.PositionBegin < y.PositionBegin : x.PositionEnd < y.PositionEnd;
+  });
+  int64_t end = 0;
+  for (const int i : order) {
+    const TPosition64& pos = FPositions[size_t(i)];
+    if (pos.PositionBegin < end) return false;
+    end = pos.PositionEnd;
+  }
+  for (int i = 0; i < int(FFiles.size()); ++i) IndexName(i);
+  return true;
 }
 
 bool TFileArchive::LoadFromStream(QIODevice* Stream) {
@@ -131,8 +180,11 @@ bool TFileArchive::LoadFromFile(const QString& FileName) {
 }
 
 bool TFileArchive::GetFileToStream(const QString& FileName, QIODevice* Dst) {
-  const int i = IndexOfFile(FileName);
-  if (i < 0 || !FStream || !Dst) return false;
+  return GetMemberToStream(IndexOfFile(FileName), Dst);
+}
+
+bool TFileArchive::GetMemberToStream(int i, QIODevice* Dst) {
+  if (i < 0 || i >= int(FPositions.size()) || !FStream || !Dst) return false;
   const TPosition64 pos = FPositions[size_t(i)];
   const qint64 size = FStream->size();
   if (pos.PositionBegin >= size || pos.PositionEnd >= size || pos.PositionBegin > pos.PositionEnd) return false;

@@ -10,8 +10,14 @@
 //   trailer: D (int64), the last 8 bytes.
 //
 // Member names are the source paths as given. Source files are opened by exactly that name;
-// look-ups by name try the exact name first, then the name ignoring the case of A to Z.
+// look-ups by name try the exact name first, then the name ignoring the case of A to Z (the
+// first member of a name wins), in constant time.
+//
+// A directory read from a stream is refused when a body lies outside the bodies' area (from
+// the stream's start to the directory) or overlaps another: the writer puts the bodies one
+// after another, so their total never exceeds the archive's own size.
 
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -51,6 +57,10 @@ class TFileArchive {
   bool SaveToStream(QIODevice* Stream);
   // Asks a running SaveToStream to stop after the member being written.
   void AbortSaving() { FAbort = true; }
+  // The last SaveToStream failed on a write (not on an abort); WriteErrno is the system's
+  // reason of the first failed write (0 when unknown).
+  bool WriteFailed() const { return FWriteFailed; }
+  int WriteErrno() const { return FWriteErrno; }
   // Reads the directory of an archive that ends the stream. The stream stays the caller's
   // and must outlive the archive's use of it. Refuses a bad signature, counts or positions.
   bool LoadFromStream(QIODevice* Stream);
@@ -60,18 +70,25 @@ class TFileArchive {
   bool LoadFromFile(const QString& FileName);
   // Copies one member's bytes into Dst (positioned at 0 before and after).
   bool GetFileToStream(const QString& FileName, QIODevice* Dst);
+  // The same for the member at Index (names may repeat in a crafted directory).
+  bool GetMemberToStream(int Index, QIODevice* Dst);
 
   // The member index for a name (exact, else ignoring case A to Z), or -1.
   int IndexOfFile(const QString& FileName) const;
 
  private:
   bool LoadDirectory(QIODevice* Stream);
+  void IndexName(int Index);
 
   bool FAbort = false;
+  bool FWriteFailed = false;
+  int FWriteErrno = 0;
   QIODevice* FStream = nullptr;
   std::unique_ptr<QIODevice> FOwnedStream;
   QStringList FFiles;
   TPosition64DynArray FPositions;
+  QHash<QString, int> FExact;   // name -> first member of that name
+  QHash<QString, int> FFolded;  // name with A to Z lowered -> first such member
   int FProgress = 0;
 };
 

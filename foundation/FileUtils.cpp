@@ -6,6 +6,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -332,4 +334,39 @@ int OpenURL(const QString& target) {
   // The system's web browser as the second try, given the target as one argument.
   if (UiService().StartProgram(QStringLiteral("x-www-browser"), QStringList{target}, QString())) return kShellOk;
   return kShellFileNotFound;
+}
+
+QString ReadFailureText(const TBoundedRead& Read) {
+  switch (Read.Result) {
+    case TReadResult::Ok:
+      return QString();
+    case TReadResult::NotFound:
+      return MSG_FILE_NOT_FOUND;
+    case TReadResult::NotRegular:
+      return MSG_NOT_REGULAR_FILE;
+    case TReadResult::TooLarge:
+      return MSG_FILE_TOO_LARGE;
+    case TReadResult::NoMemory:
+      return MSG_OUT_OF_MEMORY;
+    case TReadResult::Unreadable:
+      break;
+  }
+  return MSG_ERROR_READ + "\r\n" + QString::fromLocal8Bit(std::strerror(Read.Errno));
+}
+
+QString WriteFailureText(int Errno, const QString& Fallback) {
+  switch (Errno) {
+    case 0:
+      return Fallback;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return MSG_NO_SPACE_LEFT;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return MSG_NO_WRITE_ACCESS;
+    default:
+      return QString::fromLocal8Bit(std::strerror(Errno));
+  }
 }

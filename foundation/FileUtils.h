@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/core/BoundedRead.h"
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
 
@@ -104,3 +105,12 @@ int IndexOfText(const QString& s, const QStringList* list);
 // web browser with Target as its argument. The result is the code of the last request (above
 // 32 = success, as ShellOpen's).
 int OpenURL(const QString& target);
+
+// Why a file could not be read, for a message: MSG_FILE_NOT_FOUND, MSG_NOT_REGULAR_FILE,
+// MSG_FILE_TOO_LARGE, MSG_OUT_OF_MEMORY or MSG_ERROR_READ with the system's reason; empty when
+// it was read.
+QString ReadFailureText(const TBoundedRead& Read);
+// Why writing failed, from the system's error number: MSG_NO_SPACE_LEFT (disk or quota full,
+// file size limit), MSG_NO_WRITE_ACCESS (no permission, read-only file system), else the
+// system's own text; Fallback when there is no error number.
+QString WriteFailureText(int Errno, const QString& Fallback);

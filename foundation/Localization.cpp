@@ -1,5 +1,7 @@
 #include "foundation/Localization.h"
 
+#include "platform/core/BoundedRead.h"
+
 #include <QPointer>
 
 #include <QFile>
@@ -34,11 +36,12 @@ std::unique_ptr<TLanguageIni> TLanguageIni::FromText(const QString& text) {
 std::unique_ptr<TLanguageIni> TLanguageIni::FromBytes(const QByteArray& bytes) { return FromText(DecodeText(bytes)); }
 
 std::unique_ptr<TLanguageIni> TLanguageIni::FromFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return nullptr;
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) return nullptr;
-  return FromBytes(bytes);
+  // Language files are about 90 KiB and a frame's settings a few lines: 4 MiB is far above
+  // either, and keeps a name pointing at a device or a pipe from being read at all.
+  constexpr int64_t kIniFileLimit = 4 << 20;
+  const TBoundedRead read = ReadRegularFile(path, kIniFileLimit);
+  if (read.Result != TReadResult::Ok) return nullptr;
+  return FromBytes(read.Bytes);
 }
 
 void TLanguageIni::Parse(const QString& text) {

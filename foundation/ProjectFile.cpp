@@ -3,6 +3,7 @@
 #include "foundation/AppData.h"
 #include "foundation/Helpers.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/BoundedRead.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -133,7 +134,8 @@ bool CopyStreamBytes(QIODevice& Src, QIODevice& Dst, int64_t Count, bool* WriteF
 void WriteEmbeddedFile(QIODevice& Stream, const QString& FileName) {
   QByteArray body;
   QFile file(FileName);
-  if (file.open(QIODevice::ReadOnly)) {
+  // A pipe or a device is no file to embed: opening it could wait, reading it never end.
+  if (!IsSpecialFile(FileName) && file.open(QIODevice::ReadOnly)) {
     body = file.readAll();
     if (file.error() != QFileDevice::NoError) body.clear();
   }
@@ -339,6 +341,8 @@ bool TProjectFile::OpenFile(bool ReadOnly, QString* Error) {
     return false;
   };
   if (ReadOnly) {
+    // A pipe or a device would keep the open (or the read) from ever ending.
+    if (IsSpecialFile(FFileName)) return fail(QStringLiteral("Not a regular file"));
     if (!file->open(QIODevice::ReadOnly)) return fail(file->errorString());
     const qint64 size = file->size();
     int64_t offset = -1;

@@ -173,7 +173,15 @@
   X("Player", PLAYER_PASSWORD_WRONG, "Неверный пароль.")                                                                                                                                                          \
   X("Notices", MSG_NO_SOUND_OUTPUT,                                                                                                                                                                               \
     "Вывод звука недоступен: музыку сейчас нельзя прослушать. Она остаётся в проекте и попадёт в видео.")                                                                                                         \
-  X("Notices", MSG_CAPTION_CLIPPED, "Надпись слишком длинная и показана не целиком.")
+  X("Notices", MSG_CAPTION_CLIPPED, "Надпись слишком длинная и показана не целиком.")                                                                                                                             \
+  X("Files", MSG_PROJECT_DAMAGED, "Файл проекта повреждён: документ обрывается, не дойдя до конца. Проект не открыт.")                                                                                            \
+  X("Files", MSG_FILE_TOO_LARGE, "Файл слишком большой, чтобы его открыть.")                                                                                                                                      \
+  X("Files", MSG_NOT_REGULAR_FILE, "Это не обычный файл (папка, устройство или канал).")                                                                                                                          \
+  X("Files", MSG_OUT_OF_MEMORY, "Недостаточно памяти, чтобы открыть файл.")                                                                                                                                       \
+  X("Files", MSG_NO_SPACE_LEFT, "На диске нет свободного места.")                                                                                                                                                 \
+  X("Files", MSG_NO_WRITE_ACCESS, "Нет прав на запись в эту папку или файл.")                                                                                                                                     \
+  X("Files", MSG_MISSING_MEDIA,                                                                                                                                                                                   \
+    "Эти файлы проекта не найдены, в слайд-шоу их не будет:\r\n%s\r\nПродолжить создание слайд-шоу?")
 
 #define VARNETT_DEFINE_TEXT(section, name, builtIn) QString name;
 #define VARNETT_DEFINE_TEXT_K(section, name, key, builtIn) QString name;
@@ -183,7 +191,7 @@ namespace {
 #define VARNETT_TEXT_ROW(section, name, builtIn) {u"" section, u"" #name, u"" builtIn, &name},
 #define VARNETT_TEXT_ROW_K(section, name, key, builtIn) {u"" section, u"" key, u"" builtIn, &name},
 constinit const TTextEntry kInterfaceTexts[] = {VARNETT_INTERFACE_TEXTS(VARNETT_TEXT_ROW, VARNETT_TEXT_ROW_K)};
-static_assert(std::size(kInterfaceTexts) == 152);
+static_assert(std::size(kInterfaceTexts) == 159);
 }  // namespace
 
 std::span<const TTextEntry> InterfaceTextTable() { return kInterfaceTexts; }

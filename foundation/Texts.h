@@ -22,7 +22,7 @@ struct TTextEntry {
   QString* Text;
 };
 
-// All 152 texts in the order they are loaded.
+// All 159 texts in the order they are loaded.
 std::span<const TTextEntry> InterfaceTextTable();
 // The built-in text of a text of the table (its Russian default, whatever language is loaded);
 // an empty string for a string that is not one of the table's.
@@ -91,6 +91,9 @@ extern QString PLAYER_PASSWORD_PROMPT, PLAYER_PASSWORD_WRONG;
 
 // "Notices": the sound output that does not open (said once); a caption drawn only in part
 extern QString MSG_NO_SOUND_OUTPUT, MSG_CAPTION_CLIPPED;
+// "Files": why a file could not be read or written; MSG_MISSING_MEDIA lists missing files (%s)
+extern QString MSG_PROJECT_DAMAGED, MSG_FILE_TOO_LARGE, MSG_NOT_REGULAR_FILE, MSG_OUT_OF_MEMORY, MSG_NO_SPACE_LEFT,
+    MSG_NO_WRITE_ACCESS, MSG_MISSING_MEDIA;
 
 // Product strings -----------------------------------------------------------------------------
 

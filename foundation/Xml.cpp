@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtils.h"
 
+#include "platform/core/BoundedRead.h"
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
@@ -815,6 +816,7 @@ TSimploXML::~TSimploXML() { Clear(); }
 
 // The elements first, then the arena that holds the storage of the ones the reader made.
 void TSimploXML::Clear() {
+  FComplete = false;
   if (FArena) FArena->DestroyAll(*FDoc);
   FDoc->Clear();
   FArena.reset();
@@ -924,32 +926,20 @@ bool TSimploXML::SaveAsFile(const QString& FileName) const {
   }
 }
 
-bool TSimploXML::LoadFromFile(const QString& FileName) {
-  QFile file(FileName);
-  if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+bool TSimploXML::LoadFromFile(const QString& FileName, int64_t MaxBytes) {
+  TBoundedRead read = ReadRegularFile(FileName, MaxBytes);
+  if (read.Result != TReadResult::Ok) {
     Fail();
     return false;
   }
-  QByteArray bytes;
-  try {
-    bytes = file.readAll();
-  } catch (const std::bad_alloc&) {
-    Fail();
-    return false;
-  }
-  if (file.error() != QFileDevice::NoError) {
-    Fail();
-    return false;
-  }
-  file.close();
   QString text;
   try {
-    text = NormalizeLineBreaks(DecodeText(bytes));
+    text = NormalizeLineBreaks(DecodeText(read.Bytes));
   } catch (const std::bad_alloc&) {
     Fail();
     return false;
   }
-  bytes.clear();
+  read.Bytes = QByteArray();
   return LoadFromString(text);
 }
 
@@ -981,6 +971,7 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       TTextPool Texts;
       bool SeenTag = false;
       bool Done = false;
+      bool RootClosed = false;
 
       void Finish() {
         const TOpen top = Open.back();
@@ -1000,7 +991,10 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         Finish();
         // The document element ended itself, or its first child ended: only the first
         // top-level element is read.
-        if (Open.size() <= 1) Done = true;
+        if (Open.size() <= 1) {
+          Done = true;
+          RootClosed = Open.size() == 1;
+        }
       }
       __attribute__((always_inline)) void operator()(bool isTag, QStringView t, bool encoded) {
         if (Done) return;
@@ -1042,6 +1036,7 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     Tokenize(QStringView(source), sink);
     // Elements still open when the tokens ran out keep what was built.
     while (!sink.Open.empty()) sink.Finish();
+    FComplete = sink.RootClosed;
   } catch (const std::bad_alloc&) {
     Fail();
     return false;

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -18,6 +19,11 @@
 
 class TElementDocXML;
 struct TArenaDocXML;
+
+// The largest XML file read whole: a project of 16,000 slides is 43 MiB.
+inline constexpr int64_t kXmlFileLimit = int64_t(256) << 20;
+// Templates, presets and other small documents: one slide's template is a few KiB.
+inline constexpr int64_t kSmallXmlFileLimit = int64_t(16) << 20;
 
 // Storage of child lists: the lists the reader makes come from their document's arena and go
 // with it, all others from the heap; one deallocation serves both.
@@ -121,8 +127,9 @@ class TSimploXML {
   // replaced only when completely written. False on any failure.
   bool SaveAsFile(const QString& FileName) const;
   // Reads a file in any byte-order mark (UTF-8 or the ANSI code page without one) and parses
-  // it. A missing or unreadable file clears the document, calls OnXMLError, returns false.
-  bool LoadFromFile(const QString& FileName);
+  // it. A missing or unreadable file, one that is not a regular file or is larger than
+  // MaxBytes clears the document, calls OnXMLError, returns false.
+  bool LoadFromFile(const QString& FileName, int64_t MaxBytes = kXmlFileLimit);
   // Replaces the document by the one parsed from XMLText. Empty text fails (cleared,
   // OnXMLError, false); text without any tag gives an empty document and true. XMLText may be
   // a text of this very document (an element's Text): it is kept alive while parsing.
@@ -133,6 +140,9 @@ class TSimploXML {
   // Clear, then one element named RootName as the root.
   TElementDocXML* CreateRoot(const QString& RootName);
   TElementDocXML* Root() const { return FDoc->FirstChild(); }
+  // The last load read the root's closing tag. A document cut short still gives the elements
+  // before the cut, so a reader that must not take a part for the whole asks this.
+  bool Complete() const { return FComplete; }
 
   // Called with the document after every failed load.
   std::function<void(TSimploXML* Sender)> OnXMLError;
@@ -142,4 +152,5 @@ class TSimploXML {
 
   std::unique_ptr<TElementDocXML> FDoc;  // hidden document element, empty name
   std::unique_ptr<TArenaDocXML> FArena;  // the elements the last load made
+  bool FComplete = false;
 };

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstring>
 
 #include "controls/core/IProgress.h"
@@ -121,6 +124,7 @@ class TProgressScope {
 }  // namespace
 
 EProjectFormatError::EProjectFormatError() : std::runtime_error(MSG_BAD_PROJECT_FORMAT.toStdString()) {}
+EProjectDamagedError::EProjectDamagedError() : std::runtime_error(MSG_PROJECT_DAMAGED.toStdString()) {}
 
 // Slide -------------------------------------------------------------------------------------
 
@@ -189,8 +193,16 @@ const TShowFieldTable<TSlide>& TSlide::Fields() {
           // Never more objects than the element has children: a stored count cannot make us
           // search millions of names.
           const int64_t n = std::min<int64_t>(ReadIntElement(e, tag, 0), e != nullptr ? e->Count() : 0);
+          // The first child of each name, found once: looking each object up among all the
+          // children would be quadratic in a slide's children.
+          QHash<QString, const TElementDocXML*> firstByName;
+          if (n > 0) {
+            firstByName.reserve(e->Count());
+            for (const auto& c : e->Elements())
+              if (!firstByName.contains(c->Name())) firstByName.insert(c->Name(), c.get());
+          }
           for (int64_t i = 0; i < n; ++i) {
-            const TElementDocXML* child = FindChildElement(e, QStringLiteral("Object") + QString::number(i));
+            const TElementDocXML* child = firstByName.value(QStringLiteral("Object") + QString::number(i), nullptr);
             if (child == nullptr) continue;
             if (auto object = NewObjectOfType(int(ReadIntElement(child, QStringLiteral("Type"), 0)))) {
               object->LoadFromXML(child, ctx.Folder, ctx.Mode);
@@ -348,7 +360,9 @@ void TSlideShow::ReadSettings(const TElementDocXML* Element, const QString& Fold
 
 void TSlideShow::ReadSlide(const TElementDocXML* Element, const QString& Folder, TShowModeXML Mode) {
   auto slide = std::make_unique<TSlide>();
-  slide->Parent = this;
+  // The slide joins its show once read: while it reads it is in no list and has no frame, so
+  // its setters have nothing to tell the show, and asking the show for its place on every
+  // slide made reading a project quadratic in its slides.
   slide->LoadFromXML(Element, Folder, Mode);
   AddSlide(std::move(slide), false);
 }
@@ -379,19 +393,22 @@ void TSlideShow::SaveToStream(QIODevice& Stream, const QString& Folder, TShowMod
 
 bool TSlideShow::SaveToFile(const QString& FileName) {
   QSaveFile file(FileName);
-  QString error;
+  // The system's reason of the step that failed: Qt's own text for a full disk is often
+  // "Unknown error".
+  errno = 0;
   if (file.open(QIODevice::WriteOnly)) {
     const QString folder = ExtractParentPath(ToInternalSeparators(FileName));
     QString text;
     SaveToText(text, folder, smxFileProject);
     const QByteArray bytes = Utf16LEWithMark(WithCrLfLines(text));
+    errno = 0;
     if (file.write(bytes) == bytes.size() && file.commit()) {
       FileProject = FileName;
       Modified = false;
       return true;
     }
   }
-  error = file.errorString();
+  const QString error = WriteFailureText(errno, file.errorString());
   file.cancelWriting();
   ShowMessageBox(MSG_ERROR_WRITE + "\r\n" + error, MB_OK | MB_ICONERROR);
   return false;
@@ -407,10 +424,13 @@ void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowM
   if (!Text.startsWith(QStringLiteral("<?xml"))) throw EProjectFormatError();
   InitCaptionMacros();
   TSimploXML doc;
-  doc.LoadFromString(Text);
+  if (!doc.LoadFromString(Text)) throw std::bad_alloc();
   TProgressScope progressScope(ProgressForm);
   const TElementDocXML* root = doc.Root();
   if (root == nullptr || root->Name() != kRootName || root->Count() == 0) throw EProjectFormatError();
+  // Our writer always closes the root: a document that stops before that was cut short (a
+  // full disk, a broken copy) and would open as a project missing its end.
+  if (!doc.Complete()) throw EProjectDamagedError();
 
   // The project is read into a show of its own and taken over only when it was read whole.
   TSlideShow loaded;
@@ -475,11 +495,13 @@ void TSlideShow::TakeProjectFrom(TSlideShow& Other) {
 }
 
 QString TSlideShow::LoadFromFile(const QString& FileName) {
-  if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) return MSG_FILE_NOT_FOUND;
-  QFile file(FileName);
+  if (FileName.isEmpty() || !QFileInfo::exists(FileName)) return MSG_FILE_NOT_FOUND;
   try {
-    if (!file.open(QIODevice::ReadOnly)) return MSG_FILE_NOT_FOUND + "\r\n" + file.errorString();
-    LoadFromStream(file, ExtractParentPath(ToInternalSeparators(FileName)), smxFileProject);
+    TBoundedRead read = ReadRegularFile(FileName, kProjectFileLimit);
+    if (read.Result != TReadResult::Ok) return ReadFailureText(read);
+    QString text = WithCrLfLines(DecodeText(read.Bytes));
+    read.Bytes = QByteArray();  // the text is all the reader needs from here on
+    LoadFromText(text, ExtractParentPath(ToInternalSeparators(FileName)), smxFileProject);
     QString result;
     if (ProgressForm != nullptr && ProgressForm->Stop())
       result = MSG_ABORT_LOAD_PROJECT;
@@ -487,6 +509,10 @@ QString TSlideShow::LoadFromFile(const QString& FileName) {
       FileProject = FileName;
     Modified = false;
     return result;
+  } catch (const EProjectDamagedError&) {
+    return MSG_PROJECT_DAMAGED;
+  } catch (const std::bad_alloc&) {
+    return MSG_OUT_OF_MEMORY;
   } catch (const std::exception& e) {
     return MSG_FILE_NOT_FOUND + "\r\n" + QString::fromStdString(e.what());
   }

@@ -171,6 +171,9 @@ TSoundObject* TSlideShow::GetTrack(int Index) const {
 
 int TSlideShow::IndexOf(const TSlide* Slide) const {
   if (Slide == nullptr) return -1;
+  // Renumber keeps every slide's own number; the walk serves a slide not (yet) renumbered.
+  const int hint = Slide->IndexSlide;
+  if (hint >= 0 && hint < CountSlides() && Slides[size_t(hint)].get() == Slide) return hint;
   for (int i = 0; i < CountSlides(); ++i)
     if (Slides[size_t(i)].get() == Slide) return i;
   return -1;

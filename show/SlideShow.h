@@ -289,6 +289,18 @@ class EProjectFormatError : public std::runtime_error {
   EProjectFormatError();
 };
 
+// The error of a project text cut short (its root never closed); its message is
+// MSG_PROJECT_DAMAGED.
+class EProjectDamagedError : public std::runtime_error {
+ public:
+  EProjectDamagedError();
+};
+
+// Project files larger than this are refused before they are read. Reading takes about seven
+// times the file's size in memory; a project of 16,000 slides, each with a photo, a caption and
+// effects, is 43 MiB, so 256 MiB is far above any real project and still readable.
+inline constexpr int64_t kProjectFileLimit = int64_t(256) << 20;
+
 // A new slide equal to Slide (through its XML, no folder), with its Parent but not in its show.
 std::unique_ptr<TSlide> DuplicateSlide(const TSlide* Slide);
 // Dest takes Source's values and copies of its objects after its own.

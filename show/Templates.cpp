@@ -16,6 +16,7 @@
 #include "imaging/Effects.h"
 #include "imaging/strLayer.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/BoundedRead.h"
 #include "platform/core/Math.h"
 #include "platform/core/TextCodec.h"
 #include "platform/gfx/Resample.h"
@@ -127,10 +128,9 @@ void TTemplatesManager::CopyShippedTemplates() {
     return;
   }
   const QString marker = dataFolder + QLatin1String(kLastVersionFile);
-  QFile file(marker);
   QString version;
-  if (file.open(QIODevice::ReadOnly)) version = DecodeText(file.readAll()).trimmed();
-  file.close();
+  if (const TBoundedRead read = ReadRegularFile(marker, kSmallTextFileLimit); read.Result == TReadResult::Ok)
+    version = DecodeText(read.Bytes).trimmed();
   if (version == ProgramVersion) return;
   AppDataManager->AddPath(QStringLiteral("TemplatesNew/"), ShippedTemplatesFolder(), true);
   WriteWholeFile(marker, EncodeUtf8WithBom(ProgramVersion + QStringLiteral("\r\n")));
@@ -254,7 +254,7 @@ QString TTemplatesManager::ReadTemplate(int Category, const QString& Name, int& 
 QString ReadTemplateFile(const QString& Folder, int& CanvasH, std::unique_ptr<TSlide>& NewSlide) {
   try {
     TSimploXML doc;
-    if (!doc.LoadFromFile(Folder + kTemplateFile))
+    if (!doc.LoadFromFile(Folder + kTemplateFile, kSmallXmlFileLimit))
       throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(Folder + kTemplateFile));
     const TElementDocXML* root = doc.Root();
     if (root == nullptr || root->Name() != kRootName) return MSG_TEMP_NO_LOAD1 + QStringLiteral(" (3)");

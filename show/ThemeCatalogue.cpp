@@ -43,9 +43,8 @@ int FindThemeCategory(const QString& FileName, const QStringList& Strings) {
 
 bool ThemeAllowsAllEffects(const QString& FileName) {
   if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) return false;
-  const int dot = FileName.lastIndexOf('.');
-  const QString base = dot > LastPathSeparator(FileName) ? FileName.left(dot) : FileName;
-  const QString iniName = base + QStringLiteral(".ini");
+  // The frame loader's and the builder's name: a ".jpeg" frame's settings are "*.jini".
+  const QString iniName = ThemeIniFileName(FileName);
   if (!QFileInfo(iniName).isFile()) return false;
   const auto ini = TLanguageIni::FromFile(iniName);
   return ini && ReadIniBool(*ini, kFrameSection, QStringLiteral("E"), false);

@@ -10,7 +10,9 @@
 QString ThemesFolder();
 
 // The three files of a frame: the mask and the settings are the picture's path with its last
-// three characters replaced by "mask" and "ini" (Frame.png -> Frame.mask, Frame.ini).
+// three characters replaced by "mask" and "ini" (Frame.png -> Frame.mask, Frame.ini; so
+// Frame.jpeg -> Frame.jmask, Frame.jini). Projects store the mask's name made this way, and
+// every reader of a frame's files goes through these two.
 QString ThemeMaskFileName(const QString& FileName);
 QString ThemeIniFileName(const QString& FileName);
 
@@ -22,9 +24,9 @@ void ListThemeCategories(QStringList& Strings);
 // else the index of the screens category (CAPTION_SCREENS); -1 when that is missing too.
 int FindThemeCategory(const QString& FileName, const QStringList& Strings);
 
-// The "E" flag of the frame's settings file (the picture's extension replaced by ".ini", so
-// ".jpeg" and ".tiff" frames are found too); false when the frame or its settings file does
-// not exist or the key is absent.
+// The "E" flag of the frame's settings file (ThemeIniFileName, the one rule the frame loader and
+// the show builder use too); false when the frame or its settings file does not exist or the
+// key is absent.
 bool ThemeAllowsAllEffects(const QString& FileName);
 
 // An integer key of an ini section (Default when absent or not a number) and its Boolean

@@ -10,6 +10,8 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/ProjectFile.h"
+#include "foundation/Xml.h"
+#include "platform/core/BoundedRead.h"
 
 namespace vex::xml {
 
@@ -335,11 +337,9 @@ bool TVexXml::LoadFromBytes(const QByteArray& bytes) {
 }
 
 bool TVexXml::LoadFromFile(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) return false;
-  return LoadFromBytes(bytes);
+  // A document file is read only when it is a regular file of bounded size.
+  const TBoundedRead read = ReadRegularFile(fileName, kXmlFileLimit);
+  return read.Result == TReadResult::Ok && LoadFromBytes(read.Bytes);
 }
 
 namespace {

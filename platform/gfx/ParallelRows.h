@@ -114,48 +114,53 @@ inline int32_t RowThreads(int32_t rows, int64_t workPerRow, int32_t limit) {
 // Runs work() on `threads` threads, this one included, and returns when all are done. The
 // helpers come from Qt's global pool, whose threads are already running; from inside that pool,
 // plain threads are started instead, so that the pool never waits on itself. Fewer may run
-// when no more threads are to be had: the work must then share itself out.
+// when no more threads are to be had: the work must then share itself out. An exception from
+// any share, this thread's included, is passed on only once every helper is done, since the
+// helpers use this frame and the caller's; the first one thrown wins.
 template <typename Work>
 void RunOnThreads(int32_t threads, Work& work) {
   if (threads <= 1) {
     work();
     return;
   }
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto share = [&]() noexcept {
+    try {
+      work();
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
   QThreadPool* pool = QThreadPool::globalInstance();
   if (pool && !pool->contains(QThread::currentThread())) {
     QSemaphore done;
-    std::exception_ptr failure;
-    std::mutex failureLock;
     int helpers = 0;
     for (int32_t t = 1; t < threads; ++t) {
       if (!pool->tryStart([&] {
-            try {
-              work();
-            } catch (...) {
-              const std::lock_guard<std::mutex> lock(failureLock);
-              failure = std::current_exception();
-            }
+            share();
             done.release();
           }))
         break;  // the pool is busy: the helpers started share the work
       ++helpers;
     }
-    work();
+    share();
     done.acquire(helpers);
-    if (failure) std::rethrow_exception(failure);
-    return;
-  }
-  std::vector<std::thread> own;
-  own.reserve(size_t(threads - 1));
-  for (int32_t t = 1; t < threads; ++t) {
-    try {
-      own.emplace_back([&] { work(); });
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones there share the work
+  } else {
+    std::vector<std::thread> own;
+    own.reserve(size_t(threads - 1));
+    for (int32_t t = 1; t < threads; ++t) {
+      try {
+        own.emplace_back(share);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones there share the work
+      }
     }
+    share();
+    for (auto& th : own) th.join();
   }
-  work();
-  for (auto& th : own) th.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 // Runs worker(blocks) on one thread per core (or Limit, when above 0) when the work is large, else

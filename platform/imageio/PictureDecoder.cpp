@@ -12,6 +12,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/core/BoundedRead.h"
 #include "platform/imageio/DecoderInternal.h"
 #include "platform/imageio/Exif.h"
 
@@ -310,6 +311,8 @@ TDecodeResult DecodePicture(const uint8_t* data, size_t size, const QString& ext
 
 TDecodeResult DecodePictureFile(const QString& fileName, const TDecodeOptions& options, TBitmap32& out,
                                 TIOParamsVals& params) {
+  // A picture named by a project may be a pipe or a device: opening it could wait for ever.
+  if (IsSpecialFile(fileName)) return TDecodeResult::Failed(QStringLiteral("Not a regular file"));
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return TDecodeResult::Failed(file.errorString());
   const QString ext = QFileInfo(fileName).suffix();
@@ -343,6 +346,7 @@ bool EncodePictureFile(const TBitmap32& bitmap, const QString& fileName, const T
 
 TPoint PictureFileSize(const QString& fileName) {
   try {
+    if (IsSpecialFile(fileName)) return TPoint();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return TPoint();
     const qint64 size = file.size();

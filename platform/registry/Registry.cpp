@@ -289,6 +289,9 @@ int64_t Ns(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_
 std::optional<TFileStamp> StampOf(const QString& fileName) {
   struct stat st {};
   if (::stat(QFile::encodeName(fileName).constData(), &st) != 0) return std::nullopt;
+  // Only a regular file holds settings: a pipe or a device there reads as no settings at all
+  // (opening a pipe would wait for a writer, reading a device never end).
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   return TFileStamp{st.st_dev, st.st_ino, st.st_size, Ns(st.st_mtim), Ns(st.st_ctim)};
 }
 

@@ -618,3 +618,66 @@ TEST(MainFormSmoke, AboutUpdateAdviceAndReportWindowsPaint) {
 }
 
 }  // namespace
+
+// An endless reply, or one far past the news text's size, is cut off at the bound: the check
+// fails at once instead of holding the reply (an endless one used to end in bad_alloc).
+TEST(UpdateCheck, RepliesPastTheBoundFail) {
+  struct TCase {
+    const char* Name;
+    qint64 Size;  // -1: endless
+    int Tag;
+  };
+  const TCase Cases[] = {
+      {"at the bound", kMaxUpdateReply, utNewer},
+      {"one byte over", kMaxUpdateReply + 1, utFailed},
+      {"64 MiB", qint64(64) << 20, utFailed},
+      {"endless", -1, utFailed},
+  };
+  const QByteArray Head = Utf16(QStringLiteral("9.0\r\nd\r\nnews\r\n"));
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    QTcpServer Server;
+    ASSERT_TRUE(Server.listen(QHostAddress::LocalHost));
+    qint64 Sent = 0;
+    QObject::connect(&Server, &QTcpServer::newConnection, &Server, [&] {
+      QTcpSocket* S = Server.nextPendingConnection();
+      QObject::connect(S, &QTcpSocket::readyRead, S, [&, S] {
+        S->readAll();
+        if (S->property("answered").toBool()) return;
+        S->setProperty("answered", true);
+        S->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n");
+        if (C.Size >= 0) S->write("Content-Length: " + QByteArray::number(C.Size) + "\r\n");
+        S->write("\r\n" + Head);
+        Sent = Head.size();
+        // More as the client takes it, in 64 KiB pieces, until the size (or for ever).
+        auto More = [&, S] {
+          while (S->bytesToWrite() < (256 << 10) && (C.Size < 0 || Sent < C.Size)) {
+            const qint64 Piece = C.Size < 0 ? 65536 : std::min<qint64>(65536, C.Size - Sent);
+            S->write(QByteArray(Piece, ' '));
+            Sent += Piece;
+          }
+          if (C.Size >= 0 && Sent >= C.Size) S->disconnectFromHost();
+        };
+        QObject::connect(S, &QTcpSocket::bytesWritten, S, More);
+        More();
+      });
+    });
+    TUpdateForm Form;
+    Form.Start(QUrl(QStringLiteral("http://127.0.0.1:%1/updates_unicode.txt").arg(Server.serverPort())), 5000);
+    ASSERT_TRUE(fixtures::SpinUntil([&] { return Form.Tag != utPending; }, 10000));
+    EXPECT_EQ(Form.Tag, C.Tag);
+    // Stopped near the bound, not read to the end.
+    if (C.Tag == utFailed) {
+      EXPECT_LT(Sent, qint64(8) << 20);
+    }
+  }
+}
+
+TEST(UpdateText, OnlyTheLinesNeededAreCut) {
+  EXPECT_EQ(UpdateTextLines(QStringLiteral("a\r\nb\rc\nd\r\n"), 3), (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(UpdateTextLines(QStringLiteral("a\r\n\r\nb"), -1), (QStringList{"a", "", "b"}));
+  EXPECT_EQ(UpdateTextLines(QStringLiteral("\n"), -1), QStringList{""});
+  EXPECT_EQ(UpdateTextLines(QString(), -1), QStringList{});
+  QString Many(1000000, u'\n');
+  EXPECT_EQ(UpdateTextLines(QStringLiteral("9.0\r\nd\r\n") + Many, 7).size(), 7);
+}

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -21,6 +22,7 @@
 #include "app/FileTypeRegistration.h"
 #include "app/Preferences.h"
 #include "app/ProgramStart.h"
+#include "app/RecentProjects.h"
 #include "app/WindowTimer.h"
 #include "controls/ImageControls.h"
 #include "controls/ProgressForm.h"
@@ -666,4 +668,62 @@ TEST(ProgramStart, TheRandomSeedCanBeGiven) {
   SetRandSeed(1234);
   for (int i = 0; i < 4; ++i) Again.push_back(Random(1000000));
   EXPECT_EQ(First, Again);
+}
+
+// Stored sizes and counts ---------------------------------------------------------------------
+
+TEST(ProgramStart, StoredWindowSizesAreBroughtIntoTheScreen) {
+  struct TCase {
+    QSize Stored, Minimum;
+    QRect Available;
+    QSize Expected;
+  };
+  const QRect Screen(0, 0, 1920, 1040);
+  const TCase Cases[] = {
+      {{900, 640}, {700, 580}, Screen, {900, 640}},
+      {{60000, 60000}, {700, 580}, Screen, {1920, 1040}},
+      {{-5, 10}, {700, 580}, Screen, {700, 580}},
+      {{INT32_MIN, INT32_MAX}, {700, 580}, Screen, {700, 1040}},
+      {{900, 900}, {700, 580}, QRect(0, 0, 640, 480), {700, 580}},  // the minimum wins on a small screen
+      {{60000, 10}, {700, 580}, QRect(), {60000, 580}},             // no screen known: the minimum only
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(ClampWindowSize(C.Stored, C.Minimum, C.Available), C.Expected);
+  EXPECT_EQ(ClampPaneWidth(300, 1000), 300);
+  EXPECT_EQ(ClampPaneWidth(60000, 1000), 1000);
+  EXPECT_EQ(ClampPaneWidth(-7, 1000), 0);
+  EXPECT_EQ(ClampPaneWidth(5, -1), 0);
+
+  // The window as started: a stored 60,000 pixels is the screen's available area at most.
+  WriteInteger(prefs::WindowState, 0);
+  WriteInteger(prefs::MainFormW, 60000);
+  WriteInteger(prefs::MainFormH, 60000);
+  WriteInteger(prefs::PanelW, 2000000000);
+  TProgramHarness H;
+  const QRect Area = H.Form->screen()->availableGeometry();
+  EXPECT_LE(H.Form->width(), std::max(Area.width(), H.Form->minimumWidth()));
+  EXPECT_LE(H.Form->height(), std::max(Area.height(), H.Form->minimumHeight()));
+  EXPECT_GE(H.Form->width(), H.Form->minimumWidth());
+  H.End();
+}
+
+// A stored count is walked no further than the entries that can exist: 2,000,000,000 recent
+// projects or favourites used to loop for hours before the window showed.
+TEST(ProgramStart, StoredCountsAreBounded) {
+  for (int i = 0; i < 12; ++i)
+    WriteString(prefs::Project + QString::number(i), testenv::WriteFile(QStringLiteral("p%1.vnp").arg(i), "<?xml?>"));
+  WriteInteger(prefs::Projects, 2000000000);
+  ASSERT_TRUE(LoadRecentProjects());
+  ASSERT_EQ(RecentProjects().size(), kMaxRecentProjects);
+  EXPECT_TRUE(RecentProjects().back().endsWith(QStringLiteral("/p9.vnp")));
+
+  WriteInteger(prefs::Favorites, 2000000000);
+  WriteString(prefs::FavoriteName + QStringLiteral("0"), QStringLiteral("Photos"));
+  WriteString(prefs::FavoritePath + QStringLiteral("0"), testenv::TestDir());
+  WriteString(prefs::FavoriteName + QString::number(kMaxFavoriteFolders), QStringLiteral("Beyond"));
+  WriteString(prefs::FavoritePath + QString::number(kMaxFavoriteFolders), testenv::TestDir());
+  TProgramHarness H;
+  H.Form->LoadFavoriteFolders();
+  EXPECT_EQ(H.Form->FavoritesNames, QStringList{QStringLiteral("Photos")});
+  H.End();
+  RecentProjects().clear();
 }

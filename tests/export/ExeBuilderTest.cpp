@@ -1,21 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
 
 #include "export/ExeBuilder.h"
 #include "export/ExeIcon.h"
+#include "export/ProjectFiles.h"
 #include "export/ShowUnpack.h"
 #include "foundation/FileArchive.h"
 #include "foundation/Localization.h"
 #include "foundation/Texts.h"
+#include "foundation/Xml.h"
 #include "platform/ui/UiService.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeProgress.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
@@ -199,6 +205,70 @@ TEST_F(ExeBuilderTest, FailedDeletionAfterCancelIsReported) {
   EXPECT_EQ(ui.Messages()[0].Text, MSG_NOT_SAVE_FILE + "\r\nEInOutError: " + work);
 }
 
+// A full disk stops the archive half-written: the work file goes, the old target stays, and the
+// message names the cause.
+TEST_F(ExeBuilderTest, FullDiskRemovesTheWorkFileAndSaysSo) {
+  photo = testenv::WriteFile("media/a.jpg", QByteArray(256 << 10, 'P'));
+  MakeShow();
+  testenv::WriteFile("out/show.exe", "OLD");
+  bool built = true;
+  {
+    fixtures::TFileSizeLimit full(64 << 10);
+    ASSERT_TRUE(full.Set());
+    built = builder.BuildExe(stub, &show, target);
+  }
+  EXPECT_FALSE(built);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].Text, MSG_NOT_SAVE_FILE + "\r\nEWriteError: " + target + ": " + MSG_NO_SPACE_LEFT);
+  EXPECT_TRUE(Leftovers(testenv::TestDir() + "/out").isEmpty());
+  EXPECT_EQ(testenv::ReadFile(target), "OLD");
+  // With room again the same build succeeds.
+  ui.Clear();
+  EXPECT_TRUE(builder.BuildExe(stub, &show, target));
+  EXPECT_TRUE(Leftovers(testenv::TestDir() + "/out").isEmpty());
+}
+
+// Missing media are listed once, before anything is written; the user goes on without them or
+// stops with nothing to report.
+TEST_F(ExeBuilderTest, MissingFilesAreListedOnceBeforeBuilding) {
+  MakeShow();
+  const QString gone = testenv::TestDir() + "/media/gone.jpg";
+  const QString music = testenv::TestDir() + "/media/song.mp3";
+  for (int i = 0; i < 2; ++i) {
+    auto slide = std::make_unique<TSlide>();
+    auto image = std::make_unique<TImageObject>();
+    image->FileName = gone;  // twice: listed once
+    slide->AddObject(std::move(image));
+    show.AddSlide(std::move(slide), false);
+  }
+  auto track = std::make_unique<TSoundObject>();
+  track->Params.FileName = music;
+  show.Tracks.push_back(std::move(track));
+  // In the project's order: its music is written before its slides.
+  const QString question = QString(MSG_MISSING_MEDIA).replace("%s", music + "\r\n" + gone);
+
+  ui.QueueAnswer(IDNO);
+  EXPECT_FALSE(builder.BuildExe(stub, &show, target));
+  EXPECT_TRUE(builder.StoppedByUser());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].Text, question);
+  EXPECT_EQ(ui.Messages()[0].Flags, MB_YESNO | MB_ICONWARNING);
+  EXPECT_EQ(builder.MissingFiles(), (QStringList{music, gone}));
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_TRUE(Leftovers(testenv::TestDir() + "/out").isEmpty());
+  EXPECT_EQ(progress.ShowCount, 0);
+
+  ui.Clear();
+  ui.QueueAnswer(IDYES);
+  EXPECT_TRUE(builder.BuildExe(stub, &show, target));
+  EXPECT_FALSE(builder.StoppedByUser());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].Text, question);
+  TFileArchive archive;
+  ASSERT_TRUE(archive.LoadFromFile(target));
+  EXPECT_EQ(archive.Files().mid(1), (QStringList{loader, photo, mask}));
+}
+
 TEST_F(ExeBuilderTest, WorkFileNeverTakesAnExistingName) {
   MakeShow();
   testenv::WriteFile("out/SlideShow.temp", "SOMEONE ELSE'S");
@@ -284,6 +354,14 @@ TEST(ExeIcon, ReplaceExeIconTexts) {
   EXPECT_EQ(error, "Icon file is invalid");
   EXPECT_FALSE(ReplaceExeIcon(other, icon, error));
   EXPECT_EQ(error, "Icon replacement is not supported for a stub that is not ELF.");
+  // A device or a pipe is no icon, refused at once; a huge one as too large before reading.
+  const QString zero = testenv::TestDir() + "/zero.ico", pipe = testenv::TestDir() + "/pipe.ico";
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  for (const QString& name : {zero, pipe}) {
+    EXPECT_FALSE(ReplaceExeIcon(elf, name, error));
+    EXPECT_EQ(error, "Icon file is invalid") << name.toStdString();
+  }
 }
 
 // The player's side -------------------------------------------------------------------------
@@ -356,6 +434,22 @@ TEST_F(ExeBuilderTest, PlayerRefusesEscapingAndDamagedArchives) {
   ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
   EXPECT_FALSE(UnpackShow(&plain, dir, unpacked, error));
   EXPECT_EQ(error, "No show is attached to this program, or it is damaged.");
+
+  // 2,002 members each claiming the whole body (1 KiB of archive would unpack to 2 MiB):
+  // refused as damaged before anything is written.
+  QByteArray bomb = kStub + QByteArray(1000, 'z');
+  const int64_t directory = bomb.size();
+  bomb += QByteArray("\x04\x03\x02\x01", 4);
+  for (int i = 0; i < 2002; ++i)
+    bomb += fixtures::CountedString(QString("m%1").arg(i)) + fixtures::Int64LE(0) + fixtures::Int64LE(directory);
+  bomb += fixtures::Int64LE(directory);
+  QBuffer bombIn(&bomb);
+  ASSERT_TRUE(bombIn.open(QIODevice::ReadOnly));
+  const QString bombDir = testenv::TestDir() + "/bomb";
+  QDir().mkpath(bombDir);
+  EXPECT_FALSE(UnpackShow(&bombIn, bombDir, unpacked, error));
+  EXPECT_EQ(error, "No show is attached to this program, or it is damaged.");
+  EXPECT_TRUE(QDir(bombDir).isEmpty());
 }
 
 // Our real player program, built beside the tests, alone finds no show (playing a built show is
@@ -374,3 +468,20 @@ TEST_F(ExeBuilderTest, RealPlayerStubWithoutAShowSaysSo) {
 }
 
 }  // namespace
+
+// The file references of a project nested far deeper than any writer nests (a crafted show's
+// project is read by the player): the walk stops at a depth bound instead of using up the
+// stack, and the references at the usual depths are still found.
+TEST(ProjectFiles, DeeplyNestedDocumentsAreWalkedToABound) {
+  QString text = "<?xml?><VarnettProject><Slide><Object0><FileName>/a.jpg</FileName></Object0>";
+  constexpr int kDepth = 200000;
+  for (int i = 0; i < kDepth; ++i) text += "<D>";
+  text += "<FileName>/deep.jpg</FileName>";
+  for (int i = 0; i < kDepth; ++i) text += "</D>";
+  text += "</Slide></VarnettProject>";
+  TSimploXML doc;
+  ASSERT_TRUE(doc.LoadFromString(text));
+  QStringList found;
+  VisitFileReferences(doc.Root(), [&](const QString&, QString& name) { found << name; });
+  EXPECT_EQ(found, QStringList{"/a.jpg"});
+}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+
+#include <sys/stat.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -242,3 +245,20 @@ TEST(PlayerProgram, BuiltShowPlaysToItsEndAndExits) {
 }
 
 }  // namespace
+
+// The show's icon name came from outside: a device, a pipe or a huge file is no icon, refused
+// at once (a link to /dev/zero used to grow without end, a pipe to wait for a writer).
+TEST(ShowPlayer, HostileIconFilesGiveTheBuiltInIcon) {
+  const QString dir = testenv::TestDir();
+  const QString zero = dir + "/zero.ico", pipe = dir + "/pipe.ico", huge = dir + "/huge.ico";
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_GT(f.write(fixtures::TinyIcon()), 0);
+    ASSERT_TRUE(f.resize(int64_t(1) << 30));  // sparse
+  }
+  for (const QString& name : {zero, pipe, huge, dir, QString("/dev/zero")})
+    EXPECT_EQ(ShowWindowIconFile(name, ":/builtin.ico"), ":/builtin.ico") << name.toStdString();
+}

@@ -322,3 +322,69 @@ TEST(FileArchiveTest, RefusedWritesGiveFalse) {
 TEST(FileArchiveTest, ProcessWideSlotStartsEmpty) { EXPECT_EQ(FileArchive, nullptr); }
 
 }  // namespace
+
+namespace {
+
+struct TCraftedMember {
+  QString Name;
+  int64_t Begin, End;
+};
+
+// Body bytes, then a directory listing Members as given, then the trailer.
+QByteArray CraftedArchive(const QByteArray& body, const std::vector<TCraftedMember>& members) {
+  QByteArray out = body + kSignature;
+  for (const TCraftedMember& m : members) out += CountedString(m.Name) + Int64LE(m.Begin) + Int64LE(m.End);
+  return out + Int64LE(body.size());
+}
+
+}  // namespace
+
+// The writer puts the bodies one after another: members claiming the same bytes again, or
+// bytes past the bodies, are a crafted directory that would unpack to far more than it holds.
+TEST(FileArchiveTest, OverlappingAndOutsideRangesAreRefused) {
+  const QByteArray body(1000, 'x');
+  std::vector<TCraftedMember> wholeBody;
+  for (int i = 0; i < 2002; ++i) wholeBody.push_back({QString("m%1").arg(i), 0, 1000});
+  struct Case {
+    const char* What;
+    std::vector<TCraftedMember> Members;
+    bool Accepted;
+  };
+  const Case cases[] = {
+      {"2,002 members claiming the whole body", wholeBody, false},
+      {"two members, one after the other", {{"a", 0, 600}, {"b", 600, 1000}}, true},
+      {"listed in another order", {{"b", 600, 1000}, {"a", 0, 600}}, true},
+      {"empty members anywhere", {{"a", 0, 0}, {"b", 0, 500}, {"c", 500, 500}, {"d", 500, 500}}, true},
+      {"the second starting inside the first", {{"a", 0, 600}, {"b", 599, 1000}}, false},
+      {"one inside another", {{"a", 0, 1000}, {"b", 10, 20}}, false},
+      {"the same range twice", {{"a", 100, 200}, {"b", 100, 200}}, false},
+      {"past the bodies", {{"a", 0, 1001}}, false},
+      {"before the stream", {{"a", -1, 10}}, false},
+  };
+  for (const Case& c : cases) {
+    TFileArchive archive;
+    QBuffer buffer;
+    EXPECT_EQ(LoadBytes(archive, buffer, CraftedArchive(body, c.Members)), c.Accepted) << c.What;
+    EXPECT_EQ(archive.Files().size(), c.Accepted ? qsizetype(c.Members.size()) : 0) << c.What;
+  }
+}
+
+// Members are found by name in constant time: 100,000 members (names exact and in another
+// letter case) are all found, each as its own index.
+TEST(FileArchiveTest, ManyMembersAreFoundByName) {
+  constexpr int kMembers = 100000;
+  std::vector<TCraftedMember> members;
+  members.reserve(kMembers);
+  for (int i = 0; i < kMembers; ++i) members.push_back({QString("Photos/IMG_%1.JPG").arg(i), i, i + 1});
+  TFileArchive archive;
+  QBuffer buffer;
+  ASSERT_TRUE(LoadBytes(archive, buffer, CraftedArchive(QByteArray(kMembers, 'y'), members)));
+  int found = 0;
+  for (int i = 0; i < kMembers; ++i) {
+    found += archive.IndexOfFile(members[size_t(i)].Name) == i;
+    found += archive.IndexOfFile(members[size_t(i)].Name.toLower()) == i;
+  }
+  EXPECT_EQ(found, 2 * kMembers);
+  EXPECT_EQ(archive.IndexOfFile("Photos/none.jpg"), -1);
+  EXPECT_EQ(Member(archive, "photos/img_99999.jpg"), QByteArray("y"));
+}

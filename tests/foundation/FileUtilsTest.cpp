@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cerrno>
+#include <cstring>
+
 #include "foundation/FileUtils.h"
 #include "foundation/Texts.h"
 #include "platform/core/AppPaths.h"
@@ -272,4 +275,26 @@ TEST_F(FolderThumbnail, TallPicturesAreCentredHorizontallyInTheirSlots) {
     EXPECT_EQ(bmp->Pixel(slot.Left + 24, slot.Top + 10).argb, kIcon.argb);
     EXPECT_EQ(bmp->Pixel(slot.Left + 54, slot.Top + 10).argb, kIcon.argb);
   }
+}
+
+TEST(FileUtilsTest, FailuresAreNamedByTheirCause) {
+  EXPECT_EQ(WriteFailureText(ENOSPC, "x"), MSG_NO_SPACE_LEFT);
+  EXPECT_EQ(WriteFailureText(EDQUOT, "x"), MSG_NO_SPACE_LEFT);
+  EXPECT_EQ(WriteFailureText(EFBIG, "x"), MSG_NO_SPACE_LEFT);
+  EXPECT_EQ(WriteFailureText(EACCES, "x"), MSG_NO_WRITE_ACCESS);
+  EXPECT_EQ(WriteFailureText(EROFS, "x"), MSG_NO_WRITE_ACCESS);
+  EXPECT_EQ(WriteFailureText(0, "Qt's text"), "Qt's text");
+  EXPECT_EQ(WriteFailureText(EIO, "x"), QString::fromLocal8Bit(std::strerror(EIO)));
+  TBoundedRead read;
+  for (const auto& [result, text] : {std::pair{TReadResult::Ok, QString()},
+                                     {TReadResult::NotFound, MSG_FILE_NOT_FOUND},
+                                     {TReadResult::NotRegular, MSG_NOT_REGULAR_FILE},
+                                     {TReadResult::TooLarge, MSG_FILE_TOO_LARGE},
+                                     {TReadResult::NoMemory, MSG_OUT_OF_MEMORY}}) {
+    read.Result = result;
+    EXPECT_EQ(ReadFailureText(read), text);
+  }
+  read.Result = TReadResult::Unreadable;
+  read.Errno = EACCES;
+  EXPECT_EQ(ReadFailureText(read), MSG_ERROR_READ + "\r\n" + QString::fromLocal8Bit(std::strerror(EACCES)));
 }

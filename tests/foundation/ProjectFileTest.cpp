@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cmath>
@@ -408,3 +411,24 @@ TEST(ProjectFileContainer, NotAContainerIsRefused) {
 }
 
 }  // namespace
+
+// A container name that is a pipe or a device is refused before it is opened.
+TEST_F(ProjectFileTest, ContainersThatAreNotFilesAreRefused) {
+  const QString fifo = testenv::TestDir() + QStringLiteral("/pipe.bin");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = testenv::TestDir() + QStringLiteral("/zero.bin");
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  for (const QString& name : {fifo, zero}) {
+    TProjectFile container;
+    container.SetFileName(name);
+    QString error;
+    EXPECT_FALSE(container.OpenFile(true, &error));
+    EXPECT_EQ(error, QStringLiteral("Not a regular file"));
+    EXPECT_EQ(container.FileState(), pfsClosed);
+    // Nor is such a name embedded: it is written as a file that could not be read.
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    WriteEmbeddedFile(stream, name);
+    EXPECT_EQ(stream.data(), CountedString(QFileInfo(name).fileName()) + Int64LE(0));
+  }
+}

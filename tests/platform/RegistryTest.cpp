@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include "platform/registry/Registry.h"
 #include "tests/support/TestEnv.h"
 
@@ -236,4 +238,21 @@ TEST(Registry, AFileIsReadOnceAndAgainOnlyWhenItChanged) {
   ASSERT_TRUE(QFile::remove(IniFile()));
   EXPECT_FALSE(reg.ValueExists(QStringLiteral("A")));
   EXPECT_FALSE(TRegistry().OpenKeyReadOnly(kKey));
+}
+
+// A settings file that is a pipe or a device holds no settings: nothing waits for a writer or
+// reads without end.
+TEST(Registry, ASettingsFileThatIsNotAFileReadsAsEmpty) {
+  QDir().mkpath(QFileInfo(IniFile()).path());
+  for (const bool pipe : {true, false}) {
+    QFile::remove(IniFile());
+    if (pipe)
+      ASSERT_EQ(::mkfifo(QFile::encodeName(IniFile()).constData(), 0600), 0);
+    else
+      ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), IniFile()));
+    TRegistry reg;
+    reg.OpenKey(kKey, false);
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("Language"))) << pipe;
+    EXPECT_TRUE(reg.GetValueNames().isEmpty()) << pipe;
+  }
 }

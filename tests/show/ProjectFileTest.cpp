@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include "controls/core/IProgress.h"
 #include "foundation/CaptionMacros.h"
 #include "foundation/PictureLoader.h"
@@ -14,6 +16,7 @@
 #include "show/ShowRandom.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeStoryboard.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedUiService.h"
 #include "tests/support/TestEnv.h"
 
@@ -462,4 +465,119 @@ TEST_F(ProjectFileTest, SlidesCopiedThroughXml) {
   EXPECT_EQ(back.EffectIndex(), drawn);
   EXPECT_EQ(back.TimeDelay, -1);  // written -1
   EXPECT_EQ(back.ImageObject()->FileName, folder + "p.jpg");
+}
+
+// A project cut short (a full disk, a broken copy) is damaged: refused with its own message,
+// the open project kept. Our writer's UTF-16 and the UTF-8 of files made elsewhere alike.
+TEST_F(ProjectFileTest, CutProjectNeverOpensAsWhole) {
+  TSlideShow written;
+  written.NewProject();
+  for (int i = 0; i < 20; ++i) {
+    auto slide = std::make_unique<TSlide>();
+    slide->Name = QString("slide %1").arg(i);
+    written.AddSlide(std::move(slide), false);
+  }
+  const QString whole16 = testenv::TestDir() + "/whole16.vnp";
+  ASSERT_TRUE(written.SaveToFile(whole16));
+  const QByteArray utf16 = testenv::ReadFile(whole16);
+  QString text;
+  written.SaveToText(text, QString(), smxFileProject);
+  const QByteArray utf8 = text.toUtf8();
+  ASSERT_TRUE(utf16.startsWith("\xFF\xFE"));
+
+  for (const QByteArray& bytes : {utf16, utf8}) {
+    const QString whole = testenv::WriteFile("whole.vnp", bytes);
+    TSlideShow show;
+    ASSERT_EQ(show.LoadFromFile(whole), "");
+    EXPECT_EQ(show.CountSlides(), 20);
+    for (int percent = 10; percent <= 90; percent += 10) {
+      show.NewProject();
+      show.AddSlide(std::make_unique<TSlide>(), false);
+      show.FileProject = "/kept.vnp";
+      show.Modified = true;
+      const QString cut = testenv::WriteFile("cut.vnp", bytes.left(bytes.size() * percent / 100));
+      EXPECT_EQ(show.LoadFromFile(cut), MSG_PROJECT_DAMAGED) << percent;
+      EXPECT_EQ(show.CountSlides(), 1) << percent;
+      EXPECT_EQ(show.FileProject, "/kept.vnp") << percent;
+      EXPECT_TRUE(show.Modified) << percent;
+    }
+    // The root's end cut off alone is damage as well.
+    const QString noEnd = testenv::WriteFile("noend.vnp", QString(text).remove("</VarnettProject>").toUtf8());
+    EXPECT_EQ(show.LoadFromFile(noEnd), MSG_PROJECT_DAMAGED);
+    EXPECT_THROW(show.LoadFromText(text.left(text.size() - 1), QString(), smxFileProject), EProjectDamagedError);
+  }
+}
+
+// A load refused before reading names its reason, never "file not found" for a file that is there.
+TEST_F(ProjectFileTest, RefusedFilesNameTheirReason) {
+  const QString dir = testenv::TestDir();
+  const QString huge = dir + "/huge.vnp";
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.write("<?xml?><VarnettProject>") > 0);
+    ASSERT_TRUE(f.resize(kProjectFileLimit + 1));  // sparse: no disk space taken
+  }
+  const QString fifo = dir + "/pipe.vnp";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = dir + "/zero.vnp";
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  struct Case {
+    QString file;
+    QString message;
+  };
+  for (const Case& c :
+       {Case{huge, MSG_FILE_TOO_LARGE}, Case{fifo, MSG_NOT_REGULAR_FILE}, Case{zero, MSG_NOT_REGULAR_FILE},
+        Case{dir, MSG_NOT_REGULAR_FILE}, Case{dir + "/none.vnp", MSG_FILE_NOT_FOUND}}) {
+    TSlideShow show;
+    show.NewProject();
+    show.AddSlide(std::make_unique<TSlide>(), false);
+    EXPECT_EQ(show.LoadFromFile(c.file), c.message) << c.file.toStdString();
+    EXPECT_EQ(show.CountSlides(), 1);
+  }
+}
+
+// Saving on a full disk names the cause instead of Qt's "Unknown error", and keeps the old file.
+TEST_F(ProjectFileTest, FullDiskSaveNamesTheCause) {
+  TSlideShow show;
+  show.NewProject();
+  const QString path = testenv::TestDir() + "/full.vnp";
+  ASSERT_TRUE(show.SaveToFile(path));
+  const QByteArray before = testenv::ReadFile(path);
+  for (int i = 0; i < 200; ++i) {
+    auto slide = std::make_unique<TSlide>();
+    slide->Name = QString(200, QChar(u'n'));
+    show.AddSlide(std::move(slide), false);
+  }
+  bool saved = true;
+  {
+    fixtures::TFileSizeLimit full(16 << 10);
+    ASSERT_TRUE(full.Set());
+    saved = show.SaveToFile(path);
+  }
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].Text, MSG_ERROR_WRITE + "\r\n" + MSG_NO_SPACE_LEFT);
+  EXPECT_EQ(testenv::ReadFile(path), before);
+  EXPECT_EQ(QDir(testenv::TestDir()).entryList({"full.vnp*"}, QDir::Files), QStringList{"full.vnp"});
+}
+
+// A slide's objects are found by name among its children once each, whatever their order and
+// however many children it has: out of order, repeated (the first counts) and 20,000 strangers.
+TEST_F(ProjectFileTest, SlideObjectsAreFoundByNameAmongManyChildren) {
+  QString slide = "<Slide><CountObjects>3</CountObjects>";
+  for (int i = 0; i < 20000; ++i) slide += QString("<Extra%1>x</Extra%1>").arg(i);
+  slide +=
+      "<Object2><Type>4</Type><Text>third</Text></Object2>"
+      "<Object0><Type>4</Type><Text>first</Text></Object0>"
+      "<Object0><Type>4</Type><Text>repeated</Text></Object0>"
+      "<Object1><Type>4</Type><Text>second</Text></Object1></Slide>";
+  TSlideShow show;
+  show.LoadFromText("<?xml?><VarnettProject><Settings></Settings>" + slide + "</VarnettProject>", QString(),
+                    smxFileProject);
+  ASSERT_EQ(show.CountSlides(), 1);
+  QStringList texts;
+  for (const auto& object : show.GetSlide(0)->Objects)
+    if (const auto* text = dynamic_cast<const TTextObject*>(object.get())) texts << text->Text;
+  EXPECT_EQ(texts, (QStringList{"first", "second", "third"}));
 }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "foundation/PictureLoader.h"
@@ -285,3 +287,31 @@ TEST_F(ShowTemplatesTest, ShippedTemplateFillsANewShow) {
 }
 
 }  // namespace
+
+// An Info.txt that is a device, a pipe or huge is no description: the template is left out at
+// once, and the listing goes on (a link to /dev/zero used to grow until memory ran out, a
+// pipe to wait for a writer for ever).
+TEST_F(ShowTemplatesTest, HostileDescriptionsAreLeftOut) {
+  auto make = [](const QString& folder) { testenv::WriteFile(folder + "/SlideShow.template", "<?xml?>"); };
+  make("prog/Examples/Cat/good");
+  testenv::WriteFile("prog/Examples/Cat/good/Info.txt", "[Info]\r\nName=Good\r\n");
+  make("prog/Examples/Cat/zero");
+  ASSERT_TRUE(QFile::link("/dev/zero", Dir() + "/prog/Examples/Cat/zero/Info.txt"));
+  make("prog/Examples/Cat/pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Dir() + "/prog/Examples/Cat/pipe/Info.txt").constData(), 0600), 0);
+  make("prog/Examples/Cat/huge");
+  {
+    QFile huge(Dir() + "/prog/Examples/Cat/huge/Info.txt");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_GT(huge.write("[Info]\r\nName=Huge\r\n"), 0);
+    ASSERT_TRUE(huge.resize(int64_t(64) << 20));  // sparse
+  }
+  QStringList names;
+  for (const TInfoTemplate& t : FindShowTemplates(QString())) names.append(t.Name);
+  EXPECT_EQ(names, QStringList{"Good"});
+  for (const char* folder : {"zero", "pipe", "huge"}) {
+    TInfoTemplate info;
+    ReadTemplateInfo(Dir() + "/prog/Examples/Cat/" + folder, info);
+    EXPECT_EQ(info.Name, "") << folder;
+  }
+}

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 #include <QFileInfo>
 
 #include <memory>
@@ -483,4 +485,33 @@ TEST_F(TemplatesTest, TheShippedWizardTemplateHoldsBackgroundPhotoAndPlaceholder
   EXPECT_EQ(slide->ObjectAs<TTextObject>(2)->Text, DEF_SLIDE_TITLE1);
   EXPECT_EQ(slide->ObjectAs<TTextObject>(3)->Text, DEF_SLIDE_SUBTITLE1);
   EXPECT_EQ(h, 1200);
+}
+
+// The slide-template reader itself reads only a regular file of bounded size: a template file
+// that is a pipe, a device or huge is refused at once, whoever calls.
+TEST_F(TemplatesTest, HostileTemplateFilesAreRefusedAtTheReader) {
+  const QString good = Dir() + "/t/good/";
+  WriteTemplate(good, TemplateXml("<Name>Good</Name>"));
+  const QString pipe = Dir() + "/t/pipe/", zero = Dir() + "/t/zero/", huge = Dir() + "/t/huge/";
+  for (const QString& f : {pipe, zero, huge}) QDir().mkpath(f);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe + "Template.vntf").constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", zero + "Template.vntf"));
+  {
+    QFile f(huge + "Template.vntf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_GT(f.write(EncodeUtf16LEWithBom(TemplateXml("<Name>Huge</Name>"))), 0);
+    ASSERT_TRUE(f.resize(kSmallXmlFileLimit + 1));  // sparse
+  }
+  int canvasH = 0;
+  std::unique_ptr<TSlide> slide;
+  EXPECT_EQ(ReadTemplateFile(good, canvasH, slide), "");
+  ASSERT_NE(slide, nullptr);
+  EXPECT_EQ(slide->Name, "Good");
+  for (const QString& folder : {pipe, zero, huge}) {
+    slide.reset();
+    EXPECT_EQ(ReadTemplateFile(folder, canvasH, slide),
+              MSG_NOT_READ_TEMP + "\r\nEFOpenError: Cannot open file \"" + folder + "Template.vntf\"")
+        << folder.toStdString();
+    EXPECT_EQ(slide, nullptr);
+  }
 }

@@ -204,12 +204,22 @@ TEST_F(ThemeTest, Catalogue) {
   EXPECT_EQ(FindThemeCategory("/old/install/Gone/f.png", categories), 2);  // the screens category
   EXPECT_EQ(FindThemeCategory("/old/install/Gone/f.png", QStringList{"Alpha"}), -1);
 
+  // One rule for every reader of a frame's settings: the last three characters become "ini",
+  // so a ".jpeg" frame's settings are "Wide.jini" (the name the frame loader and the builder
+  // use; "Wide.ini" belongs to no frame).
+  const QString png = testenv::WriteFile("prog/Themes/Alpha/Gold.png", "x");
   const QString jpeg = testenv::WriteFile("prog/Themes/Alpha/Wide.jpeg", "x");
+  EXPECT_EQ(ThemeIniFileName(png), themes + "Alpha/Gold.ini");
+  EXPECT_EQ(ThemeIniFileName(jpeg), themes + "Alpha/Wide.jini");
   EXPECT_FALSE(ThemeAllowsAllEffects(jpeg));  // no settings file
   testenv::WriteFile("prog/Themes/Alpha/Wide.ini", "[Frame]\nE=1\n");
-  EXPECT_TRUE(ThemeAllowsAllEffects(jpeg));
-  testenv::WriteFile("prog/Themes/Alpha/Wide.ini", "[Frame]\nE=0\n");
   EXPECT_FALSE(ThemeAllowsAllEffects(jpeg));
+  for (const QString& frame : {png, jpeg}) {
+    testenv::WriteFile(ThemeIniFileName(frame).mid(testenv::TestDir().size() + 1), "[Frame]\nE=1\n");
+    EXPECT_TRUE(ThemeAllowsAllEffects(frame)) << frame.toStdString();
+    testenv::WriteFile(ThemeIniFileName(frame).mid(testenv::TestDir().size() + 1), "[Frame]\nE=0\n");
+    EXPECT_FALSE(ThemeAllowsAllEffects(frame)) << frame.toStdString();
+  }
   EXPECT_FALSE(ThemeAllowsAllEffects(themes + "Alpha/Missing.png"));
   EXPECT_EQ(ThemeMaskFileName("C:\\F\\Gold.png"), "C:\\F\\Gold.mask");
   EXPECT_EQ(ThemeIniFileName("C:\\F\\Gold.png"), "C:\\F\\Gold.ini");
@@ -249,5 +259,28 @@ TEST_F(ThemeTest, ShippedFramesAndMasks) {
     QImage mask;
     LoadGrayBitmap(ProgramFolder() + QString("Resources/Masks/%1.jpg").arg(i), mask);
     EXPECT_FALSE(mask.isNull()) << i;
+  }
+}
+
+// A frame whose extension is not three letters: the loader and the catalogue read the same
+// settings file, so a frame that allows every transition is treated so by both.
+TEST_F(ThemeTest, LoaderAndCatalogueReadOneSettingsFile) {
+  for (const char* extension : {".png", ".jpeg"}) {
+    const QString picture = testenv::TestDir() + "/Frame" + QString(extension).mid(1) + extension;
+    TBitmap32 b(40, 30);
+    b.Clear(Color32(200, 40, 40));
+    ASSERT_TRUE(SaveBitmap32ToFile(b, picture));
+    TBitmap32 mask(40, 30);
+    mask.Clear(clWhite32);
+    // Masks are JPEG whatever their extension: written under a name the saver knows, renamed.
+    ASSERT_TRUE(SaveBitmap32ToFile(mask, picture + ".mask.jpg", 95));
+    ASSERT_TRUE(QFile::rename(picture + ".mask.jpg", ThemeMaskFileName(picture)));
+    testenv::WriteFile(QFileInfo(ThemeIniFileName(picture)).fileName(), "[Frame]\r\nE=1\r\n");
+    TThemeObject theme;
+    theme.FileName = picture;
+    theme.CreateBitmap();
+    ASSERT_NE(theme.Bitmap(), nullptr) << extension;
+    EXPECT_TRUE(theme.AllEffectsUsed) << extension;
+    EXPECT_TRUE(ThemeAllowsAllEffects(picture)) << extension;
   }
 }
