@@ -38,10 +38,13 @@ void ShipProgramData() {
   }
 }
 
-void EnsureSlides() {
-  while (SlideShow().CountSlides() < 2)
-    SlideShow().AddSlideImage(
-        fixtures::WritePhoto(QStringLiteral("p%1.png").arg(SlideShow().CountSlides()), QColor(90, 120, 30)));
+// Two photos on the storyboard, dropped as a user drops them, so the slide commands are on.
+void EnsureSlides(TMainForm& Form) {
+  if (SlideShow().CountSlides() >= 2) return;
+  QMimeData Photos;
+  Photos.setUrls({QUrl::fromLocalFile(fixtures::WritePhoto(QStringLiteral("p1.png"), QColor(90, 120, 30))),
+                  QUrl::fromLocalFile(fixtures::WritePhoto(QStringLiteral("p2.png"), QColor(30, 60, 200)))});
+  Form.HandleDroppedFiles(Photos);
 }
 
 // Walks the whole program in the current language: the main window, what its commands open,
@@ -88,7 +91,12 @@ TEST_P(EveryWindowLanguage, NoWindowTheProgramShowsKeepsARussianText) {
   TProgramHarness H(Options, ShipProgramData);
   H.FirstActivation();
   H.Form->InitApp();
-  EnsureSlides();
+  // Past the start page into the workspace, as "New project" leads.
+  auto* NewProject = H.Find<QAbstractButton>(QStringLiteral("ButtonNewProject"));
+  ASSERT_NE(NewProject, nullptr);
+  NewProject->click();
+  EnsureSlides(*H.Form);
+  H.AdvanceClock(1000);
   // A favourite and a music track, so their editors have a row to open.
   ASSERT_GE(H.Form->AddFolder(QStringLiteral("photos"), testenv::TestDir()), 0);
   const QString Song = testenv::WriteFile(QStringLiteral("song.wav"),
@@ -109,7 +117,8 @@ TEST_P(EveryWindowLanguage, NoWindowTheProgramShowsKeepsARussianText) {
     Walker.NeverPress = {QStringLiteral("ItemClose"), QStringLiteral("ItemClearApp")};
     for (int i = 0; i < 8; ++i) Walker.NeverPress << QStringLiteral("LangItem%1").arg(i);
     Walker.BeforeRun = [&] {
-      EnsureSlides();
+      EnsureSlides(*H.Form);
+      H.AdvanceClock(1000);
       H.Form->TimeLineWidget()->SelectFrame(0, false);
     };
     WalkProgram(*H.Form, Walker);
