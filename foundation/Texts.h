@@ -22,7 +22,7 @@ struct TTextEntry {
   QString* Text;
 };
 
-// All 150 texts in the order they are loaded.
+// All 162 texts in the order they are loaded.
 std::span<const TTextEntry> InterfaceTextTable();
 
 // "SHELL"
@@ -85,6 +85,12 @@ extern QString MSG_EDIT_NOTLOAD_OPENGL, CAPTION_WIZ_PAGE_01, CAPTION_WIZ_PAGE_02
 
 // "Player": the self-running show's viewing prompt
 extern QString PLAYER_PASSWORD_PROMPT, PLAYER_PASSWORD_WRONG;
+
+// "Converter": the video converter's progress caption ("%1% - %2 left"), questions, save-dialog
+// filters, errors and the box shown when the video is made
+extern QString CONVERTER_PROGRESS_LEFT, CONVERTER_REPLACE, CONVERTER_MP4_FILTER, CONVERTER_DVD_FILTER,
+    CONVERTER_FAILED, CONVERTER_NO_PROJECT, CONVERTER_OWN_PROJECT, CONVERTER_DONE, CONVERTER_DONE_FILE,
+    CONVERTER_DONE_LENGTH, CONVERTER_OPEN, CONVERTER_OPEN_FOLDER;
 
 // Product strings -----------------------------------------------------------------------------
 
