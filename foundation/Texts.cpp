@@ -170,18 +170,18 @@
   X("VERSION515", DIR_SELECT_PHOTOS_LBL, "Выберите папку с фотографиями:")                                                                                                                                        \
   X("VERSION515", CAPTION_WIZ_FORM, "Мастер слайд-шоу")                                                                                                                                                           \
   X("Player", PLAYER_PASSWORD_PROMPT, "Введите пароль для просмотра слайд-шоу:")                                                                                                                                  \
-  X("Player", PLAYER_PASSWORD_WRONG, "Неверный пароль.") \
-  X("Converter", CONVERTER_PROGRESS_LEFT, "%1% - осталось %2") \
-  X("Converter", CONVERTER_REPLACE, "Файл \"%1\" уже существует. Заменить его?") \
-  X("Converter", CONVERTER_MP4_FILTER, "Видео MP4 (*.mp4)") \
-  X("Converter", CONVERTER_DVD_FILTER, "Видео MPEG-2 для DVD (*.mpg)") \
-  X("Converter", CONVERTER_FAILED, "Не удалось создать видео.") \
-  X("Converter", CONVERTER_NO_PROJECT, "Проект \"%1\" не найден.") \
-  X("Converter", CONVERTER_OWN_PROJECT, "Видео не может заменить собственный проект.") \
-  X("Converter", CONVERTER_DONE, "Видео готово.") \
-  X("Converter", CONVERTER_DONE_FILE, "Файл: %1") \
-  X("Converter", CONVERTER_DONE_LENGTH, "Длительность: %1") \
-  X("Converter", CONVERTER_OPEN, "Открыть") \
+  X("Player", PLAYER_PASSWORD_WRONG, "Неверный пароль.")                                                                                                                                                          \
+  X("Converter", CONVERTER_PROGRESS_LEFT, "%1% - осталось %2")                                                                                                                                                    \
+  X("Converter", CONVERTER_REPLACE, "Файл \"%1\" уже существует. Заменить его?")                                                                                                                                  \
+  X("Converter", CONVERTER_MP4_FILTER, "Видео MP4 (*.mp4)")                                                                                                                                                       \
+  X("Converter", CONVERTER_DVD_FILTER, "Видео MPEG-2 для DVD (*.mpg)")                                                                                                                                            \
+  X("Converter", CONVERTER_FAILED, "Не удалось создать видео.")                                                                                                                                                   \
+  X("Converter", CONVERTER_NO_PROJECT, "Проект \"%1\" не найден.")                                                                                                                                                \
+  X("Converter", CONVERTER_OWN_PROJECT, "Видео не может заменить собственный проект.")                                                                                                                            \
+  X("Converter", CONVERTER_DONE, "Видео готово.")                                                                                                                                                                 \
+  X("Converter", CONVERTER_DONE_FILE, "Файл: %1")                                                                                                                                                                 \
+  X("Converter", CONVERTER_DONE_LENGTH, "Длительность: %1")                                                                                                                                                       \
+  X("Converter", CONVERTER_OPEN, "Открыть")                                                                                                                                                                       \
   X("Converter", CONVERTER_OPEN_FOLDER, "Открыть папку")
 
 #define VARNETT_DEFINE_TEXT(section, name, builtIn) QString name;
