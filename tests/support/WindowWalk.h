@@ -138,6 +138,44 @@ class TWindowWalker : public TScriptedUiService {
     }
   }
 
+  // A step is an object's name, or "<page control>#<page>/<name>" for a button that shows only
+  // on another page: the page is turned first, as the user turns it.
+  static QObject* Find(QWidget* W, const QString& Step) {
+    QString Name = Step;
+    if (const int Hash = Step.indexOf(QLatin1Char('#')); Hash > 0) {
+      const int Slash = Step.indexOf(QLatin1Char('/'), Hash);
+      auto* Tabs = W->findChild<QTabWidget*>(Step.left(Hash));
+      if (!Tabs || Slash < 0) return nullptr;
+      Tabs->setCurrentIndex(Step.mid(Hash + 1, Slash - Hash - 1).toInt());
+      QApplication::processEvents();
+      Name = Step.mid(Slash + 1);
+    }
+    for (QObject* O : Pressable(W))
+      if (O->objectName() == Name) return O;
+    return nullptr;
+  }
+  void Offer(QWidget* W) {
+    QStringList Names;
+    const auto Add = [&](const QString& Step, const QString& Name) {
+      if (!NeverPress.contains(Name) && !Names.contains(Name)) {
+        Names << Name;
+        FOffer << Step;
+      }
+    };
+    for (QObject* O : Pressable(W)) Add(O->objectName(), O->objectName());
+    for (QTabWidget* Tabs : W->findChildren<QTabWidget*>()) {
+      if (Tabs->objectName().isEmpty()) continue;
+      const int Current = Tabs->currentIndex();
+      for (int i = 0; i < Tabs->count(); ++i) {
+        Tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        for (QObject* O : Pressable(W))
+          Add(QStringLiteral("%1#%2/%3").arg(Tabs->objectName()).arg(i).arg(O->objectName()), O->objectName());
+      }
+      Tabs->setCurrentIndex(Current);
+    }
+  }
+
   static QList<QObject*> Pressable(QWidget* W) {
     QList<QObject*> Out;
     for (QAction* A : W->findChildren<QAction*>())
@@ -169,14 +207,9 @@ class TWindowWalker : public TScriptedUiService {
     }
     const int Step = FDepth - 1;
     if (Window && Step < FPath.size()) {
-      for (QObject* O : Pressable(Window))
-        if (O->objectName() == FPath[Step]) {
-          Press(O);
-          break;
-        }
+      if (QObject* O = Find(Window, FPath[Step])) Press(O);
     } else if (Window && Step == FPath.size() && FDepth <= MaxDepth) {
-      for (QObject* O : Pressable(Window))
-        if (!NeverPress.contains(O->objectName()) && !FOffer.contains(O->objectName())) FOffer << O->objectName();
+      Offer(Window);
     }
     if (Window && Modal) {
       if (auto* D = qobject_cast<QDialog*>(Window.data())) D->done(0);
