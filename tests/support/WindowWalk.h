@@ -208,7 +208,9 @@ class TWindowWalker : public TScriptedUiService {
     const int Step = FDepth - 1;
     if (Window && Step < FPath.size()) {
       if (QObject* O = Find(Window, FPath[Step])) Press(O);
-    } else if (Window && Step == FPath.size() && FDepth <= MaxDepth) {
+    } else if (Window && Step == FPath.size() && FDepth <= MaxDepth && !FOffered.contains(Window->objectName())) {
+      // A window reached again by another command offers the same presses: they are made once.
+      FOffered.insert(Window->objectName());
       Offer(Window);
     }
     if (Window && Modal) {
@@ -235,6 +237,7 @@ class TWindowWalker : public TScriptedUiService {
   QString FName;
   QStringList FPath;
   QStringList FOffer;
+  QSet<QString> FOffered;
   int FDepth = 0;
 };
 
