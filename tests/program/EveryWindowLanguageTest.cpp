@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QLabel>
 #include <QMimeData>
 #include <QUrl>
 
@@ -107,32 +106,27 @@ TEST_P(EveryWindowLanguage, NoWindowTheProgramShowsKeepsARussianText) {
   ASSERT_TRUE(H.Form->HandleDroppedFiles(Music));
 
   const langcheck::TShipped L = GetParam();
-  {
-    auto* Item = H.Find<QAction>(QStringLiteral("LangItem%1").arg(L.Number));
-    ASSERT_NE(Item, nullptr);
-    Item->trigger();
-    ASSERT_TRUE(LanguageFileName.endsWith(QString::fromLatin1(L.Title)));
-    langcheck::TWindowWalker Walker;
-    // Ending the program, resetting it or changing the language is not what is walked.
-    Walker.NeverPress = {QStringLiteral("ItemClose"), QStringLiteral("ItemClearApp")};
-    for (int i = 0; i < 8; ++i) Walker.NeverPress << QStringLiteral("LangItem%1").arg(i);
-    Walker.BeforeRun = [&] {
-      EnsureSlides(*H.Form);
-      H.AdvanceClock(1000);
-      H.Form->TimeLineWidget()->SelectFrame(0, false);
-    };
-    WalkProgram(*H.Form, Walker);
-    // The walk reached the windows of the menus and of the factory.
-    EXPECT_TRUE(Walker.Seen.contains(QStringLiteral("FavoritesForm")));
-    EXPECT_TRUE(Walker.Seen.contains(QStringLiteral("AboutForm")));
-    EXPECT_TRUE(Walker.Seen.contains(QStringLiteral("EditSlideForm")));
-    EXPECT_TRUE(Walker.Seen.contains(QStringLiteral("SettingsForm")));
-    EXPECT_TRUE(Walker.Seen.contains(QStringLiteral("EditForm")));
-    EXPECT_TRUE(Walker.Seen.contains(QStringLiteral("ExceptionForm")));
-    EXPECT_TRUE(Walker.Findings.isEmpty())
-        << Walker.Findings.size() << " Russian texts in " << Walker.Runs << " runs:\n"
-        << Walker.Findings.join(QLatin1Char('\n')).toStdString();
-  }
+  auto* Item = H.Find<QAction>(QStringLiteral("LangItem%1").arg(L.Number));
+  ASSERT_NE(Item, nullptr);
+  Item->trigger();
+  ASSERT_TRUE(LanguageFileName.endsWith(QString::fromLatin1(L.Title)));
+  langcheck::TWindowWalker Walker;
+  // Ending the program, resetting it or changing the language is not what is walked.
+  Walker.NeverPress = {QStringLiteral("ItemClose"), QStringLiteral("ItemClearApp")};
+  for (int i = 0; i < 8; ++i) Walker.NeverPress << QStringLiteral("LangItem%1").arg(i);
+  Walker.BeforeRun = [&] {
+    EnsureSlides(*H.Form);
+    H.AdvanceClock(1000);
+    H.Form->TimeLineWidget()->SelectFrame(0, false);
+  };
+  WalkProgram(*H.Form, Walker);
+  // The walk reached the windows of the menus, of their windows' buttons and of the factory.
+  for (const char* Window :
+       {"MainForm", "FavoritesForm", "EditForm", "AboutForm", "UpdateForm", "EditSlideForm", "EditNameForm",
+        "SettingsForm", "FormFaceZoom", "FormWizard", "FormWizardNull", "ExceptionForm"})
+    EXPECT_TRUE(Walker.Seen.contains(QString::fromLatin1(Window))) << Window;
+  EXPECT_TRUE(Walker.Findings.isEmpty()) << Walker.Findings.size() << " Russian texts in " << Walker.Runs << " runs:\n"
+                                         << Walker.Findings.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryWindowLanguage, testing::ValuesIn(langcheck::ShippedLanguages()),
