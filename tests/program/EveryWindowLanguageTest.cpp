@@ -37,13 +37,15 @@ void ShipProgramData() {
   }
 }
 
-// Two photos on the storyboard, dropped as a user drops them, so the slide commands are on.
-void EnsureSlides(TMainForm& Form) {
-  if (SlideShow().CountSlides() >= 2) return;
+// Two photos on the storyboard, dropped as a user drops them, so the slide commands are on;
+// true when they had to be dropped again.
+bool EnsureSlides(TMainForm& Form) {
+  if (SlideShow().CountSlides() >= 2) return false;
   QMimeData Photos;
   Photos.setUrls({QUrl::fromLocalFile(fixtures::WritePhoto(QStringLiteral("p1.png"), QColor(90, 120, 30))),
                   QUrl::fromLocalFile(fixtures::WritePhoto(QStringLiteral("p2.png"), QColor(30, 60, 200)))});
   Form.HandleDroppedFiles(Photos);
+  return true;
 }
 
 // Walks the whole program in the current language: the main window, what its commands open,
@@ -115,8 +117,8 @@ TEST_P(EveryWindowLanguage, NoWindowTheProgramShowsKeepsARussianText) {
   Walker.NeverPress = {QStringLiteral("ItemClose"), QStringLiteral("ItemClearApp")};
   for (int i = 0; i < 8; ++i) Walker.NeverPress << QStringLiteral("LangItem%1").arg(i);
   Walker.BeforeRun = [&] {
-    EnsureSlides(*H.Form);
-    H.AdvanceClock(1000);
+    // The window's state follows on its timers.
+    if (EnsureSlides(*H.Form)) H.AdvanceClock(1000);
     H.Form->TimeLineWidget()->SelectFrame(0, false);
   };
   WalkProgram(*H.Form, Walker);
