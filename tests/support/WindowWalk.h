@@ -35,8 +35,6 @@ class TWindowWalker : public TScriptedUiService {
   // How many windows deep presses go: 1 presses only in the start window, 2 also in the windows
   // its presses open; deeper windows are read, not pressed in.
   int MaxDepth = 2;
-  // Components whose texts are the user's or the system's own, by object name.
-  QStringList Exempt;
   // Actions and buttons never pressed, by object name: those that end the program or change
   // the language the walk is about.
   QStringList NeverPress;
@@ -102,7 +100,7 @@ class TWindowWalker : public TScriptedUiService {
   // Reads one window as it stands, under Path.
   void Read(QWidget* W, const QString& Path) {
     if (!Seen.contains(W->objectName())) Seen << W->objectName();
-    for (const QString& F : CyrillicTexts(W, Exempt)) {
+    for (const QString& F : CyrillicTexts(W)) {
       const QString Line = QStringLiteral("%1 | %2").arg(Path, F);
       if (!Findings.contains(Line)) Findings << Line;
     }
