@@ -111,7 +111,12 @@ void OpenHelpTarget(TMainForm& Form, const QString& Target) {
 }
 }  // namespace
 
-void TMainForm::HelpItemClick() { OpenHelpTarget(*this, ProgramFolder() + QStringLiteral("help.chm")); }
+// A help file that is not installed would reach the browser as a dead link: the site's help
+// page stands in for it.
+void TMainForm::HelpItemClick() {
+  const QString File = ProgramFolder() + QStringLiteral("help.chm");
+  OpenHelpTarget(*this, QFileInfo(File).isFile() ? File : HelpPageAddress);
+}
 void TMainForm::ItemOnlineHelpClick() { OpenHelpTarget(*this, HelpPageAddress); }
 void TMainForm::ItemCodecsClick() { OpenHelpTarget(*this, CodecsPageAddress); }
 void TMainForm::ItemSiteClick() { OpenHelpTarget(*this, HomePageAddress); }

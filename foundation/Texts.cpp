@@ -181,7 +181,19 @@
   X("Files", MSG_NO_SPACE_LEFT, "На диске нет свободного места.")                                                                                                                                                 \
   X("Files", MSG_NO_WRITE_ACCESS, "Нет прав на запись в эту папку или файл.")                                                                                                                                     \
   X("Files", MSG_MISSING_MEDIA,                                                                                                                                                                                   \
-    "Эти файлы проекта не найдены, в слайд-шоу их не будет:\r\n%s\r\nПродолжить создание слайд-шоу?")
+    "Эти файлы проекта не найдены, в слайд-шоу их не будет:\r\n%s\r\nПродолжить создание слайд-шоу?")                                                                                                             \
+  X("Converter", CONVERTER_PROGRESS_LEFT, "%1% - осталось %2")                                                                                                                                                    \
+  X("Converter", CONVERTER_REPLACE, "Файл \"%1\" уже существует. Заменить его?")                                                                                                                                  \
+  X("Converter", CONVERTER_MP4_FILTER, "Видео MP4 (*.mp4)")                                                                                                                                                       \
+  X("Converter", CONVERTER_DVD_FILTER, "Видео MPEG-2 для DVD (*.mpg)")                                                                                                                                            \
+  X("Converter", CONVERTER_FAILED, "Не удалось создать видео.")                                                                                                                                                   \
+  X("Converter", CONVERTER_NO_PROJECT, "Проект \"%1\" не найден.")                                                                                                                                                \
+  X("Converter", CONVERTER_OWN_PROJECT, "Видео не может заменить собственный проект.")                                                                                                                            \
+  X("Converter", CONVERTER_DONE, "Видео готово.")                                                                                                                                                                 \
+  X("Converter", CONVERTER_DONE_FILE, "Файл: %1")                                                                                                                                                                 \
+  X("Converter", CONVERTER_DONE_LENGTH, "Длительность: %1")                                                                                                                                                       \
+  X("Converter", CONVERTER_OPEN, "Открыть")                                                                                                                                                                       \
+  X("Converter", CONVERTER_OPEN_FOLDER, "Открыть папку")
 
 #define VARNETT_DEFINE_TEXT(section, name, builtIn) QString name;
 #define VARNETT_DEFINE_TEXT_K(section, name, key, builtIn) QString name;
@@ -191,7 +203,7 @@ namespace {
 #define VARNETT_TEXT_ROW(section, name, builtIn) {u"" section, u"" #name, u"" builtIn, &name},
 #define VARNETT_TEXT_ROW_K(section, name, key, builtIn) {u"" section, u"" key, u"" builtIn, &name},
 constinit const TTextEntry kInterfaceTexts[] = {VARNETT_INTERFACE_TEXTS(VARNETT_TEXT_ROW, VARNETT_TEXT_ROW_K)};
-static_assert(std::size(kInterfaceTexts) == 159);
+static_assert(std::size(kInterfaceTexts) == 171);
 }  // namespace
 
 std::span<const TTextEntry> InterfaceTextTable() { return kInterfaceTexts; }

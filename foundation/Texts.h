@@ -22,7 +22,7 @@ struct TTextEntry {
   QString* Text;
 };
 
-// All 159 texts in the order they are loaded.
+// All 171 texts in the order they are loaded.
 std::span<const TTextEntry> InterfaceTextTable();
 // The built-in text of a text of the table (its Russian default, whatever language is loaded);
 // an empty string for a string that is not one of the table's.
@@ -94,6 +94,11 @@ extern QString MSG_NO_SOUND_OUTPUT, MSG_CAPTION_CLIPPED;
 // "Files": why a file could not be read or written; MSG_MISSING_MEDIA lists missing files (%s)
 extern QString MSG_PROJECT_DAMAGED, MSG_FILE_TOO_LARGE, MSG_NOT_REGULAR_FILE, MSG_OUT_OF_MEMORY, MSG_NO_SPACE_LEFT,
     MSG_NO_WRITE_ACCESS, MSG_MISSING_MEDIA;
+// "Converter": the video converter's progress caption ("%1% - %2 left"), questions, save-dialog
+// filters, errors and the box shown when the video is made
+extern QString CONVERTER_PROGRESS_LEFT, CONVERTER_REPLACE, CONVERTER_MP4_FILTER, CONVERTER_DVD_FILTER, CONVERTER_FAILED,
+    CONVERTER_NO_PROJECT, CONVERTER_OWN_PROJECT, CONVERTER_DONE, CONVERTER_DONE_FILE, CONVERTER_DONE_LENGTH,
+    CONVERTER_OPEN, CONVERTER_OPEN_FOLDER;
 
 // Product strings -----------------------------------------------------------------------------
 

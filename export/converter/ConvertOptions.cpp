@@ -23,6 +23,29 @@ int MakeEven(int v) { return std::max(2, v - (v & 1)); }
 
 }  // namespace
 
+bool WantsUsage(const QStringList& Args) {
+  return Args.contains(QLatin1String("--help")) || Args.contains(QLatin1String("-h"));
+}
+
+QString ConvertUsage() {
+  return QStringLiteral(
+             "Usage: vnptovideo PROJECT [dvd] [options]\n"
+             "Renders a saved slideshow project into a video file (MP4, or MPEG-2 for DVD with \"dvd\").\n"
+             "\n"
+             "Options:\n"
+             "  --output FILE       the video to write (default: asked for, or in batch the project's name)\n"
+             "  --size WxH          the frame size, both even, 16 to %1 (not for DVD)\n"
+             "  --fps N             frames per second, 1 to %2 (default 30, DVD 25)\n"
+             "  --video-codec NAME  the FFmpeg encoder (default libx264, DVD mpeg2video)\n"
+             "  --batch             no window: progress and errors on standard error, the video's path\n"
+             "                      on standard output\n"
+             "  --help, -h          this text\n"
+             "\n"
+             "Exit status: 0 done, 1 error, 2 cancelled or a wrong command line.\n")
+      .arg(kMaxSide)
+      .arg(kMaxFps);
+}
+
 bool ParseConvertArguments(const QStringList& Args, TConvertOptions& Options, QString& Error) {
   Options = TConvertOptions();
   QStringList positional;

@@ -22,6 +22,11 @@ struct TConvertOptions {
   bool Batch = false;
 };
 
+// Whether the command line asks for the usage ("--help" or "-h"), whatever else it holds.
+bool WantsUsage(const QStringList& Args);
+// The usage, several lines ending with a line break.
+QString ConvertUsage();
+
 // False with a message naming the argument for anything it cannot read.
 bool ParseConvertArguments(const QStringList& Args, TConvertOptions& Options, QString& Error);
 

@@ -5,5 +5,7 @@
 
 #include <cstdint>
 
-// "42% - 1:05 left"; the time is left out until a frame is done.
+// "42% - 1:05 left" in the interface language; the time is left out until a frame is done.
 QString ProgressCaption(int64_t Done, int64_t Total, int64_t ElapsedMs);
+// A length as a clock shows it: "m:ss", or "h:mm:ss" from an hour.
+QString ClockText(int64_t Seconds);

@@ -8,10 +8,11 @@
 #include "export/converter/OutputFile.h"
 #include "export/converter/ShowRenderer.h"
 #include "export/converter/VideoEncoder.h"
+#include "foundation/Texts.h"
 #include "show/SlideShow.h"
 
 QString LoadConvertProject(const QString& Project) {
-  if (!QFileInfo(Project).isFile()) return QStringLiteral("The project \"%1\" does not exist.").arg(Project);
+  if (!QFileInfo(Project).isFile()) return QString(CONVERTER_NO_PROJECT).arg(Project);
   return SlideShow().LoadFromFile(QFileInfo(Project).absoluteFilePath());
 }
 
@@ -19,7 +20,7 @@ TConvertResult ConvertShow(const TConvertOptions& Options, const QString& Output
                            QString& Error) {
   TSlideShow& show = SlideShow();
   if (QFileInfo(Output).absoluteFilePath() == QFileInfo(Options.Project).absoluteFilePath()) {
-    Error = QStringLiteral("The video cannot replace its own project.");
+    Error = CONVERTER_OWN_PROJECT;
     return crError;
   }
   const TOutputFrame frame = OutputFrame(Options, show.ScreenProportion);

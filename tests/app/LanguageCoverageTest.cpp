@@ -12,6 +12,7 @@
 
 #include "app/AboutForm.h"
 #include "app/ExceptionForm.h"
+#include "app/FavoritesForm.h"
 #include "app/FormEffectsTime.h"
 #include "app/FormSaveTemplate.h"
 #include "app/FormView.h"
@@ -41,6 +42,12 @@ const std::vector<TWindowRow>& Windows() {
       {"show window", [](TMainForm& M) { return std::make_unique<TFormView>(M.PlaybackServices(), nullptr); }},
       {"preview window", [](TMainForm& M) { return std::make_unique<TPreviewForm>(M.PlaybackServices(), nullptr); }},
       {"save-as-template form", [](TMainForm&) { return std::make_unique<TFormSaveTemplate>(nullptr); }},
+      {"favourite folders",
+       [](TMainForm&) {
+         return std::make_unique<TFavoritesForm>(nullptr, QStringList{QStringLiteral("a")},
+                                                 QStringList{QStringLiteral("/")});
+       }},
+      {"one favourite", [](TMainForm&) { return std::make_unique<TEditForm>(nullptr); }},
   };
   return Rows;
 }

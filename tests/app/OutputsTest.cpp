@@ -195,7 +195,8 @@ TEST_F(Outputs, AMissingOrUnstartableConverterIsReported) {
 TEST(HelpMenu, EachCommandOpensItsTarget) {
   TMainFormHarness H;
   const std::pair<const char*, QString> Cases[] = {
-      {"ItemHelp", ProgramFolder() + QStringLiteral("help.chm")},
+      // No help file is installed beside the test's program: F1 opens the site's help page.
+      {"ItemHelp", WebSiteAddress + QStringLiteral("help.php")},
       {"ItemOnlineHelp", WebSiteAddress + QStringLiteral("help.php")},
       {"ItemCodecs", WebSiteAddress + QStringLiteral("codecs.php")},
       {"ItemSite", WebSiteAddress},
@@ -215,6 +216,16 @@ TEST(HelpMenu, EachCommandOpensItsTarget) {
   ASSERT_TRUE(H.Trigger(QStringLiteral("ItemAbout")));
   ASSERT_EQ(H.Ui.Calls.size(), 1u);
   EXPECT_EQ(H.Ui.Calls[0].Text, QStringLiteral("AboutForm"));
+}
+
+TEST(HelpMenu, TheHelpFileOpensWhenItIsInstalled) {
+  TMainFormHarness H;
+  const QString File = testenv::WriteFile(QStringLiteral("program/help.chm"), QByteArray("ITSF"));
+  ASSERT_EQ(File, ProgramFolder() + QStringLiteral("help.chm"));
+  ASSERT_TRUE(H.Trigger(QStringLiteral("ItemHelp")));
+  ASSERT_EQ(H.Ui.Calls.size(), 1u);
+  EXPECT_EQ(H.Ui.Calls[0].Kind, TUiCallKind::OpenDocument);
+  EXPECT_EQ(H.Ui.Calls[0].Text, File);
 }
 
 TEST(AboutBox, ShowsNameVersionAndItsLinks) {

@@ -26,8 +26,10 @@ extern "C" {
 #include "export/converter/VideoEncoder.h"
 #include "foundation/CaptionMacros.h"
 #include "foundation/PictureLoader.h"
+#include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
 #include "imaging/FontManager.h"
+#include "platform/registry/Registry.h"
 #include "show/SlideShow.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/GlTest.h"
@@ -197,10 +199,17 @@ TEST(ConvertArguments, FrameTimesAtSlideAndTransitionBoundaries) {
 }
 
 TEST(ConvertArguments, ProgressCaption) {
+  // In English, as the program's own language file has it.
+  const testenv::ProgramFolderAt program(testenv::SourceDir() + "/data/");
+  ReloadLanguage(0);
   EXPECT_EQ(ProgressCaption(0, 100, 0), "0%");
   EXPECT_EQ(ProgressCaption(25, 100, 10000), "25% - 0:30 left");
   EXPECT_EQ(ProgressCaption(1, 1000, 5000), "0% - 1:23:15 left");
   EXPECT_EQ(ProgressCaption(100, 100, 9000), "100% - 0:00 left");
+  ReloadLanguage(7);
+  EXPECT_EQ(ProgressCaption(25, 100, 10000), "25 % - zbývá 0:30");
+  RestoreBuiltInTexts();
+  EXPECT_EQ(ProgressCaption(25, 100, 10000), QString::fromUtf8("25% - осталось 0:30"));
 }
 
 TEST(OutputFile, CommitReplacesDiscardLeavesTheOldFile) {
@@ -334,6 +343,10 @@ class ConverterProgram : public ::testing::Test {
   static constexpr int kW = 320, kH = 180, kFps = 25;
 
   void SetUp() override {
+    // The program the user runs is in English (the converter follows its stored language).
+    TRegistry registry;
+    ASSERT_TRUE(OpenProductKey(registry, RegistryProductName, MakerName));
+    registry.WriteInteger("Language", LanguageIndexToLangId(0));
     SetDisplaySize(TPoint{1600, 1200});
     CreateFontManager();
     InitCaptionMacros();
@@ -395,7 +408,7 @@ class ConverterProgram : public ::testing::Test {
   }
 
   // The program with the test's environment; offscreen unless a window is wanted.
-  int Run(const QStringList& args, QString* err = nullptr, bool window = false) {
+  int Run(const QStringList& args, QString* err = nullptr, bool window = false, QString* out = nullptr) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!window) env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -403,6 +416,7 @@ class ConverterProgram : public ::testing::Test {
     p.start(VARNETT_VNPTOVIDEO, args);
     EXPECT_TRUE(p.waitForFinished(240000));
     if (err) *err = QString::fromLocal8Bit(p.readAllStandardError());
+    if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   }
 
@@ -418,9 +432,11 @@ TEST_F(ConverterProgram, Mp4MatchesThePlayer) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
   made.reset();
   const QString out = testenv::TestDir() + "/show.mp4";
-  QString err;
-  ASSERT_EQ(Run({Project, "--batch", "--output", out, "--size", "320x180", "--fps", "25"}, &err), 0)
+  QString err, printed;
+  ASSERT_EQ(Run({Project, "--batch", "--output", out, "--size", "320x180", "--fps", "25"}, &err, false, &printed), 0)
       << err.toStdString();
+  // Batch mode says where the video went, on its own line of the standard output.
+  EXPECT_EQ(printed, out + "\n");
   const TVideoInfo v = ReadVideo(out, true);
   ASSERT_TRUE(v.Ok);
   EXPECT_EQ(v.Container, "mov,mp4,m4a,3gp,3g2,mj2");
@@ -451,18 +467,86 @@ TEST_F(ConverterProgram, Mp4MatchesThePlayer) {
   EXPECT_EQ(FolderFiles(), QStringList({"music.wav", "p0.png", "p1.png", "show.mp4", "show.vnp"}));
 }
 
-// With a window: the progress window shows while it works, and the file is written. Runs on a
+// With a window: the progress window shows while it works, the file is written, and the box
+// that says where it is stays open until the user (here: a stop request) closes it. Runs on a
 // real display under xvfb-run (label gl-window) and offscreen in the ordinary run.
-TEST_F(ConverterProgram, WindowShowsProgressAndWrites) {
+TEST_F(ConverterProgram, WindowShowsProgressWritesAndSaysSo) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
   made.reset();
   const QString out = testenv::TestDir() + "/window.mp4";
-  QString err;
-  ASSERT_EQ(Run({Project, "--output", out, "--size", "320x180"}, &err, true), 0) << err.toStdString();
+  QProcess p;
+  p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  p.start(VARNETT_VNPTOVIDEO, {Project, "--output", out, "--size", "320x180"});
+  ASSERT_TRUE(p.waitForStarted());
+  // The finished file appears under its name only once complete.
+  while (!QFileInfo::exists(out) && p.state() == QProcess::Running) p.waitForFinished(100);
+  ASSERT_TRUE(QFileInfo::exists(out)) << p.readAllStandardError().toStdString();
+  // The result box is up: the program waits for the user rather than vanishing.
+  EXPECT_FALSE(p.waitForFinished(1500));
+  ASSERT_EQ(p.state(), QProcess::Running);
+  kill(pid_t(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const TVideoInfo v = ReadVideo(out, false);
   ASSERT_TRUE(v.Ok);
   EXPECT_EQ(v.VideoCodec, "h264");
   EXPECT_NEAR(v.DurationMs, DurationMs, 1000.0 / 30);
+}
+
+// --help and a wrong command line need no display: with none to be had, the usage still comes,
+// on standard output for --help (exit 0), on standard error with the fault otherwise (exit 2).
+TEST(ConverterCommandLine, UsageAndWrongArgumentsNeedNoWindow) {
+  struct TCase {
+    QStringList Args;
+    int Exit;
+    bool UsageOnStdout;
+    const char* Error;
+  };
+  const TCase Cases[] = {
+      {{"--help"}, 0, true, ""},
+      {{"-h"}, 0, true, ""},
+      {{"/p/a.vnp", "--batch", "--help", "--loud"}, 0, true, ""},
+      {{"/p/a.vnp", "--batch", "--loud"}, 2, false, "vnptovideo: Unknown option \"--loud\"."},
+      {{"--batch"}, 2, false, "vnptovideo: No project file given."},
+      {{"/p/a.vnp", "--batch", "--fps", "0"}, 2, false, "vnptovideo: --fps wants a whole number from 1 to 240: \"0\"."},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Args.join(' ').toStdString());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A window would need this display, which does not exist: the program would abort.
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", ":987654");
+    env.remove("WAYLAND_DISPLAY");
+    p.setProcessEnvironment(env);
+    p.start(VARNETT_VNPTOVIDEO, C.Args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(p.exitCode(), C.Exit) << err.toStdString();
+    const QString usage = ConvertUsage();
+    ASSERT_TRUE(usage.startsWith("Usage: vnptovideo PROJECT [dvd] [options]\n"));
+    if (C.UsageOnStdout) {
+      EXPECT_EQ(out, usage);
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(err, QString::fromUtf8(C.Error) + "\n\n" + usage);
+    }
+  }
+}
+
+// The converter speaks the language the user chose in the program, in batch mode too.
+TEST_F(ConverterProgram, BatchErrorsSpeakTheStoredLanguage) {
+  TRegistry registry;
+  ASSERT_TRUE(OpenProductKey(registry, RegistryProductName, MakerName));
+  registry.WriteInteger("Language", LanguageIndexToLangId(2));
+  QString err;
+  EXPECT_EQ(Run({"/nowhere/gone.vnp", "--batch"}, &err), 1);
+  EXPECT_TRUE(err.endsWith(QString::fromUtf8("vnptovideo: Das Projekt „/nowhere/gone.vnp“ existiert nicht.\n")))
+      << err.toStdString();
 }
 
 TEST_F(ConverterProgram, DvdIsMpeg2AndAc3At720x576) {
@@ -490,12 +574,17 @@ TEST_F(ConverterProgram, BrokenProjectAndUnwritableFolderAreClearErrors) {
   const QString broken = testenv::WriteFile("broken.vnp", "not a project");
   QString err;
   EXPECT_EQ(Run({broken, "--batch"}, &err), 1);
-  // The loader's own message.
-  EXPECT_TRUE(err.contains(MSG_BAD_PROJECT_FORMAT)) << err.toStdString();
+  // The loader's own message, in the stored language (English).
+  {
+    const testenv::ProgramFolderAt program(testenv::SourceDir() + "/data/");
+    ReloadLanguage(0);
+    EXPECT_TRUE(err.contains(MSG_BAD_PROJECT_FORMAT)) << err.toStdString();
+    RestoreBuiltInTexts();
+  }
   EXPECT_EQ(Run({Project, "--batch", "--output", testenv::TestDir() + "/no/such/folder/x.mp4"}, &err), 1);
   EXPECT_TRUE(err.contains("does not exist")) << err.toStdString();
   // A wrong command line fails before anything else, with the reason.
-  EXPECT_EQ(Run({"--batch", "--fps", "fast"}, &err), 1);
+  EXPECT_EQ(Run({"--batch", "--fps", "fast"}, &err), 2);
   EXPECT_TRUE(err.contains("vnptovideo: --fps wants a whole number from 1 to 240: \"fast\".")) << err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(testenv::TestDir() + "/show.mp4"));
 }
@@ -568,7 +657,7 @@ TEST_F(ConverterProgram, CancelInProcessLeavesNoFile) {
   EXPECT_EQ(FolderFiles(), QStringList({"music.wav", "p0.png", "p1.png", "show.vnp"}));
   // The project is only read.
   EXPECT_EQ(ConvertShow(o, Project, hooks, error), crError);
-  EXPECT_EQ(error, "The video cannot replace its own project.");
+  EXPECT_EQ(error, CONVERTER_OWN_PROJECT);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class TextsTest : public testing::Test {
 
 TEST_F(TextsTest, TableHasEveryTextOnceInItsSection) {
   const auto table = InterfaceTextTable();
-  ASSERT_EQ(table.size(), 159u);
+  ASSERT_EQ(table.size(), 171u);
   QSet<QString> keys;
   QSet<const QString*> targets;
   QList<QPair<QString, int>> runs;  // consecutive rows of one section
@@ -54,14 +54,15 @@ TEST_F(TextsTest, TableHasEveryTextOnceInItsSection) {
     if (runs.isEmpty() || runs.last().first != S(e.Section)) runs.append({S(e.Section), 0});
     ++runs.last().second;
   }
-  EXPECT_EQ(keys.size(), 159);
-  EXPECT_EQ(targets.size(), 159);
+  EXPECT_EQ(keys.size(), 171);
+  EXPECT_EQ(targets.size(), 171);
   const QList<QPair<QString, int>> expected{
       {QStringLiteral("SHELL"), 4},        {QStringLiteral("Captions"), 33},   {QStringLiteral("AboutForm"), 1},
       {QStringLiteral("VERSION235"), 2},   {QStringLiteral("VERSION300"), 17}, {QStringLiteral("EditSlideForm"), 1},
       {QStringLiteral("SettingsForm"), 1}, {QStringLiteral("Messages"), 45},   {QStringLiteral("VERSION271"), 1},
       {QStringLiteral("VERSION300"), 4},   {QStringLiteral("VERSION425"), 24}, {QStringLiteral("VERSION515"), 15},
-      {QStringLiteral("Player"), 2},       {QStringLiteral("Notices"), 2},     {QStringLiteral("Files"), 7}};
+      {QStringLiteral("Player"), 2},       {QStringLiteral("Notices"), 2},     {QStringLiteral("Files"), 7},
+      {QStringLiteral("Converter"), 12}};
   EXPECT_EQ(runs, expected);
 }
 

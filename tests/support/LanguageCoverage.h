@@ -43,6 +43,7 @@ struct TShipped {
   int Number;
   const char* Title;
 };
+inline void PrintTo(const TShipped& L, std::ostream* Out) { *Out << L.Title; }
 inline const std::vector<TShipped>& ShippedLanguages() {
   static const std::vector<TShipped> L{{0, "English.ini"}, {1, "French.ini"},  {2, "German.ini"}, {3, "Italian.ini"},
                                        {4, "Polish.ini"},  {6, "Spanish.ini"}, {7, "Czech.ini"}};
