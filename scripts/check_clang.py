@@ -63,10 +63,16 @@ def main():
         targets = {line.strip() for line in f if line.strip()}
     with open(args.database, encoding="utf-8") as f:
         database = json.load(f)
-    chosen = []
+    chosen, seen = [], set()
     for entry in database:
         m = TARGET.search(entry.get("output") or output_of(entry))
-        if m and m.group(1) in targets and os.path.isfile(entry["file"]):
+        if not (m and m.group(1) in targets and os.path.isfile(entry["file"])):
+            continue
+        # A source built again with other values of the same definitions (a harness per picture
+        # extension) is checked once; other definitions choose other code and are checked each.
+        key = (entry["file"], tuple(sorted(a.split("=")[0] for a in arguments(entry) if a.startswith("-D"))))
+        if key not in seen:
+            seen.add(key)
             chosen.append(entry)
     if not chosen:
         print("no sources of the listed targets in the compile database", file=sys.stderr)
