@@ -55,16 +55,18 @@ bool SaveList(TVexObjectList2* list, QByteArray& bytes) {
 }
 
 // What one paste may make. A block from any process could otherwise ask for millions of objects
-// or for bitmaps of gigabytes (every graphic draws into one the size of its Location); both
-// bounds are far above a real selection of hundreds of layers or pages.
+// or for bitmaps of gigabytes (every graphic draws into one the size of its Location). A graphic
+// is counted apart, as even an empty element of one makes a score of objects. All three bounds
+// are far above a real selection of hundreds of layers or pages.
 constexpr int kMaxPasteElements = 50000;
+constexpr int kMaxPasteGraphics = 2000;
 constexpr double kMaxPastePixels = 64.0 * 1000 * 1000;
 
-// Whether the members under Root stay within both bounds, at the view's design scale; judged from
+// Whether the members under Root stay within the bounds, at the view's design scale; judged from
 // the notes alone, before any object is made.
 bool WithinPasteBudget(const TVexXmlNote* Root, float Scale) {
   std::vector<const TVexXmlNote*> todo{Root};
-  int elements = 0;
+  int elements = 0, graphics = 0;
   double pixels = 0;
   const double perUnit = double(Scale) * double(Scale);
   while (!todo.empty()) {
@@ -74,6 +76,7 @@ bool WithinPasteBudget(const TVexXmlNote* Root, float Scale) {
       if (++elements > kMaxPasteElements) return false;
       const TVexClass* cls = FindEngineClass(child->Name());
       if (cls && cls->InheritsFrom(TVexGraphic1::StaticClass())) {
+        if (++graphics > kMaxPasteGraphics) return false;
         const TFloatRect r = TVexGraphic1::StoredLocationOf(child);
         const double area = std::abs((double(r.Right) - r.Left) * (double(r.Bottom) - r.Top)) * perUnit;
         if (!std::isfinite(area)) return false;

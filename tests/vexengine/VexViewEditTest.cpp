@@ -499,8 +499,8 @@ QByteArray Repeated(const QByteArray& member, int n) {
   return all;
 }
 
-// One paste makes at most 50,000 elements' worth of objects and 64 million pixels of Location
-// (at the view's scale), judged before anything is made: above either nothing changes.
+// One paste makes at most 50,000 elements' worth of objects, 2,000 graphics and 64 million pixels
+// of Location (at the view's scale), judged before anything is made: above any nothing changes.
 TEST_F(VexViewEditTest, APasteAboveItsBudgetIsRefusedBeforeAnythingIsMade) {
   TVexPage* page = Page(0);
   AddLayer<TVexLayerPolygon>(page, FloatRect(10, 10, 50, 50));
@@ -530,6 +530,8 @@ TEST_F(VexViewEditTest, APasteAboveItsBudgetIsRefusedBeforeAnythingIsMade) {
       {"elements at the bound", layers, Block(Repeated("<TNoSuchClass/>", 50000)), true, 0, 0},
       {"elements above the bound", layers,
        Block(Repeated("<TNoSuchClass/>", 49999) + "<TVexLayerPolygon><TNoSuchClass/></TVexLayerPolygon>"), false, 0, 0},
+      {"graphics at the bound", layers, Block(Repeated("<TVexPage/>", 2000)), true, 0, 0},
+      {"graphics above the bound", layers, Block(Repeated("<TVexPage/>", 2000) + "<TVexLayerPolygon/>"), false, 0, 0},
       {"a thousand copied pages", pages, Block(Repeated(copiedPage, 1000)), false, 0, 0},
       {"ten copied pages", pages, Block(Repeated(copiedPage, 10)), true, 0, 10},
   };
