@@ -66,7 +66,7 @@ void BM_EncodeFramesAgainstFfmpeg(benchmark::State& state) {
       [&] {
         TVideoEncoder encoder;
         QString error;
-        if (!encoder.Open(ours, Mp4Settings(TPoint(kW, kH), kFps, QString()), error)) {
+        if (!encoder.Open(ours, Mp4Settings(TPoint{kW, kH}, kFps, QString()), error)) {
           state.SkipWithError(error.toUtf8().constData());
           return;
         }

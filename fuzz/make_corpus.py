@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Makes the fuzzers' seed corpus: fuzz/corpus/<harness>/, a few small valid inputs each.
+"""Makes the fuzzers' seed corpus: fuzz/corpus/<harness>/, a few small valid inputs each, and
+the dictionaries of the text formats, fuzz/dicts/<harness>.dict, from the field names their
+readers' sources save.
 
 Text formats and the simple binary ones are written here; JPEG, JPEG 2000, TIFF, GIF and the
 compressed music seeds come from the ffmpeg tool (packages.txt). Run it again after a format
 changes; the files it writes are committed, so `make test` needs neither this script nor ffmpeg.
 """
+import glob
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -15,6 +19,8 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
+DICTS = os.path.join(HERE, "dicts")
+ROOT = os.path.dirname(HERE)
 
 
 def put(harness, name, data):
@@ -66,13 +72,14 @@ put("typed_values", "project", PROJECT)
 # --- archive, stream records, project container -------------------------------------------
 
 
-def archive(members):
-    body, directory, pos = b"", b"\x04\x03\x02\x01", 0
+def archive(members, at=0):
+    """The archive as it sits at offset `at` of its file (after a program): positions are absolute."""
+    body, directory, pos = b"", b"\x04\x03\x02\x01", at
     for name, data in members:
         directory += counted(name) + le64(pos) + le64(pos + len(data))
         body += data
         pos += len(data)
-    return body + directory + le64(len(body))
+    return body + directory + le64(at + len(body))
 
 
 put("archive", "two", archive([("C:\\Show\\a.jpg", b"JPEGDATA" * 4), ("music.mp3", b"ID3")]))
@@ -139,6 +146,133 @@ LAYERS = ('<?xml version="1.0" encoding="UTF-16"?><Layers>'
           '<Count>2</Count></Layers>')
 put("overlay_layers", "text_and_image", LAYERS)
 put("overlay_layers", "empty", '<Layers><Count>0</Count></Layers>')
+
+# --- projects, templates, theme settings -------------------------------------------------
+
+SHOW = ('<?xml version="1.0" encoding="UTF-16"?>\r\n<VarnettProject>\r\n<Settings><ScreenProportion>2</ScreenProportion>'
+        '<ThemeAll>0</ThemeAll><CnW>1,5</CnW></Settings>\r\n'
+        '<Slide><Name>beach.jpg</Name><Effect>7</Effect><Duration>5000</Duration><CountObjects>3</CountObjects>'
+        '<Object0><Type>2</Type><FileName>C:\\Users\\Ann\\Pictures\\beach.jpg</FileName><Angle>90</Angle></Object0>'
+        '<Object1><Type>4</Type><Text>Tom &amp; Jerry</Text><CnW>1.5</CnW><Color1>-256</Color1></Object1>'
+        '<Object2><Type>1</Type><FillStyle>1</FillStyle><FillColor1>255</FillColor1></Object2>'
+        '<Index>0</Index></Slide>\r\n'
+        '<Slide><Name>#FILENAME#</Name><CountObjects>1</CountObjects><Object0><Type>2</Type>'
+        '<FileName>#FILENAME#</FileName></Object0><Index>1</Index></Slide>\r\n'
+        '<Music><Count>1</Count><Track0><FileName>/music/a.mp3</FileName><Length>180000</Length></Track0></Music>\r\n'
+        '</VarnettProject>\r\n')
+for harness in ("project_file", "project_text", "show_template"):
+    put(harness, "utf16bom", b"\xff\xfe" + SHOW.encode("utf-16-le"))
+    put(harness, "utf8", SHOW.replace('encoding="UTF-16"', 'encoding="UTF-8"'))
+put("project_text", "cut", (b"\xff\xfe" + SHOW.encode("utf-16-le"))[:400])
+put("slide_template", "caption", '<?xml version="1.0" encoding="UTF-8"?><VarnettTemplate><Body><CanvasH>1200</CanvasH>'
+    '<CountObjects>2</CountObjects><Object0><Type>1</Type><FillStyle>0</FillStyle></Object0>'
+    '<Object1><Type>4</Type><Text>Title</Text><FontName>Arial</FontName></Object1></Body></VarnettTemplate>')
+put("template_info", "typical", "[Info]\r\nName=Summer\r\nStr1=Sun and sea\r\nStr2=Ten slides\r\nSaveFirst=1\r\n"
+    "SaveLast=0\r\n")
+put("template_info", "utf16bom", b"\xff\xfe" + "[Info]\r\nName=Лето\r\nSaveLast=1\r\n".encode("utf-16-le"))
+put("theme_settings", "frame", "[Frame]\r\nL=4\r\nT=3\r\nR=36\r\nB=27\r\nE=1\r\n")
+put("theme_settings", "partial", "; old frame\r\n[frame]\r\nR=-5\r\nB=99999999999\r\n")
+
+# --- the slide loader's records, the built show's archive ---------------------------------
+
+
+def record(message, kind, data, payload=b""):
+    return le32(message) + le32(kind) + le64(data) + le32(len(payload)) + payload
+
+
+def ints(*values):
+    return b"".join(le32(v) for v in values)
+
+
+setup = (record(0x004A, 0, 0, ints(640, 360, 0, 1)) + record(0x004A, 1, 2, ints(0, 1, 2)) +
+         record(0x004A, 2, 0, SHOW.encode("utf-16-le")) + record(0x8001, 0, 0) + record(0x0010, 0, 0))
+put("loader_records", "client", bytes([6]) + setup)
+replies = (record(0x8002, 0, 4242) + record(0x004A, 0, 2, bytes(range(16))) +
+           record(0x004A, 1, 0, "cannot read".encode("utf-16-le")) + record(0x004A, 0, 0))
+put("loader_records", "loader", bytes([255]) + replies)
+PLAYER = b"\x7fELF player"
+put("show_archive", "show", PLAYER + archive(at=len(PLAYER), members=[
+    ("C:\\Show\\show.vnp", b"\xff\xfe" + SHOW.encode("utf-16-le")), ("slideloader", b"\x7fELF"),
+    ("C:\\Program\\Lang\\english.ini", b"[Messages]\r\n"),
+    ("C:\\Users\\Ann\\Pictures\\beach.jpg", b"\xff\xd8\xff\xd9")]))
+put("show_archive", "no_language", archive([("show.vnp", SHOW.encode("utf-8")), ("slideloader", b"#!"),
+                                            ("/music/a.mp3", b"ID3")]))
+
+# --- the vector engine: documents, packed container, clipboard blocks ---------------------
+
+LAYERS_BLOCK = ('<?xml version="1.0" encoding="utf-8"?><TVexObjectList2>'
+                '<TVexLayerText Location.X1="20" Location.Y1="30" Location.X2="120" Location.Y2="60"/>'
+                '<TVexLayerPolygon Location.X1="10" Location.Y1="10" Location.X2="50" Location.Y2="50">'
+                '<TVexFillPolygon Solid="$FF000000" JoinStyle="1" EndStyle="3"/></TVexLayerPolygon>'
+                '</TVexObjectList2>')
+PAGES_BLOCK = ('<?xml version="1.0" encoding="utf-8"?><TVexObjectList2>'
+               '<TVexPage Location.X2="80" Location.Y2="60" Border.X1="1" Border.Y1="1" Border.X2="1" Border.Y2="1">'
+               '<TVexFill Solid="$FF336699"/><TVexObjectList2><TVexLayerPolygon Location.X2="20" Location.Y2="20"/>'
+               '</TVexObjectList2></TVexPage></TVexObjectList2>')
+put("vex_clipboard", "layers", bytes([20]) + LAYERS_BLOCK.encode())
+put("vex_clipboard", "pages", bytes([1]) + PAGES_BLOCK.encode())
+put("vex_document", "empty_view", '<?xml version="1.0" encoding="utf-8"?><TVexView/>')
+put("vex_document", "view", '<?xml version="1.0" encoding="utf-8"?><TVexView Database="name=Ann">' +
+    PAGES_BLOCK.split("?>", 1)[1] + '</TVexView>')
+
+
+def packed_file(at, name, data):
+    payload = le32(len(name)) + name.encode("utf-16-le") + le32(len(data)) + data
+    return le32(0x80000001) + le32(at + 12) + le32(len(payload) + 4) + payload
+
+
+def container(blocks):
+    return le32(0x00010000) + le32(12 + len(blocks)) + le32(zlib.crc32(blocks)) + blocks
+
+
+first = packed_file(12, "doc.xml", b"<TVexView/>")
+put("vex_packed", "two_files", container(first + packed_file(12 + len(first), "pictures/a.png", b"\x89PNG\r\n\x1a\n")))
+
+# --- effect presets -----------------------------------------------------------------------
+
+PRESET = ('<TEffectsObject><PanZoomEnabled>-1</PanZoomEnabled><Effects>' + escaped(EFFECTS) + '</Effects>'
+          '</TEffectsObject>')
+put("effect_presets", "two", '<?xml version="1.0" encoding="UTF-16"?><EffectsTemplates>' +
+    PRESET.replace("TEffectsObject", "Preset0") + PRESET.replace("TEffectsObject", "Preset1") + '</EffectsTemplates>')
+put("effect_presets", "none", '<?xml version="1.0"?><EffectsTemplates/>')
+
+# --- dictionaries: the saved field names of each reader, from its sources ------------------
+
+NAME = r'"([A-Za-z][A-Za-z0-9_.]{0,40})"'
+NAMED = re.compile(r'(?:\.Field|QStringLiteral|QLatin1String|VexKeyName|ReadString|ReadIni\w*)\((?:[^()"]*,\s*)?u?' + NAME +
+                   r'|\bu' + NAME)
+
+
+def field_names(patterns):
+    names = set()
+    for pattern in patterns:
+        for path in glob.glob(os.path.join(ROOT, pattern)):
+            with open(path, encoding="utf-8") as f:
+                for m in NAMED.finditer(f.read()):
+                    names.add(m.group(1) or m.group(2))
+    return sorted(names)
+
+
+def dictionary(harness, tokens):
+    """libFuzzer's dictionary form: one quoted token a line, other than printable ASCII as \\xNN."""
+    os.makedirs(DICTS, exist_ok=True)
+    with open(os.path.join(DICTS, harness + ".dict"), "w", encoding="ascii") as f:
+        for t in tokens:
+            f.write('"' + "".join(c if " " <= c < "\x7f" and c not in '"\\' else f"\\x{ord(c):02x}"
+                                  for c in t) + '"\n')
+
+
+project_names = field_names(["show/*.cpp", "imaging/*.cpp", "foundation/Xml.cpp"])
+for harness in ("project_file", "project_text", "show_template", "slide_template", "effect_presets"):
+    dictionary(harness, [f"<{n}>" for n in project_names] + [f"</{n}>" for n in project_names] +
+               ["<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "\xff\xfe", "\xef\xbb\xbf", "&amp;", "<![CDATA["])
+ini_names = field_names(["show/ShowTemplates.cpp", "show/ThemeObject.cpp", "show/ThemeCatalogue.cpp"])
+for harness in ("template_info", "theme_settings"):
+    dictionary(harness, [f"[{n}]" for n in ini_names] + [f"{n}=" for n in ini_names] + ["\r\n", "\xff\xfe"])
+vex_names = field_names(["vexengine/*.cpp"])
+for harness in ("vex_document", "vex_clipboard"):
+    dictionary(harness, [f"<{n}" for n in vex_names] + [f"</{n}>" for n in vex_names] +
+               [f' {n}="' for n in vex_names] + [f' {n}.X1="' for n in ("Location", "Border", "Margin")])
 
 # --- pictures -----------------------------------------------------------------------------
 

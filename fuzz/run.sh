@@ -29,7 +29,10 @@ run_one() {
   mkdir -p "$work" "$finds" "$(dirname "$log")"
   local dirs=("$work" "$here/fuzz/corpus/$name")
   [ -d "$here/fuzz/finds/$name" ] && dirs+=("$here/fuzz/finds/$name")
-  if "$build/bin/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb="$rss" -malloc_limit_mb="$rss" \
+  # The field names a text format saves (fuzz/make_corpus.py writes them).
+  local dict=()
+  [ -f "$here/fuzz/dicts/$name.dict" ] && dict=(-dict="$here/fuzz/dicts/$name.dict")
+  if "$build/bin/fuzz_$name" "${dict[@]}" -max_total_time="$seconds" -rss_limit_mb="$rss" -malloc_limit_mb="$rss" \
       -timeout="$timeout" -max_len=65536 -print_final_stats=1 -artifact_prefix="$finds/" "${dirs[@]}" \
       >"$log" 2>&1; then
     echo "$name: no finding ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs)"

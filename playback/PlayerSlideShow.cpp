@@ -332,7 +332,7 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
       ImageTE->OpenGL().SetCurrentFrame(0);
       TSlide* slide = Given ? Given : ListSlides[size_t(IndexSlide)];
       if (Given) {
-        if (!PrepareOpenGLSlidePreview(*ImageTE, show, slide, TPoint(ImageTE->Width(), ImageTE->Height())))
+        if (!PrepareOpenGLSlidePreview(*ImageTE, show, slide, TPoint{ImageTE->Width(), ImageTE->Height()}))
           return false;
         return true;
       }

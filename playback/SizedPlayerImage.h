@@ -7,7 +7,7 @@
 
 class TSizedPlayerImage final : public IPlayerImage {
  public:
-  explicit TSizedPlayerImage(TPoint Size = TPoint(0, 0)) : FSize(Size) {}
+  explicit TSizedPlayerImage(TPoint Size = TPoint{0, 0}) : FSize(Size) {}
   void SetSize(TPoint Size) { FSize = Size; }
   TBitmap32& Bitmap() override { return FPicture; }
   void Changed() override {}

@@ -115,9 +115,13 @@ void TVexGraphic1::ApplyHistory(TVexHistoryAction Action, TVexHistoryNote* Note)
   TVexGraphic::ApplyHistory(Action, Note);
 }
 
+TFloatRect TVexGraphic1::StoredLocationOf(const TVexXmlNote* Note) {
+  return Note->GetProperty(kLocation.Text(), TFloatRect{0, 0, 100, 100});
+}
+
 void TVexGraphic1::LoadNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {
   TVexGraphic::LoadNoteProp(Note, Pack);
-  mLocation = Note->GetProperty(kLocation.Text(), TFloatRect{0, 0, 100, 100});
+  mLocation = StoredLocationOf(Note);
 }
 
 void TVexGraphic1::SaveNoteProp(TVexXmlNote* Note, TVexPacked* Pack) {

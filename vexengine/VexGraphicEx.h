@@ -20,6 +20,9 @@ class TVexGraphic1 : public TVexGraphic {
  public:
   static constexpr float kLimit = 10000;
 
+  // The stored Location a saved note gives, as loading reads it (before anything is made of it).
+  static TFloatRect StoredLocationOf(const TVexXmlNote* Note);
+
   TFloatRect Location() const { return OrigToDesign(mLocation); }
   // Clamped to -10000 .. 10000 in stored units; a bitwise-equal box changes nothing.
   void SetLocation(const TFloatRect& value);

@@ -263,7 +263,7 @@ void TVexImage::BeginCache(TBitmap32* Surface, const TRect& Rect) {
   TVexObject6::BeginCache(Surface, Rect);
   if (CacheRef() != 1 || !Surface) return;
   TakeModes(*mBitmap, *Surface);
-  if (!ReloadImageEn(TPoint(Rect.Width(), Rect.Height()), true)) Unload();
+  if (!ReloadImageEn(TPoint{Rect.Width(), Rect.Height()}, true)) Unload();
 }
 
 void TVexImage::EndCache() {
@@ -329,14 +329,14 @@ TPoint TVexTexture::TileSize(TPoint Picture, TPoint Buffer, float Scale) {
   const TFloatPoint cover =
       ScaleSizeToBox(TFloatPoint{float(Buffer.X), float(Buffer.Y)}, TFloatPoint{float(Picture.X), float(Picture.Y)}, 1);
   // A tile is at least one pixel, so the tile count below never divides by zero.
-  return TPoint(std::max(1, Round(double(cover.X) * Scale)), std::max(1, Round(double(cover.Y) * Scale)));
+  return TPoint{std::max(1, Round(double(cover.X) * Scale)), std::max(1, Round(double(cover.Y) * Scale))};
 }
 
 void TVexTexture::Draw(TBitmap32& Buffer) {
   BeginCache(&Buffer, Buffer.BoundsRect());
   try {
     const TPoint t =
-        TileSize(TPoint(mBitmap->Width(), mBitmap->Height()), TPoint(Buffer.Width(), Buffer.Height()), mScale);
+        TileSize(TPoint{mBitmap->Width(), mBitmap->Height()}, TPoint{Buffer.Width(), Buffer.Height()}, mScale);
     TBitmap32 tile;
     if (t.X > 0 && !Buffer.Empty() && tile.SetSize(t.X, t.Y)) {
       TakeModes(tile, *mBitmap);
@@ -404,7 +404,7 @@ void TVexPicture::Draw(TBitmap32& Buffer) {
   BeginCache(&Buffer, Buffer.BoundsRect());
   try {
     const TRect r =
-        TargetRect(mMode, TPoint(mBitmap->Width(), mBitmap->Height()), TPoint(Buffer.Width(), Buffer.Height()));
+        TargetRect(mMode, TPoint{mBitmap->Width(), mBitmap->Height()}, TPoint{Buffer.Width(), Buffer.Height()});
     if (!r.IsEmpty()) DrawTo(*mBitmap, Buffer, r);
   } catch (...) {}
   EndCache();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 #include "vexengine/VexKeys.h"
 
@@ -305,9 +306,26 @@ TVexObject* TVexObjectList::FindIs(const TVexClass& Cls) const {
 void TVexObjectList::Sort() {
   // A strict ordering (the front-most first) in place of a comparison that is none; nil
   // entries go last.
+  // Each owner list's positions are read once: Index() of every item would search its list
+  // once per item, which for a selection of a whole page is quadratic.
+  std::vector<std::pair<const TVexObjectList*, std::unordered_map<const TVexObject*, int>>> places;
+  auto indexOf = [&places](const TVexObject* item) {
+    const TVexObjectList* list = item->OwnerList();
+    if (!list) return -1;
+    auto known = std::find_if(places.begin(), places.end(), [list](const auto& p) { return p.first == list; });
+    if (known == places.end()) {
+      std::unordered_map<const TVexObject*, int> at;
+      at.reserve(list->mItems.size());
+      for (size_t i = list->mItems.size(); i-- > 0;) at[list->mItems[i]] = int(i);  // the first wins
+      places.emplace_back(list, std::move(at));
+      known = places.end() - 1;
+    }
+    const auto it = known->second.find(item);
+    return it == known->second.end() ? -1 : it->second;
+  };
   std::vector<std::pair<int, TVexObject*>> keyed;
   keyed.reserve(mItems.size());
-  for (TVexObject* item : mItems) keyed.emplace_back(item ? item->Index() : INT_MIN, item);
+  for (TVexObject* item : mItems) keyed.emplace_back(item ? indexOf(item) : INT_MIN, item);
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (size_t i = 0; i < keyed.size(); ++i) mItems[i] = keyed[i].second;
 }

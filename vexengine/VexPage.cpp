@@ -114,6 +114,8 @@ void TVexPage::EndUpdateLayers(int Level) {
 }
 
 void TVexPage::DoUpdate() {
+  // A page leaving its view is hidden after its parts are freed: nothing is left to draw.
+  if (!mEffects) return;
   SetMargin(mEffects->CalcBorder(this));
   if (UpdateLevel() > 0) {
     TFloatRect position = Position(), client = Client();

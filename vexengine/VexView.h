@@ -239,6 +239,8 @@ class TVexView : public TVexGraphic, public IVexViewHost, public IVexPageSizeSin
   // the last member first; Placed runs once with nullptr before the first copy, then for each.
   bool PasteList(const QString& Format, const TVexClass& Kind, TVexObject* Owner,
                  const std::function<void(TVexObject*)>& Placed);
+  // Adds the pasted layers to the selection as SelectLayer with MultyMode would, all at once.
+  void SelectPasted(const std::vector<TVexObject*>& Layers);
   // The database's two hooks: the journal's note around an edit, then the text layers.
   void DatabaseChanging();
   void DatabaseChanged();

@@ -4,12 +4,14 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "vexengine/VexClipboard.h"
 #include "vexengine/VexCollection.h"
 #include "vexengine/VexDatabase.h"
 #include "vexengine/VexEngine.h"
+#include "vexengine/VexGraphicEx.h"
 #include "vexengine/VexLayer.h"
 #include "vexengine/VexLayerCurve.h"
 #include "vexengine/VexLayerPolygon.h"
@@ -52,11 +54,47 @@ bool SaveList(TVexObjectList2* list, QByteArray& bytes) {
   return true;
 }
 
+// What one paste may make. A block from any process could otherwise ask for millions of objects
+// or for bitmaps of gigabytes (every graphic draws into one the size of its Location). A graphic
+// is counted apart, as even an empty element of one makes a score of objects. All three bounds
+// are far above a real selection of hundreds of layers or pages.
+constexpr int kMaxPasteElements = 50000;
+constexpr int kMaxPasteGraphics = 2000;
+constexpr double kMaxPastePixels = 64.0 * 1000 * 1000;
+
+// Whether the members under Root stay within the bounds, at the view's design scale; judged from
+// the notes alone, before any object is made.
+bool WithinPasteBudget(const TVexXmlNote* Root, float Scale) {
+  std::vector<const TVexXmlNote*> todo{Root};
+  int elements = 0, graphics = 0;
+  double pixels = 0;
+  const double perUnit = double(Scale) * double(Scale);
+  while (!todo.empty()) {
+    const TVexXmlNote* note = todo.back();
+    todo.pop_back();
+    for (const TVexXmlNote* child : note->Elements()) {
+      if (++elements > kMaxPasteElements) return false;
+      const TVexClass* cls = FindEngineClass(child->Name());
+      if (cls && cls->InheritsFrom(TVexGraphic1::StaticClass())) {
+        if (++graphics > kMaxPasteGraphics) return false;
+        const TFloatRect r = TVexGraphic1::StoredLocationOf(child);
+        const double area = std::abs((double(r.Right) - r.Left) * (double(r.Bottom) - r.Top)) * perUnit;
+        if (!std::isfinite(area)) return false;
+        pixels += area;
+        if (pixels > kMaxPastePixels) return false;
+      }
+      todo.push_back(child);
+    }
+  }
+  return true;
+}
+
 // Reads a clipboard block into Into: the members of class Kind alone, so a block from another
 // process can neither nest a page among layers nor a view among pages.
-bool LoadList(const QByteArray& bytes, const TVexClass& Kind, TVexObjectList2* Into) {
+bool LoadList(const QByteArray& bytes, const TVexClass& Kind, float Scale, TVexObjectList2* Into) {
   TVexXml xml;
   if (!xml.LoadFromBytes(bytes) || xml.Root()->Name() != Into->ClassName()) return false;
+  if (!WithinPasteBudget(xml.Root(), Scale)) return false;
   for (TVexXmlNote* child : xml.Root()->Elements()) {
     const TVexClass* cls = FindEngineClass(child->Name());
     if (!cls || !cls->InheritsFrom(Kind)) continue;
@@ -159,7 +197,11 @@ void TVexView::DeSelectLayer(TVexObject* Layer, bool Signal) {
 void TVexView::UnSelectLayer(bool Signal) {
   if (mActiveLayers->Count() == 0) return;
   VexUpdateScope scope(*this, 1);
-  while (mActiveLayers->Count() > 0) DeSelectLayer(mActiveLayers->Item(0), false);
+  // All at once, with what deselecting one by one leaves: one at a time sorts the rest each time.
+  const std::vector<TVexObject*> layers = mActiveLayers->Items();
+  mActiveLayers->Clear(false);
+  for (TVexObject* o : layers)
+    if (auto* layer = vex::As<TVexLayer>(o)) layer->SetDragMode(ldm_None);
   if (Signal) Fire(OnChangeActiveLayer, this);
   scope.Close();
 }
@@ -299,7 +341,7 @@ bool TVexView::PasteList(const QString& Format, const TVexClass& Kind, TVexObjec
   bool result = false;
   try {
     VexUpdateScope scope(*this, 0);
-    if (LoadList(bytes, Kind, loaded)) {
+    if (LoadList(bytes, Kind, DesignScale(), loaded)) {
       GroupedChange(0, [&] {
         Placed(nullptr);
         for (int i = loaded->Count() - 1; i >= 0; --i) {
@@ -330,14 +372,33 @@ bool TVexView::PastePages(float /*Offset*/) {
 bool TVexView::PasteLayers(float Offset) {
   auto* page = vex::As<TVexPage>(GetActivePage());
   if (!page) return false;
-  return PasteList(vex::kLayerCollectionFormat, TVexLayer::StaticClass(), page, [&](TVexObject* o) {
+  std::vector<TVexObject*> pasted;
+  const bool result = PasteList(vex::kLayerCollectionFormat, TVexLayer::StaticClass(), page, [&](TVexObject* o) {
     if (!o) {
       UnSelectLayer(false);
       return;
     }
     if (auto* g = vex::As<TVexGraphic1>(o)) g->SetLocation(Moved(g->Location(), Offset, Offset));
-    SelectLayer(o, true);
+    pasted.push_back(o);
   });
+  if (result && !pasted.empty()) SelectPasted(pasted);
+  return result;
+}
+
+void TVexView::SelectPasted(const std::vector<TVexObject*>& Layers) {
+  // What selecting each with MultyMode leaves, in one step: one by one sorts the whole
+  // selection again for every layer.
+  VexUpdateScope scope(*this, 1);
+  for (TVexObject* o : Layers) mActiveLayers->Add(o);
+  if (mActiveLayers->Count() == 1) {
+    SoleDragMode(mActiveLayers->Item(0));
+  } else {
+    for (TVexObject* o : mActiveLayers->Items())
+      if (auto* layer = vex::As<TVexLayer>(o)) layer->SetDragMode(ldm_MultyTransform);
+  }
+  mActiveLayers->Sort();
+  Fire(OnChangeActiveLayer, this);
+  scope.Close();
 }
 
 bool TVexView::Copy(TVexViewClipboardMode Mode) { return Mode == vcm_ActivePage ? CopyPages() : CopyLayers(); }

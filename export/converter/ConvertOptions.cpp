@@ -79,7 +79,7 @@ bool ParseConvertArguments(const QStringList& Args, TConvertOptions& Options, QS
         Error = QStringLiteral("--size wants WIDTHxHEIGHT, both even, 16 to %1: \"%2\".").arg(kMaxSide).arg(v);
         return false;
       }
-      Options.Size = TPoint(w, h);
+      Options.Size = TPoint{w, h};
     } else if (a == QLatin1String("--fps")) {
       if (!value(v)) return false;
       if (!ReadInt(v, 1, kMaxFps, Options.Fps)) {
@@ -124,14 +124,14 @@ TOutputFrame OutputFrame(const TConvertOptions& Options, TScreenProportion Propo
   const double aspect = double(canvas.X) / double(canvas.Y);
   if (!Options.Dvd) {
     out.Fps = Options.Fps > 0 ? Options.Fps : 30;
-    out.Frame = Options.Size.X > 0 ? Options.Size : TPoint(kDefaultWidth, MakeEven(Round(kDefaultWidth / aspect)));
+    out.Frame = Options.Size.X > 0 ? Options.Size : TPoint{kDefaultWidth, MakeEven(Round(kDefaultWidth / aspect))};
     out.Picture = TRect(0, 0, out.Frame.X, out.Frame.Y);
     out.Render = out.Frame;
     return out;
   }
   // PAL DVD: 720 x 576 stored, shown 4:3 or 16:9, whichever is nearer the show's proportion.
   out.Fps = Options.Fps > 0 ? Options.Fps : 25;
-  out.Frame = TPoint(720, 576);
+  out.Frame = TPoint{720, 576};
   out.Wide = aspect > (4.0 / 3.0 + 16.0 / 9.0) / 2;
   const double display = out.Wide ? 16.0 / 9.0 : 4.0 / 3.0;
   // The show fitted into the shown frame, in square pixels of 576 lines.
@@ -141,7 +141,7 @@ TOutputFrame OutputFrame(const TConvertOptions& Options, TScreenProportion Propo
     h = MakeEven(Round(shownWidth / aspect));
   else
     w = MakeEven(Round(576 * aspect));
-  out.Render = TPoint(w, h);
+  out.Render = TPoint{w, h};
   // Back to the stored frame's narrow pixels.
   const int storedWidth = MakeEven(Round(double(w) * 720.0 / double(shownWidth)));
   const int left = ((720 - storedWidth) / 2) & ~1;

@@ -38,7 +38,7 @@ TEncoderSettings DvdSettings(const TRect& Picture, TPoint Source, int Fps, bool 
   s.Container = QStringLiteral("dvd");
   s.VideoCodec = VideoCodec.isEmpty() ? QStringLiteral("mpeg2video") : VideoCodec;
   s.AudioCodec = QStringLiteral("ac3");
-  s.Frame = TPoint(720, 576);
+  s.Frame = TPoint{720, 576};
   s.Picture = Picture;
   s.Source = Source;
   s.Fps = Fps;

@@ -91,7 +91,7 @@ void TShowWindow::LayOut() {
   const TRect& r = FGeometry.Picture;
   FView->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   FSurface.SetSize(r.Right - r.Left, r.Bottom - r.Top);
-  FImage.SetSize(TPoint(r.Right - r.Left, r.Bottom - r.Top));
+  FImage.SetSize(TPoint{r.Right - r.Left, r.Bottom - r.Top});
 }
 
 void TShowWindow::Start() {
@@ -103,7 +103,7 @@ void TShowWindow::Start() {
   activateWindow();
   setFocus();
   const QPoint pos = QCursor::pos();
-  FStartPos = TPoint(pos.x(), pos.y());
+  FStartPos = TPoint{pos.x(), pos.y()};
   FCursor = std::make_unique<TShowCursorRules>(FScreenSaver ? 0 : FShow.CursorMode, FStartPos);
   FCursorTimer.start(FCursor->Interval());
   ApplyCursor();
@@ -131,10 +131,10 @@ bool TShowWindow::eventFilter(QObject* Watched, QEvent* Event) {
   const bool ours = w && (w == this || isAncestorOf(w));
   if (!ours || FFinished) return QWidget::eventFilter(Watched, Event);
   if (FScreenSaver) {
-    TPoint moved(0, 0);
+    TPoint moved{0, 0};
     if (Event->type() == QEvent::MouseMove) {
       const QPoint p = static_cast<QMouseEvent*>(Event)->globalPosition().toPoint();
-      moved = TPoint(p.x() - FStartPos.X, p.y() - FStartPos.Y);
+      moved = TPoint{p.x() - FStartPos.X, p.y() - FStartPos.Y};
     }
     if (ScreenSaverEnds(int(Event->type()), moved)) {
       QTimer::singleShot(0, this, [this] { close(); });
@@ -144,7 +144,7 @@ bool TShowWindow::eventFilter(QObject* Watched, QEvent* Event) {
   }
   if (Event->type() == QEvent::MouseMove && FCursor) {
     const QPoint p = static_cast<QMouseEvent*>(Event)->globalPosition().toPoint();
-    if (FCursor->MouseMoved(TPoint(p.x(), p.y()))) FCursorTimer.start(FCursor->Interval());
+    if (FCursor->MouseMoved(TPoint{p.x(), p.y()})) FCursorTimer.start(FCursor->Interval());
     ApplyCursor();
   }
   return QWidget::eventFilter(Watched, Event);

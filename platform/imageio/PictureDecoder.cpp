@@ -371,14 +371,14 @@ TPoint PictureFileSize(const QString& fileName) {
         const QByteArray exif = FindJpegExifBlock(in.Data, in.Size);
         if (!exif.isEmpty() && ParseExifBlock(exif, p) && p.EXIF_Orientation >= 5 && p.EXIF_Orientation <= 8)
           std::swap(w, h);
-        result = TPoint(w, h);
+        result = TPoint{w, h};
       }
     } else if (f == TPictureFormat::pfWmf || f == TPictureFormat::pfEmf) {
       double w = 0, h = 0;
       if (f == TPictureFormat::pfWmf ? WmfNaturalSize(in, w, h) : EmfNaturalSize(in, w, h)) {
         int32_t ow = 0, oh = 0;
         MetafileOutputSize(w, h, TDecodeOptions(), ow, oh);
-        result = TPoint(ow, oh);
+        result = TPoint{ow, oh};
       }
     } else {
       known = false;
@@ -387,11 +387,11 @@ TPoint PictureFileSize(const QString& fileName) {
     if (known) return result;
     QImageReader reader(fileName);
     const QSize s = reader.size();
-    if (s.isValid() && s.width() > 0 && s.height() > 0) return TPoint(s.width(), s.height());
+    if (s.isValid() && s.width() > 0 && s.height() > 0) return TPoint{s.width(), s.height()};
     TBitmap32 b;
     TIOParamsVals p;
     if (!DecodePictureFile(fileName, TDecodeOptions(), b, p).Ok()) return TPoint();
-    return TPoint(b.Width(), b.Height());
+    return TPoint{b.Width(), b.Height()};
   } catch (...) {
     return TPoint();
   }

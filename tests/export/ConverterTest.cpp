@@ -54,7 +54,7 @@ TEST(ConvertArguments, Table) {
     bool Batch;
     QString Error;
   };
-  const TPoint none(0, 0);
+  const TPoint none{0, 0};
   const TCase cases[] = {
       {{"/p/show.vnp"}, true, "/p/show.vnp", false, "", none, 0, "", false, ""},
       {{"/p/my show.vnp", "dvd"}, true, "/p/my show.vnp", true, "", none, 0, "", false, ""},
@@ -64,7 +64,7 @@ TEST(ConvertArguments, Table) {
        "/p/a.vnp",
        false,
        "/o/x.mp4",
-       TPoint(640, 360),
+       TPoint{640, 360},
        25,
        "mpeg4",
        true,
@@ -622,7 +622,7 @@ TEST_F(ConverterProgram, MissingPhotoRendersThePlayersPlaceholder) {
   ASSERT_EQ(LoadConvertProject(Project), "");
   TConvertOptions o;
   o.Project = Project;
-  o.Size = TPoint(kW, kH);
+  o.Size = TPoint{kW, kH};
   o.Fps = kFps;
   QString error;
   const QString out = testenv::TestDir() + "/show.mp4";
@@ -641,7 +641,7 @@ TEST_F(ConverterProgram, CancelInProcessLeavesNoFile) {
   ASSERT_EQ(LoadConvertProject(Project), "");
   TConvertOptions o;
   o.Project = Project;
-  o.Size = TPoint(kW, kH);
+  o.Size = TPoint{kW, kH};
   o.Fps = kFps;
   int64_t progress = 0;
   TConvertHooks hooks;

@@ -283,7 +283,7 @@ TPoint Decoded(const QString& path) {
   TBitmap32 b;
   TIOParamsVals p;
   if (!imageio::DecodePictureFile(path, imageio::TDecodeOptions(), b, p).Ok()) return TPoint();
-  return TPoint(b.Width(), b.Height());
+  return TPoint{b.Width(), b.Height()};
 }
 
 TEST(ImageIoHeaderTest, HeaderSizesMatchTheDecodedPictures) {
@@ -319,7 +319,7 @@ TEST(ImageIoHeaderTest, HeaderSizesMatchTheDecodedPictures) {
     TPoint size;
   };
   for (const Case& c :
-       {Case{"a.png", png, TPoint(30, 20)}, Case{"a.jpg", jpeg, TPoint(16, 40)}, Case{"a.wmf", wmf, TPoint(96, 48)}}) {
+       {Case{"a.png", png, TPoint{30, 20}}, Case{"a.jpg", jpeg, TPoint{16, 40}}, Case{"a.wmf", wmf, TPoint{96, 48}}}) {
     const QString path = testenv::WriteFile(QString::fromUtf8(c.name), c.bytes);
     const TPoint s = imageio::PictureFileSize(path);
     EXPECT_EQ(s, c.size) << c.name;
@@ -358,7 +358,7 @@ TEST(ImageIoJpegSaveTest, OptimalTablesShrinkTheFileAndKeepThePixels) {
   // Saved to a file through the extension, with the settings.
   const QString path = testenv::TestDir() + QStringLiteral("/saved.jpg");
   ASSERT_TRUE(imageio::EncodePictureFile(picture, path, optimised));
-  EXPECT_EQ(imageio::PictureFileSize(path), TPoint(64, 48));
+  EXPECT_EQ(imageio::PictureFileSize(path), (TPoint{64, 48}));
   EXPECT_TRUE(imageio::EncodeJpeg(TBitmap32(), plain).isEmpty());
 }
 

@@ -224,7 +224,7 @@ TEST(OpenGLPlayer, DevicePixelsInTheFramebufferLogicalPixelsInTheLayers) {
   p.OpenGL().Layers()[0]->LocationStart = p.OpenGL().Layers()[0]->LocationEnd = TRect(0, 0, 80, 45);
   p.SetDevicePixelRatio(2);
   EXPECT_EQ(p.OpenGL().Viewport(), TRect(0, 0, 320, 180));
-  EXPECT_EQ(p.OpenGL().ProjectionSize(), TPoint(160, 90));
+  EXPECT_EQ(p.OpenGL().ProjectionSize(), (TPoint{160, 90}));
   p.SetEnableTEImage(false);
   const QImage frame = p.RenderFrame(160, 90);
   ASSERT_EQ(frame.size(), QSize(320, 180));
@@ -294,8 +294,8 @@ TEST(OpenGLPlayer, SceneOfGeneratedPicturesFadesFromTheStartToTheEndLook) {
   ExpectFive(gl);
   EXPECT_EQ(gl.FrameCount(), 90);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(gl.Layers()[i]->FrameEnd, 90);
-  EXPECT_EQ(gl.Textures()[1]->Size(), TPoint(80, 45));  // texture 1 holds the end look
-  EXPECT_EQ(gl.Textures()[4]->Size(), TPoint(0, 0));    // no theme: nothing to show
+  EXPECT_EQ(gl.Textures()[1]->Size(), (TPoint{80, 45}));  // texture 1 holds the end look
+  EXPECT_EQ(gl.Textures()[4]->Size(), (TPoint{0, 0}));    // no theme: nothing to show
   TBitmap32 start, end, middle;
   p.BeginDraw();
   p.Draw(&start, 0);

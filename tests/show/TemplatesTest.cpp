@@ -210,7 +210,7 @@ void MakeEditorView(TLayerImage32& view, const QString& caption) {
   layer->FontName = "Arial";
   layer->FontHeight = 120;
   layer->draw();
-  layer->SetLocation(TFloatRect(100, 600, 100 + layer->w, 600 + layer->h));
+  layer->SetLocation(FloatRect(100, 600, 100 + layer->w, 600 + layer->h));
 }
 
 TEST_F(TemplatesTest, SavedOnOneProportionInsertedOnAnother) {
@@ -229,7 +229,7 @@ TEST_F(TemplatesTest, SavedOnOneProportionInsertedOnAnother) {
   bkgnd->FillStyle = fsOneColor;
   bkgnd->FillColor1 = TColor(0x112233);
 
-  EXPECT_EQ(Manager->AddTemplate(0, "Wide", view, &source, 90, true, true, TFloatRect(100.5f, 200.5f, 701.5f, 503.5f),
+  EXPECT_EQ(Manager->AddTemplate(0, "Wide", view, &source, 90, true, true, FloatRect(100.5f, 200.5f, 701.5f, 503.5f),
                                  std::move(bkgnd), false, "", &effects, false, 300, 301),
             "");
   const QString folder = User() + "mine/Wide/";

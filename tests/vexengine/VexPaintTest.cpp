@@ -109,7 +109,7 @@ TEST_F(VexPaintTest, ApplyToCropsOrResizesTheGraphic) {
   image->SetFileName(path);
   image->SetAutoCrop(true);
   image->ApplyTo(g);
-  EXPECT_EQ(image->ImageSize(), TPoint(1000, 500));
+  EXPECT_EQ(image->ImageSize(), (TPoint{1000, 500}));
   EXPECT_EQ(image->Crop(), FloatRect(0.25f, 0, 0.75f, 1));
   EXPECT_EQ(g->Location(), FloatRect(0, 0, 100, 100));
   image->SetAutoCrop(false);
@@ -182,7 +182,7 @@ TEST_F(VexPaintTest, SavingChecksTheBitmapBeforeWritingAnything) {
   ASSERT_TRUE(image->LoadImageEn(WritePicture(dir, "src.png", 40, 20), false));
   TVexImageParam* prop = vexCreate<TVexImageParam>(nullptr);
   EXPECT_TRUE(image->SaveImageEn(target, 10, prop));
-  EXPECT_EQ(TVexImage::LoadImageEnSize(target), TPoint(10, 5));
+  EXPECT_EQ(TVexImage::LoadImageEnSize(target), (TPoint{10, 5}));
   EXPECT_EQ(image->Bitmap().Width(), 40);  // put back after the scaled save
   vexFree(prop);
   vexFree(image);

@@ -475,6 +475,103 @@ TEST_F(VexViewEditTest, HostileClipboardBlocksAreHarmless) {
   EXPECT_FALSE(view->Paste(0));
 }
 
+// Emptying frees the shown page, which is hidden as it leaves the selection: a page already
+// taken apart has nothing left to draw.
+TEST_F(VexViewEditTest, EmptyingAViewWhosePageIsShownStartsAfresh) {
+  ASSERT_EQ(view->GetActivePageCount(), 1);
+  AddLayer<TVexLayerPolygon>(Page(0), FloatRect(10, 10, 50, 50));
+  for (int i = 0; i < 2; ++i) {
+    view->Empty();
+    ASSERT_EQ(view->Pages()->Count(), 1);
+    EXPECT_EQ(Page(0)->Layers()->Count(), 0);
+    EXPECT_TRUE(Page(0)->Visible());
+    EXPECT_EQ(view->GetActivePage(), Page(0));
+  }
+}
+
+QByteArray Block(const QByteArray& members) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><TVexObjectList2>" + members + "</TVexObjectList2>";
+}
+
+QByteArray Repeated(const QByteArray& member, int n) {
+  QByteArray all;
+  for (int i = 0; i < n; ++i) all += member;
+  return all;
+}
+
+// One paste makes at most 50,000 elements' worth of objects, 2,000 graphics and 64 million pixels
+// of Location (at the view's scale), judged before anything is made: above any nothing changes.
+TEST_F(VexViewEditTest, APasteAboveItsBudgetIsRefusedBeforeAnythingIsMade) {
+  TVexPage* page = Page(0);
+  AddLayer<TVexLayerPolygon>(page, FloatRect(10, 10, 50, 50));
+  view->SelectPage(page, false);
+  ASSERT_EQ(view->DesignScale(), 1);
+  const QByteArray copiedPage =
+      R"(<TVexPage Location.X2="800" Location.Y2="600"><TVexFill/><TVexObjectList2/></TVexPage>)";
+  struct Case {
+    const char* name;
+    QString format;
+    QByteArray block;
+    bool accepted;
+    int layers, pages;  // made by the paste
+  };
+  const QString layers = vex::kLayerCollectionFormat, pages = vex::kPageCollectionFormat;
+  const Case cases[] = {
+      {"one layer of 16000 x 16000", layers,
+       Block(R"(<TVexLayerPolygon Location.X1="-8000" Location.Y1="-8000" Location.X2="8000" Location.Y2="8000"/>)"),
+       false, 0, 0},
+      {"a layer far outside any float", layers, Block(R"(<TVexLayerPolygon Location.X2="1e30" Location.Y2="1e30"/>)"),
+       false, 0, 0},
+      {"two small layers", layers, Block(Repeated(R"(<TVexLayerPolygon Location.X2="40" Location.Y2="30"/>)", 2)), true,
+       2, 0},
+      // Every graphic counts, also one that is skipped for its class: 8000 x 8000 is the bound.
+      {"pixels at the bound", layers, Block(R"(<TVexPage Location.X2="8000" Location.Y2="8000"/>)"), true, 0, 0},
+      {"pixels above the bound", layers, Block(R"(<TVexPage Location.X2="8000" Location.Y2="8001"/>)"), false, 0, 0},
+      {"elements at the bound", layers, Block(Repeated("<TNoSuchClass/>", 50000)), true, 0, 0},
+      {"elements above the bound", layers,
+       Block(Repeated("<TNoSuchClass/>", 49999) + "<TVexLayerPolygon><TNoSuchClass/></TVexLayerPolygon>"), false, 0, 0},
+      {"graphics at the bound", layers, Block(Repeated("<TVexPage/>", 2000)), true, 0, 0},
+      {"graphics above the bound", layers, Block(Repeated("<TVexPage/>", 2000) + "<TVexLayerPolygon/>"), false, 0, 0},
+      {"a thousand copied pages", pages, Block(Repeated(copiedPage, 1000)), false, 0, 0},
+      {"ten copied pages", pages, Block(Repeated(copiedPage, 10)), true, 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int layersBefore = page->Layers()->Count(), pagesBefore = view->Pages()->Count();
+    board.Post(c.format, c.block);
+    EXPECT_EQ(view->Paste(0), c.accepted);
+    EXPECT_EQ(page->Layers()->Count() - layersBefore, c.layers);
+    EXPECT_EQ(view->Pages()->Count() - pagesBefore, c.pages);
+    EXPECT_EQ(board.Data, c.block);  // the clipboard keeps what it holds
+    view->SelectPage(page, false);
+  }
+}
+
+// Pasted layers join the selection in one step: the event fires once, not once per layer, and
+// the selection ends as selecting each with MultyMode leaves it.
+TEST_F(VexViewEditTest, ManyPastedLayersAreSelectedInOneStep) {
+  TVexPage* page = Page(0);
+  view->SelectPage(page, false);
+  for (int n : {1, 300}) {
+    SCOPED_TRACE(n);
+    board.Post(vex::kLayerCollectionFormat,
+               Block(Repeated(R"(<TVexLayerPolygon Location.X2="40" Location.Y2="30"/>)", n)));
+    const int before = page->Layers()->Count();
+    layerEvents = 0;
+    ASSERT_TRUE(view->Paste(5));
+    ASSERT_EQ(page->Layers()->Count(), before + n);
+    EXPECT_EQ(layerEvents, 1);
+    ASSERT_EQ(view->GetActiveLayerCount(), n);
+    for (int i = 0; i < n; ++i) {
+      // Front-most first.
+      EXPECT_EQ(view->ActiveLayers()->Item(i), page->Layers()->Item(before + n - 1 - i));
+      EXPECT_EQ(Layer(page, before + i)->DragMode(), n == 1 ? ldm_Transform : ldm_MultyTransform);
+      EXPECT_EQ(Layer(page, before + i)->Location(), FloatRect(5, 5, 45, 35));
+    }
+    for (int i = 0; i < before; ++i) EXPECT_EQ(Layer(page, i)->DragMode(), ldm_None);
+  }
+}
+
 TEST_F(VexViewEditTest, ADatabaseEditReachesEveryTaggedTextLayerAndIsOneUndoStep) {
   vexCreate<TVexPage>(view->Pages());
   auto* t0 = AddLayer<TVexLayerText>(Page(0), FloatRect(10, 10, 200, 60));
