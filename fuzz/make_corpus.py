@@ -172,6 +172,9 @@ put("template_info", "typical", "[Info]\r\nName=Summer\r\nStr1=Sun and sea\r\nSt
 put("template_info", "utf16bom", b"\xff\xfe" + "[Info]\r\nName=Лето\r\nSaveLast=1\r\n".encode("utf-16-le"))
 put("theme_settings", "frame", "[Frame]\r\nL=4\r\nT=3\r\nR=36\r\nB=27\r\nE=1\r\n")
 put("theme_settings", "partial", "; old frame\r\n[frame]\r\nR=-5\r\nB=99999999999\r\n")
+put("update_reply", "newer", b"\xff\xfe" + "9.5\r\n2026-12-01\r\nFaster previews\r\nNew themes\r\n".encode("utf-16-le"))
+put("update_reply", "latest", b"\xff\xfe" + "0.9\r\n2020-01-01\r\n".encode("utf-16-le"))
+put("update_reply", "comma_lf_odd", "10,1\n\n" .encode("utf-16-le") + b"\x41")
 
 # --- the slide loader's records, the built show's archive ---------------------------------
 
