@@ -11,13 +11,6 @@
 
 namespace {
 
-QString FoldAscii(const QString& Name) {
-  QString folded = Name;
-  for (QChar& c : folded)
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
-  return folded;
-}
-
 // The copies by stored name, exact and ignoring the case of A to Z (the first of a name
 // wins): a project may name every one of many thousand members.
 class TCopyIndex {

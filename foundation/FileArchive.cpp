@@ -37,16 +37,12 @@ void TFileArchive::Clear() {
   FFolded.clear();
 }
 
-namespace {
-
 QString FoldAscii(const QString& Name) {
   QString folded = Name;
   for (QChar& c : folded)
     if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
   return folded;
 }
-
-}  // namespace
 
 void TFileArchive::IndexName(int Index) {
   const QString& name = FFiles[Index];

@@ -27,6 +27,10 @@
 #include <memory>
 #include <vector>
 
+// The name with only A to Z lowered: a member not found by its exact name is found ignoring
+// the case of those letters, whatever the locale.
+QString FoldAscii(const QString& Name);
+
 struct TPosition64 {
   int64_t PositionBegin = 0;  // first byte of the body
   int64_t PositionEnd = 0;    // just after its last byte

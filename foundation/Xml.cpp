@@ -862,10 +862,6 @@ QString TSimploXML::AsString() const {
   return out;
 }
 
-namespace {
-
-// Lines cut at CR, LF or CR LF, each followed by CR LF, the last one included (an empty text
-// has no line; a text ending with a line break gets no extra empty line).
 QString NormalizeLineBreaks(QString text) {
   const qsizetype n = text.size();
   if (n == 0) return text;
@@ -915,8 +911,6 @@ QString NormalizeLineBreaks(QString text) {
   out.truncate(d - reinterpret_cast<char16_t*>(out.data()));
   return out;
 }
-
-}  // namespace
 
 bool TSimploXML::SaveAsFile(const QString& FileName) const {
   try {

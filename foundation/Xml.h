@@ -20,6 +20,11 @@
 class TElementDocXML;
 struct TArenaDocXML;
 
+// Lines cut at CR, LF or CR LF, each followed by CR LF, the last one included (an empty text
+// has no line; a text ending with a line break gets no extra empty line). One pass, and none
+// at all for a text already in that form: a project is one long line.
+QString NormalizeLineBreaks(QString text);
+
 // The largest XML file read whole: a project of 16,000 slides is 43 MiB.
 inline constexpr int64_t kXmlFileLimit = int64_t(256) << 20;
 // Templates, presets and other small documents: one slide's template is a few KiB.

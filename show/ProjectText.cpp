@@ -4,11 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include "controls/core/IProgress.h"
 #include "controls/core/IStoryboard.h"
@@ -16,6 +14,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Helpers.h"
 #include "foundation/Texts.h"
+#include "foundation/Xml.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Math.h"
 #include "platform/core/TextCodec.h"
@@ -56,41 +55,6 @@ std::unique_ptr<TSlideObject> NewObjectOfType(int Type) {
     default:
       return nullptr;
   }
-}
-
-// Lines split at CR, LF or CR LF, each written back followed by CR LF. One pass over the
-// characters: a project is one long line, and splitting it into a list first cost a copy of
-// the whole text and a pattern match on every character.
-QString WithCrLfLines(const QString& Text) {
-  const qsizetype n = Text.size();
-  if (n == 0) return QString();
-  const char16_t* s = reinterpret_cast<const char16_t*>(Text.constData());
-  qsizetype breaks = 0;
-  for (qsizetype i = 0; i < n; ++i)
-    if (s[i] == u'\r' || s[i] == u'\n') ++breaks;
-  QString out(n + 2 * breaks + 2, Qt::Uninitialized);
-  char16_t* d = reinterpret_cast<char16_t*>(out.data());
-  char16_t* const begin = d;
-  qsizetype run = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = s[i];
-    if (c != u'\r' && c != u'\n') continue;
-    std::memcpy(d, s + run, size_t(i - run) * sizeof(char16_t));
-    d += i - run;
-    if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') ++i;
-    *d++ = u'\r';
-    *d++ = u'\n';
-    run = i + 1;
-  }
-  // The last line is ended too; a text that ends with a break has no empty line after it.
-  if (n > run) {
-    std::memcpy(d, s + run, size_t(n - run) * sizeof(char16_t));
-    d += n - run;
-    *d++ = u'\r';
-    *d++ = u'\n';
-  }
-  out.truncate(d - begin);
-  return out;
 }
 
 QByteArray Utf16LEWithMark(const QString& Text) {
@@ -388,7 +352,7 @@ void TSlideShow::SaveToText(QString& Text, const QString& Folder, TShowModeXML M
 void TSlideShow::SaveToStream(QIODevice& Stream, const QString& Folder, TShowModeXML Mode) const {
   QString text;
   SaveToText(text, Folder, Mode);
-  Stream.write(Utf16LEWithMark(WithCrLfLines(text)));
+  Stream.write(Utf16LEWithMark(NormalizeLineBreaks(text)));
 }
 
 bool TSlideShow::SaveToFile(const QString& FileName) {
@@ -400,7 +364,7 @@ bool TSlideShow::SaveToFile(const QString& FileName) {
     const QString folder = ExtractParentPath(ToInternalSeparators(FileName));
     QString text;
     SaveToText(text, folder, smxFileProject);
-    const QByteArray bytes = Utf16LEWithMark(WithCrLfLines(text));
+    const QByteArray bytes = Utf16LEWithMark(NormalizeLineBreaks(text));
     errno = 0;
     if (file.write(bytes) == bytes.size() && file.commit()) {
       FileProject = FileName;
@@ -417,7 +381,7 @@ bool TSlideShow::SaveToFile(const QString& FileName) {
 // Reading ------------------------------------------------------------------------------------
 
 void TSlideShow::LoadFromStream(QIODevice& Stream, const QString& Folder, TShowModeXML Mode) {
-  LoadFromText(WithCrLfLines(DecodeText(Stream.readAll())), Folder, Mode);
+  LoadFromText(NormalizeLineBreaks(DecodeText(Stream.readAll())), Folder, Mode);
 }
 
 void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowModeXML Mode) {
@@ -499,7 +463,7 @@ QString TSlideShow::LoadFromFile(const QString& FileName) {
   try {
     TBoundedRead read = ReadRegularFile(FileName, kProjectFileLimit);
     if (read.Result != TReadResult::Ok) return ReadFailureText(read);
-    QString text = WithCrLfLines(DecodeText(read.Bytes));
+    QString text = NormalizeLineBreaks(DecodeText(read.Bytes));
     read.Bytes = QByteArray();  // the text is all the reader needs from here on
     LoadFromText(text, ExtractParentPath(ToInternalSeparators(FileName)), smxFileProject);
     QString result;

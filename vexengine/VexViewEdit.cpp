@@ -31,6 +31,16 @@ void SoleDragMode(TVexObject* o) {
     bitmap->SetDragMode(ldm_Transform);
 }
 
+// The drag modes a selection gives: a layer alone its own, several layers all move together.
+void SelectionDragModes(TVexObjectList2* active) {
+  if (active->Count() == 1) {
+    SoleDragMode(active->Item(0));
+    return;
+  }
+  for (TVexObject* o : active->Items())
+    if (auto* layer = vex::As<TVexLayer>(o)) layer->SetDragMode(ldm_MultyTransform);
+}
+
 void Fire(const TVexNotifyEvent& event, TVexObject* sender) {
   if (event) event(sender);
 }
@@ -171,12 +181,7 @@ bool TVexView::SelectLayer(TVexObject* Layer, bool MultyMode) {
   }
   if (!MultyMode) UnSelectLayer(false);
   mActiveLayers->Add(Layer);
-  if (mActiveLayers->Count() == 1) {
-    SoleDragMode(Layer);
-  } else {
-    for (TVexObject* o : mActiveLayers->Items())
-      if (auto* layer = vex::As<TVexLayer>(o)) layer->SetDragMode(ldm_MultyTransform);
-  }
+  SelectionDragModes(mActiveLayers);
   mActiveLayers->Sort();
   Fire(OnChangeActiveLayer, this);
   scope.Close();
@@ -390,12 +395,7 @@ void TVexView::SelectPasted(const std::vector<TVexObject*>& Layers) {
   // selection again for every layer.
   VexUpdateScope scope(*this, 1);
   for (TVexObject* o : Layers) mActiveLayers->Add(o);
-  if (mActiveLayers->Count() == 1) {
-    SoleDragMode(mActiveLayers->Item(0));
-  } else {
-    for (TVexObject* o : mActiveLayers->Items())
-      if (auto* layer = vex::As<TVexLayer>(o)) layer->SetDragMode(ldm_MultyTransform);
-  }
+  SelectionDragModes(mActiveLayers);
   mActiveLayers->Sort();
   Fire(OnChangeActiveLayer, this);
   scope.Close();

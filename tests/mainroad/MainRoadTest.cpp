@@ -126,20 +126,9 @@ void WriteProgramFolder() {
                      "<Color1>4294967295</Color1><Color2>4294967295</Color2></Object1>")
           .arg(kTitle)));
 
-  // The frame: a gold border 20 pixels wide; the mask makes it opaque and its inside clear,
-  // and the ini places the slide in that inside and allows every transition.
-  const QString Themes = testenv::TestDir() + QStringLiteral("/program/Themes/Classic/");
-  QDir().mkpath(Themes);
-  QImage Frame(400, 300, QImage::Format_RGB32);
-  Frame.fill(QColor(200, 170, 40));
-  QImage Mask(400, 300, QImage::Format_RGB32);
-  Mask.fill(Qt::white);
-  for (int y = 20; y < 280; ++y)
-    for (int x = 20; x < 380; ++x) Mask.setPixelColor(x, y, Qt::black);
-  ASSERT_TRUE(Frame.save(Themes + QStringLiteral("Gold.png"), "PNG"));
-  ASSERT_TRUE(Mask.save(Themes + QStringLiteral("Gold.mask"), "JPG", 100));
-  testenv::WriteFile(QStringLiteral("program/Themes/Classic/Gold.ini"),
-                     "[Frame]\r\nL=20\r\nT=20\r\nR=380\r\nB=280\r\nE=1\r\n");
+  // The frame: a gold border 20 pixels wide.
+  ASSERT_TRUE(fixtures::WriteFrameTheme(testenv::TestDir() + QStringLiteral("/program/Themes/Classic"),
+                                        QStringLiteral("Gold"), QColor(200, 170, 40)));
 }
 
 // The centre of a gallery item in its viewport's coordinates.
@@ -160,21 +149,6 @@ void DragItem(TThumbGrid& Grid, int Pressed, QPoint Target) {
   mouse::Move(Grid.viewport(), Target.x(), Target.y(), Qt::LeftButton);
   mouse::Release(Grid.viewport(), Target.x(), Target.y());
   QApplication::processEvents();
-}
-
-// Drops files onto the window as the desktop's file manager does.
-void DropFiles(QWidget& Window, const QStringList& Files) {
-  QMimeData Data;
-  QList<QUrl> Urls;
-  for (const QString& F : Files) Urls << QUrl::fromLocalFile(F);
-  Data.setUrls(Urls);
-  const QPointF At(Window.width() / 2.0, Window.height() / 2.0);
-  QDragEnterEvent Enter(At.toPoint(), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&Window, &Enter);
-  ASSERT_TRUE(Enter.isAccepted());
-  QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&Window, &Drop);
-  ASSERT_TRUE(Drop.isAccepted());
 }
 
 // Every picture of the browser has its thumbnail and no worker is busy.
@@ -259,7 +233,7 @@ TEST(MainRoad, FromAFolderToVideo) {
   DragItem(Browser, 2, OverStoryboard(Browser, Storyboard, QPoint(Storyboard.width() / 2, Storyboard.height() / 2)));
   ASSERT_EQ(SlideShow().CountSlides(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(SlideShow().GetSlide(i)->Name, QStringLiteral("photo%1.png").arg(i));
-  DropFiles(Form, {Song});
+  ASSERT_TRUE(mouse::DropFiles(Form, {Song}));
   ASSERT_EQ(SlideShow().CountTracks(), 1);
 
   // Slide 2 takes the fourth plain transition by a double click in the Transitions tab.

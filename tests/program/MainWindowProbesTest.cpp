@@ -84,18 +84,8 @@ const QString kTitle = QStringLiteral("Big Day");
 // The program folder: a gold theme frame 20 pixels wide around a clear window, and one static
 // title-slide template (a dark red background and a white caption) made for a 16:9 canvas.
 void WriteProgramFolder() {
-  const QString Themes = testenv::TestDir() + QStringLiteral("/program/Themes/Classic/");
-  QDir().mkpath(Themes);
-  QImage Frame(400, 300, QImage::Format_RGB32);
-  Frame.fill(kGold);
-  QImage Mask(400, 300, QImage::Format_RGB32);
-  Mask.fill(Qt::white);
-  for (int y = 20; y < 280; ++y)
-    for (int x = 20; x < 380; ++x) Mask.setPixelColor(x, y, Qt::black);
-  ASSERT_TRUE(Frame.save(Themes + QStringLiteral("Gold.png"), "PNG"));
-  ASSERT_TRUE(Mask.save(Themes + QStringLiteral("Gold.mask"), "JPG", 100));
-  testenv::WriteFile(QStringLiteral("program/Themes/Classic/Gold.ini"),
-                     "[Frame]\r\nL=20\r\nT=20\r\nR=380\r\nB=280\r\nE=1\r\n");
+  ASSERT_TRUE(fixtures::WriteFrameTheme(testenv::TestDir() + QStringLiteral("/program/Themes/Classic"),
+                                        QStringLiteral("Gold"), kGold));
   ASSERT_TRUE(fixtures::WriteTitleTemplate(
       testenv::TestDir() + QStringLiteral("/program/Templates/1. Static/") + kTitle, kTitle,
       QStringLiteral("<Enabled>-1</Enabled><TimeInterval>4000</TimeInterval><EffectInterval>-1</EffectInterval>"

@@ -49,19 +49,6 @@ namespace {
 
 using storyboardlook::Distance;
 
-// Drops files onto the window as the desktop's file manager does.
-void DropFiles(QWidget& Window, const QStringList& Files) {
-  QMimeData Data;
-  QList<QUrl> Urls;
-  for (const QString& F : Files) Urls << QUrl::fromLocalFile(F);
-  Data.setUrls(Urls);
-  const QPointF At(Window.width() / 2.0, Window.height() / 2.0);
-  QDragEnterEvent Enter(At.toPoint(), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&Window, &Enter);
-  QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&Window, &Drop);
-}
-
 QPoint ItemCentre(TThumbGrid& Grid, int Index) {
   return Grid.ThumbRect(Index).center() - QPoint(0, Grid.ScrollOffset());
 }
@@ -257,7 +244,7 @@ TEST(StoryboardWindow, WhatTheUserSeesStepByStep) {
       QStringLiteral("album/song.wav"),
       fixtures::PcmWav(44100, 2, 44100 * 20, [](int64_t f, int) { return (f % 100) / 100.0 - 0.5; }));
   H.AudioScope.Audio->AddFile(Song, 20000);
-  DropFiles(Form, {Song});
+  ASSERT_TRUE(mouse::DropFiles(Form, {Song}));
   ASSERT_EQ(SlideShow().CountTracks(), 1);
   Strip.SetScrollPosition(0);
   fixtures::SpinFor(100);

@@ -2,8 +2,12 @@
 // Mouse input for widget tests, delivered straight to a widget with QApplication::sendEvent.
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QEnterEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 namespace mouse {
@@ -36,6 +40,21 @@ inline void Enter(QWidget* w, int x = 0, int y = 0) {
 inline void Leave(QWidget* w) {
   QEvent e(QEvent::Leave);
   QApplication::sendEvent(w, &e);
+}
+
+// Drops files onto the widget's middle as the desktop's file manager does; whether it took them.
+inline bool DropFiles(QWidget& Window, const QStringList& Files) {
+  QMimeData Data;
+  QList<QUrl> Urls;
+  for (const QString& F : Files) Urls << QUrl::fromLocalFile(F);
+  Data.setUrls(Urls);
+  const QPointF At(Window.width() / 2.0, Window.height() / 2.0);
+  QDragEnterEvent Enter(At.toPoint(), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Window, &Enter);
+  if (!Enter.isAccepted()) return false;
+  QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Window, &Drop);
+  return Drop.isAccepted();
 }
 
 }  // namespace mouse
