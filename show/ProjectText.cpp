@@ -422,6 +422,7 @@ void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowM
   constexpr int64_t kEventPassMs = 8;
   const IClock& clock = LoadClock != nullptr ? *LoadClock : SystemClock();
   int64_t lastPass = 0;
+  const TStoredPathScope storedPaths;
   for (int i = 0; i < n; ++i) {
     if (i == 0 || clock.NowMs() - lastPass >= kEventPassMs) {
       QCoreApplication::processEvents();
