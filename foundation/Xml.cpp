@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -32,6 +33,8 @@ namespace {
 enum : std::uintptr_t { kFromHeap = 0, kArenaLive = 1, kArenaGone = 2 };
 constexpr size_t kHeader = 16;  // keeps the element at the allocator's alignment
 constexpr size_t kSlot = (kHeader + sizeof(TElementDocXML) + 15) / 16 * 16;
+
+std::atomic<std::uint64_t> gEdits{0};
 
 inline std::uintptr_t& TagOf(void* element) {
   return *reinterpret_cast<std::uintptr_t*>(static_cast<std::byte*>(element) - kHeader);
@@ -117,6 +120,23 @@ struct TArenaDocXML {
     return ListBlocks.back().get();
   }
 
+  // The string references the reader handed out, by string data: given back by count when no
+  // element was touched after the parse (Untouched), else element by element.
+  std::vector<std::pair<QTypedArrayData<char16_t>*, int>> Handed;
+  bool Irregular = false;       // the reader itself replaced a text it had given
+  bool Parsed = false;          // the parse ran to its end
+  std::uint64_t EditsSeen = 0;  // gEdits when the parse ended
+  bool Untouched() const { return Parsed && !Irregular && gEdits.load(std::memory_order_relaxed) == EditsSeen; }
+  // Notes references handed out; when memory runs out the elements give theirs back one by one.
+  void Hand(QTypedArrayData<char16_t>* d, int count) noexcept {
+    if (d == nullptr || count == 0) return;
+    try {
+      Handed.emplace_back(d, count);
+    } catch (...) {
+      Irregular = true;
+    }
+  }
+
   std::byte* Next = nullptr;  // the next free slot of the last block
   std::byte* End = nullptr;
   size_t BlockSlots = 256;
@@ -158,6 +178,7 @@ struct TArenaDocXML {
   void DestroyAll(TElementDocXML& owner) {
     if (!Blocks.empty()) Blocks.back().Used = Next;
     LetGoOfArenaChildren(owner);
+    const bool untouched = Untouched();
     // The owner outlives the arena: its list moves to the heap (it is empty unless elements
     // were added to the owner itself).
     if (owner.FElements.empty()) {
@@ -167,6 +188,14 @@ struct TArenaDocXML {
                               std::make_move_iterator(owner.FElements.end()));
       owner.FElements.swap(kept);
     }
+    if (untouched) {
+      // Every element is the reader's, holding what the reader gave it: no walk.
+      for (const auto& [d, count] : Handed)
+        if (d->ref_.fetchAndSubOrdered(count) == count) QTypedArrayData<char16_t>::deallocate(d);
+      Handed.clear();
+      return;
+    }
+    Handed.clear();
     TReleaseBatch strings;
     for (TBlock& block : Blocks)
       for (std::byte* slot = block.Slots.get(); slot < block.Used; slot += kSlot) {
@@ -244,11 +273,18 @@ void TElementDocXML::operator delete(void* Ptr) noexcept {
   std::uintptr_t& tag = TagOf(Ptr);
   if (tag == kFromHeap)
     ::operator delete(static_cast<std::byte*>(Ptr) - kHeader);
-  else
+  else {
+    TElementDocXML::NoteEdit();
     tag = kArenaGone;  // the arena frees the storage with its block
+  }
 }
 
-void TElementDocXML::operator delete(void* Ptr, TArenaDocXML&) noexcept { TagOf(Ptr) = kArenaGone; }
+void TElementDocXML::operator delete(void* Ptr, TArenaDocXML&) noexcept {
+  TElementDocXML::NoteEdit();
+  TagOf(Ptr) = kArenaGone;
+}
+
+void TElementDocXML::NoteEdit() noexcept { gEdits.fetch_add(1, std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------------------------
 // Elements
@@ -261,12 +297,14 @@ TElementDocXML* TElementDocXML::Element(int Index) const {
 }
 
 TElementDocXML* TElementDocXML::AddElement(const QString& ElementName) {
+  NoteEdit();
   FAddedChildren = true;
   FElements.push_back(std::make_unique<TElementDocXML>(ElementName));
   return FElements.back().get();
 }
 
 TElementDocXML* TElementDocXML::AddElement(QString&& ElementName) {
+  NoteEdit();
   FAddedChildren = true;
   FElements.push_back(std::make_unique<TElementDocXML>(std::move(ElementName)));
   return FElements.back().get();
@@ -283,6 +321,7 @@ TBlockDocXML TElementDocXML::ElementsByName(const QString& ElementName) const {
 // cannot exhaust the stack.
 void TElementDocXML::Clear() {
   if (FElements.empty()) return;
+  NoteEdit();
   TElementListDocXML pending = std::move(FElements);
   FElements.clear();
   while (!pending.empty()) {
@@ -295,6 +334,7 @@ void TElementDocXML::Clear() {
 
 bool TElementDocXML::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return false;
+  NoteEdit();
   std::unique_ptr<TElementDocXML> gone = std::move(FElements[static_cast<size_t>(Index)]);
   FElements.erase(FElements.begin() + Index);
   return true;
@@ -601,10 +641,12 @@ class TTextPool {
   ~TTextPool() { Retire(); }
 
   // The text, with "&lt;" and "&gt;" decoded on the way when it is `encoded`.
+  TArenaDocXML* Arena = nullptr;  // told of every reference handed out
+
   QString Make(QStringView t, bool encoded) {
     const qsizetype n = t.size();
     if (n + 1 > kBlock / 8) [[unlikely]]
-      return encoded ? Decoded(t) : t.toString();
+      return MakeOwn(t, encoded);
     if (FFree < n + 1) [[unlikely]]
       NewBlock();
     char16_t* p = FNext;
@@ -617,10 +659,16 @@ class TTextPool {
     FNext += m + 1;
     FFree -= m + 1;
     --FUnused;
+    ++FMade;
     return QString(QString::DataPointer(FBlock.d_ptr(), p, m));
   }
 
  private:
+  [[gnu::noinline]] QString MakeOwn(QStringView t, bool encoded) {
+    QString own = encoded ? Decoded(t) : t.toString();
+    if (Arena) Arena->Hand(own.data_ptr().d_ptr(), 1);
+    return own;
+  }
   [[gnu::noinline]] void NewBlock() {
     {
       Retire();
@@ -641,6 +689,8 @@ class TTextPool {
   static constexpr int kMaxTexts = int(kBlock / 2);
 
   void Retire() {
+    if (Arena && FMade) Arena->Hand(FBlock.d_ptr(), FMade);
+    FMade = 0;
     if (FBlock.d_ptr()) FBlock.d_ptr()->ref_.fetchAndSubOrdered(FUnused);  // the pool's own stays
     FBlock = QString::DataPointer();                                       // lets go of the pool's own reference
     FUnused = 0;
@@ -650,6 +700,7 @@ class TTextPool {
   char16_t* FNext = nullptr;
   qsizetype FFree = 0;
   int FUnused = 0;  // references taken for texts not yet made
+  int FMade = 0;    // texts made from the current block
 };
 
 // Element names repeat all over a document: one string per name, shared by every element of
@@ -662,9 +713,12 @@ class TNamePool {
   TNamePool(const TNamePool&) = delete;
   TNamePool& operator=(const TNamePool&) = delete;
   ~TNamePool() {
-    for (TEntry& e : FEntries)
+    for (TEntry& e : FEntries) {
+      if (Arena) Arena->Hand(e.Name.data_ptr().d_ptr(), e.Handed);
       if (e.Unused) e.Name.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(e.Unused);
+    }
   }
+  TArenaDocXML* Arena = nullptr;  // told of every reference handed out
 
   QString Make(QStringView t) {
     const qsizetype n = t.size();
@@ -683,13 +737,17 @@ class TNamePool {
       slot = it->second;
       return Share(FEntries[size_t(slot)]);
     }
-    if (FEntries.size() >= kMaxNames) return t.toString();
+    if (FEntries.size() >= kMaxNames) {
+      QString own = t.toString();
+      if (Arena) Arena->Hand(own.data_ptr().d_ptr(), 1);
+      return own;
+    }
     // Room first: nothing is half-added on failure.
     if (FEntries.size() == FEntries.capacity()) FEntries.reserve(std::max<size_t>(64, FEntries.size() * 2));
     QString name = t.toString();
     const std::u16string_view own(reinterpret_cast<const char16_t*>(name.constData()), size_t(n));
     FIndex.emplace(own, int32_t(FEntries.size()));
-    FEntries.push_back(TEntry{std::move(name), 0});
+    FEntries.push_back(TEntry{std::move(name), 0, 0});
     slot = int32_t(FEntries.size() - 1);
     return Share(FEntries.back());
   }
@@ -699,6 +757,7 @@ class TNamePool {
   struct TEntry {
     QString Name;
     int Unused;  // references taken for elements not yet made
+    int Handed;  // references given to elements
   };
 
   static bool Same(const QString& a, QStringView b) {
@@ -711,6 +770,7 @@ class TNamePool {
       e.Unused = kBatch;
     }
     --e.Unused;
+    ++e.Handed;
     return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
   }
 
@@ -871,6 +931,18 @@ QString NormalizeLineBreaks(QString text) {
   qsizetype breaks = 0;
   bool normal = true;
   for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+    // Line breaks are rare: eight characters at a time skip the runs without a control one.
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      // A character at or below CR leaves nothing when CR is taken from it without wrapping.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, cr), zero)) != 0) break;
+      i += 8;
+    }
+    if (i >= n) break;
+#endif
     const char16_t c = s[i];
     if (c > u'\r') continue;
     if (c == u'\r') {
@@ -924,32 +996,51 @@ bool TSimploXML::SaveAsFile(const QString& FileName) const {
   }
 }
 
+namespace {
+
+// A UTF-16LE file is read straight into the text's characters, which the decoder would only
+// copy. The cases where the decoder changes characters (a second mark after the first, which
+// it drops; an odd last byte) are left to it. False, the file at its start, when not taken.
+bool ReadUtf16LEDirect(QFile& file, QString& text) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const qint64 size = file.size();
+  if (size < 4 || size % 2 != 0 || size > (qint64(1) << 31)) return false;
+  unsigned char mark[4];
+  if (file.peek(reinterpret_cast<char*>(mark), 4) != 4) return false;
+  if (mark[0] != 0xFF || mark[1] != 0xFE || (mark[2] == 0xFF && mark[3] == 0xFE)) return false;
+  QString body(qsizetype((size - 2) / 2), Qt::Uninitialized);
+  if (!file.seek(2) || file.read(reinterpret_cast<char*>(body.data()), size - 2) != size - 2) {
+    file.seek(0);
+    return false;
+  }
+  text = std::move(body);
+  return true;
+}
+
+}  // namespace
+
 bool TSimploXML::LoadFromFile(const QString& FileName) {
   QFile file(FileName);
   if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
     Fail();
     return false;
   }
-  QByteArray bytes;
-  try {
-    bytes = file.readAll();
-  } catch (const std::bad_alloc&) {
-    Fail();
-    return false;
-  }
-  if (file.error() != QFileDevice::NoError) {
-    Fail();
-    return false;
-  }
-  file.close();
   QString text;
   try {
-    text = NormalizeLineBreaks(DecodeText(bytes));
+    if (!ReadUtf16LEDirect(file, text)) {
+      const QByteArray bytes = file.readAll();
+      if (file.error() != QFileDevice::NoError) {
+        Fail();
+        return false;
+      }
+      text = DecodeText(bytes);
+    }
+    file.close();
+    text = NormalizeLineBreaks(std::move(text));
   } catch (const std::bad_alloc&) {
     Fail();
     return false;
   }
-  bytes.clear();
   return LoadFromString(text);
 }
 
@@ -1010,7 +1101,9 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         }
         TElementDocXML* cur = Open.back().e;
         if (!isTag) {
-          cur->SetText(Texts.Make(t, encoded));
+          // A second text of one element drops the first: the counts no longer hold.
+          if (cur->FText.data_ptr().d_ptr() != nullptr) Arena.Irregular = true;
+          cur->FText = Texts.Make(t, encoded);
           return;
         }
         const QString& name = cur->Name();
@@ -1038,10 +1131,16 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         return len + 2;
       }
     };
-    TBuilder sink{arena, {{FDoc.get(), 0}}, {}, {}, {}};
-    Tokenize(QStringView(source), sink);
-    // Elements still open when the tokens ran out keep what was built.
-    while (!sink.Open.empty()) sink.Finish();
+    {
+      TBuilder sink{arena, {{FDoc.get(), 0}}, {}, {}, {}};
+      sink.Names.Arena = &arena;
+      sink.Texts.Arena = &arena;
+      Tokenize(QStringView(source), sink);
+      // Elements still open when the tokens ran out keep what was built.
+      while (!sink.Open.empty()) sink.Finish();
+    }  // the pools have told the arena what they handed out
+    arena.EditsSeen = gEdits.load(std::memory_order_relaxed);
+    arena.Parsed = true;
   } catch (const std::bad_alloc&) {
     Fail();
     return false;
