@@ -1,12 +1,20 @@
 #include "foundation/Helpers.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/Math.h"
@@ -41,7 +49,82 @@ QString PadDigits(int64_t v, int digits) {
   return v < 0 ? QLatin1Char('-') + body : body;
 }
 
-bool IsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool StatIsFile(const QString& path) {
+  struct stat st;
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The names of folders that a document's paths name many times, each read once: a thousand
+// photos of one folder cost one listing instead of a thousand look-ups of a path.
+class TFolderListings {
+ public:
+  // Whether path names a regular file, following a link as stat does.
+  bool IsFile(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash + 1 == path.size()) return StatIsFile(path);
+    const QStringView folderName = QStringView(path).first(slash + 1);
+    // Paths of one document come folder by folder: the last folder answers most of them.
+    if (FLast == nullptr || FLastName != folderName) {
+      FLastName = folderName.toString();
+      FLast = &FFolders[FLastName];
+    }
+    TFolder& folder = *FLast;
+    // A folder named a few times is cheaper asked about than read whole.
+    if (!folder.Listed && ++folder.Asked <= kAskedBeforeListing) return StatIsFile(path);
+    if (!folder.Listed) List(FLastName, folder);
+    if (!folder.Complete) return StatIsFile(path);
+    const QStringView name = QStringView(path).sliced(slash + 1);
+    const auto it = folder.Types.find(std::u16string_view(name.utf16(), size_t(name.size())));
+    if (it == folder.Types.end()) return false;
+    if (it->second == DT_REG) return true;
+    if (it->second == DT_LNK || it->second == DT_UNKNOWN) return StatIsFile(path);
+    return false;
+  }
+
+ private:
+  static constexpr int kAskedBeforeListing = 8;
+  static constexpr size_t kMaxNames = 100000;  // a larger folder is asked name by name
+  struct TFolder {
+    int Asked = 0;
+    bool Listed = false;
+    bool Complete = false;
+    std::vector<QString> Names;  // own the characters the keys view
+    std::unordered_map<std::u16string_view, unsigned char> Types;
+  };
+  static void List(const QString& name, TFolder& folder) {
+    folder.Listed = true;
+    DIR* dir = ::opendir(QFile::encodeName(name).constData());
+    if (dir == nullptr) return;
+    bool complete = true;
+    while (const dirent* entry = ::readdir(dir)) {
+      if (folder.Names.size() >= kMaxNames) {
+        complete = false;
+        break;
+      }
+      // A string's characters stay where they are when the vector moves the string.
+      folder.Names.push_back(QFile::decodeName(entry->d_name));
+      const QString& n = folder.Names.back();
+      folder.Types.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(n.constData()), size_t(n.size())),
+                           entry->d_type);
+    }
+    ::closedir(dir);
+    if (!complete) {
+      folder.Types.clear();
+      folder.Names.clear();
+    }
+    folder.Complete = complete;
+  }
+  std::unordered_map<QString, TFolder> FFolders;
+  QString FLastName;
+  TFolder* FLast = nullptr;
+};
+
+thread_local TFolderListings* tListings = nullptr;
+
+bool IsFile(const QString& path) {
+  if (path.isEmpty()) return false;
+  return tListings != nullptr ? tListings->IsFile(path) : StatIsFile(path);
+}
 
 QString InternalFolder(const QString& folder) { return WithTrailingSlash(ToInternalSeparators(folder)); }
 }  // namespace
@@ -211,6 +294,21 @@ QString ResolveStoredPath(const QString& Stored, const QString& BaseFolder) {
     if (IsFile(moved)) return moved;
   }
   return Stored;
+}
+
+class TStoredPathListings : public TFolderListings {};
+
+TStoredPathScope::TStoredPathScope() {
+  if (tListings == nullptr) {
+    FOwn = new TStoredPathListings;
+    tListings = FOwn;
+  }
+}
+
+TStoredPathScope::~TStoredPathScope() {
+  if (FOwn == nullptr) return;
+  tListings = nullptr;
+  delete FOwn;
 }
 
 QString BrowseForFolder(const QString& Caption) {

@@ -61,6 +61,20 @@ int ShellOpenWithParam(const QString& Program, const QString& Param);
 // "Templates/" folder. Stored unchanged when none exists.
 QString ResolveStoredPath(const QString& Stored, const QString& BaseFolder);
 
+// While one lives on this thread, ResolveStoredPath reads a folder it is asked about many
+// times once, and answers from that listing: for reading a whole document, whose files do not
+// change meanwhile. Nested scopes share the outer one's listings.
+class TStoredPathScope {
+ public:
+  TStoredPathScope();
+  ~TStoredPathScope();
+  TStoredPathScope(const TStoredPathScope&) = delete;
+  TStoredPathScope& operator=(const TStoredPathScope&) = delete;
+
+ private:
+  class TStoredPathListings* FOwn = nullptr;
+};
+
 // The folder picker: the chosen folder ending in "/", or empty when cancelled or the folder
 // does not exist.
 QString BrowseForFolder(const QString& Caption);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -33,6 +34,8 @@ namespace {
 enum : std::uintptr_t { kFromHeap = 0, kArenaLive = 1, kArenaGone = 2 };
 constexpr size_t kHeader = 16;  // keeps the element at the allocator's alignment
 constexpr size_t kSlot = (kHeader + sizeof(TElementDocXML) + 15) / 16 * 16;
+
+std::atomic<std::uint64_t> gEdits{0};
 
 inline std::uintptr_t& TagOf(void* element) {
   return *reinterpret_cast<std::uintptr_t*>(static_cast<std::byte*>(element) - kHeader);
@@ -118,6 +121,23 @@ struct TArenaDocXML {
     return ListBlocks.back().get();
   }
 
+  // The string references the reader handed out, by string data: given back by count when no
+  // element was touched after the parse (Untouched), else element by element.
+  std::vector<std::pair<QTypedArrayData<char16_t>*, int>> Handed;
+  bool Irregular = false;       // the reader itself replaced a text it had given
+  bool Parsed = false;          // the parse ran to its end
+  std::uint64_t EditsSeen = 0;  // gEdits when the parse ended
+  bool Untouched() const { return Parsed && !Irregular && gEdits.load(std::memory_order_relaxed) == EditsSeen; }
+  // Notes references handed out; when memory runs out the elements give theirs back one by one.
+  void Hand(QTypedArrayData<char16_t>* d, int count) noexcept {
+    if (d == nullptr || count == 0) return;
+    try {
+      Handed.emplace_back(d, count);
+    } catch (...) {
+      Irregular = true;
+    }
+  }
+
   std::byte* Next = nullptr;  // the next free slot of the last block
   std::byte* End = nullptr;
   size_t BlockSlots = 256;
@@ -159,6 +179,7 @@ struct TArenaDocXML {
   void DestroyAll(TElementDocXML& owner) {
     if (!Blocks.empty()) Blocks.back().Used = Next;
     LetGoOfArenaChildren(owner);
+    const bool untouched = Untouched();
     // The owner outlives the arena: its list moves to the heap (it is empty unless elements
     // were added to the owner itself).
     if (owner.FElements.empty()) {
@@ -168,6 +189,14 @@ struct TArenaDocXML {
                               std::make_move_iterator(owner.FElements.end()));
       owner.FElements.swap(kept);
     }
+    if (untouched) {
+      // Every element is the reader's, holding what the reader gave it: no walk.
+      for (const auto& [d, count] : Handed)
+        if (d->ref_.fetchAndSubOrdered(count) == count) QTypedArrayData<char16_t>::deallocate(d);
+      Handed.clear();
+      return;
+    }
+    Handed.clear();
     TReleaseBatch strings;
     for (TBlock& block : Blocks)
       for (std::byte* slot = block.Slots.get(); slot < block.Used; slot += kSlot) {
@@ -245,11 +274,18 @@ void TElementDocXML::operator delete(void* Ptr) noexcept {
   std::uintptr_t& tag = TagOf(Ptr);
   if (tag == kFromHeap)
     ::operator delete(static_cast<std::byte*>(Ptr) - kHeader);
-  else
+  else {
+    TElementDocXML::NoteEdit();
     tag = kArenaGone;  // the arena frees the storage with its block
+  }
 }
 
-void TElementDocXML::operator delete(void* Ptr, TArenaDocXML&) noexcept { TagOf(Ptr) = kArenaGone; }
+void TElementDocXML::operator delete(void* Ptr, TArenaDocXML&) noexcept {
+  TElementDocXML::NoteEdit();
+  TagOf(Ptr) = kArenaGone;
+}
+
+void TElementDocXML::NoteEdit() noexcept { gEdits.fetch_add(1, std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------------------------
 // Elements
@@ -262,12 +298,14 @@ TElementDocXML* TElementDocXML::Element(int Index) const {
 }
 
 TElementDocXML* TElementDocXML::AddElement(const QString& ElementName) {
+  NoteEdit();
   FAddedChildren = true;
   FElements.push_back(std::make_unique<TElementDocXML>(ElementName));
   return FElements.back().get();
 }
 
 TElementDocXML* TElementDocXML::AddElement(QString&& ElementName) {
+  NoteEdit();
   FAddedChildren = true;
   FElements.push_back(std::make_unique<TElementDocXML>(std::move(ElementName)));
   return FElements.back().get();
@@ -284,6 +322,7 @@ TBlockDocXML TElementDocXML::ElementsByName(const QString& ElementName) const {
 // cannot exhaust the stack.
 void TElementDocXML::Clear() {
   if (FElements.empty()) return;
+  NoteEdit();
   TElementListDocXML pending = std::move(FElements);
   FElements.clear();
   while (!pending.empty()) {
@@ -296,6 +335,7 @@ void TElementDocXML::Clear() {
 
 bool TElementDocXML::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return false;
+  NoteEdit();
   std::unique_ptr<TElementDocXML> gone = std::move(FElements[static_cast<size_t>(Index)]);
   FElements.erase(FElements.begin() + Index);
   return true;
@@ -602,10 +642,12 @@ class TTextPool {
   ~TTextPool() { Retire(); }
 
   // The text, with "&lt;" and "&gt;" decoded on the way when it is `encoded`.
+  TArenaDocXML* Arena = nullptr;  // told of every reference handed out
+
   QString Make(QStringView t, bool encoded) {
     const qsizetype n = t.size();
     if (n + 1 > kBlock / 8) [[unlikely]]
-      return encoded ? Decoded(t) : t.toString();
+      return MakeOwn(t, encoded);
     if (FFree < n + 1) [[unlikely]]
       NewBlock();
     char16_t* p = FNext;
@@ -618,10 +660,16 @@ class TTextPool {
     FNext += m + 1;
     FFree -= m + 1;
     --FUnused;
+    ++FMade;
     return QString(QString::DataPointer(FBlock.d_ptr(), p, m));
   }
 
  private:
+  [[gnu::noinline]] QString MakeOwn(QStringView t, bool encoded) {
+    QString own = encoded ? Decoded(t) : t.toString();
+    if (Arena) Arena->Hand(own.data_ptr().d_ptr(), 1);
+    return own;
+  }
   [[gnu::noinline]] void NewBlock() {
     {
       Retire();
@@ -642,6 +690,8 @@ class TTextPool {
   static constexpr int kMaxTexts = int(kBlock / 2);
 
   void Retire() {
+    if (Arena && FMade) Arena->Hand(FBlock.d_ptr(), FMade);
+    FMade = 0;
     if (FBlock.d_ptr()) FBlock.d_ptr()->ref_.fetchAndSubOrdered(FUnused);  // the pool's own stays
     FBlock = QString::DataPointer();                                       // lets go of the pool's own reference
     FUnused = 0;
@@ -651,6 +701,7 @@ class TTextPool {
   char16_t* FNext = nullptr;
   qsizetype FFree = 0;
   int FUnused = 0;  // references taken for texts not yet made
+  int FMade = 0;    // texts made from the current block
 };
 
 // Element names repeat all over a document: one string per name, shared by every element of
@@ -663,9 +714,12 @@ class TNamePool {
   TNamePool(const TNamePool&) = delete;
   TNamePool& operator=(const TNamePool&) = delete;
   ~TNamePool() {
-    for (TEntry& e : FEntries)
+    for (TEntry& e : FEntries) {
+      if (Arena) Arena->Hand(e.Name.data_ptr().d_ptr(), e.Handed);
       if (e.Unused) e.Name.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(e.Unused);
+    }
   }
+  TArenaDocXML* Arena = nullptr;  // told of every reference handed out
 
   QString Make(QStringView t) {
     const qsizetype n = t.size();
@@ -684,13 +738,17 @@ class TNamePool {
       slot = it->second;
       return Share(FEntries[size_t(slot)]);
     }
-    if (FEntries.size() >= kMaxNames) return t.toString();
+    if (FEntries.size() >= kMaxNames) {
+      QString own = t.toString();
+      if (Arena) Arena->Hand(own.data_ptr().d_ptr(), 1);
+      return own;
+    }
     // Room first: nothing is half-added on failure.
     if (FEntries.size() == FEntries.capacity()) FEntries.reserve(std::max<size_t>(64, FEntries.size() * 2));
     QString name = t.toString();
     const std::u16string_view own(reinterpret_cast<const char16_t*>(name.constData()), size_t(n));
     FIndex.emplace(own, int32_t(FEntries.size()));
-    FEntries.push_back(TEntry{std::move(name), 0});
+    FEntries.push_back(TEntry{std::move(name), 0, 0});
     slot = int32_t(FEntries.size() - 1);
     return Share(FEntries.back());
   }
@@ -700,6 +758,7 @@ class TNamePool {
   struct TEntry {
     QString Name;
     int Unused;  // references taken for elements not yet made
+    int Handed;  // references given to elements
   };
 
   static bool Same(const QString& a, QStringView b) {
@@ -712,6 +771,7 @@ class TNamePool {
       e.Unused = kBatch;
     }
     --e.Unused;
+    ++e.Handed;
     return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
   }
 
@@ -869,6 +929,18 @@ QString NormalizeLineBreaks(QString text) {
   qsizetype breaks = 0;
   bool normal = true;
   for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+    // Line breaks are rare: eight characters at a time skip the runs without a control one.
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      // A character at or below CR leaves nothing when CR is taken from it without wrapping.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, cr), zero)) != 0) break;
+      i += 8;
+    }
+    if (i >= n) break;
+#endif
     const char16_t c = s[i];
     if (c > u'\r') continue;
     if (c == u'\r') {
@@ -920,6 +992,25 @@ bool TSimploXML::SaveAsFile(const QString& FileName) const {
   }
 }
 
+namespace {
+
+// A UTF-16LE text with its mark is taken by copying its characters, which the decoder would
+// only copy too. The cases where the decoder changes characters (a second mark after the first,
+// which it drops; an odd last byte) are left to it.
+bool TakeUtf16LE(const QByteArray& bytes, QString& text) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const qsizetype size = bytes.size();
+  if (size < 4 || size % 2 != 0) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+  if (b[0] != 0xFF || b[1] != 0xFE || (b[2] == 0xFF && b[3] == 0xFE)) return false;
+  QString body(qsizetype((size - 2) / 2), Qt::Uninitialized);
+  std::memcpy(body.data(), b + 2, size_t(size - 2));
+  text = std::move(body);
+  return true;
+}
+
+}  // namespace
+
 bool TSimploXML::LoadFromFile(const QString& FileName, int64_t MaxBytes) {
   TBoundedRead read = ReadRegularFile(FileName, MaxBytes);
   if (read.Result != TReadResult::Ok) {
@@ -928,12 +1019,13 @@ bool TSimploXML::LoadFromFile(const QString& FileName, int64_t MaxBytes) {
   }
   QString text;
   try {
-    text = NormalizeLineBreaks(DecodeText(read.Bytes));
+    if (!TakeUtf16LE(read.Bytes, text)) text = DecodeText(read.Bytes);
+    read.Bytes = QByteArray();
+    text = NormalizeLineBreaks(std::move(text));
   } catch (const std::bad_alloc&) {
     Fail();
     return false;
   }
-  read.Bytes = QByteArray();
   return LoadFromString(text);
 }
 
@@ -998,7 +1090,9 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         }
         TElementDocXML* cur = Open.back().e;
         if (!isTag) {
-          cur->SetText(Texts.Make(t, encoded));
+          // A second text of one element drops the first: the counts no longer hold.
+          if (cur->FText.data_ptr().d_ptr() != nullptr) Arena.Irregular = true;
+          cur->FText = Texts.Make(t, encoded);
           return;
         }
         const QString& name = cur->Name();
@@ -1026,11 +1120,17 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
         return len + 2;
       }
     };
-    TBuilder sink{arena, {{FDoc.get(), 0}}, {}, {}, {}};
-    Tokenize(QStringView(source), sink);
-    // Elements still open when the tokens ran out keep what was built.
-    while (!sink.Open.empty()) sink.Finish();
-    FComplete = sink.RootClosed;
+    {
+      TBuilder sink{arena, {{FDoc.get(), 0}}, {}, {}, {}};
+      sink.Names.Arena = &arena;
+      sink.Texts.Arena = &arena;
+      Tokenize(QStringView(source), sink);
+      // Elements still open when the tokens ran out keep what was built.
+      while (!sink.Open.empty()) sink.Finish();
+      FComplete = sink.RootClosed;
+    }  // the pools have told the arena what they handed out
+    arena.EditsSeen = gEdits.load(std::memory_order_relaxed);
+    arena.Parsed = true;
   } catch (const std::bad_alloc&) {
     Fail();
     return false;

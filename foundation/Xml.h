@@ -66,10 +66,19 @@ class TElementDocXML {
   TElementDocXML& operator=(const TElementDocXML&) = delete;
 
   const QString& Name() const { return FName; }
-  void SetName(const QString& value) { FName = value; }
+  void SetName(const QString& value) {
+    NoteEdit();
+    FName = value;
+  }
   const QString& Text() const { return FText; }
-  void SetText(const QString& value) { FText = value; }
-  void SetText(QString&& value) { FText = std::move(value); }
+  void SetText(const QString& value) {
+    NoteEdit();
+    FText = value;
+  }
+  void SetText(QString&& value) {
+    NoteEdit();
+    FText = std::move(value);
+  }
 
   // The children in document order (owned).
   const TElementListDocXML& Elements() const { return FElements; }
@@ -99,6 +108,10 @@ class TElementDocXML {
  private:
   friend class TSimploXML;     // the reader hands each element its finished child list
   friend struct TArenaDocXML;  // frees the reader's elements in storage order
+
+  // Counts changes to any element's name, text or children after it was made, so that a parsed
+  // document that none touched can be freed by counts instead of element by element.
+  static void NoteEdit() noexcept;
 
   bool FAddedChildren = false;  // AddElement was called: not every child need be the reader's
   QString FText;

@@ -400,8 +400,18 @@ void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowM
   TSlideShow loaded;
   loaded.NewProject();
   const int n = root->Count();
+  // A pass of the event loop before every child cost as much as reading the slide: the window
+  // is served at its first child and then every few milliseconds. The bar and Stop are still
+  // seen before every child.
+  constexpr int64_t kEventPassMs = 8;
+  const IClock& clock = LoadClock != nullptr ? *LoadClock : SystemClock();
+  int64_t lastPass = 0;
+  const TStoredPathScope storedPaths;
   for (int i = 0; i < n; ++i) {
-    QCoreApplication::processEvents();
+    if (i == 0 || clock.NowMs() - lastPass >= kEventPassMs) {
+      QCoreApplication::processEvents();
+      lastPass = clock.NowMs();
+    }
     if (ProgressForm != nullptr) {
       ProgressForm->SetPosition(Round(double(i) / n * 100));
       if (ProgressForm->Stop()) break;

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/core/Clock.h"
 #include "platform/gfx/Bitmap32.h"
 #include "show/ShowTypes.h"
 #include "show/SlideObjects.h"
@@ -245,6 +246,8 @@ class TSlideShow {
   TResamplerType OpenGLResampler = TResamplerType::rtDraft;
   TEffectsObject EffectsObject;
   IProgress* ProgressForm = nullptr;  // borrowed
+  // The clock a load reads to space its event passes; the system clock when null (borrowed).
+  const IClock* LoadClock = nullptr;
   // One entry per slide: the file name of its photo as stored, or empty.
   QStringList ImageFiles;
   TThemeObject Theme;

@@ -40,6 +40,16 @@ int FramesWithPictures(const TTimeLine& T) {
   return N;
 }
 
+// A clock that moves on by a millisecond each time it is read: the load's passes of the event
+// loop come after a fixed number of slides, whatever the machine's speed.
+class TTickingClock : public IClock {
+ public:
+  int64_t NowMs() const override { return ++FNow; }
+
+ private:
+  mutable int64_t FNow = 0;
+};
+
 }  // namespace
 
 TEST(OpenBigProject, CellsAtOnceThenPicturesAFewPerEventPassAndCancelHonoured) {
@@ -68,11 +78,16 @@ TEST(OpenBigProject, CellsAtOnceThenPicturesAFewPerEventPassAndCancelHonoured) {
     }
   });
   Pass.start();
+  TTickingClock Ticking;
+  SlideShow().LoadClock = &Ticking;
+  struct TClockBack {
+    ~TClockBack() { SlideShow().LoadClock = nullptr; }
+  } ClockBack;  // also when an assertion ends the test early
 
   ASSERT_TRUE(H.Form->OpenProject(File));
   EXPECT_EQ(SlideShow().CountSlides(), kSlides);
   ASSERT_EQ(T->FrameList().Count(), kSlides);
-  EXPECT_GT(Passes, kSlides / 2);  // the read let the loop run between slides
+  EXPECT_GT(Passes, kSlides / 8);  // the read let the loop run every few slides
   EXPECT_GT(SlideShow().PendingThumbnails(), 0);
   const int Workers = SlideShow().Thumbnails().WorkerCount();
 

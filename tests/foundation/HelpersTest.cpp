@@ -312,6 +312,32 @@ TEST(ResolveStoredPathTest, FoldersDoNotCount) {
   EXPECT_EQ(ResolveStoredPath(QStringLiteral("D:\\x\\a.jpg"), show + "/"), QStringLiteral("D:\\x\\a.jpg"));
 }
 
+// Inside a scope a folder asked about many times is read once: the answers are those of asking
+// name by name (files, links to files, folders, broken links, missing names), and a file
+// removed after the folder was read is still taken as there until the scope ends.
+TEST(ResolveStoredPathTest, ScopeAnswersFromOneReadingOfTheFolder) {
+  const QString show = Dir(QStringLiteral("Show"));
+  for (int i = 0; i < 20; ++i) testenv::WriteFile(QStringLiteral("Show/%1.jpg").arg(i), "p");
+  Dir(QStringLiteral("Show/folder.jpg"));
+  ASSERT_TRUE(QFile::link(show + "/0.jpg", show + "/link.jpg"));
+  ASSERT_TRUE(QFile::link(show + "/gone.jpg", show + "/broken.jpg"));
+  const QStringList names = {"0.jpg", "7.jpg", "19.jpg", "link.jpg", "folder.jpg", "broken.jpg", "20.jpg", "x/"};
+  QStringList outside, inside;
+  for (const QString& n : names) outside << ResolveStoredPath("D:\\p\\" + n, show + "/");
+  {
+    const TStoredPathScope scope;
+    for (int round = 0; round < 3; ++round)
+      for (const QString& n : names) inside << ResolveStoredPath("D:\\p\\" + n, show + "/");
+    EXPECT_EQ(inside.mid(0, names.size()), outside);
+    EXPECT_EQ(inside.mid(2 * names.size()), outside);
+    QFile::remove(show + "/7.jpg");
+    EXPECT_EQ(ResolveStoredPath("D:\\p\\7.jpg", show + "/"), show + "/7.jpg");
+  }
+  EXPECT_EQ(outside, (QStringList{show + "/0.jpg", show + "/7.jpg", show + "/19.jpg", show + "/link.jpg",
+                                  "D:\\p\\folder.jpg", "D:\\p\\broken.jpg", "D:\\p\\20.jpg", "D:\\p\\x/"}));
+  EXPECT_EQ(ResolveStoredPath("D:\\p\\7.jpg", show + "/"), "D:\\p\\7.jpg");
+}
+
 // Recursive search ------------------------------------------------------------------------------
 
 TEST(FindFilesByExtTest, FindsFilesAndNeverFollowsFolderLinks) {

@@ -362,6 +362,54 @@ TEST(XmlTest, LoadFromFileAcceptsEveryByteOrderMark) {
   }
 }
 
+// A UTF-16LE file gives the text the decoder gives: a second mark after the first dropped, an
+// odd last byte a replacement character, a lone surrogate kept as it is.
+TEST(XmlTest, LoadFromFileUtf16LEAsTheDecoderReadsIt) {
+  const auto utf16 = [](const QString& s) {
+    QByteArray b;
+    for (QChar c : s) b.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return b;
+  };
+  struct Case {
+    const char* label;
+    QByteArray bytes;
+    QString text;
+  };
+  const QString body = QStringLiteral("<R>a") + QChar(0xD800) + QChar(0xFEFF) + QStringLiteral("b</R>");
+  const Case cases[] = {
+      {"plain", QByteArray("\xFF\xFE", 2) + utf16(body), QStringLiteral("a") + QChar(0xD800) + QChar(0xFEFF) + "b"},
+      {"second-mark", QByteArray("\xFF\xFE\xFF\xFE", 4) + utf16(body),
+       QStringLiteral("a") + QChar(0xD800) + QChar(0xFEFF) + "b"},
+      {"odd", QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("<R>x</R>")) + QByteArray("y"), QStringLiteral("x")},
+  };
+  for (const Case& c : cases) {
+    const QString path = testenv::WriteFile(QString::fromLatin1(c.label) + QStringLiteral(".xml"), c.bytes);
+    TSimploXML xml;
+    ASSERT_TRUE(xml.LoadFromFile(path)) << c.label;
+    EXPECT_EQ(xml.Root()->Text(), c.text) << c.label;
+    TSimploXML decoded;
+    ASSERT_TRUE(decoded.LoadFromString(DecodeText(c.bytes)));
+    EXPECT_EQ(xml.AsString(), decoded.AsString()) << c.label;
+  }
+}
+
+// Freeing a read tree gives back exactly the references its elements held, whether it was
+// changed after the read or not: a text kept from it is then its block's only holder.
+TEST(XmlTest, FreedTreeLeavesAKeptTextItsOnlyHolder) {
+  for (const bool edit : {false, true}) {
+    QString kept;
+    {
+      TSimploXML xml;
+      ASSERT_TRUE(xml.LoadFromString(QStringLiteral("<R><a>one</a><b>two</b><c>t<x/>hree</c></R>")));
+      kept = xml.Root()->Element(1)->Text();
+      if (edit) xml.Root()->Element(0)->SetText(QStringLiteral("changed"));
+      EXPECT_FALSE(kept.isDetached());
+    }
+    EXPECT_TRUE(kept.isDetached()) << edit;
+    EXPECT_EQ(kept, QStringLiteral("two"));
+  }
+}
+
 TEST(XmlTest, LoadFromFileNormalizesLineBreaks) {
   const QString path = testenv::WriteFile(QStringLiteral("lf.xml"), QByteArray("<R><T>a\nb\rc</T>\n</R>"));
   TSimploXML xml;

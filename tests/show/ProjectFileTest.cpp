@@ -2,7 +2,9 @@
 // hostile values, rejected texts, a cancelled load, a failed save, slides copied through XML.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -393,6 +395,75 @@ TEST_F(ProjectFileTest, CancelledLoadLeavesTheEmptyProject) {
   EXPECT_EQ(storyboard.FrameList().Count(), 9);
   EXPECT_EQ(show.DefaultInterval, 9000);
   show.TimeLine = nullptr;
+}
+
+// Counts the events delivered to it.
+class TEventCounter : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    ++Delivered;
+    return true;
+  }
+  int Delivered = 0;
+};
+
+// Posts one event as each bar position is set and notes how many had arrived by then; moves
+// the load's clock on by Step each time.
+class TPassProbe : public TLocalFakeProgress {
+ public:
+  void SetPosition(int Position) override {
+    TLocalFakeProgress::SetPosition(Position);
+    Seen.push_back(Counter.Delivered);
+    QCoreApplication::postEvent(&Counter, new QEvent(QEvent::User));
+    Clock.Advance(Step);
+  }
+  TEventCounter Counter;
+  TManualClock Clock;
+  int Step = 0;
+  std::vector<int> Seen;
+};
+
+QString NineSlideProject() {
+  QString text = "<?xml?><VarnettProject><Settings></Settings>";
+  for (int i = 0; i < 9; ++i) text += "<Slide><Name>s</Name></Slide>";
+  return text + "</VarnettProject>";
+}
+
+TEST_F(ProjectFileTest, LoadPassesTheEventLoopAtItsStartAndThenEveryFewMilliseconds) {
+  const QString path = testenv::WriteFile("nine.vnp", NineSlideProject().toUtf8());
+  for (const int step : {0, 3, 8}) {
+    SCOPED_TRACE(step);
+    TPassProbe progress;
+    progress.Step = step;
+    TSlideShow show;
+    show.ProgressForm = &progress;
+    show.LoadClock = &progress.Clock;
+    EXPECT_EQ(show.LoadFromFile(path), "");
+    EXPECT_EQ(show.CountSlides(), 9);
+    // Seen[0] is the dialog's start, Seen[1 + i] child i. Child 0 always passes the loop; after
+    // that a pass comes once 8 ms have gone by since the last.
+    const std::vector<std::vector<int>> expected = {
+        {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        {0, 1, 1, 1, 4, 4, 4, 7, 7, 7, 10},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+    };
+    EXPECT_EQ(progress.Seen, expected[step == 0 ? 0 : step == 3 ? 1 : 2]);
+    show.ProgressForm = nullptr;
+  }
+}
+
+TEST_F(ProjectFileTest, StopIsSeenBeforeEveryChildWithoutAnyEventPass) {
+  const QString path = testenv::WriteFile("nine.vnp", NineSlideProject().toUtf8());
+  TPassProbe progress;  // the clock stands still: no pass after child 0
+  progress.StopAt = 30;
+  TSlideShow show;
+  show.ProgressForm = &progress;
+  show.LoadClock = &progress.Clock;
+  EXPECT_EQ(show.LoadFromFile(path), MSG_ABORT_LOAD_PROJECT);
+  EXPECT_EQ(show.CountSlides(), 0);
+  EXPECT_EQ(progress.Positions, (std::vector<int>{0, 0, 10, 20, 30}));
+  show.ProgressForm = nullptr;
 }
 
 TEST_F(ProjectFileTest, FailedSaveKeepsEverything) {
