@@ -5,8 +5,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "platform/core/Math.h"
 #include "platform/widgets/SurfaceWidget.h"
 #include "playback/transitions/Transition.h"
 #include "playback/transitions/TransitionRender.h"
@@ -312,6 +315,113 @@ TEST(TransitionRender, MaskFilesLoadAsGreyOrStayCleared) {
   ASSERT_TRUE(testenv::WriteFile("broken.jpg", "not a picture").size() > 0);
   mask.LoadMask(testenv::TestDir() + "/broken.jpg");
   EXPECT_TRUE(mask.Mask.isNull());
+}
+
+// ---- the blur, against a plain version of its arithmetic ----
+
+// Box blur of radius r with clamped edges, columns then rows, each sum divided as (s * scale) >> 16.
+TBitmap32 PlainBoxBlur(const TBitmap32& src, int r) {
+  r = std::min(r, 127);
+  if (r <= 0) return src;
+  const int w = src.Width(), h = src.Height();
+  const uint32_t scale = ((1u << 16) + uint32_t(2 * r + 1) - 1) / uint32_t(2 * r + 1);
+  std::vector<uint8_t> tmp(size_t(w) * size_t(h) * 4);
+  auto at = [](const TBitmap32& b, int x, int y, int c) {
+    return reinterpret_cast<const uint8_t*>(b.ScanLine(y))[x * 4 + c];
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        uint32_t s = 0;
+        for (int i = y - r; i <= y + r; ++i) s += at(src, x, std::clamp(i, 0, h - 1), c);
+        tmp[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] = uint8_t((s * scale) >> 16);
+      }
+  TBitmap32 out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        uint32_t s = 0;
+        for (int i = x - r; i <= x + r; ++i)
+          s += tmp[(size_t(y) * size_t(w) + size_t(std::clamp(i, 0, w - 1))) * 4 + size_t(c)];
+        reinterpret_cast<uint8_t*>(out.ScanLine(y))[x * 4 + c] = uint8_t((s * scale) >> 16);
+      }
+  return out;
+}
+
+// Radius 4 and up: 2 x 2 means, blurred with half the radius, doubled with the weights 3/4 and 1/4.
+TBitmap32 PlainBlur(const TBitmap32& src, int r) {
+  const int w = src.Width(), h = src.Height();
+  if (r < 4) return PlainBoxBlur(src, r);
+  const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+  auto at = [](const TBitmap32& b, int x, int y, int c) {
+    return uint32_t(reinterpret_cast<const uint8_t*>(b.ScanLine(y))[x * 4 + c]);
+  };
+  TBitmap32 small(hw, hh);
+  for (int y = 0; y < hh; ++y)
+    for (int x = 0; x < hw; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const int x1 = std::min(w - 1, 2 * x + 1), y1 = std::min(h - 1, 2 * y + 1);
+        reinterpret_cast<uint8_t*>(small.ScanLine(y))[x * 4 + c] = uint8_t(
+            (at(src, 2 * x, 2 * y, c) + at(src, x1, 2 * y, c) + at(src, 2 * x, y1, c) + at(src, x1, y1, c) + 2) >> 2);
+      }
+  const TBitmap32 blurred = PlainBoxBlur(small, r / 2);
+  TBitmap32 out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const int i = y / 2, fi = std::clamp(y % 2 ? i + 1 : i - 1, 0, hh - 1);
+        const int j = x / 2, fj = std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1);
+        const uint32_t near = 3 * at(blurred, j, i, c) + at(blurred, j, fi, c);
+        const uint32_t far = 3 * at(blurred, fj, i, c) + at(blurred, fj, fi, c);
+        reinterpret_cast<uint8_t*>(out.ScanLine(y))[x * 4 + c] = uint8_t((3 * near + far + 8) >> 4);
+      }
+  return out;
+}
+
+TBitmap32 PlainBlurFrame(int radius, const TBitmap32& from, const TBitmap32& to, double p) {
+  const TBitmap32 a = PlainBlur(from, Round(radius * p)), b = PlainBlur(to, Round(radius * (1 - p)));
+  const uint32_t w = uint32_t(std::clamp(Round(p * 256), 0, 256));
+  TBitmap32 out(from.Width(), from.Height());
+  for (int y = 0; y < out.Height(); ++y)
+    for (int k = 0; k < out.Width() * 4; ++k)
+      reinterpret_cast<uint8_t*>(out.ScanLine(y))[k] =
+          uint8_t((reinterpret_cast<const uint8_t*>(a.ScanLine(y))[k] * (256 - w) +
+                   reinterpret_cast<const uint8_t*>(b.ScanLine(y))[k] * w + 128) >>
+                  8);
+  return out;
+}
+
+TBitmap32 Busy(int w, int h, int seed) {
+  TBitmap32 b(w, h);
+  uint32_t s = uint32_t(seed) * 2654435761u + 1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      s = s * 1664525u + 1013904223u;
+      // Smooth ramps with noise on top, and alpha that varies too.
+      b.SetPixel(x, y,
+                 TColor32(((s >> 24) << 24) | (uint32_t((x * 3 + seed) & 255) << 16) | (uint32_t((y * 5) & 255) << 8) |
+                          ((s >> 8) & 255)));
+    }
+  return b;
+}
+
+TEST(TransitionRender, BlurFramesAreTheBoxBlursOfBothPicturesCrossFaded) {
+  // Odd sizes, so the halving and the doubling meet their last row and column; the large one is
+  // split over the cores.
+  for (const auto& [w, h] : {std::pair{37, 23}, std::pair{161, 97}, std::pair{1031, 587}}) {
+    const TBitmap32 from = Busy(w, h, 1), to = Busy(w, h, 2);
+    for (const int radius : {50, 9, 300}) {
+      TBlurTransition t;
+      t.Radius = radius;
+      for (const double p : {0.02, 0.05, 0.3, 0.5, 0.62, 0.97}) {
+        if (w > 1000 && radius != 50) continue;
+        SCOPED_TRACE(testing::Message() << w << " x " << h << " radius " << radius << " at " << p);
+        TBitmap32 out;
+        RenderTransition(t, from, to, p, out);
+        EXPECT_TRUE(Same(out, PlainBlurFrame(radius, from, to, p)));
+      }
+    }
+  }
 }
 
 // ---- the surface ----
