@@ -540,28 +540,58 @@ void CrossFade(const TBitmap32& from, const TBitmap32& to, double progress, TBit
 // the column sums are filled once for the block and run down it; each row of column means is
 // blurred along the row at once, while it is still in the cache. sum holds a row of src's bytes,
 // line a row of pixels.
-void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint32_t* __restrict sum, TColor32* line,
+void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restrict sum, TColor32* line,
                  TBitmap32& dst) {
   const int w = src.Width(), h = src.Height();
   const uint32_t n = uint32_t(2 * r + 1);
-  // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257, and
-  // without overflow in 32 bits.
+  // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257. The
+  // sums (at most 255 n) and the scale (n is at least 3) fit 16 bits.
   const uint32_t scale = ((1u << 16) + n - 1) / n;
   const size_t bytes = size_t(w) * 4;
   auto rowBytes = [&](int y) { return reinterpret_cast<const uint8_t*>(src.ScanLine(std::clamp(y, 0, h - 1))); };
-  std::fill(sum, sum + bytes, 0u);
+  std::fill(sum, sum + bytes, uint16_t(0));
   for (int i = y0 - r; i <= y0 + r; ++i) {
     const uint8_t* __restrict s = rowBytes(i);
-    for (size_t k = 0; k < bytes; ++k) sum[k] += s[k];
+    for (size_t k = 0; k < bytes; ++k) sum[k] = uint16_t(sum[k] + s[k]);
   }
   uint8_t* __restrict m = reinterpret_cast<uint8_t*>(line);
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), sc = _mm_set1_epi16(int16_t(scale));
+#endif
   for (int y = y0; y < y1; ++y) {
-    for (size_t k = 0; k < bytes; ++k) m[k] = uint8_t((sum[k] * scale) >> 16);
     const uint8_t* __restrict out = rowBytes(y - r);
     const uint8_t* __restrict in = rowBytes(y + r + 1);
-    for (size_t k = 0; k < bytes; ++k) sum[k] = sum[k] + in[k] - out[k];
+    size_t k = 0;
+#ifdef __SSE2__
+    for (; k + 16 <= bytes; k += 16) {
+      __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + k));
+      __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + k + 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(m + k),
+                       _mm_packus_epi16(_mm_mulhi_epu16(lo, sc), _mm_mulhi_epu16(hi, sc)));
+      const __m128i vi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+      const __m128i vo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+      lo = _mm_add_epi16(_mm_sub_epi16(lo, _mm_unpacklo_epi8(vo, zero)), _mm_unpacklo_epi8(vi, zero));
+      hi = _mm_add_epi16(_mm_sub_epi16(hi, _mm_unpackhi_epi8(vo, zero)), _mm_unpackhi_epi8(vi, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + k), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + k + 8), hi);
+    }
+#endif
+    for (; k < bytes; ++k) {
+      m[k] = uint8_t((sum[k] * scale) >> 16);
+      sum[k] = uint16_t(sum[k] + in[k] - out[k]);
+    }
     const TColor32* s = line;
     TColor32* d = dst.ScanLine(y);
+#ifdef __SSE2__
+    // The four channels of a pixel side by side in 16 bits.
+    const auto px = [&](int x) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[x].argb)), zero); };
+    __m128i acc = zero;
+    for (int i = -r; i <= r; ++i) acc = _mm_add_epi16(acc, px(std::clamp(i, 0, w - 1)));
+    for (int x = 0; x < w; ++x) {
+      d[x] = TColor32(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_mulhi_epu16(acc, sc), zero))));
+      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(x - r < 0 ? 0 : x - r)), px(x + r + 1 >= w ? w - 1 : x + r + 1));
+    }
+#else
     uint32_t b = 0, g = 0, rr = 0, a = 0;
     auto add = [&](TColor32 c) {
       b += c.B();
@@ -582,6 +612,7 @@ void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint32_t* __restri
       sub(s[x - r < 0 ? 0 : x - r]);
       add(s[x + r + 1 >= w ? w - 1 : x + r + 1]);
     }
+#endif
   }
 }
 
@@ -772,7 +803,7 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
   const int blurB = b.Radius > 0 ? tasks(b.Blurred.Height(), blockB) : 0;
   TPhasedTasks<3> phases({halveA + halveB, blurA + blurB, tasks(h, kRowsPerTask)});
   auto work = [&] {
-    std::vector<uint32_t> sum;
+    std::vector<uint16_t> sum;
     std::vector<TColor32> line;
     std::vector<uint16_t> column(size_t((w + 1) / 2) * 4);
     std::vector<uint8_t> rowA(bytes), rowB(bytes);
