@@ -848,32 +848,60 @@ void Pixelate(const TBitmap32& src, int s, TBitmap32& out) {
     out = src;
     return;
   }
-  const int rows = (h + s - 1) / s;
-  ParallelRows(
-      rows, int64_t(w) * s,
-      [&](int r0, int r1) {
-        for (int br = r0; br < r1; ++br) {
-          const int y0 = br * s, y1 = std::min(h, y0 + s);
-          for (int x0 = 0; x0 < w; x0 += s) {
-            const int x1 = std::min(w, x0 + s);
-            uint64_t sum[4] = {0, 0, 0, 0};
+  const int rows = (h + s - 1) / s, cols = (w + s - 1) / s;
+  // Rows of blocks, cut across as well when they are too few to share among the cores.
+  const int threads = RowThreads(h, int64_t(w) * 2, 0);
+  const int cuts = std::clamp(4 * threads / rows, 1, cols);
+  ParallelRowBlocks(
+      rows * cuts, int64_t(s) * w / cuts * 2, 0,
+      [&](TRowBlocks& blocks) {
+        std::vector<uint64_t> sums;
+        std::vector<TColor32> colors;
+        for (int t0, t1; blocks.Take(t0, t1);)
+          for (int task = t0; task < t1; ++task) {
+            const int br = task / cuts, cut = task % cuts;
+            const int c0 = int(int64_t(cols) * cut / cuts), c1 = int(int64_t(cols) * (cut + 1) / cuts);
+            const int y0 = br * s, y1 = std::min(h, y0 + s);
+            sums.assign(size_t(c1 - c0) * 4, 0);
+            // Row by row through the blocks' pixels, each row's share of a block summed first.
             for (int y = y0; y < y1; ++y) {
               const TColor32* p = src.ScanLine(y);
-              for (int x = x0; x < x1; ++x) {
-                sum[0] += p[x].B();
-                sum[1] += p[x].G();
-                sum[2] += p[x].R();
-                sum[3] += p[x].A();
+              for (int c = c0; c < c1; ++c) {
+                const int x0 = c * s, x1 = std::min(w, x0 + s);
+                uint64_t* q = sums.data() + size_t(c - c0) * 4;
+#ifdef __SSE2__
+                const __m128i zero = _mm_setzero_si128();
+                __m128i acc = zero;
+                for (int x = x0; x < x1; ++x)
+                  acc = _mm_add_epi32(
+                      acc, _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p[x].argb)), zero), zero));
+                alignas(16) uint32_t part[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(part), acc);
+                for (int k = 0; k < 4; ++k) q[k] += part[k];
+#else
+                for (int x = x0; x < x1; ++x) {
+                  q[0] += p[x].B();
+                  q[1] += p[x].G();
+                  q[2] += p[x].R();
+                  q[3] += p[x].A();
+                }
+#endif
               }
             }
-            const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
-            const TColor32 c =
-                Color32(uint8_t(sum[2] / n), uint8_t(sum[1] / n), uint8_t(sum[0] / n), uint8_t(sum[3] / n));
-            for (int y = y0; y < y1; ++y) std::fill(out.ScanLine(y) + x0, out.ScanLine(y) + x1, c);
+            colors.resize(size_t(c1 - c0));
+            for (int c = c0; c < c1; ++c) {
+              const uint64_t* q = sums.data() + size_t(c - c0) * 4;
+              const uint64_t n = uint64_t(y1 - y0) * uint64_t(std::min(w, c * s + s) - c * s);
+              colors[size_t(c - c0)] =
+                  Color32(uint8_t(q[2] / n), uint8_t(q[1] / n), uint8_t(q[0] / n), uint8_t(q[3] / n));
+            }
+            for (int y = y0; y < y1; ++y) {
+              TColor32* o = out.ScanLine(y);
+              for (int c = c0; c < c1; ++c) std::fill(o + c * s, o + std::min(w, c * s + s), colors[size_t(c - c0)]);
+            }
           }
-        }
       },
-      64);
+      1);
 }
 
 void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {

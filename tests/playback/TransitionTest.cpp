@@ -424,6 +424,44 @@ TEST(TransitionRender, BlurFramesAreTheBoxBlursOfBothPicturesCrossFaded) {
   }
 }
 
+// Blocks of s x s from the top-left corner, each the mean of its pixels rounded down per channel.
+TBitmap32 PlainPixelate(const TBitmap32& src, int s) {
+  if (s <= 1) return src;
+  const int w = src.Width(), h = src.Height();
+  TBitmap32 out(w, h);
+  for (int y0 = 0; y0 < h; y0 += s)
+    for (int x0 = 0; x0 < w; x0 += s) {
+      const int y1 = std::min(h, y0 + s), x1 = std::min(w, x0 + s);
+      uint64_t sum[4] = {};
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          for (int c = 0; c < 4; ++c) sum[c] += reinterpret_cast<const uint8_t*>(src.ScanLine(y))[x * 4 + c];
+      const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          for (int c = 0; c < 4; ++c) reinterpret_cast<uint8_t*>(out.ScanLine(y))[x * 4 + c] = uint8_t(sum[c] / n);
+    }
+  return out;
+}
+
+TEST(TransitionRender, PixelateFramesAreBlockMeansOfTheOldThenTheNewPicture) {
+  for (const auto& [w, h] : {std::pair{37, 23}, std::pair{161, 97}, std::pair{1031, 587}}) {
+    const TBitmap32 from = Busy(w, h, 3), to = Busy(w, h, 4);
+    for (const int box : {50, 7, 400}) {
+      TPixelateTransition t;
+      t.BoxSize = box;
+      for (const double p : {0.02, 0.2, 0.45, 0.5, 0.7, 0.97}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h << " box " << box << " at " << p);
+        const bool second = p >= 0.5;
+        const int s = 1 + Round((box - 1) * (second ? (1 - p) * 2 : p * 2));
+        TBitmap32 out;
+        RenderTransition(t, from, to, p, out);
+        EXPECT_TRUE(Same(out, PlainPixelate(second ? to : from, s)));
+      }
+    }
+  }
+}
+
 // ---- the surface ----
 
 struct TSurfaceFixture : testing::Test {
