@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -460,6 +461,45 @@ TEST(TransitionRender, PixelateFramesAreBlockMeansOfTheOldThenTheNewPicture) {
       }
     }
   }
+}
+
+uint64_t Fnv(const TBitmap32& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int k = 0; k < b.Width() * 4; ++k)
+      h = (h ^ reinterpret_cast<const uint8_t*>(b.ScanLine(y))[k]) * 1099511628211ull;
+  return h;
+}
+
+// Frames of the falling columns in every direction, as hashes of frames drawn pixel by pixel.
+TEST(TransitionRender, WaterfallAndDripFramesKeepTheirPixels) {
+  const TBitmap32 from = Busy(203, 117, 5), to = Busy(203, 117, 6);
+  const TTEEffectDirection directions[] = {tedDown, tedUp, tedLeft, tedRight};
+  const uint64_t expected[2][4][3] = {{{0xadcbf62702830ba5ull, 0x78dec03e9cd4b5f8ull, 0x300c1eb6da1a1961ull},
+                                       {0xabda5ea3a231fb8bull, 0x591230a179711690ull, 0xf8780351f3af562dull},
+                                       {0x87a7ce39c46c7b4dull, 0x3b393f91162d10f1ull, 0xb01c459cd72f0caeull},
+                                       {0xa686b9c02fa6356aull, 0x10fbba1241e37a6aull, 0xc433aa48901cf10cull}},
+                                      {{0xc99ebe3dac77aa80ull, 0x6b03343822404bc1ull, 0x63f185c1b4892a1full},
+                                       {0xb56a8b35987fe60bull, 0x06abb66ebad59a77ull, 0xd77dfa555aff6d76ull},
+                                       {0x4c49dc9487f576edull, 0x32f48456d758f27bull, 0x6fde055208e8d101ull},
+                                       {0xb5e8e4fad4b5f677ull, 0x6fbe2c527ec96313ull, 0x03bd37791b9dcbcaull}}};
+  for (int kind = 0; kind < 2; ++kind)
+    for (int d = 0; d < 4; ++d)
+      for (int i = 0; i < 3; ++i) {
+        const double p = std::array{0.1, 0.37, 0.8}[size_t(i)];
+        SCOPED_TRACE(testing::Message() << (kind ? "drip " : "waterfall ") << d << " at " << p);
+        std::unique_ptr<TTransition> t;
+        if (kind)
+          t = std::make_unique<TDripTransition>();
+        else
+          t = std::make_unique<TWaterfallTransition>();
+        t->Direction = directions[d];
+        t->Seed = 11;
+        TBitmap32 out;
+        RenderTransition(*t, from, to, p, out);
+        if (std::getenv("PRINT_")) std::printf("0x%016llxull,\n", (unsigned long long)Fnv(out));
+        EXPECT_EQ(Fnv(out), expected[kind][d][i]);
+      }
 }
 
 // ---- the surface ----
