@@ -399,6 +399,21 @@ void MoveRow(const TMoveFrame& m, const TAxis& a, int y, TColor32* __restrict ro
     FallingColumns<D, S>(m, a, y, 0, w, row);
     return;
   }
+  if constexpr ((D == tedLeft || D == tedRight) && (S == TLookShape::lkWaterfall || S == TLookShape::lkDrip)) {
+    // Across a sideways motion a column is a row: it moves by one amount, as two copies.
+    const int f = m.Front[size_t(y)];
+    const TColor32* o = from.ScanLine(y);
+    const TColor32* n = to.ScanLine(y);
+    const bool pour = S == TLookShape::lkWaterfall;
+    if (D == tedRight) {
+      std::copy(pour ? n + len - f : n, pour ? n + len : n + f, row);
+      std::copy(pour ? o + f : o, pour ? o + w : o + w - f, row + f);
+    } else {
+      std::copy(pour ? n : n + w - f, pour ? n + f : n + w, row + w - f);
+      std::copy(pour ? o : o + f, pour ? o + w - f : o + w, row);
+    }
+    return;
+  }
   for (int x = 0; x < w; ++x) {
     const int u = axis.U(x, y), v = axis.V(x, y);
     TColor32 c;
