@@ -386,6 +386,18 @@ void FallingColumns(const TMoveFrame& m, const TAxis& a, int y, int c0, int c1, 
     else
       src = u < f ? to.ScanLine(rowAt(u)) : from.ScanLine(rowAt(u - f));
     std::copy(src + x0, src + x0 + n, row + x0);
+#ifdef __SSE2__
+    // The columns read rows far apart, which the hardware does not prefetch: ask for the line
+    // this column reads a few rows further on.
+    constexpr int kAhead = 6;
+    const int ua = std::min(u + kAhead, a.H - 1);
+    const TColor32* soon;
+    if constexpr (S == TLookShape::lkWaterfall)
+      soon = ua < f ? to.ScanLine(rowAt(ua + len - f)) : from.ScanLine(rowAt(ua));
+    else
+      soon = ua < f ? to.ScanLine(rowAt(ua)) : from.ScanLine(rowAt(ua - f));
+    _mm_prefetch(reinterpret_cast<const char*>(soon + x0), _MM_HINT_T0);
+#endif
   }
 }
 
