@@ -830,8 +830,9 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
   const int blurB = b.Radius > 0 ? tasks(b.Blurred.Height(), blockB) : 0;
   TPhasedTasks<3> phases({halveA + halveB, blurA + blurB, tasks(h, kRowsPerTask)});
   auto work = [&] {
-    std::vector<uint16_t> sum;
-    std::vector<TColor32> line;
+    // All allocated before the first task: a task that threw would leave the others waiting.
+    std::vector<uint16_t> sum(bytes);
+    std::vector<TColor32> line(static_cast<size_t>(w));
     std::vector<uint16_t> column(size_t((w + 1) / 2) * 4);
     std::vector<uint8_t> rowA(bytes), rowB(bytes);
     auto run = [&](int phase, int task) {
@@ -845,8 +846,6 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
         TBlurSide& s = first ? a : b;
         const int block = first ? blockA : blockB;
         const int y0 = (first ? task : task - blurA) * block;
-        sum.resize(size_t(s.Source->Width()) * 4);
-        line.resize(size_t(s.Source->Width()));
         BoxBlurRows(*s.Source, s.Radius, y0, std::min(s.Blurred.Height(), y0 + block), sum.data(), line.data(),
                     s.Blurred);
       } else {
