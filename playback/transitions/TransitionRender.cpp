@@ -577,14 +577,23 @@ void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restri
   const size_t bytes = size_t(w) * 4;
   auto rowBytes = [&](int y) { return reinterpret_cast<const uint8_t*>(src.ScanLine(std::clamp(y, 0, h - 1))); };
   std::fill(sum, sum + bytes, uint16_t(0));
-  for (int i = y0 - r; i <= y0 + r; ++i) {
-    const uint8_t* __restrict s = rowBytes(i);
-    for (size_t k = 0; k < bytes; ++k) sum[k] = uint16_t(sum[k] + s[k]);
-  }
-  uint8_t* __restrict m = reinterpret_cast<uint8_t*>(line);
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128(), sc = _mm_set1_epi16(int16_t(scale));
 #endif
+  for (int i = y0 - r; i <= y0 + r; ++i) {
+    const uint8_t* __restrict s = rowBytes(i);
+    size_t k = 0;
+#ifdef __SSE2__
+    for (; k + 16 <= bytes; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+      __m128i* q = reinterpret_cast<__m128i*>(sum + k);
+      _mm_storeu_si128(q, _mm_add_epi16(_mm_loadu_si128(q), _mm_unpacklo_epi8(v, zero)));
+      _mm_storeu_si128(q + 1, _mm_add_epi16(_mm_loadu_si128(q + 1), _mm_unpackhi_epi8(v, zero)));
+    }
+#endif
+    for (; k < bytes; ++k) sum[k] = uint16_t(sum[k] + s[k]);
+  }
+  uint8_t* __restrict m = reinterpret_cast<uint8_t*>(line);
   for (int y = y0; y < y1; ++y) {
     const uint8_t* __restrict out = rowBytes(y - r);
     const uint8_t* __restrict in = rowBytes(y + r + 1);
@@ -614,9 +623,22 @@ void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restri
     const auto px = [&](int x) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[x].argb)), zero); };
     __m128i acc = zero;
     for (int i = -r; i <= r; ++i) acc = _mm_add_epi16(acc, px(std::clamp(i, 0, w - 1)));
-    for (int x = 0; x < w; ++x) {
+    const auto put = [&](int x) {
       d[x] = TColor32(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_mulhi_epu16(acc, sc), zero))));
-      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(x - r < 0 ? 0 : x - r)), px(x + r + 1 >= w ? w - 1 : x + r + 1));
+    };
+    // Clamped at the two ends only.
+    const int inner0 = std::min(r, w), inner1 = std::max(inner0, w - r - 1);
+    for (int x = 0; x < inner0; ++x) {
+      put(x);
+      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(0)), px(std::min(x + r + 1, w - 1)));
+    }
+    for (int x = inner0; x < inner1; ++x) {
+      put(x);
+      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(x - r)), px(x + r + 1));
+    }
+    for (int x = inner1; x < w; ++x) {
+      put(x);
+      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(x - r < 0 ? 0 : x - r)), px(w - 1));
     }
 #else
     uint32_t b = 0, g = 0, rr = 0, a = 0;
