@@ -385,7 +385,18 @@ void FallingColumns(const TMoveFrame& m, const TAxis& a, int y, int c0, int c1, 
       src = u < f ? to.ScanLine(rowAt(u + len - f)) : from.ScanLine(rowAt(u));
     else
       src = u < f ? to.ScanLine(rowAt(u)) : from.ScanLine(rowAt(u - f));
+#ifdef __SSE2__
+    // Whole columns of 4 or 8 pixels as 16-byte moves rather than a copy call each.
+    if (n == 4 || n == 8) {
+      for (int k = 0; k < n; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x0 + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x0 + k)));
+    } else {
+      std::copy(src + x0, src + x0 + n, row + x0);
+    }
+#else
     std::copy(src + x0, src + x0 + n, row + x0);
+#endif
 #ifdef __SSE2__
     // The columns read rows far apart, which the hardware does not prefetch: ask for the line
     // this column reads a few rows further on.
