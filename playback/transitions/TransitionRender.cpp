@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -384,7 +385,30 @@ void FallingColumns(const TMoveFrame& m, const TAxis& a, int y, int c0, int c1, 
       src = u < f ? to.ScanLine(rowAt(u + len - f)) : from.ScanLine(rowAt(u));
     else
       src = u < f ? to.ScanLine(rowAt(u)) : from.ScanLine(rowAt(u - f));
+#ifdef __SSE2__
+    // Whole columns of 4 or 8 pixels as 16-byte moves rather than a copy call each.
+    if (n == 4 || n == 8) {
+      for (int k = 0; k < n; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x0 + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x0 + k)));
+    } else {
+      std::copy(src + x0, src + x0 + n, row + x0);
+    }
+#else
     std::copy(src + x0, src + x0 + n, row + x0);
+#endif
+#ifdef __SSE2__
+    // The columns read rows far apart, which the hardware does not prefetch: ask for the line
+    // this column reads a few rows further on.
+    constexpr int kAhead = 6;
+    const int ua = std::min(u + kAhead, a.H - 1);
+    const TColor32* soon;
+    if constexpr (S == TLookShape::lkWaterfall)
+      soon = ua < f ? to.ScanLine(rowAt(ua + len - f)) : from.ScanLine(rowAt(ua));
+    else
+      soon = ua < f ? to.ScanLine(rowAt(ua)) : from.ScanLine(rowAt(ua - f));
+    _mm_prefetch(reinterpret_cast<const char*>(soon + x0), _MM_HINT_T0);
+#endif
   }
 }
 
@@ -396,6 +420,21 @@ void MoveRow(const TMoveFrame& m, const TAxis& a, int y, TColor32* __restrict ro
   const TBitmap32& to = *m.To;
   if constexpr ((D == tedDown || D == tedUp) && (S == TLookShape::lkWaterfall || S == TLookShape::lkDrip)) {
     FallingColumns<D, S>(m, a, y, 0, w, row);
+    return;
+  }
+  if constexpr ((D == tedLeft || D == tedRight) && (S == TLookShape::lkWaterfall || S == TLookShape::lkDrip)) {
+    // Across a sideways motion a column is a row: it moves by one amount, as two copies.
+    const int f = m.Front[size_t(y)];
+    const TColor32* o = from.ScanLine(y);
+    const TColor32* n = to.ScanLine(y);
+    const bool pour = S == TLookShape::lkWaterfall;
+    if (D == tedRight) {
+      std::copy(pour ? n + len - f : n, pour ? n + len : n + f, row);
+      std::copy(pour ? o + f : o, pour ? o + w : o + w - f, row + f);
+    } else {
+      std::copy(pour ? n : n + w - f, pour ? n + f : n + w, row + w - f);
+      std::copy(pour ? o : o + f, pour ? o + w - f : o + w, row);
+    }
     return;
   }
   for (int x = 0; x < w; ++x) {
@@ -495,218 +534,370 @@ void Move(const TPass& p, const TBitmap32& from, const TBitmap32& to, float t, T
   }
 }
 
+// (a (256 - w) + b w + 128) >> 8 per byte, written over bytes so that it vectorises: at most
+// 255 x 256 + 128 fits 16 bits.
+void FadeRow(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict o, size_t bytes,
+             uint16_t w) {
+  const uint16_t iw = uint16_t(256 - w);
+  size_t k = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  const __m128i wv = _mm_set1_epi16(int16_t(w)), iwv = _mm_set1_epi16(int16_t(iw));
+  for (; k + 16 <= bytes; k += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    const auto mix = [&](__m128i x, __m128i y) {
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, iwv), _mm_mullo_epi16(y, wv)), half), 8);
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+    const __m128i hi = mix(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; k < bytes; ++k) o[k] = uint8_t(uint16_t(a[k] * iw + b[k] * w + 128) >> 8);
+}
+
 void CrossFade(const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
   const uint32_t weight = uint32_t(std::clamp(Round(progress * 256), 0, 256));
   if (weight == 0 || weight == 256) {
     out = weight == 0 ? from : to;
     return;
   }
-  // Mix per channel, written over bytes so that it vectorises: at most 255 x 256 + 128 fits 16 bits.
-  const uint16_t w = uint16_t(weight), iw = uint16_t(256 - weight);
   const size_t bytes = size_t(out.Width()) * 4;
   ParallelRows(
       out.Height(), int64_t(out.Width()) * 4,
       [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-          const uint8_t* __restrict a = reinterpret_cast<const uint8_t*>(from.ScanLine(y));
-          const uint8_t* __restrict b = reinterpret_cast<const uint8_t*>(to.ScanLine(y));
-          uint8_t* __restrict o = reinterpret_cast<uint8_t*>(out.ScanLine(y));
-          size_t k = 0;
-#ifdef __SSE2__
-          const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-          const __m128i wv = _mm_set1_epi16(int16_t(w)), iwv = _mm_set1_epi16(int16_t(iw));
-          for (; k + 16 <= bytes; k += 16) {
-            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
-            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-            const auto mix = [&](__m128i x, __m128i y) {
-              return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, iwv), _mm_mullo_epi16(y, wv)), half),
-                                    8);
-            };
-            const __m128i lo = mix(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
-            const __m128i hi = mix(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(lo, hi));
-          }
-#endif
-          for (; k < bytes; ++k) o[k] = uint8_t(uint16_t(a[k] * iw + b[k] * w + 128) >> 8);
-        }
+        for (int y = y0; y < y1; ++y)
+          FadeRow(reinterpret_cast<const uint8_t*>(from.ScanLine(y)), reinterpret_cast<const uint8_t*>(to.ScanLine(y)),
+                  reinterpret_cast<uint8_t*>(out.ScanLine(y)), bytes, uint16_t(weight));
       },
       64);
 }
 
-// Box blur of radius r (edges clamped): columns first, then rows, the rows split over the cores
-// in both passes. The column pass runs over the bytes of whole rows, so it vectorises.
-void BoxBlur(const TBitmap32& src, int r, TBitmap32& dst, TBitmap32& tmp) {
+// Box blur of radius r (edges clamped), columns then rows, of the rows [y0, y1) of src into dst:
+// the column sums are filled once for the block and run down it; each row of column means is
+// blurred along the row at once, while it is still in the cache. sum holds a row of src's bytes,
+// line a row of pixels.
+void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restrict sum, TColor32* line,
+                 TBitmap32& dst) {
   const int w = src.Width(), h = src.Height();
-  r = std::min(r, kMaxBlurRadius);
-  if (r <= 0 || w == 0 || h == 0) {
-    dst = src;
-    return;
-  }
-  // Both passes write every pixel.
-  dst.SetSizeForOverwrite(w, h);
   const uint32_t n = uint32_t(2 * r + 1);
-  // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257, and
-  // without overflow in 32 bits.
+  // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257. The
+  // sums (at most 255 n) and the scale (n is at least 3) fit 16 bits.
   const uint32_t scale = ((1u << 16) + n - 1) / n;
   const size_t bytes = size_t(w) * 4;
-  auto rowBytes = [](const TBitmap32& b, int y) { return reinterpret_cast<const uint8_t*>(b.ScanLine(y)); };
-  tmp.SetSizeForOverwrite(w, h);
-  ParallelRows(
-      h, int64_t(w) * 64,
-      [&](int y0, int y1) {
-        std::vector<uint32_t> sum(bytes, 0);
-        for (int i = y0 - r; i <= y0 + r; ++i) {
-          const uint8_t* s = rowBytes(src, std::clamp(i, 0, h - 1));
-          for (size_t k = 0; k < bytes; ++k) sum[k] += s[k];
-        }
-        // Locals and restrict: the byte stores could otherwise alias the captured values.
-        uint32_t* __restrict q = sum.data();
-        const uint32_t sc = scale;
-        const size_t count = bytes;
-        for (int y = y0; y < y1; ++y) {
-          uint8_t* __restrict d = reinterpret_cast<uint8_t*>(tmp.ScanLine(y));
-          for (size_t k = 0; k < count; ++k) d[k] = uint8_t((q[k] * sc) >> 16);
-          const uint8_t* __restrict out = rowBytes(src, std::clamp(y - r, 0, h - 1));
-          const uint8_t* __restrict in = rowBytes(src, std::clamp(y + r + 1, 0, h - 1));
-          for (size_t k = 0; k < count; ++k) q[k] = q[k] + in[k] - out[k];
-        }
-      },
-      64);
-  ParallelRows(
-      h, int64_t(w) * 64,
-      [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-          const TColor32* s = tmp.ScanLine(y);
-          TColor32* d = dst.ScanLine(y);
-          uint32_t b = 0, g = 0, rr = 0, a = 0;
-          auto add = [&](TColor32 c) {
-            b += c.B();
-            g += c.G();
-            rr += c.R();
-            a += c.A();
-          };
-          auto sub = [&](TColor32 c) {
-            b -= c.B();
-            g -= c.G();
-            rr -= c.R();
-            a -= c.A();
-          };
-          for (int i = -r; i <= r; ++i) add(s[std::clamp(i, 0, w - 1)]);
-          for (int x = 0; x < w; ++x) {
-            d[x] = TColor32((((a * scale) >> 16) << 24) | (((rr * scale) >> 16) << 16) | (((g * scale) >> 16) << 8) |
-                            ((b * scale) >> 16));
-            sub(s[x - r < 0 ? 0 : x - r]);
-            add(s[x + r + 1 >= w ? w - 1 : x + r + 1]);
-          }
-        }
-      },
-      64);
+  auto rowBytes = [&](int y) { return reinterpret_cast<const uint8_t*>(src.ScanLine(std::clamp(y, 0, h - 1))); };
+  std::fill(sum, sum + bytes, uint16_t(0));
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), sc = _mm_set1_epi16(int16_t(scale));
+#endif
+  for (int i = y0 - r; i <= y0 + r; ++i) {
+    const uint8_t* __restrict s = rowBytes(i);
+    size_t k = 0;
+#ifdef __SSE2__
+    for (; k + 16 <= bytes; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+      __m128i* q = reinterpret_cast<__m128i*>(sum + k);
+      _mm_storeu_si128(q, _mm_add_epi16(_mm_loadu_si128(q), _mm_unpacklo_epi8(v, zero)));
+      _mm_storeu_si128(q + 1, _mm_add_epi16(_mm_loadu_si128(q + 1), _mm_unpackhi_epi8(v, zero)));
+    }
+#endif
+    for (; k < bytes; ++k) sum[k] = uint16_t(sum[k] + s[k]);
+  }
+  uint8_t* __restrict m = reinterpret_cast<uint8_t*>(line);
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* __restrict out = rowBytes(y - r);
+    const uint8_t* __restrict in = rowBytes(y + r + 1);
+    size_t k = 0;
+#ifdef __SSE2__
+    for (; k + 16 <= bytes; k += 16) {
+      __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + k));
+      __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + k + 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(m + k),
+                       _mm_packus_epi16(_mm_mulhi_epu16(lo, sc), _mm_mulhi_epu16(hi, sc)));
+      const __m128i vi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+      const __m128i vo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+      lo = _mm_add_epi16(_mm_sub_epi16(lo, _mm_unpacklo_epi8(vo, zero)), _mm_unpacklo_epi8(vi, zero));
+      hi = _mm_add_epi16(_mm_sub_epi16(hi, _mm_unpackhi_epi8(vo, zero)), _mm_unpackhi_epi8(vi, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + k), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + k + 8), hi);
+    }
+#endif
+    for (; k < bytes; ++k) {
+      m[k] = uint8_t((sum[k] * scale) >> 16);
+      sum[k] = uint16_t(sum[k] + in[k] - out[k]);
+    }
+    const TColor32* s = line;
+    TColor32* d = dst.ScanLine(y);
+#ifdef __SSE2__
+    // The four channels of a pixel side by side in 16 bits.
+    const auto px = [&](int x) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[x].argb)), zero); };
+    __m128i acc = zero;
+    for (int i = -r; i <= r; ++i) acc = _mm_add_epi16(acc, px(std::clamp(i, 0, w - 1)));
+    const auto put = [&](int x) {
+      d[x] = TColor32(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_mulhi_epu16(acc, sc), zero))));
+    };
+    // Clamped at the two ends only.
+    const int inner0 = std::min(r, w), inner1 = std::max(inner0, w - r - 1);
+    for (int x = 0; x < inner0; ++x) {
+      put(x);
+      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(0)), px(std::min(x + r + 1, w - 1)));
+    }
+    for (int x = inner0; x < inner1; ++x) {
+      put(x);
+      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(x - r)), px(x + r + 1));
+    }
+    for (int x = inner1; x < w; ++x) {
+      put(x);
+      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(x - r < 0 ? 0 : x - r)), px(w - 1));
+    }
+#else
+    uint32_t b = 0, g = 0, rr = 0, a = 0;
+    auto add = [&](TColor32 c) {
+      b += c.B();
+      g += c.G();
+      rr += c.R();
+      a += c.A();
+    };
+    auto sub = [&](TColor32 c) {
+      b -= c.B();
+      g -= c.G();
+      rr -= c.R();
+      a -= c.A();
+    };
+    for (int i = -r; i <= r; ++i) add(s[std::clamp(i, 0, w - 1)]);
+    for (int x = 0; x < w; ++x) {
+      d[x] = TColor32((((a * scale) >> 16) << 24) | (((rr * scale) >> 16) << 16) | (((g * scale) >> 16) << 8) |
+                      ((b * scale) >> 16));
+      sub(s[x - r < 0 ? 0 : x - r]);
+      add(s[x + r + 1 >= w ? w - 1 : x + r + 1]);
+    }
+#endif
+  }
 }
 
-// A blur of radius r; wide ones run at half the size (2 x 2 averages, blurred with half the
-// radius, enlarged again with the fixed weights 1/4 and 3/4 of a bilinear doubling), which looks
-// the same and costs about a quarter.
-// Working pictures kept between frames: a frame-sized allocation freed each frame costs more in
-// page faults than the blur itself.
-struct TBlurScratch {
-  TBitmap32 Tmp, Small, Blurred;
+// Wide blurs run at half the size (2 x 2 averages, blurred with half the radius, enlarged again
+// with the fixed weights 1/4 and 3/4 of a bilinear doubling), which looks the same and costs
+// about a quarter.
+constexpr int kHalfSizeFrom = 4;
+
+// The 2 x 2 means of the rows [y0, y1) of small (half of src's size, rounded up).
+void HalveRows(const TBitmap32& src, int y0, int y1, TBitmap32& small) {
+  const int w = src.Width(), h = src.Height();
+  const int hw = small.Width();
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* a = reinterpret_cast<const uint8_t*>(src.ScanLine(2 * y));
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(src.ScanLine(std::min(h - 1, 2 * y + 1)));
+    uint8_t* d = reinterpret_cast<uint8_t*>(small.ScanLine(y));
+    int x = 0;
+#ifdef __SSE2__
+    // Two output pixels from four input columns at a time, where no column is clamped.
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    for (; 2 * x + 3 < w && x + 1 < hw; x += 2) {
+      const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + size_t(x) * 8));
+      const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + size_t(x) * 8));
+      const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
+      const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
+      const __m128i sum =
+          _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)), _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+      const __m128i mean = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + size_t(x) * 4), _mm_packus_epi16(mean, zero));
+    }
+#endif
+    for (; x < hw; ++x) {
+      const size_t l = size_t(2 * x) * 4, rr = size_t(std::min(w - 1, 2 * x + 1)) * 4;
+      for (int c = 0; c < 4; ++c)
+        d[size_t(x) * 4 + size_t(c)] = uint8_t((a[l + c] + a[rr + c] + b[l + c] + b[rr + c] + 2) >> 2);
+    }
+  }
+}
+
+// Row y of the doubling of the half-size blurred into d (w pixels); column holds a row of
+// blurred's width in 16 bits.
+void DoubleRow(const TBitmap32& blurred, int y, int w, uint16_t* __restrict v, uint8_t* __restrict d) {
+  const int hw = blurred.Width(), hh = blurred.Height();
+  // Output row y lies between small rows near and far with weights 3:1; columns likewise.
+  const int i = y / 2;
+  const int far = std::clamp(y % 2 ? i + 1 : i - 1, 0, hh - 1);
+  const uint8_t* __restrict rn = reinterpret_cast<const uint8_t*>(blurred.ScanLine(i));
+  const uint8_t* __restrict rf = reinterpret_cast<const uint8_t*>(blurred.ScanLine(far));
+  const size_t count = size_t(hw) * 4;
+  for (size_t k = 0; k < count; ++k) v[k] = uint16_t(3 * rn[k] + rf[k]);
+  const auto pixel = [&](int x) {
+    const int j = x / 2;
+    const size_t cn = size_t(j) * 4, cf = size_t(std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1)) * 4;
+    for (int c = 0; c < 4; ++c) d[size_t(x) * 4 + size_t(c)] = uint8_t((3u * v[cn + c] + v[cf + c] + 8) >> 4);
+  };
+  // Inside the row no neighbour needs clamping: output 2j leans on column j - 1, 2j + 1 on
+  // j + 1, written without the per-pixel clamps so that it vectorises.
+  const int inner = std::min(hw - 1, w / 2);
+  pixel(0);
+  pixel(1);
+  int j = 1;
+#ifdef __SSE2__
+  // Two columns at a time: outputs 2j, 2j + 1, 2j + 2, 2j + 3.
+  const __m128i eight = _mm_set1_epi16(8);
+  for (; j + 1 < inner; j += 2) {
+    const uint16_t* c = v + size_t(j) * 4;
+    const __m128i mid = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c - 4));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 4));
+    const __m128i mid3 = _mm_add_epi16(_mm_add_epi16(mid, _mm_add_epi16(mid, mid)), eight);
+    const __m128i even = _mm_srli_epi16(_mm_add_epi16(mid3, left), 4);
+    const __m128i odd = _mm_srli_epi16(_mm_add_epi16(mid3, right), 4);
+    const __m128i packed = _mm_packus_epi16(_mm_unpacklo_epi64(even, odd), _mm_unpackhi_epi64(even, odd));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t(j) * 8), packed);
+  }
+#endif
+  for (; j < inner; ++j) {
+    const uint16_t* __restrict c = v + size_t(j) * 4;
+    uint8_t* __restrict e = d + size_t(j) * 8;
+    for (int k = 0; k < 4; ++k) {
+      e[k] = uint8_t((3u * c[k] + c[k - 4] + 8) >> 4);
+      e[k + 4] = uint8_t((3u * c[k] + c[k + 4] + 8) >> 4);
+    }
+  }
+  for (int x = std::max(2, 2 * inner); x < w; ++x) pixel(x);
+}
+
+// One picture's blur as a blur frame reads it: the picture itself, its blur at full size, or its
+// blur at half size, doubled row by row while the frame is mixed so that the full-size blur is
+// never written. The working pictures are kept between frames: a frame-sized allocation freed
+// each frame costs more in page faults than the blur itself.
+struct TBlurSide {
+  TBitmap32 Small, Blurred;
+  const TBitmap32* Source = nullptr;  // what the box blur reads
+  const TBitmap32* Rows = nullptr;    // what the frame reads
+  int Radius = 0;                     // of the box blur; 0: none
+  bool Doubled = false;
 };
 
-void Blur(const TBitmap32& src, int r, TBitmap32& dst, TBlurScratch& scratch) {
-  constexpr int kHalfSizeFrom = 4;
+void PlanBlur(const TBitmap32& src, int r, TBlurSide& side) {
   const int w = src.Width(), h = src.Height();
+  side.Doubled = false;
+  side.Source = side.Rows = &src;
+  side.Radius = 0;
+  if (std::min(r, kMaxBlurRadius) <= 0 || w == 0 || h == 0) return;
   if (r < kHalfSizeFrom || w < 4 || h < 4) {
-    BoxBlur(src, r, dst, scratch.Tmp);
-    return;
+    side.Blurred.SetSizeForOverwrite(w, h);
+    side.Radius = std::min(r, kMaxBlurRadius);
+  } else {
+    side.Small.SetSizeForOverwrite((w + 1) / 2, (h + 1) / 2);
+    side.Blurred.SetSizeForOverwrite((w + 1) / 2, (h + 1) / 2);
+    side.Source = &side.Small;
+    side.Radius = std::min(r / 2, kMaxBlurRadius);
+    side.Doubled = true;
   }
-  const int hw = (w + 1) / 2, hh = (h + 1) / 2;
-  TBitmap32& small = scratch.Small;
-  TBitmap32& blurred = scratch.Blurred;
-  small.SetSizeForOverwrite(hw, hh);
-  ParallelRows(
-      hh, int64_t(hw) * 32,
-      [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-          const uint8_t* a = reinterpret_cast<const uint8_t*>(src.ScanLine(2 * y));
-          const uint8_t* b = reinterpret_cast<const uint8_t*>(src.ScanLine(std::min(h - 1, 2 * y + 1)));
-          uint8_t* d = reinterpret_cast<uint8_t*>(small.ScanLine(y));
-          int x = 0;
+  side.Rows = &side.Blurred;
+}
+
+// Row y of a planned side: its own row, or the doubled one written into buffer.
+const uint8_t* BlurRow(const TBlurSide& side, int y, int w, uint16_t* column, uint8_t* buffer) {
+  if (!side.Doubled) return reinterpret_cast<const uint8_t*>(side.Rows->ScanLine(y));
+  DoubleRow(*side.Rows, y, w, column, buffer);
+  return buffer;
+}
+
+// Tasks in phases over the cores with one wake-up for all: a worker takes the tasks of a phase
+// until none are left, then waits for the ones others took before it moves on to the next.
+template <int N>
+class TPhasedTasks {
+ public:
+  explicit TPhasedTasks(const int (&counts)[N]) {
+    for (int i = 0; i < N; ++i) FCount[i] = counts[i];
+  }
+  int Total() const {
+    int t = 0;
+    for (int i = 0; i < N; ++i) t += FCount[i];
+    return t;
+  }
+  template <typename Fn>
+  void Work(Fn& fn) {
+    for (int p = 0; p < N; ++p) {
+      for (int t; (t = FNext[p].fetch_add(1, std::memory_order_relaxed)) < FCount[p];) {
+        fn(p, t);
+        FDone[p].fetch_add(1, std::memory_order_release);
+      }
+      for (int spins = 0; FDone[p].load(std::memory_order_acquire) < FCount[p]; ++spins) {
+        if (spins < 64) {
 #ifdef __SSE2__
-          // Two output pixels from four input columns at a time, where no column is clamped.
-          const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
-          for (; 2 * x + 3 < w && x + 1 < hw; x += 2) {
-            const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + size_t(x) * 8));
-            const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + size_t(x) * 8));
-            const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
-            const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
-            const __m128i sum =
-                _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)), _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
-            const __m128i mean = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + size_t(x) * 4), _mm_packus_epi16(mean, zero));
-          }
+          _mm_pause();
 #endif
-          for (; x < hw; ++x) {
-            const size_t l = size_t(2 * x) * 4, rr = size_t(std::min(w - 1, 2 * x + 1)) * 4;
-            for (int c = 0; c < 4; ++c)
-              d[size_t(x) * 4 + size_t(c)] = uint8_t((a[l + c] + a[rr + c] + b[l + c] + b[rr + c] + 2) >> 2);
-          }
+        } else {
+          std::this_thread::yield();
         }
-      },
-      64);
-  BoxBlur(small, r / 2, blurred, scratch.Tmp);
-  dst.SetSizeForOverwrite(w, h);
-  ParallelRows(
-      h, int64_t(w) * 32,
-      [&](int y0, int y1) {
-        std::vector<uint16_t> column(size_t(hw) * 4);
+      }
+    }
+  }
+
+ private:
+  int FCount[N] = {};
+  std::atomic<int> FNext[N] = {}, FDone[N] = {};
+};
+
+// The old picture blurred with radius ra cross-faded with the new one blurred with rb: halving,
+// blurring and mixing as three phases of one run over the cores.
+void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, double progress, TBitmap32& out) {
+  // Per calling thread, so the renderer stays re-entrant.
+  thread_local TBlurSide ownA, ownB;
+  // Named here: inside the workers the thread-local names would be the workers' own.
+  TBlurSide &a = ownA, &b = ownB;
+  const uint32_t weight = uint32_t(std::clamp(Round(progress * 256), 0, 256));
+  const bool old = weight<256, young = weight> 0;
+  PlanBlur(from, old ? ra : 0, a);
+  PlanBlur(to, young ? rb : 0, b);
+  const int w = from.Width(), h = from.Height();
+  const size_t bytes = size_t(w) * 4;
+  constexpr int kRowsPerTask = 8;
+  auto tasks = [](int rows, int per) { return (rows + per - 1) / per; };
+  // Halving, of each doubled side.
+  const int halveA = a.Doubled ? tasks(a.Small.Height(), kRowsPerTask) : 0;
+  const int halveB = b.Doubled ? tasks(b.Small.Height(), kRowsPerTask) : 0;
+  // Blurring: each task fills its column sums once, so a task is at least a window high.
+  const int threads = RowThreads(h, int64_t(w) * 32, 0);
+  auto blurBlock = [&](const TBlurSide& s) {
+    return s.Radius > 0 ? std::max({kRowsPerTask, 2 * s.Radius + 1, tasks(s.Blurred.Height(), threads)}) : 1;
+  };
+  const int blockA = blurBlock(a), blockB = blurBlock(b);
+  const int blurA = a.Radius > 0 ? tasks(a.Blurred.Height(), blockA) : 0;
+  const int blurB = b.Radius > 0 ? tasks(b.Blurred.Height(), blockB) : 0;
+  TPhasedTasks<3> phases({halveA + halveB, blurA + blurB, tasks(h, kRowsPerTask)});
+  auto work = [&] {
+    // All allocated before the first task: a task that threw would leave the others waiting.
+    std::vector<uint16_t> sum(bytes);
+    std::vector<TColor32> line(static_cast<size_t>(w));
+    std::vector<uint16_t> column(size_t((w + 1) / 2) * 4);
+    std::vector<uint8_t> rowA(bytes), rowB(bytes);
+    auto run = [&](int phase, int task) {
+      if (phase == 0) {
+        const bool first = task < halveA;
+        TBlurSide& s = first ? a : b;
+        const int y0 = (first ? task : task - halveA) * kRowsPerTask;
+        HalveRows(first ? from : to, y0, std::min(s.Small.Height(), y0 + kRowsPerTask), s.Small);
+      } else if (phase == 1) {
+        const bool first = task < blurA;
+        TBlurSide& s = first ? a : b;
+        const int block = first ? blockA : blockB;
+        const int y0 = (first ? task : task - blurA) * block;
+        BoxBlurRows(*s.Source, s.Radius, y0, std::min(s.Blurred.Height(), y0 + block), sum.data(), line.data(),
+                    s.Blurred);
+      } else {
+        const int y0 = task * kRowsPerTask, y1 = std::min(h, y0 + kRowsPerTask);
         for (int y = y0; y < y1; ++y) {
-          // Output row y lies between small rows near and far with weights 3:1; columns likewise.
-          const int i = y / 2;
-          const int far = std::clamp(y % 2 ? i + 1 : i - 1, 0, hh - 1);
-          const uint8_t* __restrict rn = reinterpret_cast<const uint8_t*>(blurred.ScanLine(i));
-          const uint8_t* __restrict rf = reinterpret_cast<const uint8_t*>(blurred.ScanLine(far));
-          uint16_t* __restrict v = column.data();
-          const size_t count = size_t(hw) * 4;
-          for (size_t k = 0; k < count; ++k) v[k] = uint16_t(3 * rn[k] + rf[k]);
-          uint8_t* __restrict d = reinterpret_cast<uint8_t*>(dst.ScanLine(y));
-          const auto pixel = [&](int x) {
-            const int j = x / 2;
-            const size_t cn = size_t(j) * 4, cf = size_t(std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1)) * 4;
-            for (int c = 0; c < 4; ++c) d[size_t(x) * 4 + size_t(c)] = uint8_t((3u * v[cn + c] + v[cf + c] + 8) >> 4);
-          };
-          // Inside the row no neighbour needs clamping: output 2j leans on column j - 1, 2j + 1
-          // on j + 1, written without the per-pixel clamps so that it vectorises.
-          const int inner = std::min(hw - 1, w / 2);
-          pixel(0);
-          pixel(1);
-          int j = 1;
-#ifdef __SSE2__
-          // Two columns at a time: outputs 2j, 2j + 1, 2j + 2, 2j + 3.
-          const __m128i eight = _mm_set1_epi16(8);
-          for (; j + 1 < inner; j += 2) {
-            const uint16_t* c = v + size_t(j) * 4;
-            const __m128i mid = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c - 4));
-            const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 4));
-            const __m128i mid3 = _mm_add_epi16(_mm_add_epi16(mid, _mm_add_epi16(mid, mid)), eight);
-            const __m128i even = _mm_srli_epi16(_mm_add_epi16(mid3, left), 4);
-            const __m128i odd = _mm_srli_epi16(_mm_add_epi16(mid3, right), 4);
-            const __m128i packed = _mm_packus_epi16(_mm_unpacklo_epi64(even, odd), _mm_unpackhi_epi64(even, odd));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t(j) * 8), packed);
+          uint8_t* o = reinterpret_cast<uint8_t*>(out.ScanLine(y));
+          if (!young || !old) {
+            const uint8_t* s = BlurRow(old ? a : b, y, w, column.data(), o);
+            if (s != o) std::memcpy(o, s, bytes);
+            continue;
           }
-#endif
-          for (; j < inner; ++j) {
-            const uint16_t* __restrict c = v + size_t(j) * 4;
-            uint8_t* __restrict e = d + size_t(j) * 8;
-            for (int k = 0; k < 4; ++k) {
-              e[k] = uint8_t((3u * c[k] + c[k - 4] + 8) >> 4);
-              e[k + 4] = uint8_t((3u * c[k] + c[k + 4] + 8) >> 4);
-            }
-          }
-          for (int x = std::max(2, 2 * inner); x < w; ++x) pixel(x);
+          FadeRow(BlurRow(a, y, w, column.data(), rowA.data()), BlurRow(b, y, w, column.data(), rowB.data()), o, bytes,
+                  uint16_t(weight));
         }
-      },
-      64);
+      }
+    };
+    phases.Work(run);
+  };
+  RunOnThreads(threads, work);
 }
 
 // Blocks of s x s on the grid from the top-left corner, each the mean of its pixels.
@@ -716,32 +907,60 @@ void Pixelate(const TBitmap32& src, int s, TBitmap32& out) {
     out = src;
     return;
   }
-  const int rows = (h + s - 1) / s;
-  ParallelRows(
-      rows, int64_t(w) * s,
-      [&](int r0, int r1) {
-        for (int br = r0; br < r1; ++br) {
-          const int y0 = br * s, y1 = std::min(h, y0 + s);
-          for (int x0 = 0; x0 < w; x0 += s) {
-            const int x1 = std::min(w, x0 + s);
-            uint64_t sum[4] = {0, 0, 0, 0};
+  const int rows = (h + s - 1) / s, cols = (w + s - 1) / s;
+  // Rows of blocks, cut across as well when they are too few to share among the cores.
+  const int threads = RowThreads(h, int64_t(w) * 2, 0);
+  const int cuts = std::clamp(4 * threads / rows, 1, cols);
+  ParallelRowBlocks(
+      rows * cuts, int64_t(s) * w / cuts * 2, 0,
+      [&](TRowBlocks& blocks) {
+        std::vector<uint64_t> sums;
+        std::vector<TColor32> colors;
+        for (int t0, t1; blocks.Take(t0, t1);)
+          for (int task = t0; task < t1; ++task) {
+            const int br = task / cuts, cut = task % cuts;
+            const int c0 = int(int64_t(cols) * cut / cuts), c1 = int(int64_t(cols) * (cut + 1) / cuts);
+            const int y0 = br * s, y1 = std::min(h, y0 + s);
+            sums.assign(size_t(c1 - c0) * 4, 0);
+            // Row by row through the blocks' pixels, each row's share of a block summed first.
             for (int y = y0; y < y1; ++y) {
               const TColor32* p = src.ScanLine(y);
-              for (int x = x0; x < x1; ++x) {
-                sum[0] += p[x].B();
-                sum[1] += p[x].G();
-                sum[2] += p[x].R();
-                sum[3] += p[x].A();
+              for (int c = c0; c < c1; ++c) {
+                const int x0 = c * s, x1 = std::min(w, x0 + s);
+                uint64_t* q = sums.data() + size_t(c - c0) * 4;
+#ifdef __SSE2__
+                const __m128i zero = _mm_setzero_si128();
+                __m128i acc = zero;
+                for (int x = x0; x < x1; ++x)
+                  acc = _mm_add_epi32(
+                      acc, _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p[x].argb)), zero), zero));
+                alignas(16) uint32_t part[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(part), acc);
+                for (int k = 0; k < 4; ++k) q[k] += part[k];
+#else
+                for (int x = x0; x < x1; ++x) {
+                  q[0] += p[x].B();
+                  q[1] += p[x].G();
+                  q[2] += p[x].R();
+                  q[3] += p[x].A();
+                }
+#endif
               }
             }
-            const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
-            const TColor32 c =
-                Color32(uint8_t(sum[2] / n), uint8_t(sum[1] / n), uint8_t(sum[0] / n), uint8_t(sum[3] / n));
-            for (int y = y0; y < y1; ++y) std::fill(out.ScanLine(y) + x0, out.ScanLine(y) + x1, c);
+            colors.resize(size_t(c1 - c0));
+            for (int c = c0; c < c1; ++c) {
+              const uint64_t* q = sums.data() + size_t(c - c0) * 4;
+              const uint64_t n = uint64_t(y1 - y0) * uint64_t(std::min(w, c * s + s) - c * s);
+              colors[size_t(c - c0)] =
+                  Color32(uint8_t(q[2] / n), uint8_t(q[1] / n), uint8_t(q[0] / n), uint8_t(q[3] / n));
+            }
+            for (int y = y0; y < y1; ++y) {
+              TColor32* o = out.ScanLine(y);
+              for (int c = c0; c < c1; ++c) std::fill(o + c * s, o + std::min(w, c * s + s), colors[size_t(c - c0)]);
+            }
           }
-        }
       },
-      64);
+      1);
 }
 
 void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
@@ -787,12 +1006,7 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
       return;
     }
     case TLookShape::lkBlur: {
-      // Per calling thread, so the renderer stays re-entrant.
-      thread_local TBitmap32 a, b;
-      thread_local TBlurScratch scratch;
-      Blur(from, Round(double(p.Radius) * progress), a, scratch);
-      Blur(to, Round(double(p.Radius) * (1 - progress)), b, scratch);
-      CrossFade(a, b, progress, out);
+      BlurFrame(from, Round(double(p.Radius) * progress), to, Round(double(p.Radius) * (1 - progress)), progress, out);
       return;
     }
     case TLookShape::lkPixelate: {

@@ -5,8 +5,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
+#include "platform/core/Math.h"
 #include "platform/widgets/SurfaceWidget.h"
 #include "playback/transitions/Transition.h"
 #include "playback/transitions/TransitionRender.h"
@@ -312,6 +316,190 @@ TEST(TransitionRender, MaskFilesLoadAsGreyOrStayCleared) {
   ASSERT_TRUE(testenv::WriteFile("broken.jpg", "not a picture").size() > 0);
   mask.LoadMask(testenv::TestDir() + "/broken.jpg");
   EXPECT_TRUE(mask.Mask.isNull());
+}
+
+// ---- the blur, against a plain version of its arithmetic ----
+
+// Box blur of radius r with clamped edges, columns then rows, each sum divided as (s * scale) >> 16.
+TBitmap32 PlainBoxBlur(const TBitmap32& src, int r) {
+  r = std::min(r, 127);
+  if (r <= 0) return src;
+  const int w = src.Width(), h = src.Height();
+  const uint32_t scale = ((1u << 16) + uint32_t(2 * r + 1) - 1) / uint32_t(2 * r + 1);
+  std::vector<uint8_t> tmp(size_t(w) * size_t(h) * 4);
+  auto at = [](const TBitmap32& b, int x, int y, int c) {
+    return reinterpret_cast<const uint8_t*>(b.ScanLine(y))[x * 4 + c];
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        uint32_t s = 0;
+        for (int i = y - r; i <= y + r; ++i) s += at(src, x, std::clamp(i, 0, h - 1), c);
+        tmp[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] = uint8_t((s * scale) >> 16);
+      }
+  TBitmap32 out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        uint32_t s = 0;
+        for (int i = x - r; i <= x + r; ++i)
+          s += tmp[(size_t(y) * size_t(w) + size_t(std::clamp(i, 0, w - 1))) * 4 + size_t(c)];
+        reinterpret_cast<uint8_t*>(out.ScanLine(y))[x * 4 + c] = uint8_t((s * scale) >> 16);
+      }
+  return out;
+}
+
+// Radius 4 and up: 2 x 2 means, blurred with half the radius, doubled with the weights 3/4 and 1/4.
+TBitmap32 PlainBlur(const TBitmap32& src, int r) {
+  const int w = src.Width(), h = src.Height();
+  if (r < 4) return PlainBoxBlur(src, r);
+  const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+  auto at = [](const TBitmap32& b, int x, int y, int c) {
+    return uint32_t(reinterpret_cast<const uint8_t*>(b.ScanLine(y))[x * 4 + c]);
+  };
+  TBitmap32 small(hw, hh);
+  for (int y = 0; y < hh; ++y)
+    for (int x = 0; x < hw; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const int x1 = std::min(w - 1, 2 * x + 1), y1 = std::min(h - 1, 2 * y + 1);
+        reinterpret_cast<uint8_t*>(small.ScanLine(y))[x * 4 + c] = uint8_t(
+            (at(src, 2 * x, 2 * y, c) + at(src, x1, 2 * y, c) + at(src, 2 * x, y1, c) + at(src, x1, y1, c) + 2) >> 2);
+      }
+  const TBitmap32 blurred = PlainBoxBlur(small, r / 2);
+  TBitmap32 out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const int i = y / 2, fi = std::clamp(y % 2 ? i + 1 : i - 1, 0, hh - 1);
+        const int j = x / 2, fj = std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1);
+        const uint32_t near = 3 * at(blurred, j, i, c) + at(blurred, j, fi, c);
+        const uint32_t far = 3 * at(blurred, fj, i, c) + at(blurred, fj, fi, c);
+        reinterpret_cast<uint8_t*>(out.ScanLine(y))[x * 4 + c] = uint8_t((3 * near + far + 8) >> 4);
+      }
+  return out;
+}
+
+TBitmap32 PlainBlurFrame(int radius, const TBitmap32& from, const TBitmap32& to, double p) {
+  const TBitmap32 a = PlainBlur(from, Round(radius * p)), b = PlainBlur(to, Round(radius * (1 - p)));
+  const uint32_t w = uint32_t(std::clamp(Round(p * 256), 0, 256));
+  TBitmap32 out(from.Width(), from.Height());
+  for (int y = 0; y < out.Height(); ++y)
+    for (int k = 0; k < out.Width() * 4; ++k)
+      reinterpret_cast<uint8_t*>(out.ScanLine(y))[k] =
+          uint8_t((reinterpret_cast<const uint8_t*>(a.ScanLine(y))[k] * (256 - w) +
+                   reinterpret_cast<const uint8_t*>(b.ScanLine(y))[k] * w + 128) >>
+                  8);
+  return out;
+}
+
+TBitmap32 Busy(int w, int h, int seed) {
+  TBitmap32 b(w, h);
+  uint32_t s = uint32_t(seed) * 2654435761u + 1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      s = s * 1664525u + 1013904223u;
+      // Smooth ramps with noise on top, and alpha that varies too.
+      b.SetPixel(x, y,
+                 TColor32(((s >> 24) << 24) | (uint32_t((x * 3 + seed) & 255) << 16) | (uint32_t((y * 5) & 255) << 8) |
+                          ((s >> 8) & 255)));
+    }
+  return b;
+}
+
+TEST(TransitionRender, BlurFramesAreTheBoxBlursOfBothPicturesCrossFaded) {
+  // Odd sizes, so the halving and the doubling meet their last row and column; the large one is
+  // split over the cores.
+  for (const auto& [w, h] : {std::pair{37, 23}, std::pair{161, 97}, std::pair{1031, 587}}) {
+    const TBitmap32 from = Busy(w, h, 1), to = Busy(w, h, 2);
+    for (const int radius : {50, 9, 300}) {
+      TBlurTransition t;
+      t.Radius = radius;
+      for (const double p : {0.02, 0.05, 0.3, 0.5, 0.62, 0.97}) {
+        if (w > 1000 && radius != 50) continue;
+        SCOPED_TRACE(testing::Message() << w << " x " << h << " radius " << radius << " at " << p);
+        TBitmap32 out;
+        RenderTransition(t, from, to, p, out);
+        EXPECT_TRUE(Same(out, PlainBlurFrame(radius, from, to, p)));
+      }
+    }
+  }
+}
+
+// Blocks of s x s from the top-left corner, each the mean of its pixels rounded down per channel.
+TBitmap32 PlainPixelate(const TBitmap32& src, int s) {
+  if (s <= 1) return src;
+  const int w = src.Width(), h = src.Height();
+  TBitmap32 out(w, h);
+  for (int y0 = 0; y0 < h; y0 += s)
+    for (int x0 = 0; x0 < w; x0 += s) {
+      const int y1 = std::min(h, y0 + s), x1 = std::min(w, x0 + s);
+      uint64_t sum[4] = {};
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          for (int c = 0; c < 4; ++c) sum[c] += reinterpret_cast<const uint8_t*>(src.ScanLine(y))[x * 4 + c];
+      const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          for (int c = 0; c < 4; ++c) reinterpret_cast<uint8_t*>(out.ScanLine(y))[x * 4 + c] = uint8_t(sum[c] / n);
+    }
+  return out;
+}
+
+TEST(TransitionRender, PixelateFramesAreBlockMeansOfTheOldThenTheNewPicture) {
+  for (const auto& [w, h] : {std::pair{37, 23}, std::pair{161, 97}, std::pair{1031, 587}}) {
+    const TBitmap32 from = Busy(w, h, 3), to = Busy(w, h, 4);
+    for (const int box : {50, 7, 400}) {
+      TPixelateTransition t;
+      t.BoxSize = box;
+      for (const double p : {0.02, 0.2, 0.45, 0.5, 0.7, 0.97}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h << " box " << box << " at " << p);
+        const bool second = p >= 0.5;
+        const int s = 1 + Round((box - 1) * (second ? (1 - p) * 2 : p * 2));
+        TBitmap32 out;
+        RenderTransition(t, from, to, p, out);
+        EXPECT_TRUE(Same(out, PlainPixelate(second ? to : from, s)));
+      }
+    }
+  }
+}
+
+uint64_t Fnv(const TBitmap32& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int k = 0; k < b.Width() * 4; ++k)
+      h = (h ^ reinterpret_cast<const uint8_t*>(b.ScanLine(y))[k]) * 1099511628211ull;
+  return h;
+}
+
+// Frames of the falling columns in every direction, as hashes of frames drawn pixel by pixel.
+TEST(TransitionRender, WaterfallAndDripFramesKeepTheirPixels) {
+  const TBitmap32 from = Busy(203, 117, 5), to = Busy(203, 117, 6);
+  const TTEEffectDirection directions[] = {tedDown, tedUp, tedLeft, tedRight};
+  const uint64_t expected[2][4][3] = {{{0xadcbf62702830ba5ull, 0x78dec03e9cd4b5f8ull, 0x300c1eb6da1a1961ull},
+                                       {0xabda5ea3a231fb8bull, 0x591230a179711690ull, 0xf8780351f3af562dull},
+                                       {0x87a7ce39c46c7b4dull, 0x3b393f91162d10f1ull, 0xb01c459cd72f0caeull},
+                                       {0xa686b9c02fa6356aull, 0x10fbba1241e37a6aull, 0xc433aa48901cf10cull}},
+                                      {{0xc99ebe3dac77aa80ull, 0x6b03343822404bc1ull, 0x63f185c1b4892a1full},
+                                       {0xb56a8b35987fe60bull, 0x06abb66ebad59a77ull, 0xd77dfa555aff6d76ull},
+                                       {0x4c49dc9487f576edull, 0x32f48456d758f27bull, 0x6fde055208e8d101ull},
+                                       {0xb5e8e4fad4b5f677ull, 0x6fbe2c527ec96313ull, 0x03bd37791b9dcbcaull}}};
+  for (int kind = 0; kind < 2; ++kind)
+    for (int d = 0; d < 4; ++d)
+      for (int i = 0; i < 3; ++i) {
+        const double p = std::array{0.1, 0.37, 0.8}[size_t(i)];
+        SCOPED_TRACE(testing::Message() << (kind ? "drip " : "waterfall ") << d << " at " << p);
+        std::unique_ptr<TTransition> t;
+        if (kind)
+          t = std::make_unique<TDripTransition>();
+        else
+          t = std::make_unique<TWaterfallTransition>();
+        t->Direction = directions[d];
+        t->Seed = 11;
+        TBitmap32 out;
+        RenderTransition(*t, from, to, p, out);
+        if (std::getenv("PRINT_")) std::printf("0x%016llxull,\n", (unsigned long long)Fnv(out));
+        EXPECT_EQ(Fnv(out), expected[kind][d][i]);
+      }
 }
 
 // ---- the surface ----
