@@ -1,8 +1,8 @@
 // The video converter. Encoding 300 pre-rendered 1280 x 720 frames with TVideoEncoder beside the
 // ffmpeg tool encoding the same raw frames with the same settings (H.264 medium, CRF 20,
-// yuv420p, AAC 192 kb/s, index at the front) in the same run; the counters give frames per
-// second for both and the ratio (ours / tool, time). Then a whole 10-slide conversion with
-// transitions and pan and zoom, in frames per second and against the show's own length.
+// yuv420p, AAC 192 kb/s, index at the front) in the same run, less the tool's own start and
+// input; the counters give frames per second for both and the ratio (ours / tool, time). Then a whole 10-slide
+// conversion with transitions and pan and zoom, in frames per second and against the show's own length.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -52,16 +52,66 @@ std::vector<std::vector<uint8_t>> MakeFrames() {
   return frames;
 }
 
+// Runs the ffmpeg tool to the end; its wall seconds, or -1 when it cannot start.
+double RunTool(const QStringList& args) {
+  const auto t0 = std::chrono::steady_clock::now();
+  QProcess tool;
+  tool.setStandardOutputFile(QProcess::nullDevice());
+  tool.start("ffmpeg", args);
+  if (!tool.waitForStarted()) return -1;
+  tool.waitForFinished(-1);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The tool reads the frames from a file made before the loop (in the page cache, not through a
+// pipe from us), and the same command with a null output instead of the encoders (its start,
+// the file read and the demuxing) is timed beside it: peer_encode_ms is the tool's time less that
+// floor, the work ours does, and ratio_encode ours / that. Both sides take turns going first.
 void BM_EncodeFramesAgainstFfmpeg(benchmark::State& state) {
   QTemporaryDir dir;
   const auto frames = MakeFrames();
   const int64_t samplesPerFrame = 48000 / kFps;
   const std::vector<float> silence(size_t(samplesPerFrame) * 2, 0.0f);
-  const QString ours = dir.path() + "/ours.mp4", peer = dir.path() + "/peer.mp4";
-  QByteArray raw;
-  raw.reserve(qsizetype(frames.size() * frames[0].size()));
-  for (const auto& f : frames) raw.append(reinterpret_cast<const char*>(f.data()), qsizetype(f.size()));
-  bench::RunAgainstPeer(
+  const QString ours = dir.path() + "/ours.mp4", peer = dir.path() + "/peer.mp4", raw = dir.path() + "/frames.bgra";
+  {
+    QFile f(raw);
+    if (!f.open(QIODevice::WriteOnly)) {
+      state.SkipWithError("cannot write the raw frames");
+      return;
+    }
+    for (const auto& fr : frames) f.write(reinterpret_cast<const char*>(fr.data()), qsizetype(fr.size()));
+  }
+  const QStringList input{"-y",
+                          "-v",
+                          "error",
+                          "-f",
+                          "rawvideo",
+                          "-pix_fmt",
+                          "bgra",
+                          "-s",
+                          "1280x720",
+                          "-r",
+                          "30",
+                          "-i",
+                          raw,
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "anullsrc=r=48000:cl=stereo",
+                          "-frames:v",
+                          "300",
+                          "-t",
+                          "10"};
+  const QStringList encode{"-c:v", "libx264", "-preset", "medium", "-crf",      "20",         "-pix_fmt", "yuv420p",
+                           "-c:a", "aac",     "-b:a",    "192k",   "-movflags", "+faststart", peer};
+  const QStringList floor{"-f", "null", "-"};
+  // Warm the page cache and the tool's libraries before anything is timed.
+  if (RunTool(input + floor) < 0) {
+    state.SkipWithError("ffmpeg is not installed");
+    return;
+  }
+  double floorSec = 0;
+  bench::RunAgainstPeerAlternating(
       state,
       [&] {
         TVideoEncoder encoder;
@@ -76,60 +126,21 @@ void BM_EncodeFramesAgainstFfmpeg(benchmark::State& state) {
         }
         if (!encoder.Finish(error)) state.SkipWithError(error.toUtf8().constData());
       },
+      [&] { RunTool(input + encode); },
       [&] {
-        QProcess tool;
-        tool.start("ffmpeg", {"-y",
-                              "-v",
-                              "error",
-                              "-f",
-                              "rawvideo",
-                              "-pix_fmt",
-                              "bgra",
-                              "-s",
-                              "1280x720",
-                              "-r",
-                              "30",
-                              "-i",
-                              "pipe:0",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "anullsrc=r=48000:cl=stereo",
-                              "-frames:v",
-                              "300",
-                              "-t",
-                              "10",
-                              "-c:v",
-                              "libx264",
-                              "-preset",
-                              "medium",
-                              "-crf",
-                              "20",
-                              "-pix_fmt",
-                              "yuv420p",
-                              "-c:a",
-                              "aac",
-                              "-b:a",
-                              "192k",
-                              "-movflags",
-                              "+faststart",
-                              peer});
-        if (!tool.waitForStarted()) {
-          state.SkipWithError("ffmpeg is not installed");
-          return;
-        }
-        tool.write(raw);
-        tool.closeWriteChannel();
-        tool.waitForFinished(-1);
-      },
-      [&] {
+        floorSec += RunTool(input + floor);
         QFile::remove(ours);
         QFile::remove(peer);
       });
+  const double floorMs = floorSec / double(state.iterations()) * 1e3;
+  const double peerEncodeMs = state.counters["peer_ms"] - floorMs;
+  state.counters["peer_floor_ms"] = floorMs;
+  state.counters["peer_encode_ms"] = peerEncodeMs;
+  state.counters["ratio_encode"] = peerEncodeMs > 0 ? state.counters["ours_ms"] / peerEncodeMs : 0;
   state.counters["ours_fps"] = kFrames / (state.counters["ours_ms"] / 1e3);
-  state.counters["peer_fps"] = kFrames / (state.counters["peer_ms"] / 1e3);
+  state.counters["peer_fps"] = kFrames / (peerEncodeMs / 1e3);
 }
-BENCHMARK(BM_EncodeFramesAgainstFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_EncodeFramesAgainstFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 
 void BM_ConvertTenSlideShow(benchmark::State& state) {
   QTemporaryDir dir;
