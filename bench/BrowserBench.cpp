@@ -1,8 +1,9 @@
 // The photo browser's thumbnails of a folder of 500 camera-sized JPEGs: the time until the
 // first screen of the grid shows its pictures and until all are done, ours (the thumbnail filler
-// with its decoding pool, visible items first) against a plain QImageReader loop on one thread
-// with the reader's scaled size set to the box. Once with EXIF thumbnails, as cameras write
-// them, and once without.
+// with its decoding pool, visible items first) against QImageReader with the reader's scaled
+// size set to the box, on as many threads as the filler has workers (one row with one each).
+// Once with EXIF thumbnails, as cameras write them, where the peer too takes the thumbnail
+// (libexif finds it, QImage decodes it), and once without.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,7 +12,16 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <atomic>
+
 #include <unistd.h>
+
+#ifdef VARNETT_HAVE_LIBEXIF
+#include <libexif/exif-data.h>
+#endif
 
 #include "app/CommandState.h"
 #include "app/ThreadPreview.h"
@@ -67,7 +77,29 @@ bool Done(const TThumbGrid& G, int Count) {
   return true;
 }
 
-void Thumbnails(benchmark::State& State, const QString& Folder) {
+// The peer's picture for one file: the EXIF thumbnail when asked for and there, else the
+// reader's decode at the box size.
+QImage PeerThumbnail(const QString& Path, bool UseExif) {
+#ifdef VARNETT_HAVE_LIBEXIF
+  if (UseExif) {
+    if (ExifData* Data = exif_data_new_from_file(QFile::encodeName(Path).constData())) {
+      QImage I;
+      if (Data->data && Data->size > 0) I.loadFromData(Data->data, int(Data->size), "JPEG");
+      exif_data_unref(Data);
+      if (!I.isNull())
+        return I.scaled(I.size().scaled(kBox, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+  }
+#else
+  (void)UseExif;
+#endif
+  QImageReader R(Path);
+  R.setAutoTransform(true);
+  R.setScaledSize(R.size().scaled(kBox, Qt::KeepAspectRatio));
+  return R.read();
+}
+
+void Thumbnails(benchmark::State& State, const QString& Folder, bool UseExif, int Workers) {
   const QStringList& Names = Folders().Names;
   TThumbGrid Grid;
   Grid.SetThumbSize(kBox.width(), kBox.height());
@@ -75,8 +107,9 @@ void Thumbnails(benchmark::State& State, const QString& Folder) {
   Grid.resize(620, 420);
   Grid.show();
   QApplication::processEvents();
-  TThreadPreview Filler;
+  TThreadPreview Filler(Workers);
   Filler.View = &Grid;
+  const int Threads = Filler.WorkerCount();
   const int Visible = std::min<int>(kFiles, Grid.Columns() * (Grid.viewport()->height() / (kBox.height() + 20) + 1));
   double OursFirst = 0, OursAll = 0, PeerFirst = 0, PeerAll = 0;
   for (auto _ : State) {
@@ -96,33 +129,50 @@ void Thumbnails(benchmark::State& State, const QString& Folder) {
     while (!Done(Grid, kFiles)) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     OursAll += bench::Seconds(T0);
 
+    // The peer: Threads workers taking the files in order; the first screen is done when the
+    // last of its files is.
+    std::atomic<int> Next{0}, VisibleDone{0};
+    std::atomic<bool> Failed{false};
+    std::atomic<int64_t> FirstNs{0};
+    QSemaphore Finished;
     const auto T1 = bench::Clock::now();
-    for (int i = 0; i < kFiles; ++i) {
-      QImageReader R(Folder + QLatin1Char('/') + Names[i]);
-      R.setAutoTransform(true);
-      R.setScaledSize(R.size().scaled(kBox, Qt::KeepAspectRatio));
-      const QImage I = R.read();
-      if (I.isNull()) State.SkipWithError("the reader failed");
-      benchmark::DoNotOptimize(I.constBits());
-      if (i == Visible - 1) PeerFirst += bench::Seconds(T1);
-    }
+    auto Work = [&] {
+      for (int i; (i = Next.fetch_add(1)) < kFiles;) {
+        const QImage I = PeerThumbnail(Folder + QLatin1Char('/') + Names[i], UseExif);
+        if (I.isNull()) Failed = true;
+        benchmark::DoNotOptimize(I.constBits());
+        if (i < Visible && VisibleDone.fetch_add(1) + 1 == Visible)
+          FirstNs = std::chrono::duration_cast<std::chrono::nanoseconds>(bench::Clock::now() - T1).count();
+      }
+      Finished.release();
+    };
+    for (int t = 1; t < Threads; ++t) QThreadPool::globalInstance()->start(Work);
+    Work();
+    Finished.acquire(Threads);
     PeerAll += bench::Seconds(T1);
+    PeerFirst += double(FirstNs.load()) / 1e9;
+    if (Failed) State.SkipWithError("the reader failed");
   }
   const double N = double(State.iterations());
   State.counters["visible"] = Visible;
-  State.counters["workers"] = Filler.WorkerCount();
+  State.counters["threads"] = Threads;
   State.counters["ours_first_ms"] = OursFirst / N * 1e3;
   State.counters["peer_first_ms"] = PeerFirst / N * 1e3;
   State.counters["ours_all_ms"] = OursAll / N * 1e3;
   State.counters["peer_all_ms"] = PeerAll / N * 1e3;
-  State.counters["peer_over_ours_all"] = OursAll > 0 ? PeerAll / OursAll : 0;
-  State.counters["peer_over_ours_first"] = OursFirst > 0 ? PeerFirst / OursFirst : 0;
+  State.counters["ratio_all"] = PeerAll > 0 ? OursAll / PeerAll : 0;
+  State.counters["ratio_first"] = PeerFirst > 0 ? OursFirst / PeerFirst : 0;
 }
 
-void BM_BrowserThumbnails500_ExifThumbnails(benchmark::State& State) { Thumbnails(State, Folders().WithExif); }
-BENCHMARK(BM_BrowserThumbnails500_ExifThumbnails)->Unit(benchmark::kMillisecond)->Iterations(3);
+// range(0): the threads of each side (0: the filler's own pool size, the peer as many).
+void BM_BrowserThumbnails500_ExifThumbnails(benchmark::State& State) {
+  Thumbnails(State, Folders().WithExif, true, int(State.range(0)));
+}
+BENCHMARK(BM_BrowserThumbnails500_ExifThumbnails)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_BrowserThumbnails500_NoExifThumbnails(benchmark::State& State) { Thumbnails(State, Folders().WithoutExif); }
-BENCHMARK(BM_BrowserThumbnails500_NoExifThumbnails)->Unit(benchmark::kMillisecond)->Iterations(2);
+void BM_BrowserThumbnails500_NoExifThumbnails(benchmark::State& State) {
+  Thumbnails(State, Folders().WithoutExif, false, int(State.range(0)));
+}
+BENCHMARK(BM_BrowserThumbnails500_NoExifThumbnails)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Caption rendering at slide scale: the work the compositor does per caption of a 1600 x 1200
 // slide (measure, shadow, gradient letters, contour), against QPainter filling and stroking
-// the same text as a path; and the first caption of a fresh process (fonts found, face built).
+// the same text as a path, both on one thread and both on all cores; and the first caption of
+// a fresh process (fonts found, face built). The rows of ours alone (BM_CaptionGradient and
+// BM_CaptionSolid) run on all cores and are no figure against the one-thread QPainter row.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,13 +13,19 @@
 #include <QPainterPath>
 #include <QProcess>
 #include <QRawFont>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numbers>
 
+#include "PeerRatio.h"
 #include "Peers.h"
 #include "imaging/strLayer.h"
+#include "platform/gfx/ParallelRows.h"
 #include "platform/gfx/TextOutliner.h"
 
 namespace {
@@ -79,7 +87,35 @@ struct TQtCaption {
   QImage Draw() const {
     QImage img(Size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
+    DrawRows(img, 0, img.height());
+    return img;
+  }
+  // The same on all cores: one band of rows per pool thread, each a painter on its own view of
+  // the image, clipped to its band (QPainter has no threads of its own).
+  QImage DrawInBands() const {
+    QImage img(Size, QImage::Format_ARGB32_Premultiplied);
+    const int bands = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    std::vector<std::function<void()>> jobs;
+    QSemaphore done;
+    for (int b = 0; b < bands; ++b) {
+      const int y0 = img.height() * b / bands, y1 = img.height() * (b + 1) / bands;
+      if (y1 <= y0) {
+        done.release();
+        continue;
+      }
+      QThreadPool::globalInstance()->start([&, y0, y1] {
+        QImage band(img.scanLine(y0), img.width(), y1 - y0, img.bytesPerLine(), img.format());
+        band.fill(Qt::transparent);
+        DrawRows(band, y0, y1);
+        done.release();
+      });
+    }
+    done.acquire(bands);
+    return img;
+  }
+  void DrawRows(QImage& img, int y0, int) const {
     QPainter p(&img);
+    p.translate(0, -y0);
     p.setRenderHint(QPainter::Antialiasing);
     const QPen shadowPen(Qt::black, Contour, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(shadowPen);
@@ -92,9 +128,34 @@ struct TQtCaption {
     p.setPen(QPen(QColor(0, 255, 0), Contour, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(g);
     p.drawPath(Path);
-    return img;
   }
 };
+
+// Ours beside QPainter on the same caption in the same iteration, taking turns, with the same
+// threads: range(1) = 1 holds both to this one thread, 0 gives both all cores (ours its row
+// splits, QPainter one band per pool thread).
+void BM_CaptionBesideQPainter(benchmark::State& state) {
+  const int threads = int(state.range(1));
+  TstrLayer layer;
+  SetUpCaption(layer, TBackground::bgGradient, int(state.range(0)));
+  const TQtCaption caption(int(state.range(0)));
+  SetRowThreads(threads);
+  QThreadPool::globalInstance()->setMaxThreadCount(threads > 0 ? threads : QThread::idealThreadCount());
+  bench::RunAgainstPeerAlternating(
+      state,
+      [&] {
+        layer.draw();
+        benchmark::DoNotOptimize(layer.Bitmap().Bits());
+      },
+      [&] {
+        const QImage img = threads == 1 ? caption.Draw() : caption.DrawInBands();
+        benchmark::DoNotOptimize(img.constBits());
+      },
+      [] {});
+  SetRowThreads(0);
+  QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+  state.counters["threads"] = threads > 0 ? threads : QThread::idealThreadCount();
+}
 
 void BM_QPainterCaptionPath(benchmark::State& state) {
   const TQtCaption caption(int(state.range(0)));
@@ -153,13 +214,15 @@ const bool kChild = RegisterChildMode("VARNETT_BENCH_FIRST_CAPTION", [](const st
 
 }  // namespace
 
+BENCHMARK(BM_CaptionBesideQPainter)
+    ->ArgsProduct({{60, 120}, {1, 0}})
+    ->ArgNames({"font", "threads"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptionGradient)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptionSolid)->Arg(120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterCaptionPath)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptionFirstInProcess)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterCaptionFirstInProcess)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 const bool kPeers =
-    ComparePeers("BM_CaptionGradient/120", "BM_QPainterCaptionPath/120") &&
-    ComparePeers("BM_CaptionGradient/60", "BM_QPainterCaptionPath/60") &&
-    ComparePeers("BM_CaptionSolid/120", "BM_QPainterCaptionPath/120") &&
     ComparePeers("BM_CaptionFirstInProcess/iterations:5", "BM_QPainterCaptionFirstInProcess/iterations:5");

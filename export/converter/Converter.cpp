@@ -5,11 +5,19 @@
 
 #include <vector>
 
+#include "export/converter/EncodeQueue.h"
 #include "export/converter/OutputFile.h"
 #include "export/converter/ShowRenderer.h"
 #include "export/converter/VideoEncoder.h"
 #include "foundation/Texts.h"
 #include "show/SlideShow.h"
+
+namespace {
+
+// Frames drawn ahead of the encoder: enough to ride over a slow frame on either side.
+constexpr size_t kQueuedFrames = 3;
+
+}  // namespace
 
 QString LoadConvertProject(const QString& Project) {
   if (!QFileInfo(Project).isFile()) return QString(CONVERTER_NO_PROJECT).arg(Project);
@@ -37,20 +45,30 @@ TConvertResult ConvertShow(const TConvertOptions& Options, const QString& Output
   TVideoEncoder encoder;
   if (!encoder.Open(file.Url(), settings, Error)) return crError;
 
+  // Encoding runs on its own thread, a frame or two behind the drawing: the two overlap.
+  TEncodeQueue queue(
+      [&encoder](const QImage& picture, const std::vector<float>& sound) {
+        return encoder.AddFrame(picture.constBits(), int(picture.bytesPerLine())) &&
+               encoder.AddSound(sound.data(), int64_t(sound.size() / 2));
+      },
+      kQueuedFrames);
   QImage picture;
   std::vector<float> sound;
   const int64_t total = renderer.FrameCount();
   while (renderer.Render(picture, sound)) {
-    if (!encoder.AddFrame(picture.constBits(), int(picture.bytesPerLine())) ||
-        !encoder.AddSound(sound.data(), int64_t(sound.size() / 2))) {
-      Error = encoder.LastError();
-      return crError;
-    }
+    if (!queue.Push(std::move(picture), std::move(sound))) break;
+    picture = QImage();
+    sound = {};
     if (Hooks.OnProgress) Hooks.OnProgress(renderer.NextFrame(), total);
     if (Hooks.Cancelled && Hooks.Cancelled()) {
+      queue.Abort();
       encoder.Abort();
       return crCancelled;
     }
+  }
+  if (!queue.Finish()) {
+    Error = encoder.LastError();
+    return crError;
   }
   if (!encoder.Finish(Error) || !file.Commit(Error)) return crError;
   return crDone;

@@ -34,7 +34,9 @@ class TShowRenderer {
   int64_t DurationMs() const { return FDurationMs; }
   int64_t NextFrame() const { return FNext; }
   // The next frame (Size, BGRA) and its sound (stereo float at kSampleRate, cut at the show's
-  // end); false once every frame was given.
+  // end); false once every frame was given. The frame is the caller's own, shared with nothing
+  // the player draws into again: the converter encodes it on another thread while the next one
+  // is drawn.
   bool Render(QImage& Frame, std::vector<float>& Sound);
   // Whether the player's OpenGL context could be made (else it plays the plain way).
   bool OpenGLAvailable() const;

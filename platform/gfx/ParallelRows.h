@@ -103,10 +103,16 @@ class TRowBands {
   std::atomic<int32_t> FJoined{0};
 };
 
+// A cap on the threads of every row split (0: none), so that a measurement can hold our side to
+// the threads its peer has.
+inline std::atomic<int32_t> GRowThreadCap{0};
+inline void SetRowThreads(int32_t count) { GRowThreadCap.store(std::max(count, 0), std::memory_order_relaxed); }
+
 // How many threads `rows` rows of workPerRow each deserve, at most `limit` (0: one per core).
 inline int32_t RowThreads(int32_t rows, int64_t workPerRow, int32_t limit) {
   const int64_t total = int64_t(rows) * workPerRow;
   int32_t threads = limit > 0 ? limit : int32_t(std::max(1u, std::thread::hardware_concurrency()));
+  if (const int32_t cap = GRowThreadCap.load(std::memory_order_relaxed); cap > 0) threads = std::min(threads, cap);
   threads = int32_t(std::min<int64_t>(threads, std::max<int64_t>(1, total / (1 << 18))));
   return std::min(threads, rows);
 }
