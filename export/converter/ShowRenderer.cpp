@@ -1,5 +1,7 @@
 #include "export/converter/ShowRenderer.h"
 
+#include <QDir>
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -110,6 +112,13 @@ bool TShowRenderer::Begin(QString& Error) {
   p.DurationTimer().SetInterval(std::clamp(int(1000 / d->Fps), 1, 50));
   d->Clock.Set(0);
   p.Start(true, -1, true);
+  // Without its slide loader the player has no pictures and would render a black video: that
+  // is a failure, not a video.
+  if (p.Storage().LoaderProcessId() <= 0) {
+    Error = QStringLiteral("The slide loader \"%1\" could not be started.")
+                .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/slideloader")));
+    return false;
+  }
   if (!p.IsPlaying() || p.Storage().IsError()) {
     Error = QStringLiteral("The slides cannot be prepared for playing.");
     return false;

@@ -570,6 +570,25 @@ TEST_F(ConverterProgram, UnknownEncoderFailsBeforeWriting) {
   EXPECT_EQ(FolderFiles(), QStringList({"music.wav", "p0.png", "p1.png", "show.vnp"}));
 }
 
+TEST_F(ConverterProgram, WithoutItsSlideLoaderItFailsAndWritesNoVideo) {
+  // The program alone in a folder of its own: no loader beside it.
+  const QString alone = testenv::TestDir() + "/alone";
+  ASSERT_TRUE(QDir().mkpath(alone));
+  ASSERT_TRUE(QFile::copy(VARNETT_VNPTOVIDEO, alone + "/vnptovideo"));
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  const QString video = testenv::TestDir() + "/alone.mp4";
+  p.start(alone + "/vnptovideo", {Project, "--batch", "--output", video});
+  ASSERT_TRUE(p.waitForFinished(240000));
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains("The slide loader \"" + alone + "/slideloader\" could not be started."))
+      << err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(video));
+}
+
 TEST_F(ConverterProgram, BrokenProjectAndUnwritableFolderAreClearErrors) {
   const QString broken = testenv::WriteFile("broken.vnp", "not a project");
   QString err;
