@@ -35,6 +35,19 @@
 
 namespace {
 
+// A slide of one photo that zooms in and pans, to the left and to the right by turns.
+std::unique_ptr<TSlide> PanZoomPhotoSlide(const QString& name, int i) {
+  auto slide = std::make_unique<TSlide>();
+  auto image = std::make_unique<TImageObject>();
+  image->FileName = name;
+  image->EffectsObject().IsDefault = false;
+  image->EffectsObject().PanZoomEnabled = true;
+  image->EffectsObject().PanValueX = (i % 2) ? 10 : -10;
+  image->EffectsObject().ZoomValue = 20;
+  slide->AddObject(std::move(image));
+  return slide;
+}
+
 constexpr int kW = 1280, kH = 720, kFps = 30, kFrames = 300;
 
 // A detailed picture panned across: what a slideshow's frames look like to the encoder.
@@ -166,14 +179,7 @@ void BM_ConvertTenSlideShow(benchmark::State& state) {
             Color32(uint8_t(x * 255 / 1600), uint8_t((x ^ (y + i * 40)) & 0xFF), uint8_t(y * 255 / 900));
     const QString name = dir.path() + QString("/photo%1.jpg").arg(i);
     SaveBitmap32ToFile(photo, name);
-    auto slide = std::make_unique<TSlide>();
-    auto image = std::make_unique<TImageObject>();
-    image->FileName = name;
-    image->EffectsObject().IsDefault = false;
-    image->EffectsObject().PanZoomEnabled = true;
-    image->EffectsObject().PanValueX = (i % 2) ? 10 : -10;
-    image->EffectsObject().ZoomValue = 20;
-    slide->AddObject(std::move(image));
+    auto slide = PanZoomPhotoSlide(name, i);
     slide->SetEffectIndex(i % 45);
     slide->EffectMask = -1;
     slide->TimeDelay = 2000;
@@ -270,14 +276,7 @@ struct TShowFiles {
       const QString name = Dir.path() + QString("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
       SaveBitmap32ToFile(photo, name);
       Photos << name;
-      auto slide = std::make_unique<TSlide>();
-      auto image = std::make_unique<TImageObject>();
-      image->FileName = name;
-      image->EffectsObject().IsDefault = false;
-      image->EffectsObject().PanZoomEnabled = true;
-      image->EffectsObject().PanValueX = (i % 2) ? 10 : -10;
-      image->EffectsObject().ZoomValue = 20;
-      slide->AddObject(std::move(image));
+      auto slide = PanZoomPhotoSlide(name, i);
       slide->SetEffectIndex(0);
       slide->EffectMask = -1;
       slide->TimeDelay = kShowMs;
