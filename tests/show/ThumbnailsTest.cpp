@@ -189,10 +189,16 @@ TEST_F(ThumbnailsTest, SlidesOnScreenComeFirst) {
   show.TimeLine = &shown;
   std::vector<uint64_t> order;
   std::mutex orderMutex;
+  std::condition_variable allIn;
   TSlideThumbnailer& filler = show.Thumbnails();
+  // The workers' first jobs wait for one another here, so a worker done early cannot start its
+  // next job before the last of the first ones is counted: the count is the order handed out.
+  const size_t first = size_t(std::min(filler.WorkerCount(), 4));
   filler.OnComposeStart = [&](uint64_t serial) {
-    std::lock_guard lock(orderMutex);
+    std::unique_lock lock(orderMutex);
     order.push_back(serial);
+    allIn.notify_all();
+    allIn.wait_for(lock, std::chrono::seconds(20), [&] { return order.size() >= first; });
   };
   ASSERT_EQ(show.LoadFromFile(path), "");
   ASSERT_TRUE(fixtures::SpinUntil([&] { return show.PendingThumbnails() == 0; }, 30000));
