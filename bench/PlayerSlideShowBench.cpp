@@ -71,6 +71,16 @@ struct TNoInhibit : IScreenSaverInhibitor {
   void UnInhibit() override {}
 };
 
+// The player drawing the show into the view and onto the surface, with the standard transitions
+// (the mask transition last).
+void Wire(TPlayerSlideShow& player, TSlideShow& show, TView& view, TOpenGLPlayer& surface, TTransitionList& list) {
+  player.Show = &show;
+  player.Image32 = &view;
+  player.ImageTE = &surface;
+  player.TransitionList = &list;
+  player.MaskTransition = static_cast<TBmpMaskTransition*>(list.Transitions(46));
+}
+
 void BM_PlayerSlideChange(benchmark::State& state) {
   TManualClock clock;
   TSlideShow show;
@@ -89,11 +99,7 @@ void BM_PlayerSlideChange(benchmark::State& state) {
   auto source = std::make_unique<TReadySource>();
   TReadySource& peerSource = *source;
   TPlayerSlideShow player(clock, std::move(source), std::make_unique<TNoInhibit>());
-  player.Show = &show;
-  player.Image32 = &view;
-  player.ImageTE = &surface;
-  player.TransitionList = list.get();
-  player.MaskTransition = static_cast<TBmpMaskTransition*>(list->Transitions(46));
+  Wire(player, show, view, surface, *list);
   player.Start(false, -1, true);
   bench::RunAgainstPeer(
       state,
@@ -130,11 +136,7 @@ void BM_AnimatedSlideCycle(benchmark::State& state) {
   auto source = std::make_unique<TReadySource>();
   const TBitmap32 picture = source->Picture;
   TPlayerSlideShow player(clock, std::move(source), std::make_unique<TNoInhibit>());
-  player.Show = &show;
-  player.Image32 = &view;
-  player.ImageTE = &surface;
-  player.TransitionList = list.get();
-  player.MaskTransition = static_cast<TBmpMaskTransition*>(list->Transitions(46));
+  Wire(player, show, view, surface, *list);
   player.Start(false, -1, true);
   if (!surface.Init()) {
     state.SkipWithError("no OpenGL here");
@@ -246,11 +248,7 @@ void BM_FirstFrame(benchmark::State& state) {
     view.H = preview ? 360 : 1080;
     surface.SetSize(view.W, view.H);
     TPlayerSlideShow player(clock, CreateLoaderSlideSource(), std::make_unique<TNoInhibit>());
-    player.Show = &show;
-    player.Image32 = &view;
-    player.ImageTE = &surface;
-    player.TransitionList = list.get();
-    player.MaskTransition = static_cast<TBmpMaskTransition*>(list->Transitions(46));
+    Wire(player, show, view, surface, *list);
     const auto a = Steady::now();
     player.Start(preview, -1, true);
     const QImage frame = surface.RenderFrame(view.W, view.H);
@@ -324,11 +322,7 @@ void BM_FramePacing(benchmark::State& state) {
     bool due = false;
     surface.OnFrameChanged = [&] { due = true; };
     TPlayerSlideShow player(SystemClock(), CreateLoaderSlideSource(), std::make_unique<TNoInhibit>());
-    player.Show = &show;
-    player.Image32 = &view;
-    player.ImageTE = &surface;
-    player.TransitionList = list.get();
-    player.MaskTransition = static_cast<TBmpMaskTransition*>(list->Transitions(46));
+    Wire(player, show, view, surface, *list);
     QElapsedTimer clock;
     clock.start();
     player.Start(preview, -1, true);

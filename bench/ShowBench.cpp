@@ -128,11 +128,8 @@ void BM_SaveProject1000(benchmark::State& state) {
       });
 }
 
-void BM_LoadProject1000(benchmark::State& state) {
-  TSlideShow show;
-  FillProject(show, 1000);
-  QString text;
-  show.SaveToText(text, QString(), smxFileProject);
+// Reading the project's text into a show beside parsing the same text alone.
+void CompareLoadWithParse(benchmark::State& state, const QString& text) {
   TSlideShow loaded;
   Compare(
       state, [&] { loaded.LoadFromText(text, QString(), smxFileProject); },
@@ -141,6 +138,14 @@ void BM_LoadProject1000(benchmark::State& state) {
         doc.LoadFromString(text);
         benchmark::DoNotOptimize(doc.Root());
       });
+}
+
+void BM_LoadProject1000(benchmark::State& state) {
+  TSlideShow show;
+  FillProject(show, 1000);
+  QString text;
+  show.SaveToText(text, QString(), smxFileProject);
+  CompareLoadWithParse(state, text);
 }
 
 // Reading stays linear in the slides: its ratio to the parse alone is the same at 2,000 and at
@@ -152,14 +157,7 @@ void BM_LoadProjectSlides(benchmark::State& state) {
   QString text;
   show.SaveToText(text, QString(), smxFileProject);
   show.NewProject();
-  TSlideShow loaded;
-  Compare(
-      state, [&] { loaded.LoadFromText(text, QString(), smxFileProject); },
-      [&] {
-        TSimploXML doc;
-        doc.LoadFromString(text);
-        benchmark::DoNotOptimize(doc.Root());
-      });
+  CompareLoadWithParse(state, text);
   state.counters["text_MiB"] = double(text.size()) * 2 / (1 << 20);
 }
 

@@ -1011,6 +1011,13 @@ bool TakeUtf16LE(const QByteArray& bytes, QString& text) {
 
 }  // namespace
 
+QString DocumentText(QByteArray Bytes) {
+  QString text;
+  if (!TakeUtf16LE(Bytes, text)) text = DecodeText(Bytes);
+  Bytes = QByteArray();  // the file's bytes go before the normalised copy is made
+  return NormalizeLineBreaks(std::move(text));
+}
+
 bool TSimploXML::LoadFromFile(const QString& FileName, int64_t MaxBytes) {
   TBoundedRead read = ReadRegularFile(FileName, MaxBytes);
   if (read.Result != TReadResult::Ok) {
@@ -1019,9 +1026,7 @@ bool TSimploXML::LoadFromFile(const QString& FileName, int64_t MaxBytes) {
   }
   QString text;
   try {
-    if (!TakeUtf16LE(read.Bytes, text)) text = DecodeText(read.Bytes);
-    read.Bytes = QByteArray();
-    text = NormalizeLineBreaks(std::move(text));
+    text = DocumentText(std::move(read.Bytes));
   } catch (const std::bad_alloc&) {
     Fail();
     return false;

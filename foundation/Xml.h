@@ -24,6 +24,9 @@ struct TArenaDocXML;
 // has no line; a text ending with a line break gets no extra empty line). One pass, and none
 // at all for a text already in that form: a project is one long line.
 QString NormalizeLineBreaks(QString text);
+// A document file's bytes as text: decoded as the byte-order mark or the content says, lines
+// normalised as above.
+QString DocumentText(QByteArray Bytes);
 
 // The largest XML file read whole: a project of 16,000 slides is 43 MiB.
 inline constexpr int64_t kXmlFileLimit = int64_t(256) << 20;

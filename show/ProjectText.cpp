@@ -57,14 +57,6 @@ std::unique_ptr<TSlideObject> NewObjectOfType(int Type) {
   }
 }
 
-QByteArray Utf16LEWithMark(const QString& Text) {
-  QByteArray bytes;
-  bytes.reserve(2 + Text.size() * 2);
-  bytes.append('\xFF').append('\xFE');
-  for (QChar c : Text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-  return bytes;
-}
-
 // Shows the dialog for a load and hides it again whatever happens.
 class TProgressScope {
  public:
@@ -352,7 +344,7 @@ void TSlideShow::SaveToText(QString& Text, const QString& Folder, TShowModeXML M
 void TSlideShow::SaveToStream(QIODevice& Stream, const QString& Folder, TShowModeXML Mode) const {
   QString text;
   SaveToText(text, Folder, Mode);
-  Stream.write(Utf16LEWithMark(NormalizeLineBreaks(text)));
+  Stream.write(EncodeUtf16LEWithBom(NormalizeLineBreaks(text)));
 }
 
 bool TSlideShow::SaveToFile(const QString& FileName) {
@@ -364,7 +356,7 @@ bool TSlideShow::SaveToFile(const QString& FileName) {
     const QString folder = ExtractParentPath(ToInternalSeparators(FileName));
     QString text;
     SaveToText(text, folder, smxFileProject);
-    const QByteArray bytes = Utf16LEWithMark(NormalizeLineBreaks(text));
+    const QByteArray bytes = EncodeUtf16LEWithBom(NormalizeLineBreaks(text));
     errno = 0;
     if (file.write(bytes) == bytes.size() && file.commit()) {
       FileProject = FileName;
@@ -381,7 +373,7 @@ bool TSlideShow::SaveToFile(const QString& FileName) {
 // Reading ------------------------------------------------------------------------------------
 
 void TSlideShow::LoadFromStream(QIODevice& Stream, const QString& Folder, TShowModeXML Mode) {
-  LoadFromText(NormalizeLineBreaks(DecodeText(Stream.readAll())), Folder, Mode);
+  LoadFromText(DocumentText(Stream.readAll()), Folder, Mode);
 }
 
 void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowModeXML Mode) {
@@ -473,8 +465,7 @@ QString TSlideShow::LoadFromFile(const QString& FileName) {
   try {
     TBoundedRead read = ReadRegularFile(FileName, kProjectFileLimit);
     if (read.Result != TReadResult::Ok) return ReadFailureText(read);
-    QString text = NormalizeLineBreaks(DecodeText(read.Bytes));
-    read.Bytes = QByteArray();  // the text is all the reader needs from here on
+    QString text = DocumentText(std::move(read.Bytes));
     LoadFromText(text, ExtractParentPath(ToInternalSeparators(FileName)), smxFileProject);
     QString result;
     if (ProgressForm != nullptr && ProgressForm->Stop())
