@@ -14,6 +14,7 @@
 #include "platform/gfx/Resample.h"
 #include "platform/gfx/Transfer.h"
 #include "platform/gl/GlContext.h"
+#include "playback/SceneRaster.h"
 
 namespace {
 
@@ -35,6 +36,28 @@ bool HasGlExtension(const char* name) {
 }
 
 bool UsesMipmaps(TVexSlideShowTextureFilter f) { return f != tfNearest && f != tfLinear && f != tfAnisotropy; }
+
+TTexelCoverage CoverageOf(const TBitmap32& work, const TRect& area) {
+  if (area.IsEmpty()) return tcNone;
+  bool any = false, all = true;
+  for (int y = area.Top; y < area.Bottom; ++y) {
+    const TColor32* row = work.ScanLine(y);
+    uint32_t orAlpha = 0, andAlpha = 0xFF000000u;
+    for (int x = area.Left; x < area.Right; ++x) {
+      orAlpha |= row[x].argb & 0xFF000000u;
+      andAlpha &= row[x].argb;
+    }
+    any = any || orAlpha != 0;
+    all = all && (andAlpha & 0xFF000000u) == 0xFF000000u;
+  }
+  return all ? tcOpaque : any ? tcPartial : tcNone;
+}
+
+bool IsSoftwareRenderer(const QString& name) {
+  return name.contains(QLatin1String("llvmpipe"), Qt::CaseInsensitive) ||
+         name.contains(QLatin1String("softpipe"), Qt::CaseInsensitive) ||
+         name.contains(QLatin1String("swrast"), Qt::CaseInsensitive);
+}
 
 }  // namespace
 
@@ -75,7 +98,8 @@ TVexSlideShowVector3 MakeVector3(float x, float y, float z) { return {x, y, z}; 
 
 // ---- textures ----
 
-TVexSlideShowTexture::TVexSlideShowTexture(int id, TVexSlideShowTextureFilter filter) {
+TVexSlideShowTexture::TVexSlideShowTexture(int id, TVexSlideShowTextureFilter filter, bool keepPixels)
+    : mKeepPixels(keepPixels) {
   if (id < 0) {
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -166,7 +190,14 @@ bool TVexSlideShowTexture::SetBitmap(const TBitmap32& bitmap) {
       }
       mSize = {w, h};
       mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
-      done = Upload(work);
+      if (mKeepPixels) mCoverage = CoverageOf(work, TRect(kMargin, kMargin, kMargin + w, kMargin + h));
+      if (mKeepPixels) {
+        mLevels.clear();
+        mLevels.push_back(std::move(work));
+        done = true;
+      } else {
+        done = Upload(work);
+      }
     } catch (const std::bad_alloc&) {
       done = false;
     }
@@ -180,10 +211,49 @@ bool TVexSlideShowTexture::SetBitmap(const TBitmap32& bitmap) {
   }
 }
 
+int TVexSlideShowTexture::LevelCount() const {
+  if (mLevels.empty()) return 0;
+  const TBitmap32& base = mLevels.front();
+  int n = 1;
+  for (int side = std::max(base.Width(), base.Height()); side > 1; side /= 2) ++n;
+  return n;
+}
+
+const TBitmap32& TVexSlideShowTexture::Level(int i) const {
+  static const TBitmap32 none;
+  if (i < 0 || i >= LevelCount()) return none;
+  // As glGenerateMipmap makes them for sides of powers of two: each texel the mean of the 2 x 2
+  // beneath it, on straight (not premultiplied) values.
+  while (int(mLevels.size()) <= i) {
+    const TBitmap32& from = mLevels.back();
+    const int w = std::max(1, from.Width() / 2), h = std::max(1, from.Height() / 2);
+    const int sx = from.Width() > 1 ? 1 : 0, sy = from.Height() > 1 ? 1 : 0;
+    TBitmap32 next;
+    if (!next.SetSizeForOverwrite(w, h)) return none;
+    for (int y = 0; y < h; ++y) {
+      const TColor32* r0 = from.ScanLine(y * (1 + sy));
+      const TColor32* r1 = from.ScanLine(y * (1 + sy) + sy);
+      TColor32* out = next.ScanLine(y);
+      for (int x = 0; x < w; ++x) {
+        const int x0 = x * (1 + sx), x1 = x0 + sx;
+        uint32_t v = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const uint32_t sum = ((r0[x0].argb >> shift) & 0xFF) + ((r0[x1].argb >> shift) & 0xFF) +
+                               ((r1[x0].argb >> shift) & 0xFF) + ((r1[x1].argb >> shift) & 0xFF);
+          v |= ((sum + 2) / 4) << shift;
+        }
+        out[x] = TColor32(v);
+      }
+    }
+    mLevels.push_back(std::move(next));
+  }
+  return mLevels[size_t(i)];
+}
+
 TVexSlideShowTexture* TVexSlideShowTextures::Add() { return Add(tfLinearMipmap); }
 
 TVexSlideShowTexture* TVexSlideShowTextures::Add(TVexSlideShowTextureFilter mode) {
-  FItems.push_back(std::make_unique<TVexSlideShowTexture>(-1, mode));
+  FItems.push_back(std::make_unique<TVexSlideShowTexture>(-1, mode, FKeepPixels));
   return FItems.back().get();
 }
 
@@ -290,6 +360,8 @@ bool TVexSlideShow::Init() {
     return false;
   }
   DrainGlErrors();
+  mRasterOnProcessor = mRaster == vrProcessor || (mRaster == vrAuto && IsSoftwareRenderer(RendererName()));
+  mTextures.SetKeepPixels(mRasterOnProcessor);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glClearColor(mClearColor.R, mClearColor.G, mClearColor.B, mClearColor.A);
@@ -307,6 +379,25 @@ void TVexSlideShow::Release() {
   FreeScreenBuffer();
   mContext->DoneCurrent();
   mContext.reset();
+}
+
+QString TVexSlideShow::RendererName() {
+  if (!MakeCurrent()) return {};
+  return QString::fromLatin1(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+void TVexSlideShow::RasterFrame(TBitmap32& bitmap, TPoint size, const TRect& viewport, TPoint projection,
+                                const TRect& clip, int frame) const {
+  if (!bitmap.SetSizeForOverwrite(size.X, size.Y) || bitmap.Empty()) return;
+  const auto byte = [](float v) { return uint32_t(std::clamp(Round(double(v) * 255), 0, 255)); };
+  const TColor32 clear((byte(mClearColor.A) << 24) | (byte(mClearColor.R) << 16) | (byte(mClearColor.G) << 8) |
+                       byte(mClearColor.B));
+  std::fill(bitmap.Bits(), bitmap.Bits() + size_t(size.X) * size_t(size.Y), clear);
+  TSceneRasterView view;
+  view.Projection = projection;
+  view.Viewport = viewport;
+  view.Clip = clip;
+  RasterSceneLayers(mLayers, frame, view, bitmap);
 }
 
 bool TVexSlideShow::MakeCurrent() { return mContext && mContext->MakeCurrent(); }
@@ -376,7 +467,15 @@ void TVexSlideShow::ReadBack(TBitmap32& bitmap, int width, int height) const {
 }
 
 void TVexSlideShow::DrawFrameTo(int frame, TBitmap32* readBack) {
-  if (MakeCurrent()) {
+  if (mRasterOnProcessor) {
+    // Only a read-back frame is drawn: the screen texture is OpenGL's and stays as it was.
+    const TRect& v = mScreenViewport;
+    const TPoint size{v.Left + v.Right, v.Top + v.Bottom};
+    const TPoint projection =
+        mProjectionSize.X > 0 && mProjectionSize.Y > 0 ? mProjectionSize : TPoint{v.Right, v.Bottom};
+    if (readBack && size.X > 0 && size.Y > 0)
+      RasterFrame(*readBack, size, v, projection, TRect(0, 0, size.X, size.Y), frame);
+  } else if (MakeCurrent()) {
     const TRect& v = mScreenViewport;
     if (EnsureScreenBuffer(v.Left + v.Right, v.Top + v.Bottom)) {
       glBindFramebuffer(GL_FRAMEBUFFER, mScreenFbo);
@@ -398,6 +497,12 @@ void TVexSlideShow::DrawFrameTo(int frame, TBitmap32* readBack) {
 bool TVexSlideShow::BeginPrint(TPoint size) {
   EndPrint();
   if (size.X <= 0 || size.Y <= 0 || !MakeCurrent()) return false;
+  if (mRasterOnProcessor) {
+    mScreenRect = mScreenViewport;
+    mBufferSize = size;
+    mPrintingOnProcessor = true;
+    return true;
+  }
   DrainGlErrors();
   GLuint fbo = 0, color = 0;
   glGenRenderbuffers(1, &color);
@@ -422,6 +527,15 @@ bool TVexSlideShow::BeginPrint(TPoint size) {
 }
 
 void TVexSlideShow::PrintFrame32(TBitmap32& bitmap, int frame, const TRect& scissor) {
+  if (mPrintingOnProcessor) {
+    // The scissor counts rows from the bottom, as OpenGL does.
+    const int h = mBufferSize.Y;
+    const TRect clip =
+        IntersectRect(TRect(scissor.Left, h - scissor.Top - scissor.Height(), scissor.Right, h - scissor.Top),
+                      TRect(0, 0, mBufferSize.X, h));
+    RasterFrame(bitmap, mBufferSize, TRect(0, 0, mBufferSize.X, h), mBufferSize, clip, frame);
+    return;
+  }
   if (!mBuffer || !MakeCurrent()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, mBuffer);
   glViewport(0, 0, mBufferSize.X, mBufferSize.Y);
@@ -435,7 +549,7 @@ void TVexSlideShow::PrintFrame32(TBitmap32& bitmap, int frame, const TRect& scis
 }
 
 void TVexSlideShow::PrintFrame(QImage& bitmap, int frame, const TRect& scissor) {
-  if (!mBuffer || bitmap.format() != QImage::Format_RGB888) return;
+  if (!Printing() || bitmap.format() != QImage::Format_RGB888) return;
   TBitmap32 frame32;
   PrintFrame32(frame32, frame, scissor);
   if (frame32.Empty()) return;
@@ -452,6 +566,11 @@ void TVexSlideShow::PrintFrame(QImage& bitmap, int frame, const TRect& scissor) 
 }
 
 void TVexSlideShow::EndPrint() {
+  if (mPrintingOnProcessor) {
+    mPrintingOnProcessor = false;
+    mBufferSize = {};
+    return;
+  }
   if (!mBuffer && !mBufferColor) return;
   if (MakeCurrent()) {
     const GLuint fbo = mBuffer, color = mBufferColor;
@@ -498,7 +617,9 @@ TPoint TVexSlideShow::DrawingProjection() const {
   return {viewport[2] - viewport[0], viewport[3] - viewport[1]};
 }
 
-TRect TVexSlideShow::Viewport() const { return mBuffer ? TRect(0, 0, mBufferSize.X, mBufferSize.Y) : mScreenViewport; }
+TRect TVexSlideShow::Viewport() const {
+  return Printing() ? TRect(0, 0, mBufferSize.X, mBufferSize.Y) : mScreenViewport;
+}
 
 void TVexSlideShow::SetViewport(const TRect& r) {
   mScreenViewport = r;

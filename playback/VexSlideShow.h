@@ -49,6 +49,14 @@ enum TVexSlideShowTextureFilter {
   tfAnisotropyMipmap,
 };
 
+// Where frames that are read back are drawn: by OpenGL, or on the processor from the textures'
+// own pixels (playback/SceneRaster.h); vrAuto takes the processor when the OpenGL is a software
+// one. Frames shown on screen through the screen texture are always OpenGL's.
+enum TVexRaster { vrOpenGL, vrProcessor, vrAuto };
+
+// How much of a texture's picture covers: nothing (every pixel transparent), all of it, or part.
+enum TTexelCoverage { tcNone, tcOpaque, tcPartial };
+
 TFloatPoint FitSizeF(TFloatPoint size, TFloatPoint box, int mode);
 TPoint FitSize(TPoint size, TPoint box, int mode);
 int NextPowerOfTwo(int n, int maxValue);
@@ -59,7 +67,8 @@ class TVexSlideShowTexture {
  public:
   // A negative Id makes a new texture name. The texture is bound, its filter set and both wraps
   // clamped to the edge.
-  explicit TVexSlideShowTexture(int id = -1, TVexSlideShowTextureFilter filter = tfLinearMipmap);
+  explicit TVexSlideShowTexture(int id = -1, TVexSlideShowTextureFilter filter = tfLinearMipmap,
+                                bool keepPixels = false);
   ~TVexSlideShowTexture();
   TVexSlideShowTexture(const TVexSlideShowTexture&) = delete;
   TVexSlideShowTexture& operator=(const TVexSlideShowTexture&) = delete;
@@ -75,6 +84,14 @@ class TVexSlideShowTexture {
   TFloatRect Rect() const { return mRect; }
   TVexSlideShowTextureFilter Filters() const { return mFilters; }
 
+  // With keepPixels the padded picture stays here instead of going to OpenGL.
+  bool KeepsPixels() const { return mKeepPixels; }
+  TTexelCoverage Coverage() const { return mCoverage; }
+  // Mipmap level i of the kept pixels (0 is the padded picture itself), each half the one
+  // before, made on first use; an empty bitmap past the last level or without kept pixels.
+  const TBitmap32& Level(int i) const;
+  int LevelCount() const;
+
  private:
   bool Upload(const TBitmap32& work);
 
@@ -82,6 +99,9 @@ class TVexSlideShowTexture {
   TPoint mSize;
   TFloatRect mRect;
   TVexSlideShowTextureFilter mFilters = tfLinearMipmap;
+  bool mKeepPixels = false;
+  TTexelCoverage mCoverage = tcNone;
+  mutable std::vector<TBitmap32> mLevels;
 };
 
 class TVexSlideShowTextures {
@@ -91,6 +111,8 @@ class TVexSlideShowTextures {
   bool Add(int count);
   void Clear() { FItems.clear(); }
   int Count() const { return int(FItems.size()); }
+  // Textures added from now on keep their pixels on the processor (see TVexRaster).
+  void SetKeepPixels(bool keep) { FKeepPixels = keep; }
   // Exchanges two textures' places in the list (layers keep pointing at the textures).
   void Swap(int i, int j) {
     if (i >= 0 && j >= 0 && i < Count() && j < Count()) std::swap(FItems[size_t(i)], FItems[size_t(j)]);
@@ -99,6 +121,7 @@ class TVexSlideShowTextures {
 
  private:
   std::vector<std::unique_ptr<TVexSlideShowTexture>> FItems;
+  bool FKeepPixels = false;
 };
 
 class TVexSlideShowLayer {
@@ -156,6 +179,12 @@ class TVexSlideShow {
   // context when none is given): true for the Qt context, false for EGL.
   bool UnionWithHandle(const QOpenGLContext* handle = nullptr) const;
   bool Initialized() const { return mContext != nullptr; }
+  // Set before Init: the textures made afterwards follow it. Whether read-back frames are drawn
+  // on the processor is known from Init on.
+  void SetRaster(TVexRaster raster) { mRaster = raster; }
+  bool RastersOnProcessor() const { return mRasterOnProcessor; }
+  // The context's GL_RENDERER ("" without one).
+  QString RendererName();
   TGlContext* Context() const { return mContext.get(); }
 
   void ClearBuffer(bool color, bool depth, bool stencil, bool accum);
@@ -176,7 +205,7 @@ class TVexSlideShow {
   void PrintFrame(QImage& bitmap, int frame, const TRect& scissor);
   void PrintFrame32(TBitmap32& bitmap, int frame, const TRect& scissor);
   void EndPrint();
-  bool Printing() const { return mBuffer != 0; }
+  bool Printing() const { return mBuffer != 0 || mPrintingOnProcessor; }
   TPoint BufferSize() const { return mBufferSize; }
 
   // A 10 ms render timer (asks for a repaint through OnRender) and a trunc(1000 / FPS) frame
@@ -219,6 +248,9 @@ class TVexSlideShow {
   bool EnsureScreenBuffer(int width, int height);
   void FreeScreenBuffer();
   void ReadBack(TBitmap32& bitmap, int width, int height) const;
+  // The frame drawn on the processor into bitmap (size x size), within the clip.
+  void RasterFrame(TBitmap32& bitmap, TPoint size, const TRect& viewport, TPoint projection, const TRect& clip,
+                   int frame) const;
 
   IClock& mClock;
   std::unique_ptr<TGlContext> mContext;
@@ -230,6 +262,9 @@ class TVexSlideShow {
   TPoint mBufferSize;
   TPoint mProjectionSize;
   bool mDrawingScreen = false;  // a screen frame is being drawn (not a printed one)
+  TVexRaster mRaster = vrOpenGL;
+  bool mRasterOnProcessor = false;
+  bool mPrintingOnProcessor = false;
   TVexSlideShowColor mClearColor;
   TVexSlideShowTextures mTextures;
   TVexSlideShowLayers mLayers;

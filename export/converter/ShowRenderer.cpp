@@ -29,14 +29,16 @@ class TNoInhibitor final : public IScreenSaverInhibitor {
 }  // namespace
 
 struct TShowRenderer::TImpl {
-  TImpl(TSlideShow& Show, TPoint Size, int Fps)
+  TImpl(TSlideShow& Show, TPoint Size, int Fps, TVexRaster Raster)
       : Show(Show),
         Size(Size),
         Fps(Fps),
         Engine(std::make_shared<TRecordingAudioEngine>(kSampleRate)),
         Surface(Clock),
         Image(Size),
-        Player(Clock, CreateLoaderSlideSource(), std::make_unique<TNoInhibitor>()) {}
+        Player(Clock, CreateLoaderSlideSource(), std::make_unique<TNoInhibitor>()) {
+    Surface.OpenGL().SetRaster(Raster);
+  }
   ~TImpl() {
     Player.Stop(false);
     Bass.OnEndPlaying = nullptr;
@@ -71,11 +73,14 @@ struct TShowRenderer::TImpl {
   int64_t SamplesGiven = 0;
 };
 
-TShowRenderer::TShowRenderer(TSlideShow& Show, TPoint Size, int Fps) : d(std::make_unique<TImpl>(Show, Size, Fps)) {}
+TShowRenderer::TShowRenderer(TSlideShow& Show, TPoint Size, int Fps, TVexRaster Raster)
+    : d(std::make_unique<TImpl>(Show, Size, Fps, Raster)) {}
 
 TShowRenderer::~TShowRenderer() = default;
 
 bool TShowRenderer::OpenGLAvailable() const { return d->Surface.Init(); }
+
+bool TShowRenderer::RastersOnProcessor() const { return d->Surface.Init() && d->Surface.OpenGL().RastersOnProcessor(); }
 
 bool TShowRenderer::Begin(QString& Error) {
   TSlideShow& show = d->Show;

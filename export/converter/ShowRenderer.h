@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Types.h"
+#include "playback/VexSlideShow.h"
 
 class TSlideShow;
 
@@ -22,8 +23,9 @@ class TShowRenderer {
   // The random order and random transitions of a recording: the same on every run.
   static constexpr uint32_t kRandomSeed = 20260101u;
 
-  // Show is played, not changed: it is the converter's own copy of the project.
-  TShowRenderer(TSlideShow& Show, TPoint Size, int Fps);
+  // Show is played, not changed: it is the converter's own copy of the project. Every frame is
+  // read back, so on a software OpenGL the scene is drawn on the processor (vrAuto).
+  TShowRenderer(TSlideShow& Show, TPoint Size, int Fps, TVexRaster Raster = vrAuto);
   ~TShowRenderer();
   TShowRenderer(const TShowRenderer&) = delete;
   TShowRenderer& operator=(const TShowRenderer&) = delete;
@@ -40,6 +42,8 @@ class TShowRenderer {
   bool Render(QImage& Frame, std::vector<float>& Sound);
   // Whether the player's OpenGL context could be made (else it plays the plain way).
   bool OpenGLAvailable() const;
+  // Whether the scene's frames are drawn on the processor (known once Begin has run).
+  bool RastersOnProcessor() const;
 
  private:
   struct TImpl;
