@@ -31,6 +31,7 @@ enum TSampling { smNearest, smLinear, smTrilinear };
 struct TLayerJob {
   const TVexSlideShowTexture* Texture = nullptr;
   TAffine A, B, U, V;
+  TAffine Z;  // the depth a turned quad reaches: the projection keeps -100 .. 1
   uint32_t Opacity = 255;
   TSampling Sampling = smLinear;
   int Level = 0, NextLevel = 0;  // the two mipmap levels mixed, and how much of the second (0..255)
@@ -39,7 +40,7 @@ struct TLayerJob {
 
 // The 3 x 3 rotation the layer's glRotatef calls make (x, then y, then z, in degrees); under
 // the orthographic projection only its upper 2 x 2 reaches the screen.
-void RotationBlock(const TVexSlideShowVector3& angle, double m[2][2]) {
+void RotationBlock(const TVexSlideShowVector3& angle, double m[3][2]) {
   const auto rad = [](float deg) { return double(deg) * kPi / 180; };
   const double cx = std::cos(rad(angle.X)), sx = std::sin(rad(angle.X));
   const double cy = std::cos(rad(angle.Y)), sy = std::sin(rad(angle.Y));
@@ -51,7 +52,7 @@ void RotationBlock(const TVexSlideShowVector3& angle, double m[2][2]) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 3; ++k) xy[i][j] += rx[i][k] * ry[k][j];
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 2; ++j) {
       m[i][j] = 0;
       for (int k = 0; k < 3; ++k) m[i][j] += xy[i][k] * rz[k][j];
@@ -73,7 +74,7 @@ bool PrepareLayer(const TVexSlideShowLayer& layer, int frame, const TSceneRaster
   if (hw == 0 || hh == 0 || view.Viewport.Right <= 0 || view.Viewport.Bottom <= 0) return false;
   // Window rows count downwards, OpenGL's upwards.
   const double cx = r.Left + hw, cy = double(view.Projection.Y) - (r.Top + hh);
-  double m[2][2];
+  double m[3][2];
   RotationBlock(layer.AngleAt(frame), m);
   const double det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
   if (std::abs(det) < 1e-12) return false;  // turned edge-on: nothing to see
@@ -83,7 +84,7 @@ bool PrepareLayer(const TVexSlideShowLayer& layer, int frame, const TSceneRaster
   const double sy = double(view.Projection.Y) / view.Viewport.Bottom;
   // Everything about a target pixel, from its centre: window, object, quad and texel places.
   struct TPlace {
-    double A, B, U, V;
+    double A, B, U, V, Z;
   };
   const auto place = [&](double x, double y) {
     const double wx = x + 0.5, wy = double(targetHeight) - (y + 0.5);
@@ -91,7 +92,7 @@ bool PrepareLayer(const TVexSlideShowLayer& layer, int frame, const TSceneRaster
     const double lx = inv[0][0] * ox + inv[0][1] * oy, ly = inv[1][0] * ox + inv[1][1] * oy;
     const double a = (lx + hw) / (2 * hw), b = (ly + hh) / (2 * hh);
     const double s = t.Left + a * (double(t.Right) - t.Left), tt = t.Bottom + b * (double(t.Top) - t.Bottom);
-    return TPlace{a, b, s * base.Width() - 0.5, tt * base.Height() - 0.5};
+    return TPlace{a, b, s * base.Width() - 0.5, tt * base.Height() - 0.5, m[2][0] * lx + m[2][1] * ly};
   };
   const TPlace p0 = place(0, 0), px = place(1, 0), py = place(0, 1);
   job.Texture = texture;
@@ -99,6 +100,7 @@ bool PrepareLayer(const TVexSlideShowLayer& layer, int frame, const TSceneRaster
   job.B = {p0.B, px.B - p0.B, py.B - p0.B};
   job.U = {p0.U, px.U - p0.U, py.U - p0.U};
   job.V = {p0.V, px.V - p0.V, py.V - p0.V};
+  job.Z = {p0.Z, px.Z - p0.Z, py.Z - p0.Z};
   // The level of detail OpenGL takes: log2 of the larger texel step along a pixel step.
   const double rho = std::max(std::hypot(job.U.DX, job.V.DX), std::hypot(job.U.DY, job.V.DY));
   const double lambda = rho > 0 ? std::log2(rho) : 0;
@@ -172,24 +174,29 @@ struct TLevelView {
   }
 };
 
-// The pixels of row y that lie on the quad, within [from, to).
+// The pixels of row y that lie on the quad and within the depth kept, within [from, to).
 bool Span(const TLayerJob& job, int y, int from, int to, int& xs, int& xe) {
   double lo = from, hi = to;
-  for (const TAffine* f : {&job.A, &job.B}) {
+  struct TBound {
+    const TAffine* F;
+    double Lo, Hi;
+  };
+  for (const TBound& bound : {TBound{&job.A, 0, 1}, TBound{&job.B, 0, 1}, TBound{&job.Z, -100, 1}}) {
+    const TAffine* f = bound.F;
     const double f0 = f->X0 + f->DY * y;
     if (std::abs(f->DX) < 1e-15) {
-      if (f0 < 0 || f0 >= 1) return false;
+      if (f0 < bound.Lo || f0 >= bound.Hi) return false;
       continue;
     }
-    const double x1 = -f0 / f->DX, x2 = (1 - f0) / f->DX;
+    const double x1 = (bound.Lo - f0) / f->DX, x2 = (bound.Hi - f0) / f->DX;
     lo = std::max(lo, std::floor(std::min(x1, x2)) - 1);
     hi = std::min(hi, std::ceil(std::max(x1, x2)) + 1);
   }
   xs = int(std::max<double>(from, lo));
   xe = int(std::min<double>(to, hi));
   const auto inside = [&](int x) {
-    const double a = job.A.At(x, y), b = job.B.At(x, y);
-    return a >= 0 && a < 1 && b >= 0 && b < 1;
+    const double a = job.A.At(x, y), b = job.B.At(x, y), z = job.Z.At(x, y);
+    return a >= 0 && a < 1 && b >= 0 && b < 1 && z >= -100 && z <= 1;
   };
   while (xs < xe && !inside(xs)) ++xs;
   while (xe > xs && !inside(xe - 1)) --xe;
