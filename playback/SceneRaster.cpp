@@ -101,6 +101,13 @@ bool PrepareLayer(const TVexSlideShowLayer& layer, int frame, const TSceneRaster
   job.U = {p0.U, px.U - p0.U, py.U - p0.U};
   job.V = {p0.V, px.V - p0.V, py.V - p0.V};
   job.Z = {p0.Z, px.Z - p0.Z, py.Z - p0.Z};
+  // Rounding in the chain above leaves a picture shown at its own size a hair off whole steps;
+  // put back on them, it takes the copy without filtering, as OpenGL's exact arithmetic does.
+  for (TAffine* f : {&job.U, &job.V})
+    for (double* c : {&f->X0, &f->DX, &f->DY}) {
+      const double whole = std::nearbyint(*c * 65536) / 65536;
+      if (std::abs(*c - whole) < 1e-7) *c = whole;
+    }
   // The level of detail OpenGL takes: log2 of the larger texel step along a pixel step.
   const double rho = std::max(std::hypot(job.U.DX, job.V.DX), std::hypot(job.U.DY, job.V.DY));
   const double lambda = rho > 0 ? std::log2(rho) : 0;
@@ -231,9 +238,27 @@ void DrawRow(const TLayerJob& job, int y, int xs, int xe, TColor32* row) {
     case smNearest:
       for (int x = xs; x < xe; ++x, u += du, v += dv) out[x] = Blend(level.Nearest(u, v), out[x], job.Opacity);
       break;
-    case smLinear:
+    case smLinear: {
+      // Linear along the row: when both ends sample inside the texture, so does every pixel
+      // between, and no texel needs its place clamped.
+      const int64_t ue = u + du * (xe - 1 - xs), ve = v + dv * (xe - 1 - xs);
+      const auto inside = [&](int64_t a, int64_t b) {
+        return (a >> 32) >= 0 && (a >> 32) + 1 < level.W && (b >> 32) >= 0 && (b >> 32) + 1 < level.H;
+      };
+      if (inside(u, v) && inside(ue, ve)) {
+        const uint32_t* bits = reinterpret_cast<const uint32_t*>(level.Bits);
+        const size_t stride = size_t(level.W);
+        for (int x = xs; x < xe; ++x, u += du, v += dv) {
+          const uint32_t* p = bits + size_t(v >> 32) * stride + size_t(u >> 32);
+          const uint32_t fx = uint32_t(u >> 24) & 0xFF, fy = uint32_t(v >> 24) & 0xFF;
+          const uint32_t texel = Lerp(Lerp(p[0], p[1], fx), Lerp(p[stride], p[stride + 1], fx), fy);
+          out[x] = Blend(texel, out[x], job.Opacity);
+        }
+        break;
+      }
       for (int x = xs; x < xe; ++x, u += du, v += dv) out[x] = Blend(level.Linear(u, v), out[x], job.Opacity);
       break;
+    }
     case smTrilinear: {
       // The next level is half the size: its place is (place + 0.5) / 2 - 0.5.
       const TLevelView next(texture.Level(job.NextLevel));
