@@ -190,8 +190,8 @@ bool TVexSlideShowTexture::SetBitmap(const TBitmap32& bitmap) {
       }
       mSize = {w, h};
       mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
-      if (mKeepPixels) mCoverage = CoverageOf(work, TRect(kMargin, kMargin, kMargin + w, kMargin + h));
       if (mKeepPixels) {
+        mCoverage = CoverageOf(work, TRect(kMargin, kMargin, kMargin + w, kMargin + h));
         mLevels.clear();
         mLevels.push_back(std::move(work));
         done = true;
