@@ -54,6 +54,7 @@ const TCase kCases[] = {
     {"translucent", {kW, kH}, true, {0, 0, kW, kH}, {-8, -5, kW + 8, kH + 5}, {}, {}, 1, 0.5f, tfLinearMipmap, 3},
     {"no mipmaps", {300, 200}, true, {0, 0, kW, kH}, {5, 5, 100, 60}, {}, {}, 1, 1, tfLinear, 3},
     {"nearest", {80, 45}, false, {0, 0, kW, kH}, {3, 2, 150, 88}, {}, {}, 1, 1, tfNearest, 255},
+    {"nearest mipmaps", {600, 400}, false, {10, 10, 130, 90}, {30, 20, 100, 67}, {}, {}, 1, 1, tfNearestMipmap, 255},
 };
 
 // The case's layer between an opaque background and a translucent caption layer, plus an empty
