@@ -574,12 +574,13 @@ void CrossFade(const TBitmap32& from, const TBitmap32& to, double progress, TBit
       64);
 }
 
-// Box blur of radius r (edges clamped), columns then rows, of the rows [y0, y1) of src into dst:
+// Box blur of radius r (edges clamped), columns then rows, of the rows [y0, y1) of src into the
+// rows dstRow(y):
 // the column sums are filled once for the block and run down it; each row of column means is
 // blurred along the row at once, while it is still in the cache. sum holds a row of src's bytes,
 // line a row of pixels.
-void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restrict sum, TColor32* line,
-                 TBitmap32& dst) {
+template <typename DstRow>
+void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restrict sum, TColor32* line, DstRow dstRow) {
   const int w = src.Width(), h = src.Height();
   const uint32_t n = uint32_t(2 * r + 1);
   // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257. The
@@ -628,7 +629,7 @@ void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restri
       sum[k] = uint16_t(sum[k] + in[k] - out[k]);
     }
     const TColor32* s = line;
-    TColor32* d = dst.ScanLine(y);
+    TColor32* d = dstRow(y);
 #ifdef __SSE2__
     // The four channels of a pixel side by side in 16 bits.
     const auto px = [&](int x) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[x].argb)), zero); };
@@ -712,15 +713,17 @@ void HalveRows(const TBitmap32& src, int y0, int y1, TBitmap32& small) {
   }
 }
 
-// Row y of the doubling of the half-size blurred into d (w pixels); column holds a row of
-// blurred's width in 16 bits.
-void DoubleRow(const TBitmap32& blurred, int y, int w, uint16_t* __restrict v, uint8_t* __restrict d) {
-  const int hw = blurred.Width(), hh = blurred.Height();
-  // Output row y lies between small rows near and far with weights 3:1; columns likewise.
+// Output row y of a doubling lies between the small rows y / 2 (near) and this one (far), with
+// the weights 3:1; columns likewise.
+int FarRow(int y, int smallHeight) {
   const int i = y / 2;
-  const int far = std::clamp(y % 2 ? i + 1 : i - 1, 0, hh - 1);
-  const uint8_t* __restrict rn = reinterpret_cast<const uint8_t*>(blurred.ScanLine(i));
-  const uint8_t* __restrict rf = reinterpret_cast<const uint8_t*>(blurred.ScanLine(far));
+  return std::clamp(y % 2 ? i + 1 : i - 1, 0, smallHeight - 1);
+}
+
+// The doubling of the small rows rn (near) and rf (far), hw pixels each, into d (w pixels); v
+// holds a small row in 16 bits.
+void DoubleRow(const uint8_t* __restrict rn, const uint8_t* __restrict rf, int hw, int w, uint16_t* __restrict v,
+               uint8_t* __restrict d) {
   const size_t count = size_t(hw) * 4;
   for (size_t k = 0; k < count; ++k) v[k] = uint16_t(3 * rn[k] + rf[k]);
   const auto pixel = [&](int x) {
@@ -761,41 +764,44 @@ void DoubleRow(const TBitmap32& blurred, int y, int w, uint16_t* __restrict v, u
 }
 
 // One picture's blur as a blur frame reads it: the picture itself, its blur at full size, or its
-// blur at half size, doubled row by row while the frame is mixed so that the full-size blur is
-// never written. The working pictures are kept between frames: a frame-sized allocation freed
-// each frame costs more in page faults than the blur itself.
+// blur at half size (doubled, or mixed with the other side's at half size and then doubled). The
+// half-size picture is kept between frames: a frame-sized allocation freed each frame costs more
+// in page faults than the blur itself.
 struct TBlurSide {
-  TBitmap32 Small, Blurred;
+  TBitmap32 Small;
+  const TBitmap32* Picture = nullptr;
   const TBitmap32* Source = nullptr;  // what the box blur reads
-  const TBitmap32* Rows = nullptr;    // what the frame reads
-  int Radius = 0;                     // of the box blur; 0: none
+  int Radius = 0;                     // of the box blur; 0: the picture itself
   bool Doubled = false;
 };
 
 void PlanBlur(const TBitmap32& src, int r, TBlurSide& side) {
   const int w = src.Width(), h = src.Height();
   side.Doubled = false;
-  side.Source = side.Rows = &src;
+  side.Picture = side.Source = &src;
   side.Radius = 0;
   if (std::min(r, kMaxBlurRadius) <= 0 || w == 0 || h == 0) return;
   if (r < kHalfSizeFrom || w < 4 || h < 4) {
-    side.Blurred.SetSizeForOverwrite(w, h);
     side.Radius = std::min(r, kMaxBlurRadius);
   } else {
     side.Small.SetSizeForOverwrite((w + 1) / 2, (h + 1) / 2);
-    side.Blurred.SetSizeForOverwrite((w + 1) / 2, (h + 1) / 2);
     side.Source = &side.Small;
     side.Radius = std::min(r / 2, kMaxBlurRadius);
     side.Doubled = true;
   }
-  side.Rows = &side.Blurred;
 }
 
-// Row y of a planned side: its own row, or the doubled one written into buffer.
-const uint8_t* BlurRow(const TBlurSide& side, int y, int w, uint16_t* column, uint8_t* buffer) {
-  if (!side.Doubled) return reinterpret_cast<const uint8_t*>(side.Rows->ScanLine(y));
-  DoubleRow(*side.Rows, y, w, column, buffer);
-  return buffer;
+// The source rows [s0, s1] a band of output rows [y0, y1) (y0 even) needs: the same rows at full
+// size, the near and far rows of the doubling at half size.
+void SourceRows(const TBlurSide& side, int y0, int y1, int& s0, int& s1) {
+  if (!side.Doubled) {
+    s0 = y0;
+    s1 = y1 - 1;
+    return;
+  }
+  const int hh = side.Small.Height();
+  s0 = FarRow(y0, hh);
+  s1 = std::max(FarRow(y1 - 1, hh), (y1 - 1) / 2);
 }
 
 // Tasks in phases over the cores with one wake-up for all: a worker takes the tasks of a phase
@@ -835,8 +841,10 @@ class TPhasedTasks {
   std::atomic<int> FNext[N] = {}, FDone[N] = {};
 };
 
-// The old picture blurred with radius ra cross-faded with the new one blurred with rb: halving,
-// blurring and mixing as three phases of one run over the cores.
+// The old picture blurred with radius ra cross-faded with the new one blurred with rb, as two
+// phases of one run over the cores: the halving, then bands of output rows, each blurring the
+// source rows it needs (its column sums filled afresh) and mixing them. One wait between the
+// phases only: on a busy machine each wait for a thread held back costs a time slice.
 void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, double progress, TBitmap32& out) {
   // Per calling thread, so the renderer stays re-entrant.
   thread_local TBlurSide ownA, ownB;
@@ -848,51 +856,74 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
   PlanBlur(to, young ? rb : 0, b);
   const int w = from.Width(), h = from.Height();
   const size_t bytes = size_t(w) * 4;
-  constexpr int kRowsPerTask = 8;
+  constexpr int kHalveRows = 8;
   auto tasks = [](int rows, int per) { return (rows + per - 1) / per; };
-  // Halving, of each doubled side.
-  const int halveA = a.Doubled ? tasks(a.Small.Height(), kRowsPerTask) : 0;
-  const int halveB = b.Doubled ? tasks(b.Small.Height(), kRowsPerTask) : 0;
-  // Blurring: each task fills its column sums once, so a task is at least a window high.
+  const int halveA = old && a.Doubled ? tasks(a.Small.Height(), kHalveRows) : 0;
+  const int halveB = young && b.Doubled ? tasks(b.Small.Height(), kHalveRows) : 0;
   const int threads = RowThreads(h, int64_t(w) * 32, 0);
-  auto blurBlock = [&](const TBlurSide& s) {
-    return s.Radius > 0 ? std::max({kRowsPerTask, 2 * s.Radius + 1, tasks(s.Blurred.Height(), threads)}) : 1;
-  };
-  const int blockA = blurBlock(a), blockB = blurBlock(b);
-  const int blurA = a.Radius > 0 ? tasks(a.Blurred.Height(), blockA) : 0;
-  const int blurB = b.Radius > 0 ? tasks(b.Blurred.Height(), blockB) : 0;
-  TPhasedTasks<3> phases({halveA + halveB, blurA + blurB, tasks(h, kRowsPerTask)});
+  // A few bands per thread, so one held back leaves little behind; even, so that a band's
+  // doubled rows start on a small row.
+  const int band = std::clamp(2 * (tasks(h, threads * 4) / 2), 8, 32);
+  // Both sides at half size are mixed at half size and doubled once.
+  const bool smallMix = young && old && a.Doubled && b.Doubled;
+  TPhasedTasks<2> phases({halveA + halveB, tasks(h, band)});
   auto work = [&] {
     // All allocated before the first task: a task that threw would leave the others waiting.
     std::vector<uint16_t> sum(bytes);
     std::vector<TColor32> line(static_cast<size_t>(w));
     std::vector<uint16_t> column(size_t((w + 1) / 2) * 4);
     std::vector<uint8_t> rowA(bytes), rowB(bytes);
+    // A band's blurred source rows per side: at most band full rows, or band / 2 + 2 small ones.
+    std::vector<uint8_t> bandA(bytes * size_t(band)), bandB(bytes * size_t(band));
+    std::vector<uint8_t> faded(smallMix ? size_t((w + 1) / 2) * 4 * size_t(band / 2 + 2) : 0);
+    // The blurred source rows [s0, s1] of a side into its band buffer.
+    const auto blurBand = [&](const TBlurSide& s, int s0, int s1, uint8_t* buffer) {
+      const size_t stride = size_t(s.Source->Width()) * 4;
+      BoxBlurRows(*s.Source, s.Radius, s0, s1 + 1, sum.data(), line.data(),
+                  [&](int y) { return reinterpret_cast<TColor32*>(buffer + size_t(y - s0) * stride); });
+    };
+    // Output row y of a side: the picture's own row, a blurred row of the band buffer, or the
+    // doubling of two of them written into row.
+    const auto sideRow = [&](const TBlurSide& s, int y, int s0, const uint8_t* buffer, uint8_t* row) {
+      if (s.Radius == 0) return reinterpret_cast<const uint8_t*>(s.Picture->ScanLine(y));
+      const size_t stride = size_t(s.Source->Width()) * 4;
+      if (!s.Doubled) return buffer + size_t(y - s0) * stride;
+      DoubleRow(buffer + size_t(y / 2 - s0) * stride, buffer + size_t(FarRow(y, s.Small.Height()) - s0) * stride,
+                s.Small.Width(), w, column.data(), row);
+      return static_cast<const uint8_t*>(row);
+    };
     auto run = [&](int phase, int task) {
       if (phase == 0) {
         const bool first = task < halveA;
         TBlurSide& s = first ? a : b;
-        const int y0 = (first ? task : task - halveA) * kRowsPerTask;
-        HalveRows(first ? from : to, y0, std::min(s.Small.Height(), y0 + kRowsPerTask), s.Small);
-      } else if (phase == 1) {
-        const bool first = task < blurA;
-        TBlurSide& s = first ? a : b;
-        const int block = first ? blockA : blockB;
-        const int y0 = (first ? task : task - blurA) * block;
-        BoxBlurRows(*s.Source, s.Radius, y0, std::min(s.Blurred.Height(), y0 + block), sum.data(), line.data(),
-                    s.Blurred);
-      } else {
-        const int y0 = task * kRowsPerTask, y1 = std::min(h, y0 + kRowsPerTask);
-        for (int y = y0; y < y1; ++y) {
-          uint8_t* o = reinterpret_cast<uint8_t*>(out.ScanLine(y));
-          if (!young || !old) {
-            const uint8_t* s = BlurRow(old ? a : b, y, w, column.data(), o);
-            if (s != o) std::memcpy(o, s, bytes);
-            continue;
-          }
-          FadeRow(BlurRow(a, y, w, column.data(), rowA.data()), BlurRow(b, y, w, column.data(), rowB.data()), o, bytes,
-                  uint16_t(weight));
+        const int y0 = (first ? task : task - halveA) * kHalveRows;
+        HalveRows(first ? from : to, y0, std::min(s.Small.Height(), y0 + kHalveRows), s.Small);
+        return;
+      }
+      const int y0 = task * band, y1 = std::min(h, y0 + band);
+      int a0 = 0, a1 = -1, b0 = 0, b1 = -1;
+      if (old) SourceRows(a, y0, y1, a0, a1);
+      if (young) SourceRows(b, y0, y1, b0, b1);
+      if (old && a.Radius > 0) blurBand(a, a0, a1, bandA.data());
+      if (young && b.Radius > 0) blurBand(b, b0, b1, bandB.data());
+      if (smallMix) {
+        // Both half-size sides cover the same small rows.
+        const size_t smallBytes = size_t(a.Small.Width()) * 4;
+        for (int i = a0; i <= a1; ++i)
+          FadeRow(bandA.data() + size_t(i - a0) * smallBytes, bandB.data() + size_t(i - b0) * smallBytes,
+                  faded.data() + size_t(i - a0) * smallBytes, smallBytes, uint16_t(weight));
+        for (int y = y0; y < y1; ++y) sideRow(a, y, a0, faded.data(), reinterpret_cast<uint8_t*>(out.ScanLine(y)));
+        return;
+      }
+      for (int y = y0; y < y1; ++y) {
+        uint8_t* o = reinterpret_cast<uint8_t*>(out.ScanLine(y));
+        if (!young || !old) {
+          const uint8_t* s = old ? sideRow(a, y, a0, bandA.data(), o) : sideRow(b, y, b0, bandB.data(), o);
+          if (s != o) std::memcpy(o, s, bytes);
+          continue;
         }
+        FadeRow(sideRow(a, y, a0, bandA.data(), rowA.data()), sideRow(b, y, b0, bandB.data(), rowB.data()), o, bytes,
+                uint16_t(weight));
       }
     };
     phases.Work(run);

@@ -349,47 +349,75 @@ TBitmap32 PlainBoxBlur(const TBitmap32& src, int r) {
   return out;
 }
 
-// Radius 4 and up: 2 x 2 means, blurred with half the radius, doubled with the weights 3/4 and 1/4.
-TBitmap32 PlainBlur(const TBitmap32& src, int r) {
+uint8_t& Channel(TBitmap32& b, int x, int y, int c) { return reinterpret_cast<uint8_t*>(b.ScanLine(y))[x * 4 + c]; }
+uint32_t Channel(const TBitmap32& b, int x, int y, int c) {
+  return reinterpret_cast<const uint8_t*>(b.ScanLine(y))[x * 4 + c];
+}
+
+// Radius 4 and up on pictures of 4 x 4 and more go through half the size.
+bool HalfSize(const TBitmap32& src, int r) { return r >= 4 && src.Width() >= 4 && src.Height() >= 4; }
+
+// At half the size: 2 x 2 means, blurred with half the radius.
+TBitmap32 PlainHalfBlur(const TBitmap32& src, int r) {
   const int w = src.Width(), h = src.Height();
-  if (r < 4) return PlainBoxBlur(src, r);
   const int hw = (w + 1) / 2, hh = (h + 1) / 2;
-  auto at = [](const TBitmap32& b, int x, int y, int c) {
-    return uint32_t(reinterpret_cast<const uint8_t*>(b.ScanLine(y))[x * 4 + c]);
-  };
   TBitmap32 small(hw, hh);
   for (int y = 0; y < hh; ++y)
     for (int x = 0; x < hw; ++x)
       for (int c = 0; c < 4; ++c) {
         const int x1 = std::min(w - 1, 2 * x + 1), y1 = std::min(h - 1, 2 * y + 1);
-        reinterpret_cast<uint8_t*>(small.ScanLine(y))[x * 4 + c] = uint8_t(
-            (at(src, 2 * x, 2 * y, c) + at(src, x1, 2 * y, c) + at(src, 2 * x, y1, c) + at(src, x1, y1, c) + 2) >> 2);
+        Channel(small, x, y, c) = uint8_t((Channel(src, 2 * x, 2 * y, c) + Channel(src, x1, 2 * y, c) +
+                                           Channel(src, 2 * x, y1, c) + Channel(src, x1, y1, c) + 2) >>
+                                          2);
       }
-  const TBitmap32 blurred = PlainBoxBlur(small, r / 2);
+  return PlainBoxBlur(small, r / 2);
+}
+
+// Doubled to w x h with the weights 3/4 and 1/4.
+TBitmap32 PlainDouble(const TBitmap32& small, int w, int h) {
+  const int hw = small.Width(), hh = small.Height();
   TBitmap32 out(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 4; ++c) {
         const int i = y / 2, fi = std::clamp(y % 2 ? i + 1 : i - 1, 0, hh - 1);
         const int j = x / 2, fj = std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1);
-        const uint32_t near = 3 * at(blurred, j, i, c) + at(blurred, j, fi, c);
-        const uint32_t far = 3 * at(blurred, fj, i, c) + at(blurred, fj, fi, c);
-        reinterpret_cast<uint8_t*>(out.ScanLine(y))[x * 4 + c] = uint8_t((3 * near + far + 8) >> 4);
+        const uint32_t near = 3 * Channel(small, j, i, c) + Channel(small, j, fi, c);
+        const uint32_t far = 3 * Channel(small, fj, i, c) + Channel(small, fj, fi, c);
+        Channel(out, x, y, c) = uint8_t((3 * near + far + 8) >> 4);
       }
   return out;
 }
 
-TBitmap32 PlainBlurFrame(int radius, const TBitmap32& from, const TBitmap32& to, double p) {
-  const TBitmap32 a = PlainBlur(from, Round(radius * p)), b = PlainBlur(to, Round(radius * (1 - p)));
-  const uint32_t w = uint32_t(std::clamp(Round(p * 256), 0, 256));
-  TBitmap32 out(from.Width(), from.Height());
+TBitmap32 PlainBlur(const TBitmap32& src, int r) {
+  if (!HalfSize(src, r)) return PlainBoxBlur(src, r);
+  return PlainDouble(PlainHalfBlur(src, r), src.Width(), src.Height());
+}
+
+// Per byte, a weighted towards b by w / 256, rounded.
+TBitmap32 PlainFade(const TBitmap32& a, const TBitmap32& b, uint32_t w) {
+  TBitmap32 out(a.Width(), a.Height());
   for (int y = 0; y < out.Height(); ++y)
-    for (int k = 0; k < out.Width() * 4; ++k)
-      reinterpret_cast<uint8_t*>(out.ScanLine(y))[k] =
-          uint8_t((reinterpret_cast<const uint8_t*>(a.ScanLine(y))[k] * (256 - w) +
-                   reinterpret_cast<const uint8_t*>(b.ScanLine(y))[k] * w + 128) >>
-                  8);
+    for (int x = 0; x < out.Width(); ++x)
+      for (int c = 0; c < 4; ++c)
+        Channel(out, x, y, c) = uint8_t((Channel(a, x, y, c) * (256 - w) + Channel(b, x, y, c) * w + 128) >> 8);
   return out;
+}
+
+uint32_t FadeWeight(double p) { return uint32_t(std::clamp(Round(p * 256), 0, 256)); }
+
+// Each picture blurred at its own size, then faded.
+TBitmap32 PlainBlurFrameFadedLast(int radius, const TBitmap32& from, const TBitmap32& to, double p) {
+  return PlainFade(PlainBlur(from, Round(radius * p)), PlainBlur(to, Round(radius * (1 - p))), FadeWeight(p));
+}
+
+// When both pictures go through half the size, they are faded there and doubled once.
+TBitmap32 PlainBlurFrame(int radius, const TBitmap32& from, const TBitmap32& to, double p) {
+  const int ra = Round(radius * p), rb = Round(radius * (1 - p));
+  const uint32_t w = FadeWeight(p);
+  if (w == 0 || w == 256 || !HalfSize(from, ra) || !HalfSize(to, rb))
+    return PlainBlurFrameFadedLast(radius, from, to, p);
+  return PlainDouble(PlainFade(PlainHalfBlur(from, ra), PlainHalfBlur(to, rb), w), from.Width(), from.Height());
 }
 
 TBitmap32 Busy(int w, int h, int seed) {
@@ -420,6 +448,32 @@ TEST(TransitionRender, BlurFramesAreTheBoxBlursOfBothPicturesCrossFaded) {
         TBitmap32 out;
         RenderTransition(t, from, to, p, out);
         EXPECT_TRUE(Same(out, PlainBlurFrame(radius, from, to, p)));
+      }
+    }
+  }
+}
+
+// Fading at half the size and doubling once rounds twice where blurring each side at full size
+// and fading rounds twice too, in the other order: no channel may be more than one level apart.
+TEST(TransitionRender, BlurFramesFadedAtHalfSizeStayWithinALevelOfFadingAtFullSize) {
+  for (const auto& [w, h] : {std::pair{37, 23}, std::pair{161, 97}, std::pair{640, 360}}) {
+    const TBitmap32 from = Busy(w, h, 7), to = Busy(w, h, 8);
+    for (const int radius : {50, 12}) {
+      TBlurTransition t;
+      t.Radius = radius;
+      for (const double p : {0.35, 0.5, 0.71}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h << " radius " << radius << " at " << p);
+        TBitmap32 out;
+        RenderTransition(t, from, to, p, out);
+        const TBitmap32 full = PlainBlurFrameFadedLast(radius, from, to, p);
+        ASSERT_EQ(out.Width(), w);
+        ASSERT_EQ(out.Height(), h);
+        int worst = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+              worst = std::max(worst, std::abs(int(Channel(out, x, y, c)) - int(Channel(full, x, y, c))));
+        EXPECT_LE(worst, 1);
       }
     }
   }
