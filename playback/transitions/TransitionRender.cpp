@@ -574,13 +574,59 @@ void CrossFade(const TBitmap32& from, const TBitmap32& to, double progress, TBit
       64);
 }
 
+#ifdef __SSE2__
+// The row s of w pixels blurred along itself with radius r into d, its edges clamped: each window
+// is the difference of two prefix sums of the padded row, two pixels at a time. The sums are kept
+// in 16 bits and may wrap: a window's sum (at most 255 x 255) fits, so the difference is exact.
+// prefix holds w + 2r + 2 pixels' four sums.
+void HorizontalBox(const TColor32* __restrict s, int w, int r, __m128i sc, uint16_t* __restrict prefix,
+                   TColor32* __restrict d) {
+  const __m128i zero = _mm_setzero_si128();
+  const int n = w + 2 * r;  // the padded row: q[k] = s[clamp(k - r, 0, w - 1)]
+  const auto q = [&](int k) { return s[std::clamp(k - r, 0, w - 1)].argb; };
+  const auto pair = [&](int k) {
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(q(k))), _mm_cvtsi32_si128(int(q(k + 1)))), zero);
+  };
+  // prefix[k] = q[0] + ... + q[k - 1]
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(prefix), zero);
+  __m128i carry = zero;
+  const auto step = [&](int k, __m128i v) {
+    v = _mm_add_epi16(_mm_add_epi16(v, _mm_slli_si128(v, 8)), carry);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + size_t(k + 1) * 4), v);
+    carry = _mm_unpackhi_epi64(v, v);
+  };
+  int k = 0;
+  for (; k < r && k < n; k += 2) step(k, pair(k));
+  // Inside, two neighbouring pixels in one load.
+  for (; k + 1 < r + w; k += 2)
+    step(k, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + (k - r))), zero));
+  for (; k < n; k += 2) step(k, pair(k));
+  const uint16_t* far = prefix + size_t(2 * r + 1) * 4;
+  int x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const auto mean = [&](int i) {
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(far + size_t(i) * 4));
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix + size_t(i) * 4));
+      return _mm_mulhi_epu16(_mm_sub_epi16(hi, lo), sc);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(mean(x), mean(x + 2)));
+  }
+  for (; x < w; ++x) {
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(far + size_t(x) * 4));
+    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(prefix + size_t(x) * 4));
+    d[x] = TColor32(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_mulhi_epu16(_mm_sub_epi16(hi, lo), sc), zero))));
+  }
+}
+#endif
+
 // Box blur of radius r (edges clamped), columns then rows, of the rows [y0, y1) of src into the
 // rows dstRow(y):
 // the column sums are filled once for the block and run down it; each row of column means is
 // blurred along the row at once, while it is still in the cache. sum holds a row of src's bytes,
 // line a row of pixels.
 template <typename DstRow>
-void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restrict sum, TColor32* line, DstRow dstRow) {
+void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restrict sum, TColor32* line,
+                 [[maybe_unused]] uint16_t* prefix, DstRow dstRow) {
   const int w = src.Width(), h = src.Height();
   const uint32_t n = uint32_t(2 * r + 1);
   // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257. The
@@ -631,27 +677,7 @@ void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restri
     const TColor32* s = line;
     TColor32* d = dstRow(y);
 #ifdef __SSE2__
-    // The four channels of a pixel side by side in 16 bits.
-    const auto px = [&](int x) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[x].argb)), zero); };
-    __m128i acc = zero;
-    for (int i = -r; i <= r; ++i) acc = _mm_add_epi16(acc, px(std::clamp(i, 0, w - 1)));
-    const auto put = [&](int x) {
-      d[x] = TColor32(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_mulhi_epu16(acc, sc), zero))));
-    };
-    // Clamped at the two ends only.
-    const int inner0 = std::min(r, w), inner1 = std::max(inner0, w - r - 1);
-    for (int x = 0; x < inner0; ++x) {
-      put(x);
-      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(0)), px(std::min(x + r + 1, w - 1)));
-    }
-    for (int x = inner0; x < inner1; ++x) {
-      put(x);
-      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(x - r)), px(x + r + 1));
-    }
-    for (int x = inner1; x < w; ++x) {
-      put(x);
-      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(x - r < 0 ? 0 : x - r)), px(w - 1));
-    }
+    HorizontalBox(s, w, r, sc, prefix, d);
 #else
     uint32_t b = 0, g = 0, rr = 0, a = 0;
     auto add = [&](TColor32 c) {
@@ -804,47 +830,56 @@ void SourceRows(const TBlurSide& side, int y0, int y1, int& s0, int& s1) {
   s1 = std::max(FarRow(y1 - 1, hh), (y1 - 1) / 2);
 }
 
-// Tasks in phases over the cores with one wake-up for all: a worker takes the tasks of a phase
-// until none are left, then waits for the ones others took before it moves on to the next.
-template <int N>
-class TPhasedTasks {
+// Tasks over the cores with one wake-up for all, taken in order: the first ones (the producers)
+// make what later ones read, and a later one waits only for the producers it reads from. So a
+// worker the system holds back delays only the tasks that need its share, not all of them.
+class TOrderedTasks {
  public:
-  explicit TPhasedTasks(const int (&counts)[N]) {
-    for (int i = 0; i < N; ++i) FCount[i] = counts[i];
-  }
-  int Total() const {
-    int t = 0;
-    for (int i = 0; i < N; ++i) t += FCount[i];
-    return t;
-  }
+  TOrderedTasks(int producers, int total) : FTotal(total), FDone(size_t(std::max(producers, 0))) {}
   template <typename Fn>
   void Work(Fn& fn) {
-    for (int p = 0; p < N; ++p) {
-      for (int t; (t = FNext[p].fetch_add(1, std::memory_order_relaxed)) < FCount[p];) {
-        fn(p, t);
-        FDone[p].fetch_add(1, std::memory_order_release);
-      }
-      for (int spins = 0; FDone[p].load(std::memory_order_acquire) < FCount[p]; ++spins) {
-        if (spins < 64) {
+    for (int t; (t = FNext.fetch_add(1, std::memory_order_relaxed)) < FTotal;) {
+      fn(t);
+      if (size_t(t) < FDone.size()) FDone[size_t(t)].store(true, std::memory_order_release);
+    }
+  }
+  // Every producer is taken before any later task, so the one waited for is always under way.
+  void WaitFor(int producer) {
+    for (int spins = 0; !FDone[size_t(producer)].load(std::memory_order_acquire); ++spins) {
+      if (spins < 64) {
 #ifdef __SSE2__
-          _mm_pause();
+        _mm_pause();
 #endif
-        } else {
-          std::this_thread::yield();
-        }
+      } else {
+        std::this_thread::yield();
       }
     }
   }
 
  private:
-  int FCount[N] = {};
-  std::atomic<int> FNext[N] = {}, FDone[N] = {};
+  const int FTotal;
+  std::atomic<int> FNext{0};
+  std::vector<std::atomic<bool>> FDone;
 };
 
-// The old picture blurred with radius ra cross-faded with the new one blurred with rb, as two
-// phases of one run over the cores: the halving, then bands of output rows, each blurring the
-// source rows it needs (its column sums filled afresh) and mixing them. One wait between the
-// phases only: on a busy machine each wait for a thread held back costs a time slice.
+// A worker's rows for a blur frame.
+struct TBlurScratch {
+  std::vector<uint16_t> Sum, Column, Prefix;
+  std::vector<TColor32> Line;
+  std::vector<uint8_t> RowA, RowB, BandA, BandB, Faded;
+};
+
+// v with room for at least n, its contents left as they were.
+template <typename T>
+std::vector<T>& Fit(std::vector<T>& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v;
+}
+
+// The old picture blurred with radius ra cross-faded with the new one blurred with rb, in one run
+// over the cores: the halving, then bands of output rows, each blurring the source rows it needs
+// (its column sums filled afresh) and mixing them. A band waits only for the halved rows it reads:
+// on a busy machine a wait for all would cost a time slice whenever one thread is held back.
 void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, double progress, TBitmap32& out) {
   // Per calling thread, so the renderer stays re-entrant.
   thread_local TBlurSide ownA, ownB;
@@ -858,28 +893,48 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
   const size_t bytes = size_t(w) * 4;
   constexpr int kHalveRows = 8;
   auto tasks = [](int rows, int per) { return (rows + per - 1) / per; };
-  const int halveA = old && a.Doubled ? tasks(a.Small.Height(), kHalveRows) : 0;
-  const int halveB = young && b.Doubled ? tasks(b.Small.Height(), kHalveRows) : 0;
+  // The halving of the two sides block by block, taken in turns, so the first bands find theirs
+  // done first.
+  const bool halveA = old && a.Doubled, halveB = young && b.Doubled;
+  const int sides = int(halveA) + int(halveB);
+  const int halveBlocks = sides > 0 ? tasks((halveA ? a : b).Small.Height(), kHalveRows) : 0;
+  const int halving = sides * halveBlocks;
+  const auto halveTask = [&](bool first, int block) { return block * sides + (first || sides == 1 ? 0 : 1); };
   const int threads = RowThreads(h, int64_t(w) * 32, 0);
-  // A few bands per thread, so one held back leaves little behind; even, so that a band's
-  // doubled rows start on a small row.
-  const int band = std::clamp(2 * (tasks(h, threads * 4) / 2), 8, 32);
+  // A couple of bands per thread: enough that one held back leaves little behind, few enough
+  // that filling the column sums of each stays a small share; even, so that a band's doubled rows
+  // start on a small row.
+  const int band = std::clamp(2 * (tasks(h, threads * 2) / 2), 16, 48);
   // Both sides at half size are mixed at half size and doubled once.
   const bool smallMix = young && old && a.Doubled && b.Doubled;
-  TPhasedTasks<2> phases({halveA + halveB, tasks(h, band)});
+  TOrderedTasks ordered(halving, halving + tasks(h, band));
+  // The halved rows a band's box blur reads from [s0, s1] (one beyond the window at the end).
+  const auto waitForHalved = [&](const TBlurSide& s, bool first, int s0, int s1) {
+    const int hh = s.Small.Height();
+    const int lo = std::clamp(s0 - s.Radius, 0, hh - 1), hi = std::clamp(s1 + s.Radius + 1, 0, hh - 1);
+    for (int block = lo / kHalveRows; block <= hi / kHalveRows; ++block) ordered.WaitFor(halveTask(first, block));
+  };
   auto work = [&] {
-    // All allocated before the first task: a task that threw would leave the others waiting.
-    std::vector<uint16_t> sum(bytes);
-    std::vector<TColor32> line(static_cast<size_t>(w));
-    std::vector<uint16_t> column(size_t((w + 1) / 2) * 4);
-    std::vector<uint8_t> rowA(bytes), rowB(bytes);
-    // A band's blurred source rows per side: at most band full rows, or band / 2 + 2 small ones.
-    std::vector<uint8_t> bandA(bytes * size_t(band)), bandB(bytes * size_t(band));
-    std::vector<uint8_t> faded(smallMix ? size_t((w + 1) / 2) * 4 * size_t(band / 2 + 2) : 0);
+    // All allocated before the first task: a task that threw would leave the others waiting. Kept
+    // by the thread between frames: filling them afresh each frame would cost as much as a frame.
+    thread_local TBlurScratch scratch;
+    const size_t smallBytes = size_t((w + 1) / 2) * 4;
+    const auto bandBytes = [&](const TBlurSide& s) {
+      return s.Radius == 0 ? 0 : s.Doubled ? smallBytes * size_t(band / 2 + 2) : bytes * size_t(band);
+    };
+    auto& sum = Fit(scratch.Sum, bytes);
+    auto& line = Fit(scratch.Line, size_t(w));
+    auto& prefix = Fit(scratch.Prefix, size_t(w + 2 * kMaxBlurRadius + 2) * 4);
+    auto& column = Fit(scratch.Column, smallBytes);
+    auto& rowA = Fit(scratch.RowA, bytes);
+    auto& rowB = Fit(scratch.RowB, bytes);
+    auto& bandA = Fit(scratch.BandA, bandBytes(a));
+    auto& bandB = Fit(scratch.BandB, bandBytes(b));
+    auto& faded = Fit(scratch.Faded, smallMix ? smallBytes * size_t(band / 2 + 2) : 0);
     // The blurred source rows [s0, s1] of a side into its band buffer.
     const auto blurBand = [&](const TBlurSide& s, int s0, int s1, uint8_t* buffer) {
       const size_t stride = size_t(s.Source->Width()) * 4;
-      BoxBlurRows(*s.Source, s.Radius, s0, s1 + 1, sum.data(), line.data(),
+      BoxBlurRows(*s.Source, s.Radius, s0, s1 + 1, sum.data(), line.data(), prefix.data(),
                   [&](int y) { return reinterpret_cast<TColor32*>(buffer + size_t(y - s0) * stride); });
     };
     // Output row y of a side: the picture's own row, a blurred row of the band buffer, or the
@@ -892,23 +947,24 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
                 s.Small.Width(), w, column.data(), row);
       return static_cast<const uint8_t*>(row);
     };
-    auto run = [&](int phase, int task) {
-      if (phase == 0) {
-        const bool first = task < halveA;
+    auto run = [&](int task) {
+      if (task < halving) {
+        const bool first = sides == 1 ? halveA : task % 2 == 0;
         TBlurSide& s = first ? a : b;
-        const int y0 = (first ? task : task - halveA) * kHalveRows;
+        const int y0 = task / sides * kHalveRows;
         HalveRows(first ? from : to, y0, std::min(s.Small.Height(), y0 + kHalveRows), s.Small);
         return;
       }
-      const int y0 = task * band, y1 = std::min(h, y0 + band);
+      const int y0 = (task - halving) * band, y1 = std::min(h, y0 + band);
       int a0 = 0, a1 = -1, b0 = 0, b1 = -1;
       if (old) SourceRows(a, y0, y1, a0, a1);
       if (young) SourceRows(b, y0, y1, b0, b1);
+      if (halveA) waitForHalved(a, true, a0, a1);
+      if (halveB) waitForHalved(b, false, b0, b1);
       if (old && a.Radius > 0) blurBand(a, a0, a1, bandA.data());
       if (young && b.Radius > 0) blurBand(b, b0, b1, bandB.data());
       if (smallMix) {
         // Both half-size sides cover the same small rows.
-        const size_t smallBytes = size_t(a.Small.Width()) * 4;
         for (int i = a0; i <= a1; ++i)
           FadeRow(bandA.data() + size_t(i - a0) * smallBytes, bandB.data() + size_t(i - b0) * smallBytes,
                   faded.data() + size_t(i - a0) * smallBytes, smallBytes, uint16_t(weight));
@@ -926,7 +982,7 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
                 uint16_t(weight));
       }
     };
-    phases.Work(run);
+    ordered.Work(run);
   };
   RunOnThreads(threads, work);
 }
