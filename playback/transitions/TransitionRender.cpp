@@ -386,11 +386,16 @@ void FallingColumns(const TMoveFrame& m, const TAxis& a, int y, int c0, int c1, 
     else
       src = u < f ? to.ScanLine(rowAt(u)) : from.ScanLine(rowAt(u - f));
 #ifdef __SSE2__
-    // Whole columns of 4 or 8 pixels as 16-byte moves rather than a copy call each.
-    if (n == 4 || n == 8) {
-      for (int k = 0; k < n; k += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x0 + k),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x0 + k)));
+    // Whole columns of 4 or 8 pixels as 16-byte moves rather than a copy call each: written out,
+    // since the compiler turns a loop of them back into a call.
+    const __m128i* s16 = reinterpret_cast<const __m128i*>(src + x0);
+    __m128i* d16 = reinterpret_cast<__m128i*>(row + x0);
+    if (n == 8) {
+      const __m128i lo = _mm_loadu_si128(s16), hi = _mm_loadu_si128(s16 + 1);
+      _mm_storeu_si128(d16, lo);
+      _mm_storeu_si128(d16 + 1, hi);
+    } else if (n == 4) {
+      _mm_storeu_si128(d16, _mm_loadu_si128(s16));
     } else {
       std::copy(src + x0, src + x0 + n, row + x0);
     }
@@ -401,7 +406,8 @@ void FallingColumns(const TMoveFrame& m, const TAxis& a, int y, int c0, int c1, 
     // The columns read rows far apart, which the hardware does not prefetch: ask for the line
     // this column reads a few rows further on.
     constexpr int kAhead = 6;
-    const int ua = std::min(u + kAhead, a.H - 1);
+    // The rows go down the output, so upwards u falls from row to row.
+    const int ua = D == tedDown ? std::min(u + kAhead, a.H - 1) : std::max(u - kAhead, 0);
     const TColor32* soon;
     if constexpr (S == TLookShape::lkWaterfall)
       soon = ua < f ? to.ScanLine(rowAt(ua + len - f)) : from.ScanLine(rowAt(ua));
