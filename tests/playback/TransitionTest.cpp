@@ -556,6 +556,78 @@ TEST(TransitionRender, WaterfallAndDripFramesKeepTheirPixels) {
       }
 }
 
+// The falling columns pixel by pixel, from their rule: columns (a band across the motion, 8
+// pixels wide for the waterfall, 4 for the drip) start one after the other in an order the seed
+// decides; the waterfall pours the new picture in ahead of the front, the drip pushes the old one
+// on ahead of it.
+uint32_t PlainHash(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+TBitmap32 PlainFallingColumns(bool drip, TTEEffectDirection d, uint32_t seed, const TBitmap32& from,
+                              const TBitmap32& to, double p) {
+  const int w = from.Width(), h = from.Height();
+  const bool sideways = d == tedLeft || d == tedRight;
+  const int len = sideways ? w : h, cw = drip ? 4 : 8;
+  const float t = float(p);
+  const auto front = [&](int v) {
+    const int c = v / cw;
+    const float delay = float(PlainHash(uint32_t(c) * 2654435761u ^ seed) & 0xFFFF) / 65535.0f;
+    const float progress = std::clamp(t * 1.4f - delay * 0.4f, 0.0f, 1.0f);
+    return std::clamp(Round(double(progress) * len), 0, len);
+  };
+  // Axis coordinates: u along the motion from where it starts, v across it.
+  const auto at = [&](const TBitmap32& b, int u, int v) {
+    switch (d) {
+      case tedLeft:
+        return b.Pixel(w - 1 - u, v);
+      case tedDown:
+        return b.Pixel(v, u);
+      case tedUp:
+        return b.Pixel(v, h - 1 - u);
+      default:
+        return b.Pixel(u, v);
+    }
+  };
+  TBitmap32 out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int u = d == tedLeft ? w - 1 - x : d == tedDown ? y : d == tedUp ? h - 1 - y : x;
+      const int v = sideways ? y : x;
+      const int f = front(v);
+      if (drip)
+        out.SetPixel(x, y, u < f ? at(to, u, v) : at(from, u - f, v));
+      else
+        out.SetPixel(x, y, u < f ? at(to, u + len - f, v) : at(from, u, v));
+    }
+  return out;
+}
+
+TEST(TransitionRender, FallingColumnsOverTheCoresAreTheColumnsPixelByPixel) {
+  // Wide and high enough to be shared among the cores; a width that is no multiple of a column.
+  const TBitmap32 from = Busy(1283, 731, 9), to = Busy(1283, 731, 10);
+  for (const bool drip : {false, true})
+    for (const TTEEffectDirection d : {tedDown, tedUp, tedLeft, tedRight})
+      for (const double p : {0.04, 0.33, 0.5, 0.86}) {
+        SCOPED_TRACE(testing::Message() << (drip ? "drip " : "waterfall ") << int(d) << " at " << p);
+        std::unique_ptr<TTransition> t;
+        if (drip)
+          t = std::make_unique<TDripTransition>();
+        else
+          t = std::make_unique<TWaterfallTransition>();
+        t->Direction = d;
+        t->Seed = 23;
+        TBitmap32 out;
+        RenderTransition(*t, from, to, p, out);
+        EXPECT_TRUE(Same(out, PlainFallingColumns(drip, d, 23, from, to, p)));
+      }
+}
+
 // ---- the surface ----
 
 struct TSurfaceFixture : testing::Test {
