@@ -9,6 +9,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VARNETT_BLUR_AVX2 1
+#endif
 
 #include "platform/core/Math.h"
 #include "platform/gfx/ParallelRows.h"
@@ -540,12 +544,100 @@ void Move(const TPass& p, const TBitmap32& from, const TBitmap32& to, float t, T
   }
 }
 
+#ifdef VARNETT_BLUR_AVX2
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// The blur's rows 32 bytes at a time where the processor has them, each giving the bytes of its
+// narrower version exactly; each returns how far it got, the rest left to the narrower one.
+__attribute__((target("avx2"))) size_t FadeAvx2(const uint8_t* __restrict a, const uint8_t* __restrict b,
+                                                uint8_t* __restrict o, size_t bytes, uint16_t w) {
+  const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
+  const __m256i wv = _mm256_set1_epi16(int16_t(w)), iwv = _mm256_set1_epi16(int16_t(256 - w));
+  size_t k = 0;
+  for (; k + 32 <= bytes; k += 32) {
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+    // Written out: a lambda would not take this function's target.
+    const __m256i lo =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), iwv),
+                                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wv)),
+                                           half),
+                          8);
+    const __m256i hi =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), iwv),
+                                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wv)),
+                                           half),
+                          8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + k), _mm256_packus_epi16(lo, hi));
+  }
+  return k;
+}
+
+// 2 x 2 means: four small pixels from eight columns of the rows a and b, while x + 3 < hw and
+// no column is clamped; returns the next x.
+__attribute__((target("avx2"))) int HalveAvx2(const uint8_t* __restrict a, const uint8_t* __restrict b,
+                                              uint8_t* __restrict d, int w, int hw) {
+  const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+  int x = 0;
+  for (; 2 * x + 7 < w && x + 3 < hw; x += 4) {
+    const __m256i ra = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + size_t(x) * 8));
+    const __m256i rb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + size_t(x) * 8));
+    const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(ra, zero), _mm256_unpacklo_epi8(rb, zero));
+    const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(ra, zero), _mm256_unpackhi_epi8(rb, zero));
+    const __m256i sum = _mm256_unpacklo_epi64(_mm256_add_epi16(lo, _mm256_srli_si256(lo, 8)),
+                                              _mm256_add_epi16(hi, _mm256_srli_si256(hi, 8)));
+    const __m256i mean = _mm256_srli_epi16(_mm256_add_epi16(sum, two), 2);
+    // Each half holds two small pixels in its low eight bytes.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(mean, zero), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t(x) * 4), _mm256_castsi256_si128(packed));
+  }
+  return x;
+}
+
+// 3 near + far per byte into v.
+__attribute__((target("avx2"))) size_t NearFarAvx2(const uint8_t* __restrict rn, const uint8_t* __restrict rf,
+                                                   uint16_t* __restrict v, size_t count) {
+  size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m256i n = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rn + k)));
+    const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rf + k)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + k),
+                        _mm256_add_epi16(_mm256_add_epi16(n, _mm256_add_epi16(n, n)), f));
+  }
+  return k;
+}
+
+// Four small columns at a time from column j on, while j + 3 < inner: outputs 2j to 2j + 7.
+__attribute__((target("avx2"))) int DoubleColumnsAvx2(const uint16_t* __restrict v, uint8_t* __restrict d, int j,
+                                                      int inner) {
+  const __m256i eight = _mm256_set1_epi16(8);
+  for (; j + 3 < inner; j += 4) {
+    const uint16_t* c = v + size_t(j) * 4;
+    const __m256i mid = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+    const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c - 4));
+    const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 4));
+    const __m256i mid3 = _mm256_add_epi16(_mm256_add_epi16(mid, _mm256_add_epi16(mid, mid)), eight);
+    const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(mid3, left), 4);
+    const __m256i odd = _mm256_srli_epi16(_mm256_add_epi16(mid3, right), 4);
+    const __m256i packed = _mm256_packus_epi16(_mm256_unpacklo_epi64(even, odd), _mm256_unpackhi_epi64(even, odd));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + size_t(j) * 8), packed);
+  }
+  return j;
+}
+#endif
+
 // (a (256 - w) + b w + 128) >> 8 per byte, written over bytes so that it vectorises: at most
 // 255 x 256 + 128 fits 16 bits.
 void FadeRow(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict o, size_t bytes,
              uint16_t w) {
   const uint16_t iw = uint16_t(256 - w);
   size_t k = 0;
+#ifdef VARNETT_BLUR_AVX2
+  if (HasAvx2()) k = FadeAvx2(a, b, o, bytes, w);
+#endif
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
   const __m128i wv = _mm_set1_epi16(int16_t(w)), iwv = _mm_set1_epi16(int16_t(iw));
@@ -625,6 +717,45 @@ void HorizontalBox(const TColor32* __restrict s, int w, int r, __m128i sc, uint1
 }
 #endif
 
+#ifdef VARNETT_BLUR_AVX2
+// The column sums 32 bytes at a time where the processor has them. The sums of a block lie in
+// the order the 256-bit unpacking gives; adding and averaging both use it, and the packing puts
+// the means back in order. Both return how many bytes they did.
+__attribute__((target("avx2"))) size_t AddRowAvx2(const uint8_t* __restrict s, uint16_t* __restrict sum, size_t bytes) {
+  const __m256i zero = _mm256_setzero_si256();
+  size_t k = 0;
+  for (; k + 32 <= bytes; k += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+    __m256i* q = reinterpret_cast<__m256i*>(sum + k);
+    _mm256_storeu_si256(q, _mm256_add_epi16(_mm256_loadu_si256(q), _mm256_unpacklo_epi8(v, zero)));
+    _mm256_storeu_si256(q + 1, _mm256_add_epi16(_mm256_loadu_si256(q + 1), _mm256_unpackhi_epi8(v, zero)));
+  }
+  return k;
+}
+
+// The means of the sums into m, then the window moved on: row `in` added, row `out` taken off.
+__attribute__((target("avx2"))) size_t StepRowAvx2(uint16_t* __restrict sum, const uint8_t* __restrict in,
+                                                   const uint8_t* __restrict out, uint8_t* __restrict m, size_t bytes,
+                                                   uint32_t scale) {
+  const __m256i zero = _mm256_setzero_si256(), sc = _mm256_set1_epi16(int16_t(scale));
+  size_t k = 0;
+  for (; k + 32 <= bytes; k += 32) {
+    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + k));
+    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + k + 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + k),
+                        _mm256_packus_epi16(_mm256_mulhi_epu16(lo, sc), _mm256_mulhi_epu16(hi, sc)));
+    const __m256i vi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+    const __m256i vo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+    lo = _mm256_add_epi16(_mm256_sub_epi16(lo, _mm256_unpacklo_epi8(vo, zero)), _mm256_unpacklo_epi8(vi, zero));
+    hi = _mm256_add_epi16(_mm256_sub_epi16(hi, _mm256_unpackhi_epi8(vo, zero)), _mm256_unpackhi_epi8(vi, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + k), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + k + 16), hi);
+  }
+  return k;
+}
+
+#endif
+
 // Box blur of radius r (edges clamped), columns then rows, of the rows [y0, y1) of src into the
 // rows dstRow(y):
 // the column sums are filled once for the block and run down it; each row of column means is
@@ -644,9 +775,15 @@ void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restri
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128(), sc = _mm_set1_epi16(int16_t(scale));
 #endif
+#ifdef VARNETT_BLUR_AVX2
+  const bool avx2 = HasAvx2();
+#endif
   for (int i = y0 - r; i <= y0 + r; ++i) {
     const uint8_t* __restrict s = rowBytes(i);
     size_t k = 0;
+#ifdef VARNETT_BLUR_AVX2
+    if (avx2) k = AddRowAvx2(s, sum, bytes);
+#endif
 #ifdef __SSE2__
     for (; k + 16 <= bytes; k += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
@@ -662,6 +799,9 @@ void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restri
     const uint8_t* __restrict out = rowBytes(y - r);
     const uint8_t* __restrict in = rowBytes(y + r + 1);
     size_t k = 0;
+#ifdef VARNETT_BLUR_AVX2
+    if (avx2) k = StepRowAvx2(sum, in, out, m, bytes, scale);
+#endif
 #ifdef __SSE2__
     for (; k + 16 <= bytes; k += 16) {
       __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + k));
@@ -723,6 +863,9 @@ void HalveRows(const TBitmap32& src, int y0, int y1, TBitmap32& small) {
     const uint8_t* b = reinterpret_cast<const uint8_t*>(src.ScanLine(std::min(h - 1, 2 * y + 1)));
     uint8_t* d = reinterpret_cast<uint8_t*>(small.ScanLine(y));
     int x = 0;
+#ifdef VARNETT_BLUR_AVX2
+    if (HasAvx2()) x = HalveAvx2(a, b, d, w, hw);
+#endif
 #ifdef __SSE2__
     // Two output pixels from four input columns at a time, where no column is clamped.
     const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
@@ -757,7 +900,11 @@ int FarRow(int y, int smallHeight) {
 void DoubleRow(const uint8_t* __restrict rn, const uint8_t* __restrict rf, int hw, int w, uint16_t* __restrict v,
                uint8_t* __restrict d) {
   const size_t count = size_t(hw) * 4;
-  for (size_t k = 0; k < count; ++k) v[k] = uint16_t(3 * rn[k] + rf[k]);
+  size_t k = 0;
+#ifdef VARNETT_BLUR_AVX2
+  if (HasAvx2()) k = NearFarAvx2(rn, rf, v, count);
+#endif
+  for (; k < count; ++k) v[k] = uint16_t(3 * rn[k] + rf[k]);
   const auto pixel = [&](int x) {
     const int j = x / 2;
     const size_t cn = size_t(j) * 4, cf = size_t(std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1)) * 4;
@@ -769,6 +916,9 @@ void DoubleRow(const uint8_t* __restrict rn, const uint8_t* __restrict rf, int h
   pixel(0);
   pixel(1);
   int j = 1;
+#ifdef VARNETT_BLUR_AVX2
+  if (HasAvx2()) j = DoubleColumnsAvx2(v, d, j, inner);
+#endif
 #ifdef __SSE2__
   // Two columns at a time: outputs 2j, 2j + 1, 2j + 2, 2j + 3.
   const __m128i eight = _mm_set1_epi16(8);
