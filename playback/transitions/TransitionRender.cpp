@@ -428,10 +428,6 @@ void MoveRow(const TMoveFrame& m, const TAxis& a, int y, TColor32* __restrict ro
   const TAxis axis{D, a.W, a.H};
   const TBitmap32& from = *m.From;
   const TBitmap32& to = *m.To;
-  if constexpr ((D == tedDown || D == tedUp) && (S == TLookShape::lkWaterfall || S == TLookShape::lkDrip)) {
-    FallingColumns<D, S>(m, a, y, 0, w, row);
-    return;
-  }
   if constexpr ((D == tedLeft || D == tedRight) && (S == TLookShape::lkWaterfall || S == TLookShape::lkDrip)) {
     // Across a sideways motion a column is a row: it moves by one amount, as two copies.
     const int f = m.Front[size_t(y)];
@@ -476,8 +472,37 @@ void MoveRow(const TMoveFrame& m, const TAxis& a, int y, TColor32* __restrict ro
   }
 }
 
+// Falling columns downwards or upwards, in tiles of whole columns: neighbouring columns read the
+// same cache line of a source row, at output rows as far apart as their fronts. Going over the
+// whole width row by row the line has left the cache before the neighbour needs it and is read
+// from memory again (four times over for the drip's narrow columns); a tile a few cache lines
+// wide and many rows high keeps it in the core's cache until then.
+template <TTEEffectDirection D, TLookShape S>
+void FallingColumnTiles(const TMoveFrame& m, const TAxis& a, TBitmap32& out) {
+  // A multiple of both column widths, so that a tile starts where a column does.
+  constexpr int kTileWidth = 128, kTileRows = 512;
+  const int w = a.W, h = a.H;
+  const int across = (w + kTileWidth - 1) / kTileWidth, down = (h + kTileRows - 1) / kTileRows;
+  const int tiles = across * down;
+  ParallelRowBlocks(
+      tiles, int64_t(w) * h * 8 / tiles, 0,
+      [&](TRowBlocks& blocks) {
+        for (int t0, t1; blocks.Take(t0, t1);)
+          for (int t = t0; t < t1; ++t) {
+            const int c0 = t % across * kTileWidth, c1 = std::min(w, c0 + kTileWidth);
+            const int y0 = t / across * kTileRows, y1 = std::min(h, y0 + kTileRows);
+            for (int y = y0; y < y1; ++y) FallingColumns<D, S>(m, a, y, c0, c1, out.ScanLine(y));
+          }
+      },
+      1);
+}
+
 template <TTEEffectDirection D>
 void MoveRows(const TMoveFrame& m, const TAxis& a, TLookShape shape, TBitmap32& out) {
+  if constexpr (D == tedDown || D == tedUp) {
+    if (shape == TLookShape::lkWaterfall) return FallingColumnTiles<D, TLookShape::lkWaterfall>(m, a, out);
+    if (shape == TLookShape::lkDrip) return FallingColumnTiles<D, TLookShape::lkDrip>(m, a, out);
+  }
   void (*row)(const TMoveFrame&, const TAxis&, int, TColor32*) = nullptr;
   switch (shape) {
     case TLookShape::lkPush:
