@@ -971,28 +971,31 @@ void DoubleRow(const uint8_t* __restrict rn, const uint8_t* __restrict rf, int h
 }
 
 // One picture's blur as a blur frame reads it: the picture itself, its blur at full size, or its
-// blur at half size (doubled, or mixed with the other side's at half size and then doubled). The
-// half-size picture is kept between frames: a frame-sized allocation freed each frame costs more
-// in page faults than the blur itself.
+// blur at half size (doubled, or mixed with the other side's at half size and then doubled).
 struct TBlurSide {
-  TBitmap32 Small;
+  TBitmap32* Small = nullptr;  // the picture at half size
   const TBitmap32* Picture = nullptr;
   const TBitmap32* Source = nullptr;  // what the box blur reads
   int Radius = 0;                     // of the box blur; 0: the picture itself
   bool Doubled = false;
+  bool Halve = false;  // Small is to be made from Picture first
 };
 
-void PlanBlur(const TBitmap32& src, int r, TBlurSide& side) {
+// small holds the picture at half size already when made is true.
+void PlanBlur(const TBitmap32& src, int r, TBitmap32& small, bool made, TBlurSide& side) {
   const int w = src.Width(), h = src.Height();
-  side.Doubled = false;
+  side.Doubled = side.Halve = false;
+  side.Small = &small;
   side.Picture = side.Source = &src;
   side.Radius = 0;
   if (std::min(r, kMaxBlurRadius) <= 0 || w == 0 || h == 0) return;
   if (r < kHalfSizeFrom || w < 4 || h < 4) {
     side.Radius = std::min(r, kMaxBlurRadius);
   } else {
-    side.Small.SetSizeForOverwrite((w + 1) / 2, (h + 1) / 2);
-    side.Source = &side.Small;
+    const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+    side.Halve = !made || small.Width() != hw || small.Height() != hh;
+    if (side.Halve) small.SetSizeForOverwrite(hw, hh);
+    side.Source = &small;
     side.Radius = std::min(r / 2, kMaxBlurRadius);
     side.Doubled = true;
   }
@@ -1006,7 +1009,7 @@ void SourceRows(const TBlurSide& side, int y0, int y1, int& s0, int& s1) {
     s1 = y1 - 1;
     return;
   }
-  const int hh = side.Small.Height();
+  const int hh = side.Small->Height();
   s0 = FarRow(y0, hh);
   s1 = std::max(FarRow(y1 - 1, hh), (y1 - 1) / 2);
 }
@@ -1061,24 +1064,29 @@ std::vector<T>& Fit(std::vector<T>& v, size_t n) {
 // over the cores: the halving, then bands of output rows, each blurring the source rows it needs
 // (its column sums filled afresh) and mixing them. A band waits only for the halved rows it reads:
 // on a busy machine a wait for all would cost a time slice whenever one thread is held back.
-void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, double progress, TBitmap32& out) {
-  // Per calling thread, so the renderer stays re-entrant.
-  thread_local TBlurSide ownA, ownB;
+void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, double progress, TBitmap32& out,
+               TTransitionCache::THalves* kept) {
+  // Without pictures kept by the caller, the calling thread's own, made afresh each frame (kept
+  // so that a frame-sized allocation freed each frame does not cost more in page faults than the
+  // blur itself), which keeps the renderer re-entrant.
+  thread_local TTransitionCache::THalves own;
   // Named here: inside the workers the thread-local names would be the workers' own.
-  TBlurSide &a = ownA, &b = ownB;
+  TTransitionCache::THalves& halves = kept ? *kept : own;
+  if (!kept) own.Valid[0] = own.Valid[1] = false;
+  TBlurSide a, b;
   const uint32_t weight = uint32_t(std::clamp(Round(progress * 256), 0, 256));
   const bool old = weight<256, young = weight> 0;
-  PlanBlur(from, old ? ra : 0, a);
-  PlanBlur(to, young ? rb : 0, b);
+  PlanBlur(from, old ? ra : 0, halves.Small[0], halves.Valid[0], a);
+  PlanBlur(to, young ? rb : 0, halves.Small[1], halves.Valid[1], b);
   const int w = from.Width(), h = from.Height();
   const size_t bytes = size_t(w) * 4;
   constexpr int kHalveRows = 8;
   auto tasks = [](int rows, int per) { return (rows + per - 1) / per; };
   // The halving of the two sides block by block, taken in turns, so the first bands find theirs
   // done first.
-  const bool halveA = old && a.Doubled, halveB = young && b.Doubled;
+  const bool halveA = old && a.Halve, halveB = young && b.Halve;
   const int sides = int(halveA) + int(halveB);
-  const int halveBlocks = sides > 0 ? tasks((halveA ? a : b).Small.Height(), kHalveRows) : 0;
+  const int halveBlocks = sides > 0 ? tasks((halveA ? a : b).Small->Height(), kHalveRows) : 0;
   const int halving = sides * halveBlocks;
   const auto halveTask = [&](bool first, int block) { return block * sides + (first || sides == 1 ? 0 : 1); };
   const int threads = RowThreads(h, int64_t(w) * 32, 0);
@@ -1091,7 +1099,7 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
   TOrderedTasks ordered(halving, halving + tasks(h, band));
   // The halved rows a band's box blur reads from [s0, s1] (one beyond the window at the end).
   const auto waitForHalved = [&](const TBlurSide& s, bool first, int s0, int s1) {
-    const int hh = s.Small.Height();
+    const int hh = s.Small->Height();
     const int lo = std::clamp(s0 - s.Radius, 0, hh - 1), hi = std::clamp(s1 + s.Radius + 1, 0, hh - 1);
     for (int block = lo / kHalveRows; block <= hi / kHalveRows; ++block) ordered.WaitFor(halveTask(first, block));
   };
@@ -1124,8 +1132,8 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
       if (s.Radius == 0) return reinterpret_cast<const uint8_t*>(s.Picture->ScanLine(y));
       const size_t stride = size_t(s.Source->Width()) * 4;
       if (!s.Doubled) return buffer + size_t(y - s0) * stride;
-      DoubleRow(buffer + size_t(y / 2 - s0) * stride, buffer + size_t(FarRow(y, s.Small.Height()) - s0) * stride,
-                s.Small.Width(), w, column.data(), row);
+      DoubleRow(buffer + size_t(y / 2 - s0) * stride, buffer + size_t(FarRow(y, s.Small->Height()) - s0) * stride,
+                s.Small->Width(), w, column.data(), row);
       return static_cast<const uint8_t*>(row);
     };
     auto run = [&](int task) {
@@ -1133,7 +1141,7 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
         const bool first = sides == 1 ? halveA : task % 2 == 0;
         TBlurSide& s = first ? a : b;
         const int y0 = task / sides * kHalveRows;
-        HalveRows(first ? from : to, y0, std::min(s.Small.Height(), y0 + kHalveRows), s.Small);
+        HalveRows(first ? from : to, y0, std::min(s.Small->Height(), y0 + kHalveRows), *s.Small);
         return;
       }
       const int y0 = (task - halving) * band, y1 = std::min(h, y0 + band);
@@ -1166,6 +1174,8 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
     ordered.Work(run);
   };
   RunOnThreads(threads, work);
+  if (halveA) halves.Valid[0] = true;
+  if (halveB) halves.Valid[1] = true;
 }
 
 // Blocks of s x s on the grid from the top-left corner, each the mean of its pixels.
@@ -1231,7 +1241,8 @@ void Pixelate(const TBitmap32& src, int s, TBitmap32& out) {
       1);
 }
 
-void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
+void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out,
+                TTransitionCache::THalves* halves = nullptr) {
   const int w = from.Width(), h = from.Height();
   // Every look writes every pixel: no need to zero them first.
   if (to.Width() != w || to.Height() != h || !out.SetSizeForOverwrite(w, h)) {
@@ -1274,7 +1285,8 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
       return;
     }
     case TLookShape::lkBlur: {
-      BlurFrame(from, Round(double(p.Radius) * progress), to, Round(double(p.Radius) * (1 - progress)), progress, out);
+      BlurFrame(from, Round(double(p.Radius) * progress), to, Round(double(p.Radius) * (1 - progress)), progress, out,
+                halves);
       return;
     }
     case TLookShape::lkPixelate: {
@@ -1482,20 +1494,21 @@ TTransitionRenderer RendererFor(TTransitionKind kind) {
 }
 
 void RenderTransition(const TTransition& entry, const TBitmap32& from, const TBitmap32& to, double progress,
-                      TBitmap32& out) {
+                      TBitmap32& out, TTransitionCache* cache) {
   if (entry.Kind() == K::tkFlickerFree) {
     out = progress >= 1 ? to : from;
     return;
   }
   if (entry.Passes() == 1) {
-    RenderPass(PassOf(entry, entry.Kind(), false), from, to, progress, out);
+    RenderPass(PassOf(entry, entry.Kind(), false), from, to, progress, out, cache ? &cache->Passes[0] : nullptr);
     return;
   }
   // Two passes meet in the second-pass colour: old to it, then it to new, direction reversed.
   TBitmap32 solid(from.Width(), from.Height());
   solid.Clear(Color32FromColor(entry.Pass2Options.UseSolidColor ? entry.Pass2Options.SolidColor : clBlack));
   if (progress < 0.5)
-    RenderPass(PassOf(entry, entry.Kind(), false), from, solid, progress * 2, out);
+    RenderPass(PassOf(entry, entry.Kind(), false), from, solid, progress * 2, out, cache ? &cache->Passes[0] : nullptr);
   else
-    RenderPass(PassOf(entry, entry.Kind(), true), solid, to, progress * 2 - 1, out);
+    RenderPass(PassOf(entry, entry.Kind(), true), solid, to, progress * 2 - 1, out,
+               cache ? &cache->Passes[1] : nullptr);
 }

@@ -628,6 +628,29 @@ TEST(TransitionRender, FallingColumnsOverTheCoresAreTheColumnsPixelByPixel) {
       }
 }
 
+// The frames of a run with a cache are those without, through both passes; once cleared, the
+// cache follows new pictures.
+TEST(TransitionRender, FramesWithTheRunsCacheAreTheFramesWithout) {
+  const TBitmap32 a = Busy(161, 97, 11), b = Busy(161, 97, 12), c = Busy(161, 97, 13), d = Busy(161, 97, 14);
+  TBlurTransition t;
+  t.Radius = 50;
+  TTransitionCache cache;
+  for (const bool twoPasses : {false, true}) {
+    t.PassSetting = twoPasses ? psTwoPasses : psOnePass;
+    ASSERT_EQ(t.Passes(), twoPasses ? 2 : 1);
+    for (const auto& [from, to] : {std::pair{&a, &b}, std::pair{&c, &d}}) {
+      cache.Clear();
+      for (const double p : {0.05, 0.2, 0.5, 0.62, 0.8, 0.97}) {
+        SCOPED_TRACE(testing::Message() << (twoPasses ? "two passes" : "one pass") << " at " << p);
+        TBitmap32 kept, plain;
+        RenderTransition(t, *from, *to, p, kept, &cache);
+        RenderTransition(t, *from, *to, p, plain);
+        EXPECT_TRUE(Same(kept, plain));
+      }
+    }
+  }
+}
+
 // ---- the surface ----
 
 struct TSurfaceFixture : testing::Test {
@@ -705,6 +728,30 @@ TEST_F(TSurfaceFixture, APreparedSurfaceHoldsTheOldLookUntilTheRun) {
       Surface.UnPrepareTransition();
     EXPECT_EQ(repaints, 1);
     EXPECT_TRUE(AllOf(Current(), clLime32));
+  }
+}
+
+// A run does not reuse what the run before it kept of its pictures.
+TEST_F(TSurfaceFixture, EachRunBlursItsOwnPictures) {
+  TTransition& blur = *(*List)[3];
+  ASSERT_EQ(blur.Kind(), TTransitionKind::tkBlur);
+  blur.Milliseconds = 1000;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Surface.SetPicture(Busy(kW, kH, 20 + 2 * run));
+    TBitmap32 from, to;
+    Surface.RenderLook(from);
+    Surface.PrepareTransition(&blur);
+    Surface.SetPicture(Busy(kW, kH, 21 + 2 * run));
+    Surface.RenderLook(to);
+    Surface.ExecuteTransition();
+    for (int i = 0; i < 3; ++i) {
+      Clock.Advance(250);
+      TBitmap32 want;
+      RenderTransition(blur, from, to, Surface.Progress(), want);
+      EXPECT_TRUE(Same(Current(), want)) << i;
+    }
+    Surface.AbortTransition();
   }
 }
 
