@@ -195,6 +195,27 @@ TPass PassOf(const TTransition& e, TTransitionKind kind, bool reversed) {
 
 // ---- pixel helpers ----
 
+// out = src (pixels, size and modes), the rows copied over the cores: a frame-sized copy on one
+// core takes longer than a whole cross-fade on all of them.
+void CopyPicture(const TBitmap32& src, TBitmap32& out) {
+  if (&src == &out) return;
+  const int w = src.Width(), h = src.Height();
+  if (!out.SetSizeForOverwrite(w, h)) {
+    out = src;
+    return;
+  }
+  const size_t bytes = size_t(w) * 4;
+  ParallelRows(
+      h, int64_t(w), [&](int y0, int y1) { std::memcpy(out.ScanLine(y0), src.ScanLine(y0), bytes * size_t(y1 - y0)); },
+      64);
+  out.ClipRect = src.ClipRect;
+  out.DrawMode = src.DrawMode;
+  out.CombineMode = src.CombineMode;
+  out.MasterAlpha = src.MasterAlpha;
+  out.Resampler = src.Resampler;
+  out.EdgeMode = src.EdgeMode;
+}
+
 // a weighted towards b by w / 256 (rounded), all four channels; w = 0 gives a, 256 gives b exactly.
 inline TColor32 Mix(TColor32 a, TColor32 b, uint32_t w) {
   if (w == 0) return a;
@@ -683,7 +704,7 @@ void FadeRow(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* 
 void CrossFade(const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
   const uint32_t weight = uint32_t(std::clamp(Round(progress * 256), 0, 256));
   if (weight == 0 || weight == 256) {
-    out = weight == 0 ? from : to;
+    CopyPicture(weight == 0 ? from : to, out);
     return;
   }
   const size_t bytes = size_t(out.Width()) * 4;
@@ -1182,7 +1203,7 @@ void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, doubl
 void Pixelate(const TBitmap32& src, int s, TBitmap32& out) {
   const int w = src.Width(), h = src.Height();
   if (s <= 1) {
-    out = src;
+    CopyPicture(src, out);
     return;
   }
   const int rows = (h + s - 1) / s, cols = (w + s - 1) / s;
@@ -1250,11 +1271,11 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
     return;
   }
   if (!(progress > 0)) {
-    out = from;
+    CopyPicture(from, out);
     return;
   }
   if (progress >= 1) {
-    out = to;
+    CopyPicture(to, out);
     return;
   }
   const float t = float(progress);
@@ -1496,7 +1517,7 @@ TTransitionRenderer RendererFor(TTransitionKind kind) {
 void RenderTransition(const TTransition& entry, const TBitmap32& from, const TBitmap32& to, double progress,
                       TBitmap32& out, TTransitionCache* cache) {
   if (entry.Kind() == K::tkFlickerFree) {
-    out = progress >= 1 ? to : from;
+    CopyPicture(progress >= 1 ? to : from, out);
     return;
   }
   if (entry.Passes() == 1) {

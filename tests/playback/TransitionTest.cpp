@@ -628,6 +628,28 @@ TEST(TransitionRender, FallingColumnsOverTheCoresAreTheColumnsPixelByPixel) {
       }
 }
 
+// The frames that are one of the pictures, copied over the cores: every row, and the modes too.
+TEST(TransitionRender, WholePictureFramesAreExactCopies) {
+  TBitmap32 from = Busy(1283, 731, 15), to = Busy(1283, 731, 16);
+  from.DrawMode = TDrawMode::dmBlend;
+  from.MasterAlpha = 77;
+  auto list = CreateStandardTransitionList();
+  const struct {
+    int Entry;
+    double Progress;
+    const TBitmap32* Want;
+  } cases[] = {{45, 0.0, &from}, {45, 0.6, &from}, {45, 1.0, &to},     {0, 0.0, &from}, {0, 1.0, &to},
+               {3, 0.0, &from},  {3, 1.0, &to},    {20, 0.002, &from}, {20, 0.998, &to}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "entry " << c.Entry << " at " << c.Progress);
+    TBitmap32 out(5, 5);
+    RenderTransition(*(*list)[c.Entry], from, to, c.Progress, out);
+    EXPECT_TRUE(Same(out, *c.Want));
+    EXPECT_EQ(out.DrawMode, c.Want->DrawMode);
+    EXPECT_EQ(out.MasterAlpha, c.Want->MasterAlpha);
+  }
+}
+
 // The frames of a run with a cache are those without, through both passes; once cleared, the
 // cache follows new pictures.
 TEST(TransitionRender, FramesWithTheRunsCacheAreTheFramesWithout) {
