@@ -9,6 +9,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VARNETT_BLUR_AVX2 1
+#endif
 
 #include "platform/core/Math.h"
 #include "platform/gfx/ParallelRows.h"
@@ -190,6 +194,27 @@ TPass PassOf(const TTransition& e, TTransitionKind kind, bool reversed) {
 }
 
 // ---- pixel helpers ----
+
+// out = src (pixels, size and modes), the rows copied over the cores: a frame-sized copy on one
+// core takes longer than a whole cross-fade on all of them.
+void CopyPicture(const TBitmap32& src, TBitmap32& out) {
+  if (&src == &out) return;
+  const int w = src.Width(), h = src.Height();
+  if (!out.SetSizeForOverwrite(w, h)) {
+    out = src;
+    return;
+  }
+  const size_t bytes = size_t(w) * 4;
+  ParallelRows(
+      h, int64_t(w), [&](int y0, int y1) { std::memcpy(out.ScanLine(y0), src.ScanLine(y0), bytes * size_t(y1 - y0)); },
+      64);
+  out.ClipRect = src.ClipRect;
+  out.DrawMode = src.DrawMode;
+  out.CombineMode = src.CombineMode;
+  out.MasterAlpha = src.MasterAlpha;
+  out.Resampler = src.Resampler;
+  out.EdgeMode = src.EdgeMode;
+}
 
 // a weighted towards b by w / 256 (rounded), all four channels; w = 0 gives a, 256 gives b exactly.
 inline TColor32 Mix(TColor32 a, TColor32 b, uint32_t w) {
@@ -386,11 +411,16 @@ void FallingColumns(const TMoveFrame& m, const TAxis& a, int y, int c0, int c1, 
     else
       src = u < f ? to.ScanLine(rowAt(u)) : from.ScanLine(rowAt(u - f));
 #ifdef __SSE2__
-    // Whole columns of 4 or 8 pixels as 16-byte moves rather than a copy call each.
-    if (n == 4 || n == 8) {
-      for (int k = 0; k < n; k += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x0 + k),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x0 + k)));
+    // Whole columns of 4 or 8 pixels as 16-byte moves rather than a copy call each: written out,
+    // since the compiler turns a loop of them back into a call.
+    const __m128i* s16 = reinterpret_cast<const __m128i*>(src + x0);
+    __m128i* d16 = reinterpret_cast<__m128i*>(row + x0);
+    if (n == 8) {
+      const __m128i lo = _mm_loadu_si128(s16), hi = _mm_loadu_si128(s16 + 1);
+      _mm_storeu_si128(d16, lo);
+      _mm_storeu_si128(d16 + 1, hi);
+    } else if (n == 4) {
+      _mm_storeu_si128(d16, _mm_loadu_si128(s16));
     } else {
       std::copy(src + x0, src + x0 + n, row + x0);
     }
@@ -401,7 +431,8 @@ void FallingColumns(const TMoveFrame& m, const TAxis& a, int y, int c0, int c1, 
     // The columns read rows far apart, which the hardware does not prefetch: ask for the line
     // this column reads a few rows further on.
     constexpr int kAhead = 6;
-    const int ua = std::min(u + kAhead, a.H - 1);
+    // The rows go down the output, so upwards u falls from row to row.
+    const int ua = D == tedDown ? std::min(u + kAhead, a.H - 1) : std::max(u - kAhead, 0);
     const TColor32* soon;
     if constexpr (S == TLookShape::lkWaterfall)
       soon = ua < f ? to.ScanLine(rowAt(ua + len - f)) : from.ScanLine(rowAt(ua));
@@ -418,10 +449,6 @@ void MoveRow(const TMoveFrame& m, const TAxis& a, int y, TColor32* __restrict ro
   const TAxis axis{D, a.W, a.H};
   const TBitmap32& from = *m.From;
   const TBitmap32& to = *m.To;
-  if constexpr ((D == tedDown || D == tedUp) && (S == TLookShape::lkWaterfall || S == TLookShape::lkDrip)) {
-    FallingColumns<D, S>(m, a, y, 0, w, row);
-    return;
-  }
   if constexpr ((D == tedLeft || D == tedRight) && (S == TLookShape::lkWaterfall || S == TLookShape::lkDrip)) {
     // Across a sideways motion a column is a row: it moves by one amount, as two copies.
     const int f = m.Front[size_t(y)];
@@ -466,8 +493,37 @@ void MoveRow(const TMoveFrame& m, const TAxis& a, int y, TColor32* __restrict ro
   }
 }
 
+// Falling columns downwards or upwards, in tiles of whole columns: neighbouring columns read the
+// same cache line of a source row, at output rows as far apart as their fronts. Going over the
+// whole width row by row the line has left the cache before the neighbour needs it and is read
+// from memory again (four times over for the drip's narrow columns); a tile a few cache lines
+// wide and many rows high keeps it in the core's cache until then.
+template <TTEEffectDirection D, TLookShape S>
+void FallingColumnTiles(const TMoveFrame& m, const TAxis& a, TBitmap32& out) {
+  // A multiple of both column widths, so that a tile starts where a column does.
+  constexpr int kTileWidth = 128, kTileRows = 512;
+  const int w = a.W, h = a.H;
+  const int across = (w + kTileWidth - 1) / kTileWidth, down = (h + kTileRows - 1) / kTileRows;
+  const int tiles = across * down;
+  ParallelRowBlocks(
+      tiles, int64_t(w) * h * 8 / tiles, 0,
+      [&](TRowBlocks& blocks) {
+        for (int t0, t1; blocks.Take(t0, t1);)
+          for (int t = t0; t < t1; ++t) {
+            const int c0 = t % across * kTileWidth, c1 = std::min(w, c0 + kTileWidth);
+            const int y0 = t / across * kTileRows, y1 = std::min(h, y0 + kTileRows);
+            for (int y = y0; y < y1; ++y) FallingColumns<D, S>(m, a, y, c0, c1, out.ScanLine(y));
+          }
+      },
+      1);
+}
+
 template <TTEEffectDirection D>
 void MoveRows(const TMoveFrame& m, const TAxis& a, TLookShape shape, TBitmap32& out) {
+  if constexpr (D == tedDown || D == tedUp) {
+    if (shape == TLookShape::lkWaterfall) return FallingColumnTiles<D, TLookShape::lkWaterfall>(m, a, out);
+    if (shape == TLookShape::lkDrip) return FallingColumnTiles<D, TLookShape::lkDrip>(m, a, out);
+  }
   void (*row)(const TMoveFrame&, const TAxis&, int, TColor32*) = nullptr;
   switch (shape) {
     case TLookShape::lkPush:
@@ -534,12 +590,100 @@ void Move(const TPass& p, const TBitmap32& from, const TBitmap32& to, float t, T
   }
 }
 
+#ifdef VARNETT_BLUR_AVX2
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// The blur's rows 32 bytes at a time where the processor has them, each giving the bytes of its
+// narrower version exactly; each returns how far it got, the rest left to the narrower one.
+__attribute__((target("avx2"))) size_t FadeAvx2(const uint8_t* __restrict a, const uint8_t* __restrict b,
+                                                uint8_t* __restrict o, size_t bytes, uint16_t w) {
+  const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
+  const __m256i wv = _mm256_set1_epi16(int16_t(w)), iwv = _mm256_set1_epi16(int16_t(256 - w));
+  size_t k = 0;
+  for (; k + 32 <= bytes; k += 32) {
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+    // Written out: a lambda would not take this function's target.
+    const __m256i lo =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), iwv),
+                                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wv)),
+                                           half),
+                          8);
+    const __m256i hi =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), iwv),
+                                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wv)),
+                                           half),
+                          8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + k), _mm256_packus_epi16(lo, hi));
+  }
+  return k;
+}
+
+// 2 x 2 means: four small pixels from eight columns of the rows a and b, while x + 3 < hw and
+// no column is clamped; returns the next x.
+__attribute__((target("avx2"))) int HalveAvx2(const uint8_t* __restrict a, const uint8_t* __restrict b,
+                                              uint8_t* __restrict d, int w, int hw) {
+  const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+  int x = 0;
+  for (; 2 * x + 7 < w && x + 3 < hw; x += 4) {
+    const __m256i ra = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + size_t(x) * 8));
+    const __m256i rb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + size_t(x) * 8));
+    const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(ra, zero), _mm256_unpacklo_epi8(rb, zero));
+    const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(ra, zero), _mm256_unpackhi_epi8(rb, zero));
+    const __m256i sum = _mm256_unpacklo_epi64(_mm256_add_epi16(lo, _mm256_srli_si256(lo, 8)),
+                                              _mm256_add_epi16(hi, _mm256_srli_si256(hi, 8)));
+    const __m256i mean = _mm256_srli_epi16(_mm256_add_epi16(sum, two), 2);
+    // Each half holds two small pixels in its low eight bytes.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(mean, zero), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t(x) * 4), _mm256_castsi256_si128(packed));
+  }
+  return x;
+}
+
+// 3 near + far per byte into v.
+__attribute__((target("avx2"))) size_t NearFarAvx2(const uint8_t* __restrict rn, const uint8_t* __restrict rf,
+                                                   uint16_t* __restrict v, size_t count) {
+  size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m256i n = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rn + k)));
+    const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rf + k)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + k),
+                        _mm256_add_epi16(_mm256_add_epi16(n, _mm256_add_epi16(n, n)), f));
+  }
+  return k;
+}
+
+// Four small columns at a time from column j on, while j + 3 < inner: outputs 2j to 2j + 7.
+__attribute__((target("avx2"))) int DoubleColumnsAvx2(const uint16_t* __restrict v, uint8_t* __restrict d, int j,
+                                                      int inner) {
+  const __m256i eight = _mm256_set1_epi16(8);
+  for (; j + 3 < inner; j += 4) {
+    const uint16_t* c = v + size_t(j) * 4;
+    const __m256i mid = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+    const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c - 4));
+    const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 4));
+    const __m256i mid3 = _mm256_add_epi16(_mm256_add_epi16(mid, _mm256_add_epi16(mid, mid)), eight);
+    const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(mid3, left), 4);
+    const __m256i odd = _mm256_srli_epi16(_mm256_add_epi16(mid3, right), 4);
+    const __m256i packed = _mm256_packus_epi16(_mm256_unpacklo_epi64(even, odd), _mm256_unpackhi_epi64(even, odd));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + size_t(j) * 8), packed);
+  }
+  return j;
+}
+#endif
+
 // (a (256 - w) + b w + 128) >> 8 per byte, written over bytes so that it vectorises: at most
 // 255 x 256 + 128 fits 16 bits.
 void FadeRow(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict o, size_t bytes,
              uint16_t w) {
   const uint16_t iw = uint16_t(256 - w);
   size_t k = 0;
+#ifdef VARNETT_BLUR_AVX2
+  if (HasAvx2()) k = FadeAvx2(a, b, o, bytes, w);
+#endif
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
   const __m128i wv = _mm_set1_epi16(int16_t(w)), iwv = _mm_set1_epi16(int16_t(iw));
@@ -560,7 +704,7 @@ void FadeRow(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* 
 void CrossFade(const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
   const uint32_t weight = uint32_t(std::clamp(Round(progress * 256), 0, 256));
   if (weight == 0 || weight == 256) {
-    out = weight == 0 ? from : to;
+    CopyPicture(weight == 0 ? from : to, out);
     return;
   }
   const size_t bytes = size_t(out.Width()) * 4;
@@ -574,12 +718,98 @@ void CrossFade(const TBitmap32& from, const TBitmap32& to, double progress, TBit
       64);
 }
 
-// Box blur of radius r (edges clamped), columns then rows, of the rows [y0, y1) of src into dst:
+#ifdef __SSE2__
+// The row s of w pixels blurred along itself with radius r into d, its edges clamped: each window
+// is the difference of two prefix sums of the padded row, two pixels at a time. The sums are kept
+// in 16 bits and may wrap: a window's sum (at most 255 x 255) fits, so the difference is exact.
+// prefix holds w + 2r + 2 pixels' four sums.
+void HorizontalBox(const TColor32* __restrict s, int w, int r, __m128i sc, uint16_t* __restrict prefix,
+                   TColor32* __restrict d) {
+  const __m128i zero = _mm_setzero_si128();
+  const int n = w + 2 * r;  // the padded row: q[k] = s[clamp(k - r, 0, w - 1)]
+  const auto q = [&](int k) { return s[std::clamp(k - r, 0, w - 1)].argb; };
+  const auto pair = [&](int k) {
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(q(k))), _mm_cvtsi32_si128(int(q(k + 1)))), zero);
+  };
+  // prefix[k] = q[0] + ... + q[k - 1]
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(prefix), zero);
+  __m128i carry = zero;
+  const auto step = [&](int k, __m128i v) {
+    v = _mm_add_epi16(_mm_add_epi16(v, _mm_slli_si128(v, 8)), carry);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + size_t(k + 1) * 4), v);
+    carry = _mm_unpackhi_epi64(v, v);
+  };
+  int k = 0;
+  for (; k < r && k < n; k += 2) step(k, pair(k));
+  // Inside, two neighbouring pixels in one load.
+  for (; k + 1 < r + w; k += 2)
+    step(k, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + (k - r))), zero));
+  for (; k < n; k += 2) step(k, pair(k));
+  const uint16_t* far = prefix + size_t(2 * r + 1) * 4;
+  int x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const auto mean = [&](int i) {
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(far + size_t(i) * 4));
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix + size_t(i) * 4));
+      return _mm_mulhi_epu16(_mm_sub_epi16(hi, lo), sc);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(mean(x), mean(x + 2)));
+  }
+  for (; x < w; ++x) {
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(far + size_t(x) * 4));
+    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(prefix + size_t(x) * 4));
+    d[x] = TColor32(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_mulhi_epu16(_mm_sub_epi16(hi, lo), sc), zero))));
+  }
+}
+#endif
+
+#ifdef VARNETT_BLUR_AVX2
+// The column sums 32 bytes at a time where the processor has them. The sums of a block lie in
+// the order the 256-bit unpacking gives; adding and averaging both use it, and the packing puts
+// the means back in order. Both return how many bytes they did.
+__attribute__((target("avx2"))) size_t AddRowAvx2(const uint8_t* __restrict s, uint16_t* __restrict sum, size_t bytes) {
+  const __m256i zero = _mm256_setzero_si256();
+  size_t k = 0;
+  for (; k + 32 <= bytes; k += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+    __m256i* q = reinterpret_cast<__m256i*>(sum + k);
+    _mm256_storeu_si256(q, _mm256_add_epi16(_mm256_loadu_si256(q), _mm256_unpacklo_epi8(v, zero)));
+    _mm256_storeu_si256(q + 1, _mm256_add_epi16(_mm256_loadu_si256(q + 1), _mm256_unpackhi_epi8(v, zero)));
+  }
+  return k;
+}
+
+// The means of the sums into m, then the window moved on: row `in` added, row `out` taken off.
+__attribute__((target("avx2"))) size_t StepRowAvx2(uint16_t* __restrict sum, const uint8_t* __restrict in,
+                                                   const uint8_t* __restrict out, uint8_t* __restrict m, size_t bytes,
+                                                   uint32_t scale) {
+  const __m256i zero = _mm256_setzero_si256(), sc = _mm256_set1_epi16(int16_t(scale));
+  size_t k = 0;
+  for (; k + 32 <= bytes; k += 32) {
+    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + k));
+    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + k + 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + k),
+                        _mm256_packus_epi16(_mm256_mulhi_epu16(lo, sc), _mm256_mulhi_epu16(hi, sc)));
+    const __m256i vi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+    const __m256i vo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+    lo = _mm256_add_epi16(_mm256_sub_epi16(lo, _mm256_unpacklo_epi8(vo, zero)), _mm256_unpacklo_epi8(vi, zero));
+    hi = _mm256_add_epi16(_mm256_sub_epi16(hi, _mm256_unpackhi_epi8(vo, zero)), _mm256_unpackhi_epi8(vi, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + k), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + k + 16), hi);
+  }
+  return k;
+}
+
+#endif
+
+// Box blur of radius r (edges clamped), columns then rows, of the rows [y0, y1) of src into the
+// rows dstRow(y):
 // the column sums are filled once for the block and run down it; each row of column means is
 // blurred along the row at once, while it is still in the cache. sum holds a row of src's bytes,
 // line a row of pixels.
+template <typename DstRow>
 void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restrict sum, TColor32* line,
-                 TBitmap32& dst) {
+                 [[maybe_unused]] uint16_t* prefix, DstRow dstRow) {
   const int w = src.Width(), h = src.Height();
   const uint32_t n = uint32_t(2 * r + 1);
   // x / n as (x * scale) >> 16: exact enough, below 256 for every x <= 255 n while n < 257. The
@@ -591,9 +821,15 @@ void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restri
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128(), sc = _mm_set1_epi16(int16_t(scale));
 #endif
+#ifdef VARNETT_BLUR_AVX2
+  const bool avx2 = HasAvx2();
+#endif
   for (int i = y0 - r; i <= y0 + r; ++i) {
     const uint8_t* __restrict s = rowBytes(i);
     size_t k = 0;
+#ifdef VARNETT_BLUR_AVX2
+    if (avx2) k = AddRowAvx2(s, sum, bytes);
+#endif
 #ifdef __SSE2__
     for (; k + 16 <= bytes; k += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
@@ -609,6 +845,9 @@ void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restri
     const uint8_t* __restrict out = rowBytes(y - r);
     const uint8_t* __restrict in = rowBytes(y + r + 1);
     size_t k = 0;
+#ifdef VARNETT_BLUR_AVX2
+    if (avx2) k = StepRowAvx2(sum, in, out, m, bytes, scale);
+#endif
 #ifdef __SSE2__
     for (; k + 16 <= bytes; k += 16) {
       __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + k));
@@ -628,29 +867,9 @@ void BoxBlurRows(const TBitmap32& src, int r, int y0, int y1, uint16_t* __restri
       sum[k] = uint16_t(sum[k] + in[k] - out[k]);
     }
     const TColor32* s = line;
-    TColor32* d = dst.ScanLine(y);
+    TColor32* d = dstRow(y);
 #ifdef __SSE2__
-    // The four channels of a pixel side by side in 16 bits.
-    const auto px = [&](int x) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[x].argb)), zero); };
-    __m128i acc = zero;
-    for (int i = -r; i <= r; ++i) acc = _mm_add_epi16(acc, px(std::clamp(i, 0, w - 1)));
-    const auto put = [&](int x) {
-      d[x] = TColor32(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_mulhi_epu16(acc, sc), zero))));
-    };
-    // Clamped at the two ends only.
-    const int inner0 = std::min(r, w), inner1 = std::max(inner0, w - r - 1);
-    for (int x = 0; x < inner0; ++x) {
-      put(x);
-      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(0)), px(std::min(x + r + 1, w - 1)));
-    }
-    for (int x = inner0; x < inner1; ++x) {
-      put(x);
-      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(x - r)), px(x + r + 1));
-    }
-    for (int x = inner1; x < w; ++x) {
-      put(x);
-      acc = _mm_add_epi16(_mm_sub_epi16(acc, px(x - r < 0 ? 0 : x - r)), px(w - 1));
-    }
+    HorizontalBox(s, w, r, sc, prefix, d);
 #else
     uint32_t b = 0, g = 0, rr = 0, a = 0;
     auto add = [&](TColor32 c) {
@@ -690,6 +909,9 @@ void HalveRows(const TBitmap32& src, int y0, int y1, TBitmap32& small) {
     const uint8_t* b = reinterpret_cast<const uint8_t*>(src.ScanLine(std::min(h - 1, 2 * y + 1)));
     uint8_t* d = reinterpret_cast<uint8_t*>(small.ScanLine(y));
     int x = 0;
+#ifdef VARNETT_BLUR_AVX2
+    if (HasAvx2()) x = HalveAvx2(a, b, d, w, hw);
+#endif
 #ifdef __SSE2__
     // Two output pixels from four input columns at a time, where no column is clamped.
     const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
@@ -712,17 +934,23 @@ void HalveRows(const TBitmap32& src, int y0, int y1, TBitmap32& small) {
   }
 }
 
-// Row y of the doubling of the half-size blurred into d (w pixels); column holds a row of
-// blurred's width in 16 bits.
-void DoubleRow(const TBitmap32& blurred, int y, int w, uint16_t* __restrict v, uint8_t* __restrict d) {
-  const int hw = blurred.Width(), hh = blurred.Height();
-  // Output row y lies between small rows near and far with weights 3:1; columns likewise.
+// Output row y of a doubling lies between the small rows y / 2 (near) and this one (far), with
+// the weights 3:1; columns likewise.
+int FarRow(int y, int smallHeight) {
   const int i = y / 2;
-  const int far = std::clamp(y % 2 ? i + 1 : i - 1, 0, hh - 1);
-  const uint8_t* __restrict rn = reinterpret_cast<const uint8_t*>(blurred.ScanLine(i));
-  const uint8_t* __restrict rf = reinterpret_cast<const uint8_t*>(blurred.ScanLine(far));
+  return std::clamp(y % 2 ? i + 1 : i - 1, 0, smallHeight - 1);
+}
+
+// The doubling of the small rows rn (near) and rf (far), hw pixels each, into d (w pixels); v
+// holds a small row in 16 bits.
+void DoubleRow(const uint8_t* __restrict rn, const uint8_t* __restrict rf, int hw, int w, uint16_t* __restrict v,
+               uint8_t* __restrict d) {
   const size_t count = size_t(hw) * 4;
-  for (size_t k = 0; k < count; ++k) v[k] = uint16_t(3 * rn[k] + rf[k]);
+  size_t k = 0;
+#ifdef VARNETT_BLUR_AVX2
+  if (HasAvx2()) k = NearFarAvx2(rn, rf, v, count);
+#endif
+  for (; k < count; ++k) v[k] = uint16_t(3 * rn[k] + rf[k]);
   const auto pixel = [&](int x) {
     const int j = x / 2;
     const size_t cn = size_t(j) * 4, cf = size_t(std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1)) * 4;
@@ -734,6 +962,9 @@ void DoubleRow(const TBitmap32& blurred, int y, int w, uint16_t* __restrict v, u
   pixel(0);
   pixel(1);
   int j = 1;
+#ifdef VARNETT_BLUR_AVX2
+  if (HasAvx2()) j = DoubleColumnsAvx2(v, d, j, inner);
+#endif
 #ifdef __SSE2__
   // Two columns at a time: outputs 2j, 2j + 1, 2j + 2, 2j + 3.
   const __m128i eight = _mm_set1_epi16(8);
@@ -761,150 +992,218 @@ void DoubleRow(const TBitmap32& blurred, int y, int w, uint16_t* __restrict v, u
 }
 
 // One picture's blur as a blur frame reads it: the picture itself, its blur at full size, or its
-// blur at half size, doubled row by row while the frame is mixed so that the full-size blur is
-// never written. The working pictures are kept between frames: a frame-sized allocation freed
-// each frame costs more in page faults than the blur itself.
+// blur at half size (doubled, or mixed with the other side's at half size and then doubled).
 struct TBlurSide {
-  TBitmap32 Small, Blurred;
+  TBitmap32* Small = nullptr;  // the picture at half size
+  const TBitmap32* Picture = nullptr;
   const TBitmap32* Source = nullptr;  // what the box blur reads
-  const TBitmap32* Rows = nullptr;    // what the frame reads
-  int Radius = 0;                     // of the box blur; 0: none
+  int Radius = 0;                     // of the box blur; 0: the picture itself
   bool Doubled = false;
+  bool Halve = false;  // Small is to be made from Picture first
 };
 
-void PlanBlur(const TBitmap32& src, int r, TBlurSide& side) {
+// small holds the picture at half size already when made is true.
+void PlanBlur(const TBitmap32& src, int r, TBitmap32& small, bool made, TBlurSide& side) {
   const int w = src.Width(), h = src.Height();
-  side.Doubled = false;
-  side.Source = side.Rows = &src;
+  side.Doubled = side.Halve = false;
+  side.Small = &small;
+  side.Picture = side.Source = &src;
   side.Radius = 0;
   if (std::min(r, kMaxBlurRadius) <= 0 || w == 0 || h == 0) return;
   if (r < kHalfSizeFrom || w < 4 || h < 4) {
-    side.Blurred.SetSizeForOverwrite(w, h);
     side.Radius = std::min(r, kMaxBlurRadius);
   } else {
-    side.Small.SetSizeForOverwrite((w + 1) / 2, (h + 1) / 2);
-    side.Blurred.SetSizeForOverwrite((w + 1) / 2, (h + 1) / 2);
-    side.Source = &side.Small;
+    const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+    side.Halve = !made || small.Width() != hw || small.Height() != hh;
+    if (side.Halve) small.SetSizeForOverwrite(hw, hh);
+    side.Source = &small;
     side.Radius = std::min(r / 2, kMaxBlurRadius);
     side.Doubled = true;
   }
-  side.Rows = &side.Blurred;
 }
 
-// Row y of a planned side: its own row, or the doubled one written into buffer.
-const uint8_t* BlurRow(const TBlurSide& side, int y, int w, uint16_t* column, uint8_t* buffer) {
-  if (!side.Doubled) return reinterpret_cast<const uint8_t*>(side.Rows->ScanLine(y));
-  DoubleRow(*side.Rows, y, w, column, buffer);
-  return buffer;
+// The source rows [s0, s1] a band of output rows [y0, y1) (y0 even) needs: the same rows at full
+// size, the near and far rows of the doubling at half size.
+void SourceRows(const TBlurSide& side, int y0, int y1, int& s0, int& s1) {
+  if (!side.Doubled) {
+    s0 = y0;
+    s1 = y1 - 1;
+    return;
+  }
+  const int hh = side.Small->Height();
+  s0 = FarRow(y0, hh);
+  s1 = std::max(FarRow(y1 - 1, hh), (y1 - 1) / 2);
 }
 
-// Tasks in phases over the cores with one wake-up for all: a worker takes the tasks of a phase
-// until none are left, then waits for the ones others took before it moves on to the next.
-template <int N>
-class TPhasedTasks {
+// Tasks over the cores with one wake-up for all, taken in order: the first ones (the producers)
+// make what later ones read, and a later one waits only for the producers it reads from. So a
+// worker the system holds back delays only the tasks that need its share, not all of them.
+class TOrderedTasks {
  public:
-  explicit TPhasedTasks(const int (&counts)[N]) {
-    for (int i = 0; i < N; ++i) FCount[i] = counts[i];
-  }
-  int Total() const {
-    int t = 0;
-    for (int i = 0; i < N; ++i) t += FCount[i];
-    return t;
-  }
+  TOrderedTasks(int producers, int total) : FTotal(total), FDone(size_t(std::max(producers, 0))) {}
   template <typename Fn>
   void Work(Fn& fn) {
-    for (int p = 0; p < N; ++p) {
-      for (int t; (t = FNext[p].fetch_add(1, std::memory_order_relaxed)) < FCount[p];) {
-        fn(p, t);
-        FDone[p].fetch_add(1, std::memory_order_release);
-      }
-      for (int spins = 0; FDone[p].load(std::memory_order_acquire) < FCount[p]; ++spins) {
-        if (spins < 64) {
+    for (int t; (t = FNext.fetch_add(1, std::memory_order_relaxed)) < FTotal;) {
+      fn(t);
+      if (size_t(t) < FDone.size()) FDone[size_t(t)].store(true, std::memory_order_release);
+    }
+  }
+  // Every producer is taken before any later task, so the one waited for is always under way.
+  void WaitFor(int producer) {
+    for (int spins = 0; !FDone[size_t(producer)].load(std::memory_order_acquire); ++spins) {
+      if (spins < 64) {
 #ifdef __SSE2__
-          _mm_pause();
+        _mm_pause();
 #endif
-        } else {
-          std::this_thread::yield();
-        }
+      } else {
+        std::this_thread::yield();
       }
     }
   }
 
  private:
-  int FCount[N] = {};
-  std::atomic<int> FNext[N] = {}, FDone[N] = {};
+  const int FTotal;
+  std::atomic<int> FNext{0};
+  std::vector<std::atomic<bool>> FDone;
 };
 
-// The old picture blurred with radius ra cross-faded with the new one blurred with rb: halving,
-// blurring and mixing as three phases of one run over the cores.
-void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, double progress, TBitmap32& out) {
-  // Per calling thread, so the renderer stays re-entrant.
-  thread_local TBlurSide ownA, ownB;
+// A worker's rows for a blur frame.
+struct TBlurScratch {
+  std::vector<uint16_t> Sum, Column, Prefix;
+  std::vector<TColor32> Line;
+  std::vector<uint8_t> RowA, RowB, BandA, BandB, Faded;
+};
+
+// v with room for at least n, its contents left as they were.
+template <typename T>
+std::vector<T>& Fit(std::vector<T>& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v;
+}
+
+// The old picture blurred with radius ra cross-faded with the new one blurred with rb, in one run
+// over the cores: the halving, then bands of output rows, each blurring the source rows it needs
+// (its column sums filled afresh) and mixing them. A band waits only for the halved rows it reads:
+// on a busy machine a wait for all would cost a time slice whenever one thread is held back.
+void BlurFrame(const TBitmap32& from, int ra, const TBitmap32& to, int rb, double progress, TBitmap32& out,
+               TTransitionCache::THalves* kept) {
+  // Without pictures kept by the caller, the calling thread's own, made afresh each frame (kept
+  // so that a frame-sized allocation freed each frame does not cost more in page faults than the
+  // blur itself), which keeps the renderer re-entrant.
+  thread_local TTransitionCache::THalves own;
   // Named here: inside the workers the thread-local names would be the workers' own.
-  TBlurSide &a = ownA, &b = ownB;
+  TTransitionCache::THalves& halves = kept ? *kept : own;
+  if (!kept) own.Valid[0] = own.Valid[1] = false;
+  TBlurSide a, b;
   const uint32_t weight = uint32_t(std::clamp(Round(progress * 256), 0, 256));
   const bool old = weight<256, young = weight> 0;
-  PlanBlur(from, old ? ra : 0, a);
-  PlanBlur(to, young ? rb : 0, b);
+  PlanBlur(from, old ? ra : 0, halves.Small[0], halves.Valid[0], a);
+  PlanBlur(to, young ? rb : 0, halves.Small[1], halves.Valid[1], b);
   const int w = from.Width(), h = from.Height();
   const size_t bytes = size_t(w) * 4;
-  constexpr int kRowsPerTask = 8;
+  constexpr int kHalveRows = 8;
   auto tasks = [](int rows, int per) { return (rows + per - 1) / per; };
-  // Halving, of each doubled side.
-  const int halveA = a.Doubled ? tasks(a.Small.Height(), kRowsPerTask) : 0;
-  const int halveB = b.Doubled ? tasks(b.Small.Height(), kRowsPerTask) : 0;
-  // Blurring: each task fills its column sums once, so a task is at least a window high.
+  // The halving of the two sides block by block, taken in turns, so the first bands find theirs
+  // done first.
+  const bool halveA = old && a.Halve, halveB = young && b.Halve;
+  const int sides = int(halveA) + int(halveB);
+  const int halveBlocks = sides > 0 ? tasks((halveA ? a : b).Small->Height(), kHalveRows) : 0;
+  const int halving = sides * halveBlocks;
+  const auto halveTask = [&](bool first, int block) { return block * sides + (first || sides == 1 ? 0 : 1); };
   const int threads = RowThreads(h, int64_t(w) * 32, 0);
-  auto blurBlock = [&](const TBlurSide& s) {
-    return s.Radius > 0 ? std::max({kRowsPerTask, 2 * s.Radius + 1, tasks(s.Blurred.Height(), threads)}) : 1;
+  // A couple of bands per thread: enough that one held back leaves little behind, few enough
+  // that filling the column sums of each stays a small share; even, so that a band's doubled rows
+  // start on a small row.
+  const int band = std::clamp(2 * (tasks(h, threads * 2) / 2), 16, 48);
+  // Both sides at half size are mixed at half size and doubled once.
+  const bool smallMix = young && old && a.Doubled && b.Doubled;
+  TOrderedTasks ordered(halving, halving + tasks(h, band));
+  // The halved rows a band's box blur reads from [s0, s1] (one beyond the window at the end).
+  const auto waitForHalved = [&](const TBlurSide& s, bool first, int s0, int s1) {
+    const int hh = s.Small->Height();
+    const int lo = std::clamp(s0 - s.Radius, 0, hh - 1), hi = std::clamp(s1 + s.Radius + 1, 0, hh - 1);
+    for (int block = lo / kHalveRows; block <= hi / kHalveRows; ++block) ordered.WaitFor(halveTask(first, block));
   };
-  const int blockA = blurBlock(a), blockB = blurBlock(b);
-  const int blurA = a.Radius > 0 ? tasks(a.Blurred.Height(), blockA) : 0;
-  const int blurB = b.Radius > 0 ? tasks(b.Blurred.Height(), blockB) : 0;
-  TPhasedTasks<3> phases({halveA + halveB, blurA + blurB, tasks(h, kRowsPerTask)});
   auto work = [&] {
-    // All allocated before the first task: a task that threw would leave the others waiting.
-    std::vector<uint16_t> sum(bytes);
-    std::vector<TColor32> line(static_cast<size_t>(w));
-    std::vector<uint16_t> column(size_t((w + 1) / 2) * 4);
-    std::vector<uint8_t> rowA(bytes), rowB(bytes);
-    auto run = [&](int phase, int task) {
-      if (phase == 0) {
-        const bool first = task < halveA;
+    // All allocated before the first task: a task that threw would leave the others waiting. Kept
+    // by the thread between frames: filling them afresh each frame would cost as much as a frame.
+    thread_local TBlurScratch scratch;
+    const size_t smallBytes = size_t((w + 1) / 2) * 4;
+    const auto bandBytes = [&](const TBlurSide& s) {
+      return s.Radius == 0 ? 0 : s.Doubled ? smallBytes * size_t(band / 2 + 2) : bytes * size_t(band);
+    };
+    auto& sum = Fit(scratch.Sum, bytes);
+    auto& line = Fit(scratch.Line, size_t(w));
+    auto& prefix = Fit(scratch.Prefix, size_t(w + 2 * kMaxBlurRadius + 2) * 4);
+    auto& column = Fit(scratch.Column, smallBytes);
+    auto& rowA = Fit(scratch.RowA, bytes);
+    auto& rowB = Fit(scratch.RowB, bytes);
+    auto& bandA = Fit(scratch.BandA, bandBytes(a));
+    auto& bandB = Fit(scratch.BandB, bandBytes(b));
+    auto& faded = Fit(scratch.Faded, smallMix ? smallBytes * size_t(band / 2 + 2) : 0);
+    // The blurred source rows [s0, s1] of a side into its band buffer.
+    const auto blurBand = [&](const TBlurSide& s, int s0, int s1, uint8_t* buffer) {
+      const size_t stride = size_t(s.Source->Width()) * 4;
+      BoxBlurRows(*s.Source, s.Radius, s0, s1 + 1, sum.data(), line.data(), prefix.data(),
+                  [&](int y) { return reinterpret_cast<TColor32*>(buffer + size_t(y - s0) * stride); });
+    };
+    // Output row y of a side: the picture's own row, a blurred row of the band buffer, or the
+    // doubling of two of them written into row.
+    const auto sideRow = [&](const TBlurSide& s, int y, int s0, const uint8_t* buffer, uint8_t* row) {
+      if (s.Radius == 0) return reinterpret_cast<const uint8_t*>(s.Picture->ScanLine(y));
+      const size_t stride = size_t(s.Source->Width()) * 4;
+      if (!s.Doubled) return buffer + size_t(y - s0) * stride;
+      DoubleRow(buffer + size_t(y / 2 - s0) * stride, buffer + size_t(FarRow(y, s.Small->Height()) - s0) * stride,
+                s.Small->Width(), w, column.data(), row);
+      return static_cast<const uint8_t*>(row);
+    };
+    auto run = [&](int task) {
+      if (task < halving) {
+        const bool first = sides == 1 ? halveA : task % 2 == 0;
         TBlurSide& s = first ? a : b;
-        const int y0 = (first ? task : task - halveA) * kRowsPerTask;
-        HalveRows(first ? from : to, y0, std::min(s.Small.Height(), y0 + kRowsPerTask), s.Small);
-      } else if (phase == 1) {
-        const bool first = task < blurA;
-        TBlurSide& s = first ? a : b;
-        const int block = first ? blockA : blockB;
-        const int y0 = (first ? task : task - blurA) * block;
-        BoxBlurRows(*s.Source, s.Radius, y0, std::min(s.Blurred.Height(), y0 + block), sum.data(), line.data(),
-                    s.Blurred);
-      } else {
-        const int y0 = task * kRowsPerTask, y1 = std::min(h, y0 + kRowsPerTask);
-        for (int y = y0; y < y1; ++y) {
-          uint8_t* o = reinterpret_cast<uint8_t*>(out.ScanLine(y));
-          if (!young || !old) {
-            const uint8_t* s = BlurRow(old ? a : b, y, w, column.data(), o);
-            if (s != o) std::memcpy(o, s, bytes);
-            continue;
-          }
-          FadeRow(BlurRow(a, y, w, column.data(), rowA.data()), BlurRow(b, y, w, column.data(), rowB.data()), o, bytes,
-                  uint16_t(weight));
+        const int y0 = task / sides * kHalveRows;
+        HalveRows(first ? from : to, y0, std::min(s.Small->Height(), y0 + kHalveRows), *s.Small);
+        return;
+      }
+      const int y0 = (task - halving) * band, y1 = std::min(h, y0 + band);
+      int a0 = 0, a1 = -1, b0 = 0, b1 = -1;
+      if (old) SourceRows(a, y0, y1, a0, a1);
+      if (young) SourceRows(b, y0, y1, b0, b1);
+      if (halveA) waitForHalved(a, true, a0, a1);
+      if (halveB) waitForHalved(b, false, b0, b1);
+      if (old && a.Radius > 0) blurBand(a, a0, a1, bandA.data());
+      if (young && b.Radius > 0) blurBand(b, b0, b1, bandB.data());
+      if (smallMix) {
+        // Both half-size sides cover the same small rows.
+        for (int i = a0; i <= a1; ++i)
+          FadeRow(bandA.data() + size_t(i - a0) * smallBytes, bandB.data() + size_t(i - b0) * smallBytes,
+                  faded.data() + size_t(i - a0) * smallBytes, smallBytes, uint16_t(weight));
+        for (int y = y0; y < y1; ++y) sideRow(a, y, a0, faded.data(), reinterpret_cast<uint8_t*>(out.ScanLine(y)));
+        return;
+      }
+      for (int y = y0; y < y1; ++y) {
+        uint8_t* o = reinterpret_cast<uint8_t*>(out.ScanLine(y));
+        if (!young || !old) {
+          const uint8_t* s = old ? sideRow(a, y, a0, bandA.data(), o) : sideRow(b, y, b0, bandB.data(), o);
+          if (s != o) std::memcpy(o, s, bytes);
+          continue;
         }
+        FadeRow(sideRow(a, y, a0, bandA.data(), rowA.data()), sideRow(b, y, b0, bandB.data(), rowB.data()), o, bytes,
+                uint16_t(weight));
       }
     };
-    phases.Work(run);
+    ordered.Work(run);
   };
   RunOnThreads(threads, work);
+  if (halveA) halves.Valid[0] = true;
+  if (halveB) halves.Valid[1] = true;
 }
 
 // Blocks of s x s on the grid from the top-left corner, each the mean of its pixels.
 void Pixelate(const TBitmap32& src, int s, TBitmap32& out) {
   const int w = src.Width(), h = src.Height();
   if (s <= 1) {
-    out = src;
+    CopyPicture(src, out);
     return;
   }
   const int rows = (h + s - 1) / s, cols = (w + s - 1) / s;
@@ -963,7 +1262,8 @@ void Pixelate(const TBitmap32& src, int s, TBitmap32& out) {
       1);
 }
 
-void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out) {
+void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, double progress, TBitmap32& out,
+                TTransitionCache::THalves* halves = nullptr) {
   const int w = from.Width(), h = from.Height();
   // Every look writes every pixel: no need to zero them first.
   if (to.Width() != w || to.Height() != h || !out.SetSizeForOverwrite(w, h)) {
@@ -971,11 +1271,11 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
     return;
   }
   if (!(progress > 0)) {
-    out = from;
+    CopyPicture(from, out);
     return;
   }
   if (progress >= 1) {
-    out = to;
+    CopyPicture(to, out);
     return;
   }
   const float t = float(progress);
@@ -1006,7 +1306,8 @@ void RenderPass(const TPass& p, const TBitmap32& from, const TBitmap32& to, doub
       return;
     }
     case TLookShape::lkBlur: {
-      BlurFrame(from, Round(double(p.Radius) * progress), to, Round(double(p.Radius) * (1 - progress)), progress, out);
+      BlurFrame(from, Round(double(p.Radius) * progress), to, Round(double(p.Radius) * (1 - progress)), progress, out,
+                halves);
       return;
     }
     case TLookShape::lkPixelate: {
@@ -1214,20 +1515,21 @@ TTransitionRenderer RendererFor(TTransitionKind kind) {
 }
 
 void RenderTransition(const TTransition& entry, const TBitmap32& from, const TBitmap32& to, double progress,
-                      TBitmap32& out) {
+                      TBitmap32& out, TTransitionCache* cache) {
   if (entry.Kind() == K::tkFlickerFree) {
-    out = progress >= 1 ? to : from;
+    CopyPicture(progress >= 1 ? to : from, out);
     return;
   }
   if (entry.Passes() == 1) {
-    RenderPass(PassOf(entry, entry.Kind(), false), from, to, progress, out);
+    RenderPass(PassOf(entry, entry.Kind(), false), from, to, progress, out, cache ? &cache->Passes[0] : nullptr);
     return;
   }
   // Two passes meet in the second-pass colour: old to it, then it to new, direction reversed.
   TBitmap32 solid(from.Width(), from.Height());
   solid.Clear(Color32FromColor(entry.Pass2Options.UseSolidColor ? entry.Pass2Options.SolidColor : clBlack));
   if (progress < 0.5)
-    RenderPass(PassOf(entry, entry.Kind(), false), from, solid, progress * 2, out);
+    RenderPass(PassOf(entry, entry.Kind(), false), from, solid, progress * 2, out, cache ? &cache->Passes[0] : nullptr);
   else
-    RenderPass(PassOf(entry, entry.Kind(), true), solid, to, progress * 2 - 1, out);
+    RenderPass(PassOf(entry, entry.Kind(), true), solid, to, progress * 2 - 1, out,
+               cache ? &cache->Passes[1] : nullptr);
 }

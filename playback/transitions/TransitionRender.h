@@ -33,7 +33,22 @@ void RenderBmpMask(const TTransition&, const TBitmap32&, const TBitmap32&, doubl
 // The kind's renderer (the empty transition switches at the end and has none: nullptr).
 TTransitionRenderer RendererFor(TTransitionKind kind);
 
+// What the frames of one run between the same two pictures share: the pictures at half size the
+// blur works on, made by the first frame that needs them. Its owner clears it whenever a picture
+// or the second-pass colour changes, and gives it to one caller at a time.
+struct TTransitionCache {
+  struct THalves {
+    TBitmap32 Small[2];  // of the old picture and of the new one
+    bool Valid[2] = {false, false};
+  };
+  THalves Passes[2];  // per pass
+  void Clear() {
+    for (THalves& p : Passes) p.Valid[0] = p.Valid[1] = false;
+  }
+};
+
 // A whole run's frame: one pass, or two passes meeting in the second-pass colour (black) with
-// the direction reversed for the second; the empty transition switches at progress 1.
+// the direction reversed for the second; the empty transition switches at progress 1. With a
+// cache, what the run's frames share is kept there.
 void RenderTransition(const TTransition& entry, const TBitmap32& from, const TBitmap32& to, double progress,
-                      TBitmap32& out);
+                      TBitmap32& out, TTransitionCache* cache = nullptr);

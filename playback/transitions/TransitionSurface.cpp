@@ -130,7 +130,7 @@ void TTransitionSurface::RenderCurrent(TBitmap32& out) const {
   const bool sameSize =
       FFrom.Width() == FWidth && FFrom.Height() == FHeight && FTo.Width() == FWidth && FTo.Height() == FHeight;
   if (FExecuting && FTransition && sameSize)
-    RenderTransition(*FTransition, FFrom, FTo, Progress(), out);
+    RenderTransition(*FTransition, FFrom, FTo, Progress(), out, &FRunCache);
   else if (FHolding && FFrom.Width() == FWidth && FFrom.Height() == FHeight)
     out = FFrom;
   else
@@ -150,6 +150,7 @@ void TTransitionSurface::ExecuteTransition() {
   if (!FTransition || FExecuting) return;
   FHolding = false;
   RenderLook(FTo);
+  FRunCache.Clear();
   // A new seed per run, so shuffled orders and random directions differ from run to run.
   FTransition->Seed = uint32_t(FClock.NowMs()) * 2654435761u + (++FRuns) * 40503u;
   if (FTransition->OnBeforeTransition) FTransition->OnBeforeTransition(*FTransition);

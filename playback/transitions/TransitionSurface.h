@@ -16,6 +16,7 @@
 #include "platform/gfx/Bitmap32.h"
 #include "platform/ui/FrameSource.h"
 #include "playback/transitions/Transition.h"
+#include "playback/transitions/TransitionRender.h"
 
 enum TFCPictureMode {
   fcpmCenter,         // centred at its own size
@@ -108,6 +109,8 @@ class TTransitionSurface : public IFrameSource {
   bool FVisible = true;
   TTransition* FTransition = nullptr;
   TBitmap32 FFrom, FTo;
+  // What the frames of the run between FFrom and FTo share; cleared whenever a run starts.
+  mutable TTransitionCache FRunCache;
   bool FExecuting = false;
   bool FHolding = false;  // prepared and not yet run: FFrom shows
   int64_t FStartMs = 0;

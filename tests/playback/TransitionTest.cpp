@@ -349,47 +349,75 @@ TBitmap32 PlainBoxBlur(const TBitmap32& src, int r) {
   return out;
 }
 
-// Radius 4 and up: 2 x 2 means, blurred with half the radius, doubled with the weights 3/4 and 1/4.
-TBitmap32 PlainBlur(const TBitmap32& src, int r) {
+uint8_t& Channel(TBitmap32& b, int x, int y, int c) { return reinterpret_cast<uint8_t*>(b.ScanLine(y))[x * 4 + c]; }
+uint32_t Channel(const TBitmap32& b, int x, int y, int c) {
+  return reinterpret_cast<const uint8_t*>(b.ScanLine(y))[x * 4 + c];
+}
+
+// Radius 4 and up on pictures of 4 x 4 and more go through half the size.
+bool HalfSize(const TBitmap32& src, int r) { return r >= 4 && src.Width() >= 4 && src.Height() >= 4; }
+
+// At half the size: 2 x 2 means, blurred with half the radius.
+TBitmap32 PlainHalfBlur(const TBitmap32& src, int r) {
   const int w = src.Width(), h = src.Height();
-  if (r < 4) return PlainBoxBlur(src, r);
   const int hw = (w + 1) / 2, hh = (h + 1) / 2;
-  auto at = [](const TBitmap32& b, int x, int y, int c) {
-    return uint32_t(reinterpret_cast<const uint8_t*>(b.ScanLine(y))[x * 4 + c]);
-  };
   TBitmap32 small(hw, hh);
   for (int y = 0; y < hh; ++y)
     for (int x = 0; x < hw; ++x)
       for (int c = 0; c < 4; ++c) {
         const int x1 = std::min(w - 1, 2 * x + 1), y1 = std::min(h - 1, 2 * y + 1);
-        reinterpret_cast<uint8_t*>(small.ScanLine(y))[x * 4 + c] = uint8_t(
-            (at(src, 2 * x, 2 * y, c) + at(src, x1, 2 * y, c) + at(src, 2 * x, y1, c) + at(src, x1, y1, c) + 2) >> 2);
+        Channel(small, x, y, c) = uint8_t((Channel(src, 2 * x, 2 * y, c) + Channel(src, x1, 2 * y, c) +
+                                           Channel(src, 2 * x, y1, c) + Channel(src, x1, y1, c) + 2) >>
+                                          2);
       }
-  const TBitmap32 blurred = PlainBoxBlur(small, r / 2);
+  return PlainBoxBlur(small, r / 2);
+}
+
+// Doubled to w x h with the weights 3/4 and 1/4.
+TBitmap32 PlainDouble(const TBitmap32& small, int w, int h) {
+  const int hw = small.Width(), hh = small.Height();
   TBitmap32 out(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 4; ++c) {
         const int i = y / 2, fi = std::clamp(y % 2 ? i + 1 : i - 1, 0, hh - 1);
         const int j = x / 2, fj = std::clamp(x % 2 ? j + 1 : j - 1, 0, hw - 1);
-        const uint32_t near = 3 * at(blurred, j, i, c) + at(blurred, j, fi, c);
-        const uint32_t far = 3 * at(blurred, fj, i, c) + at(blurred, fj, fi, c);
-        reinterpret_cast<uint8_t*>(out.ScanLine(y))[x * 4 + c] = uint8_t((3 * near + far + 8) >> 4);
+        const uint32_t near = 3 * Channel(small, j, i, c) + Channel(small, j, fi, c);
+        const uint32_t far = 3 * Channel(small, fj, i, c) + Channel(small, fj, fi, c);
+        Channel(out, x, y, c) = uint8_t((3 * near + far + 8) >> 4);
       }
   return out;
 }
 
-TBitmap32 PlainBlurFrame(int radius, const TBitmap32& from, const TBitmap32& to, double p) {
-  const TBitmap32 a = PlainBlur(from, Round(radius * p)), b = PlainBlur(to, Round(radius * (1 - p)));
-  const uint32_t w = uint32_t(std::clamp(Round(p * 256), 0, 256));
-  TBitmap32 out(from.Width(), from.Height());
+TBitmap32 PlainBlur(const TBitmap32& src, int r) {
+  if (!HalfSize(src, r)) return PlainBoxBlur(src, r);
+  return PlainDouble(PlainHalfBlur(src, r), src.Width(), src.Height());
+}
+
+// Per byte, a weighted towards b by w / 256, rounded.
+TBitmap32 PlainFade(const TBitmap32& a, const TBitmap32& b, uint32_t w) {
+  TBitmap32 out(a.Width(), a.Height());
   for (int y = 0; y < out.Height(); ++y)
-    for (int k = 0; k < out.Width() * 4; ++k)
-      reinterpret_cast<uint8_t*>(out.ScanLine(y))[k] =
-          uint8_t((reinterpret_cast<const uint8_t*>(a.ScanLine(y))[k] * (256 - w) +
-                   reinterpret_cast<const uint8_t*>(b.ScanLine(y))[k] * w + 128) >>
-                  8);
+    for (int x = 0; x < out.Width(); ++x)
+      for (int c = 0; c < 4; ++c)
+        Channel(out, x, y, c) = uint8_t((Channel(a, x, y, c) * (256 - w) + Channel(b, x, y, c) * w + 128) >> 8);
   return out;
+}
+
+uint32_t FadeWeight(double p) { return uint32_t(std::clamp(Round(p * 256), 0, 256)); }
+
+// Each picture blurred at its own size, then faded.
+TBitmap32 PlainBlurFrameFadedLast(int radius, const TBitmap32& from, const TBitmap32& to, double p) {
+  return PlainFade(PlainBlur(from, Round(radius * p)), PlainBlur(to, Round(radius * (1 - p))), FadeWeight(p));
+}
+
+// When both pictures go through half the size, they are faded there and doubled once.
+TBitmap32 PlainBlurFrame(int radius, const TBitmap32& from, const TBitmap32& to, double p) {
+  const int ra = Round(radius * p), rb = Round(radius * (1 - p));
+  const uint32_t w = FadeWeight(p);
+  if (w == 0 || w == 256 || !HalfSize(from, ra) || !HalfSize(to, rb))
+    return PlainBlurFrameFadedLast(radius, from, to, p);
+  return PlainDouble(PlainFade(PlainHalfBlur(from, ra), PlainHalfBlur(to, rb), w), from.Width(), from.Height());
 }
 
 TBitmap32 Busy(int w, int h, int seed) {
@@ -420,6 +448,32 @@ TEST(TransitionRender, BlurFramesAreTheBoxBlursOfBothPicturesCrossFaded) {
         TBitmap32 out;
         RenderTransition(t, from, to, p, out);
         EXPECT_TRUE(Same(out, PlainBlurFrame(radius, from, to, p)));
+      }
+    }
+  }
+}
+
+// Fading at half the size and doubling once rounds twice where blurring each side at full size
+// and fading rounds twice too, in the other order: no channel may be more than one level apart.
+TEST(TransitionRender, BlurFramesFadedAtHalfSizeStayWithinALevelOfFadingAtFullSize) {
+  for (const auto& [w, h] : {std::pair{37, 23}, std::pair{161, 97}, std::pair{640, 360}}) {
+    const TBitmap32 from = Busy(w, h, 7), to = Busy(w, h, 8);
+    for (const int radius : {50, 12}) {
+      TBlurTransition t;
+      t.Radius = radius;
+      for (const double p : {0.35, 0.5, 0.71}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h << " radius " << radius << " at " << p);
+        TBitmap32 out;
+        RenderTransition(t, from, to, p, out);
+        const TBitmap32 full = PlainBlurFrameFadedLast(radius, from, to, p);
+        ASSERT_EQ(out.Width(), w);
+        ASSERT_EQ(out.Height(), h);
+        int worst = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+              worst = std::max(worst, std::abs(int(Channel(out, x, y, c)) - int(Channel(full, x, y, c))));
+        EXPECT_LE(worst, 1);
       }
     }
   }
@@ -502,6 +556,123 @@ TEST(TransitionRender, WaterfallAndDripFramesKeepTheirPixels) {
       }
 }
 
+// The falling columns pixel by pixel, from their rule: columns (a band across the motion, 8
+// pixels wide for the waterfall, 4 for the drip) start one after the other in an order the seed
+// decides; the waterfall pours the new picture in ahead of the front, the drip pushes the old one
+// on ahead of it.
+uint32_t PlainHash(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+TBitmap32 PlainFallingColumns(bool drip, TTEEffectDirection d, uint32_t seed, const TBitmap32& from,
+                              const TBitmap32& to, double p) {
+  const int w = from.Width(), h = from.Height();
+  const bool sideways = d == tedLeft || d == tedRight;
+  const int len = sideways ? w : h, cw = drip ? 4 : 8;
+  const float t = float(p);
+  const auto front = [&](int v) {
+    const int c = v / cw;
+    const float delay = float(PlainHash(uint32_t(c) * 2654435761u ^ seed) & 0xFFFF) / 65535.0f;
+    const float progress = std::clamp(t * 1.4f - delay * 0.4f, 0.0f, 1.0f);
+    return std::clamp(Round(double(progress) * len), 0, len);
+  };
+  // Axis coordinates: u along the motion from where it starts, v across it.
+  const auto at = [&](const TBitmap32& b, int u, int v) {
+    switch (d) {
+      case tedLeft:
+        return b.Pixel(w - 1 - u, v);
+      case tedDown:
+        return b.Pixel(v, u);
+      case tedUp:
+        return b.Pixel(v, h - 1 - u);
+      default:
+        return b.Pixel(u, v);
+    }
+  };
+  TBitmap32 out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int u = d == tedLeft ? w - 1 - x : d == tedDown ? y : d == tedUp ? h - 1 - y : x;
+      const int v = sideways ? y : x;
+      const int f = front(v);
+      if (drip)
+        out.SetPixel(x, y, u < f ? at(to, u, v) : at(from, u - f, v));
+      else
+        out.SetPixel(x, y, u < f ? at(to, u + len - f, v) : at(from, u, v));
+    }
+  return out;
+}
+
+TEST(TransitionRender, FallingColumnsOverTheCoresAreTheColumnsPixelByPixel) {
+  // Wide and high enough to be shared among the cores; a width that is no multiple of a column.
+  const TBitmap32 from = Busy(1283, 731, 9), to = Busy(1283, 731, 10);
+  for (const bool drip : {false, true})
+    for (const TTEEffectDirection d : {tedDown, tedUp, tedLeft, tedRight})
+      for (const double p : {0.04, 0.33, 0.5, 0.86}) {
+        SCOPED_TRACE(testing::Message() << (drip ? "drip " : "waterfall ") << int(d) << " at " << p);
+        std::unique_ptr<TTransition> t;
+        if (drip)
+          t = std::make_unique<TDripTransition>();
+        else
+          t = std::make_unique<TWaterfallTransition>();
+        t->Direction = d;
+        t->Seed = 23;
+        TBitmap32 out;
+        RenderTransition(*t, from, to, p, out);
+        EXPECT_TRUE(Same(out, PlainFallingColumns(drip, d, 23, from, to, p)));
+      }
+}
+
+// The frames that are one of the pictures, copied over the cores: every row, and the modes too.
+TEST(TransitionRender, WholePictureFramesAreExactCopies) {
+  TBitmap32 from = Busy(1283, 731, 15), to = Busy(1283, 731, 16);
+  from.DrawMode = TDrawMode::dmBlend;
+  from.MasterAlpha = 77;
+  auto list = CreateStandardTransitionList();
+  const struct {
+    int Entry;
+    double Progress;
+    const TBitmap32* Want;
+  } cases[] = {{45, 0.0, &from}, {45, 0.6, &from}, {45, 1.0, &to},     {0, 0.0, &from}, {0, 1.0, &to},
+               {3, 0.0, &from},  {3, 1.0, &to},    {20, 0.002, &from}, {20, 0.998, &to}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "entry " << c.Entry << " at " << c.Progress);
+    TBitmap32 out(5, 5);
+    RenderTransition(*(*list)[c.Entry], from, to, c.Progress, out);
+    EXPECT_TRUE(Same(out, *c.Want));
+    EXPECT_EQ(out.DrawMode, c.Want->DrawMode);
+    EXPECT_EQ(out.MasterAlpha, c.Want->MasterAlpha);
+  }
+}
+
+// The frames of a run with a cache are those without, through both passes; once cleared, the
+// cache follows new pictures.
+TEST(TransitionRender, FramesWithTheRunsCacheAreTheFramesWithout) {
+  const TBitmap32 a = Busy(161, 97, 11), b = Busy(161, 97, 12), c = Busy(161, 97, 13), d = Busy(161, 97, 14);
+  TBlurTransition t;
+  t.Radius = 50;
+  TTransitionCache cache;
+  for (const bool twoPasses : {false, true}) {
+    t.PassSetting = twoPasses ? psTwoPasses : psOnePass;
+    ASSERT_EQ(t.Passes(), twoPasses ? 2 : 1);
+    for (const auto& [from, to] : {std::pair{&a, &b}, std::pair{&c, &d}}) {
+      cache.Clear();
+      for (const double p : {0.05, 0.2, 0.5, 0.62, 0.8, 0.97}) {
+        SCOPED_TRACE(testing::Message() << (twoPasses ? "two passes" : "one pass") << " at " << p);
+        TBitmap32 kept, plain;
+        RenderTransition(t, *from, *to, p, kept, &cache);
+        RenderTransition(t, *from, *to, p, plain);
+        EXPECT_TRUE(Same(kept, plain));
+      }
+    }
+  }
+}
+
 // ---- the surface ----
 
 struct TSurfaceFixture : testing::Test {
@@ -579,6 +750,30 @@ TEST_F(TSurfaceFixture, APreparedSurfaceHoldsTheOldLookUntilTheRun) {
       Surface.UnPrepareTransition();
     EXPECT_EQ(repaints, 1);
     EXPECT_TRUE(AllOf(Current(), clLime32));
+  }
+}
+
+// A run does not reuse what the run before it kept of its pictures.
+TEST_F(TSurfaceFixture, EachRunBlursItsOwnPictures) {
+  TTransition& blur = *(*List)[3];
+  ASSERT_EQ(blur.Kind(), TTransitionKind::tkBlur);
+  blur.Milliseconds = 1000;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Surface.SetPicture(Busy(kW, kH, 20 + 2 * run));
+    TBitmap32 from, to;
+    Surface.RenderLook(from);
+    Surface.PrepareTransition(&blur);
+    Surface.SetPicture(Busy(kW, kH, 21 + 2 * run));
+    Surface.RenderLook(to);
+    Surface.ExecuteTransition();
+    for (int i = 0; i < 3; ++i) {
+      Clock.Advance(250);
+      TBitmap32 want;
+      RenderTransition(blur, from, to, Surface.Progress(), want);
+      EXPECT_TRUE(Same(Current(), want)) << i;
+    }
+    Surface.AbortTransition();
   }
 }
 
