@@ -411,22 +411,27 @@ inline bool SameChars(const char16_t* a, const char16_t* b, qsizetype n) {
 }
 
 // What a run of the source holds, found in the same pass that finds its end: whether any
-// character is above a space (a run of blanks is no token) and whether it has an "&" (the
-// only kind of run that needs decoding).
+// character is above a space (a run of blanks is no token), whether it has an "&" (the only
+// kind of run that needs decoding) and, where the source's line breaks are still to be made
+// CR LF, whether it has a CR or an LF.
 struct TRunScan {
   qsizetype End;  // the stop character's position, or the text's size
   bool Inked;
   bool Amp;
+  bool Breaks = false;
 };
 
 // Scans from `from` to the first `stop`, eight characters a step where the machine can.
+template <bool kBreaks = false>
 inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t stop) {
   qsizetype i = from;
-  bool inked = false, amp = false;
+  bool inked = false, amp = false, breaks = false;
 #if defined(__SSE2__)
   const __m128i stops = _mm_set1_epi16(short(stop));
   const __m128i amps = _mm_set1_epi16(short(u'&'));
   const __m128i spaces = _mm_set1_epi16(short(u' '));
+  const __m128i crs = _mm_set1_epi16(short(u'\r'));
+  const __m128i lfs = _mm_set1_epi16(short(u'\n'));
   const __m128i zero = _mm_setzero_si128();
   for (; i + 8 <= n; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -434,13 +439,18 @@ inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t
     // Characters above a space: subtracting a space without wrapping leaves them non-zero.
     const unsigned ink = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, spaces), zero))) & 0xFFFFu;
     const unsigned amp8 = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, amps)));
+    unsigned brk8 = 0;
+    if constexpr (kBreaks)
+      brk8 = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, crs), _mm_cmpeq_epi16(v, lfs))));
     if (hit) {
       const int at = std::countr_zero(hit);
       const unsigned before = (1u << at) - 1;  // the lanes ahead of the stop
-      return TRunScan{i + at / 2, inked || (ink & before) != 0, amp || (amp8 & before) != 0};
+      return TRunScan{i + at / 2, inked || (ink & before) != 0, amp || (amp8 & before) != 0,
+                      breaks || (brk8 & before) != 0};
     }
     inked = inked || ink != 0;
     amp = amp || amp8 != 0;
+    breaks = breaks || brk8 != 0;
   }
 #endif
   for (; i < n; ++i) {
@@ -448,8 +458,27 @@ inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t
     if (c == stop) break;
     inked = inked || c > u' ';
     amp = amp || c == u'&';
+    if constexpr (kBreaks) breaks = breaks || c == u'\r' || c == u'\n';
   }
-  return TRunScan{i, inked, amp};
+  return TRunScan{i, inked, amp, breaks};
+}
+
+// Appends v with every CR LF, lone CR and lone LF made CR LF, as a file's text is read. A piece
+// of the source may be made so on its own: each ends before a "<", ">" or "]]>", so no CR LF
+// of the whole text is cut in two.
+void AppendLines(QString& out, QStringView v) {
+  const char16_t* s = v.utf16();
+  const qsizetype n = v.size();
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c != u'\r' && c != u'\n') continue;
+    out.append(QStringView(s + run, i - run));
+    if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') ++i;
+    out.append(u"\r\n");
+    run = i + 1;
+  }
+  out.append(QStringView(s + run, n - run));
 }
 
 inline char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
@@ -567,13 +596,27 @@ void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
 // Emits a run of the source as a token unless it is blank or a declaration, from what the scan
 // found. Every run reaches the sink as a view of the source; a text with entities is marked as
 // such, so that it is decoded once, straight into its final place.
+// Line breaks made CR LF (they neither make nor break a declaration or an entity) go the same
+// way, from a copy.
+struct TScratch {
+  QString Decoded;
+  QString Lines;
+};
+
 template <class Sink>
 inline __attribute__((always_inline)) void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan,
-                                                   QString& scratch, Sink& sink) {
+                                                   TScratch& scratchs, Sink& sink) {
   if (!scan.Inked) return;
   const char16_t* p = s + from;
-  const qsizetype n = scan.End - from;
+  qsizetype n = scan.End - from;
   if (n >= 4 && p[0] == u'?' && p[1] == u'x' && p[2] == u'm' && p[3] == u'l') return;
+  if (scan.Breaks) [[unlikely]] {
+    scratchs.Lines.clear();
+    AppendLines(scratchs.Lines, QStringView(p, n));
+    p = reinterpret_cast<const char16_t*>(scratchs.Lines.constData());
+    n = scratchs.Lines.size();
+  }
+  QString& scratch = scratchs.Decoded;
   if (!scan.Amp || !isTag) {
     sink(isTag, QStringView(p, n), scan.Amp);
     return;
@@ -590,30 +633,42 @@ concept CClosesInPlace = requires(Sink& sink, const char16_t* p, qsizetype n) {
   { sink.CloseInPlace(p, n) } -> std::same_as<qsizetype>;
 };
 
-template <class Sink>
+// kBreaks: the text is a file's, whose line breaks are read as CR LF whatever they are. Each
+// piece of a token is made so on the way, which gives the tokens of the text made so first.
+template <bool kBreaks = false, class Sink>
 void Tokenize(QStringView textView, Sink& sink) {
   const char16_t* s = textView.utf16();
   const qsizetype n = textView.size();
   QString owned;  // text of the buffer before the current run (CDATA joins)
-  QString scratch;
+  TScratch scratch;
+  const auto own = [&](QStringView piece) {
+    if constexpr (kBreaks)
+      AppendLines(owned, piece);
+    else
+      owned.append(piece);
+  };
   qsizetype i = 0;  // start of the current run
   while (i < n) {
     // Nested tags follow each other directly: no text to scan.
-    const TRunScan text = s[i] == u'<' ? TRunScan{i, false, false} : ScanRun(s, i, n, u'<');
+    const TRunScan text = s[i] == u'<' ? TRunScan{i, false, false} : ScanRun<kBreaks>(s, i, n, u'<');
     const qsizetype lt = text.End;
     if (lt >= n) break;  // trailing text is dropped
     if (lt + 1 < n && s[lt + 1] == u'!' && IsCDataStart(s, lt, n)) {
-      owned.append(QStringView(s + i, lt - i));
+      own(QStringView(s + i, lt - i));
       const qsizetype end = FindCDataEnd(s, lt + 9, n);
       if (end < 0) break;  // unterminated section: the rest never reaches a tag
-      owned.append(QStringView(s + lt + 9, end - (lt + 9)));
+      own(QStringView(s + lt + 9, end - (lt + 9)));
       i = end + 3;
       continue;
     }
     if (owned.isEmpty()) {
       EmitRun(false, s, i, text, scratch, sink);
+    } else if (kBreaks && text.Breaks) {
+      own(QStringView(s + i, lt - i));
+      Emit(false, TBuffer{owned, QStringView()}, scratch.Decoded, sink);
+      owned.clear();
     } else {
-      Emit(false, TBuffer{owned, QStringView(s + i, lt - i)}, scratch, sink);
+      Emit(false, TBuffer{owned, QStringView(s + i, lt - i)}, scratch.Decoded, sink);
       owned.clear();
     }
     if constexpr (CClosesInPlace<Sink>) {
@@ -622,7 +677,7 @@ void Tokenize(QStringView textView, Sink& sink) {
         continue;
       }
     }
-    const TRunScan tag = ScanRun(s, lt + 1, n, u'>');
+    const TRunScan tag = ScanRun<kBreaks>(s, lt + 1, n, u'>');
     if (tag.End >= n) break;  // unclosed tag is dropped
     EmitRun(true, s, lt + 1, tag, scratch, sink);
     i = tag.End + 1;
@@ -721,23 +776,35 @@ class TNamePool {
   }
   TArenaDocXML* Arena = nullptr;  // told of every reference handed out
 
-  QString Make(QStringView t) {
-    const qsizetype n = t.size();
-    if (n == 0) return QString();
-    int32_t& slot = FRecent[(size_t(n) * 31 + t.front().unicode() * 7 + t.back().unicode()) & 255];
-    if (slot >= 0 && Same(FEntries[size_t(slot)].Name, t)) [[likely]]
+  // Plain: the name holds nothing the tokenizer decodes or cuts at, so that its closing tag
+  // can be matched against the source's characters.
+  QString Make(QStringView t, bool& Plain) {
+    const qsizetype n = t.size();  // a tag of blanks is no token: never empty
+    Q_ASSERT(n > 0);
+    int32_t& slot = FRecent[(size_t(n) * 31 + t.front().unicode() * 7 + t[n / 2].unicode() * 3 + t.back().unicode()) &
+                            (kRecent - 1)];
+    if (slot >= 0 && Same(FEntries[size_t(slot)].Name, t)) [[likely]] {
+      Plain = FEntries[size_t(slot)].Plain;
       return Share(FEntries[size_t(slot)]);
-    return Lookup(t, slot);
+    }
+    return Lookup(t, slot, Plain);
   }
 
  private:
-  [[gnu::noinline]] QString Lookup(QStringView t, int32_t& slot) {
+  static bool IsPlain(QStringView t) {
+    for (QChar c : t)
+      if (c.unicode() == u'&' || c.unicode() == u'>') return false;
+    return true;
+  }
+  [[gnu::noinline]] QString Lookup(QStringView t, int32_t& slot, bool& Plain) {
     const qsizetype n = t.size();
     const std::u16string_view key(t.utf16(), size_t(n));
     if (auto it = FIndex.find(key); it != FIndex.end()) {
       slot = it->second;
+      Plain = FEntries[size_t(slot)].Plain;
       return Share(FEntries[size_t(slot)]);
     }
+    Plain = IsPlain(t);
     if (FEntries.size() >= kMaxNames) {
       QString own = t.toString();
       if (Arena) Arena->Hand(own.data_ptr().d_ptr(), 1);
@@ -748,17 +815,19 @@ class TNamePool {
     QString name = t.toString();
     const std::u16string_view own(reinterpret_cast<const char16_t*>(name.constData()), size_t(n));
     FIndex.emplace(own, int32_t(FEntries.size()));
-    FEntries.push_back(TEntry{std::move(name), 0, 0});
+    FEntries.push_back(TEntry{std::move(name), 0, 0, Plain});
     slot = int32_t(FEntries.size() - 1);
     return Share(FEntries.back());
   }
 
   static constexpr size_t kMaxNames = 4096;
+  static constexpr size_t kRecent = 1024;
   static constexpr int kBatch = 1 << 16;
   struct TEntry {
     QString Name;
     int Unused;  // references taken for elements not yet made
     int Handed;  // references given to elements
+    bool Plain;
   };
 
   static bool Same(const QString& a, QStringView b) {
@@ -777,7 +846,7 @@ class TNamePool {
 
   std::unordered_map<std::u16string_view, int32_t> FIndex;
   std::vector<TEntry> FEntries;
-  std::array<int32_t, 256> FRecent;
+  std::array<int32_t, kRecent> FRecent;
 };
 
 // Upper bound of the tokens a text can give: each ends at a "<" or a ">".
@@ -994,18 +1063,24 @@ bool TSimploXML::SaveAsFile(const QString& FileName) const {
 
 namespace {
 
-// A UTF-16LE text with its mark is taken by copying its characters, which the decoder would
-// only copy too. The cases where the decoder changes characters (a second mark after the first,
-// which it drops; an odd last byte) are left to it.
-bool TakeUtf16LE(const QByteArray& bytes, QString& text) {
+// A UTF-16LE text with its mark is the bytes after the mark as they stand: the decoder would
+// only copy them. The cases where the decoder changes characters (a second mark after the
+// first, which it drops; an odd last byte) are left to it.
+bool Utf16LEView(const QByteArray& bytes, QStringView& text) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const qsizetype size = bytes.size();
   if (size < 4 || size % 2 != 0) return false;
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
   if (b[0] != 0xFF || b[1] != 0xFE || (b[2] == 0xFF && b[3] == 0xFE)) return false;
-  QString body(qsizetype((size - 2) / 2), Qt::Uninitialized);
-  std::memcpy(body.data(), b + 2, size_t(size - 2));
-  text = std::move(body);
+  if (reinterpret_cast<std::uintptr_t>(b) % alignof(char16_t) != 0) return false;
+  text = QStringView(reinterpret_cast<const char16_t*>(b + 2), (size - 2) / 2);
+  return true;
+}
+
+bool TakeUtf16LE(const QByteArray& bytes, QString& text) {
+  QStringView view;
+  if (!Utf16LEView(bytes, view)) return false;
+  text = view.toString();
   return true;
 }
 
@@ -1024,23 +1099,35 @@ bool TSimploXML::LoadFromFile(const QString& FileName, int64_t MaxBytes) {
     Fail();
     return false;
   }
+  return LoadFromBytes(read.Bytes);
+}
+
+bool TSimploXML::LoadFromBytes(const QByteArray& Bytes) {
+  // The characters are read where they lie and the line breaks made CR LF as the tokens are
+  // cut: the same tree as from the normalised text, without two copies of the whole.
+  QStringView view;
+  if (Utf16LEView(Bytes, view)) return Parse(view, true);
   QString text;
   try {
-    text = DocumentText(std::move(read.Bytes));
+    text = DecodeText(Bytes);
   } catch (const std::bad_alloc&) {
     Fail();
     return false;
   }
-  return LoadFromString(text);
+  return Parse(text, true);
 }
 
 bool TSimploXML::LoadFromString(const QString& XMLText) {
-  if (XMLText.isEmpty()) {
+  // A shared copy (no characters copied): Clear may free the element whose text this is.
+  const QString source = XMLText;
+  return Parse(source, false);
+}
+
+bool TSimploXML::Parse(QStringView source, bool FileLineBreaks) {
+  if (source.isEmpty()) {
     Fail();
     return false;
   }
-  // A shared copy (no characters copied): Clear may free the element whose text this is.
-  const QString source = XMLText;
   Clear();
   try {
     FArena = std::make_unique<TArenaDocXML>();
@@ -1052,7 +1139,8 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     // so the stack holds plain pointers.
     struct TOpen {
       TElementDocXML* e;
-      size_t first;  // its first child on the stack
+      size_t first;        // its first child on the stack
+      bool plain = false;  // its closing tag may be matched in the source
     };
     struct TBuilder {
       TArenaDocXML& Arena;
@@ -1106,21 +1194,21 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
           Close();
           return;
         }
-        TElementDocXML* e = new (Arena) TElementDocXML(Names.Make(t));  // the arena's even if listing fails
+        bool plain = false;
+        TElementDocXML* e = new (Arena) TElementDocXML(Names.Make(t, plain));  // the arena's even if listing fails
         Children.push_back(e);
-        Open.push_back({e, Children.size()});
+        Open.push_back({e, Children.size(), plain});
       }
       // The closing tag of the open element, read from the source when its characters are
       // exactly "/", the name and ">" with nothing the tokenizer would decode or cut: the
       // number of characters it takes, else 0 (and the tag goes the usual way).
       qsizetype CloseInPlace(const char16_t* p, qsizetype avail) {
-        if (avail < 2 || Done || !SeenTag || p[0] != u'/') return 0;
+        if (avail < 2 || p[0] != u'/' || Done || !Open.back().plain) return 0;
         const QString& name = Open.back().e->Name();
         const qsizetype len = name.size();
-        if (avail < len + 2 || p[len + 1] != u'>') return 0;
-        const char16_t* q = reinterpret_cast<const char16_t*>(name.constData());
-        for (qsizetype k = 0; k < len; ++k)
-          if (p[k + 1] != q[k] || q[k] == u'&' || q[k] == u'>') return 0;
+        if (avail < len + 2 || p[len + 1] != u'>' ||
+            !SameChars(p + 1, reinterpret_cast<const char16_t*>(name.constData()), len))
+          return 0;
         Close();
         return len + 2;
       }
@@ -1129,7 +1217,10 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       TBuilder sink{arena, {{FDoc.get(), 0}}, {}, {}, {}};
       sink.Names.Arena = &arena;
       sink.Texts.Arena = &arena;
-      Tokenize(QStringView(source), sink);
+      if (FileLineBreaks)
+        Tokenize<true>(source, sink);
+      else
+        Tokenize<false>(source, sink);
       // Elements still open when the tokens ran out keep what was built.
       while (!sink.Open.empty()) sink.Finish();
       FComplete = sink.RootClosed;
