@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -413,25 +414,24 @@ inline bool SameChars(const char16_t* a, const char16_t* b, qsizetype n) {
 // What a run of the source holds, found in the same pass that finds its end: whether any
 // character is above a space (a run of blanks is no token), whether it has an "&" (the only
 // kind of run that needs decoding) and, where the source's line breaks are still to be made
-// CR LF, whether it has a CR or an LF.
+// CR LF, whether it may have a CR or an LF (it has a character at or below a space; most runs
+// have none, and those that do are looked at again).
 struct TRunScan {
   qsizetype End;  // the stop character's position, or the text's size
   bool Inked;
   bool Amp;
-  bool Breaks = false;
+  bool Low = false;
 };
 
 // Scans from `from` to the first `stop`, eight characters a step where the machine can.
 template <bool kBreaks = false>
 inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t stop) {
   qsizetype i = from;
-  bool inked = false, amp = false, breaks = false;
+  bool inked = false, amp = false, low = false;
 #if defined(__SSE2__)
   const __m128i stops = _mm_set1_epi16(short(stop));
   const __m128i amps = _mm_set1_epi16(short(u'&'));
   const __m128i spaces = _mm_set1_epi16(short(u' '));
-  const __m128i crs = _mm_set1_epi16(short(u'\r'));
-  const __m128i lfs = _mm_set1_epi16(short(u'\n'));
   const __m128i zero = _mm_setzero_si128();
   for (; i + 8 <= n; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -439,18 +439,15 @@ inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t
     // Characters above a space: subtracting a space without wrapping leaves them non-zero.
     const unsigned ink = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, spaces), zero))) & 0xFFFFu;
     const unsigned amp8 = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, amps)));
-    unsigned brk8 = 0;
-    if constexpr (kBreaks)
-      brk8 = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, crs), _mm_cmpeq_epi16(v, lfs))));
     if (hit) {
       const int at = std::countr_zero(hit);
       const unsigned before = (1u << at) - 1;  // the lanes ahead of the stop
       return TRunScan{i + at / 2, inked || (ink & before) != 0, amp || (amp8 & before) != 0,
-                      breaks || (brk8 & before) != 0};
+                      kBreaks && (low || (~ink & before) != 0)};
     }
     inked = inked || ink != 0;
     amp = amp || amp8 != 0;
-    breaks = breaks || brk8 != 0;
+    if constexpr (kBreaks) low = low || ink != 0xFFFFu;
   }
 #endif
   for (; i < n; ++i) {
@@ -458,9 +455,15 @@ inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t
     if (c == stop) break;
     inked = inked || c > u' ';
     amp = amp || c == u'&';
-    if constexpr (kBreaks) breaks = breaks || c == u'\r' || c == u'\n';
+    if constexpr (kBreaks) low = low || c <= u' ';
   }
-  return TRunScan{i, inked, amp, breaks};
+  return TRunScan{i, inked, amp, low};
+}
+
+bool HasBreak(QStringView v) {
+  for (QChar c : v)
+    if (c.unicode() == u'\r' || c.unicode() == u'\n') return true;
+  return false;
 }
 
 // Appends v with every CR LF, lone CR and lone LF made CR LF, as a file's text is read. A piece
@@ -610,7 +613,7 @@ inline __attribute__((always_inline)) void EmitRun(bool isTag, const char16_t* s
   const char16_t* p = s + from;
   qsizetype n = scan.End - from;
   if (n >= 4 && p[0] == u'?' && p[1] == u'x' && p[2] == u'm' && p[3] == u'l') return;
-  if (scan.Breaks) [[unlikely]] {
+  if (scan.Low && HasBreak(QStringView(p, n))) [[unlikely]] {
     scratchs.Lines.clear();
     AppendLines(scratchs.Lines, QStringView(p, n));
     p = reinterpret_cast<const char16_t*>(scratchs.Lines.constData());
@@ -663,7 +666,7 @@ void Tokenize(QStringView textView, Sink& sink) {
     }
     if (owned.isEmpty()) {
       EmitRun(false, s, i, text, scratch, sink);
-    } else if (kBreaks && text.Breaks) {
+    } else if (kBreaks && text.Low && HasBreak(QStringView(s + i, lt - i))) {
       own(QStringView(s + i, lt - i));
       Emit(false, TBuffer{owned, QStringView()}, scratch.Decoded, sink);
       owned.clear();
@@ -781,16 +784,39 @@ class TNamePool {
   QString Make(QStringView t, bool& Plain) {
     const qsizetype n = t.size();  // a tag of blanks is no token: never empty
     Q_ASSERT(n > 0);
-    int32_t& slot = FRecent[(size_t(n) * 31 + t.front().unicode() * 7 + t[n / 2].unicode() * 3 + t.back().unicode()) &
-                            (kRecent - 1)];
-    if (slot >= 0 && Same(FEntries[size_t(slot)].Name, t)) [[likely]] {
-      Plain = FEntries[size_t(slot)].Plain;
-      return Share(FEntries[size_t(slot)]);
+    const size_t h = Hash(t.utf16(), n);
+    const int32_t first = FRecent[h];
+    if (first >= 0 && Same(FEntries[size_t(first)].Name, t)) [[likely]] {
+      Plain = FEntries[size_t(first)].Plain;
+      return Share(FEntries[size_t(first)]);
     }
-    return Lookup(t, slot, Plain);
+    // Two names of a document that meet in one place both stay: the one met before moves to
+    // the place beside it.
+    const int32_t second = FRecent[h ^ 1];
+    if (second >= 0 && Same(FEntries[size_t(second)].Name, t)) {
+      FRecent[h ^ 1] = first;
+      FRecent[h] = second;
+      Plain = FEntries[size_t(second)].Plain;
+      return Share(FEntries[size_t(second)]);
+    }
+    FRecent[h ^ 1] = first;
+    return Lookup(t, FRecent[h], Plain);
   }
 
  private:
+  // The first and the last four characters (or the first, middle and last of a shorter name)
+  // and the length, mixed.
+  static size_t Hash(const char16_t* p, qsizetype n) {
+    std::uint64_t a, b = 0;
+    if (n >= 4) {
+      std::memcpy(&a, p, sizeof a);
+      std::memcpy(&b, p + n - 4, sizeof b);
+    } else {
+      a = std::uint64_t(p[0]) | std::uint64_t(p[n / 2]) << 16 | std::uint64_t(p[n - 1]) << 32;
+    }
+    const std::uint64_t m = a * 0x9E3779B97F4A7C15ull ^ (b + std::uint64_t(n)) * 0xC2B2AE3D27D4EB4Full;
+    return size_t(m >> (64 - std::countr_zero(kRecent)));
+  }
   static bool IsPlain(QStringView t) {
     for (QChar c : t)
       if (c.unicode() == u'&' || c.unicode() == u'>') return false;
@@ -1195,7 +1221,11 @@ bool TSimploXML::Parse(QStringView source, bool FileLineBreaks) {
           return;
         }
         bool plain = false;
-        TElementDocXML* e = new (Arena) TElementDocXML(Names.Make(t, plain));  // the arena's even if listing fails
+        // The arena's even if listing fails. Made in a slot taken here rather than through the
+        // class's own allocation, which the compiler does not inline; the constructor cannot
+        // throw, so no slot is left half made.
+        static_assert(std::is_nothrow_constructible_v<TElementDocXML, QString&&>);
+        TElementDocXML* e = ::new (Arena.Take()) TElementDocXML(Names.Make(t, plain));
         Children.push_back(e);
         Open.push_back({e, Children.size(), plain});
       }

@@ -63,7 +63,7 @@ using TBlockDocXML = std::vector<TElementDocXML*>;
 class TElementDocXML {
  public:
   TElementDocXML() = default;
-  explicit TElementDocXML(QString name) : FName(std::move(name)) {}
+  explicit TElementDocXML(QString name) noexcept : FName(std::move(name)) {}
   ~TElementDocXML();
   TElementDocXML(const TElementDocXML&) = delete;
   TElementDocXML& operator=(const TElementDocXML&) = delete;
