@@ -784,22 +784,21 @@ class TNamePool {
   QString Make(QStringView t, bool& Plain) {
     const qsizetype n = t.size();  // a tag of blanks is no token: never empty
     Q_ASSERT(n > 0);
-    const size_t h = Hash(t.utf16(), n);
+    // Places come in pairs, the name met last first: two names of a document that meet in one
+    // pair both stay.
+    const size_t h = Hash(t.utf16(), n) & ~size_t(1);
     const int32_t first = FRecent[h];
     if (first >= 0 && Same(FEntries[size_t(first)].Name, t)) [[likely]] {
       Plain = FEntries[size_t(first)].Plain;
       return Share(FEntries[size_t(first)]);
     }
-    // Two names of a document that meet in one place both stay: the one met before moves to
-    // the place beside it.
-    const int32_t second = FRecent[h ^ 1];
+    const int32_t second = FRecent[h + 1];
+    FRecent[h + 1] = first;
     if (second >= 0 && Same(FEntries[size_t(second)].Name, t)) {
-      FRecent[h ^ 1] = first;
       FRecent[h] = second;
       Plain = FEntries[size_t(second)].Plain;
       return Share(FEntries[size_t(second)]);
     }
-    FRecent[h ^ 1] = first;
     return Lookup(t, FRecent[h], Plain);
   }
 
