@@ -33,8 +33,8 @@ namespace {
 // Every element's storage starts with a tag saying where it came from, so that one delete
 // serves elements made one by one and elements the reader placed in an arena.
 enum : std::uintptr_t { kFromHeap = 0, kArenaLive = 1, kArenaGone = 2 };
-constexpr size_t kHeader = 16;  // keeps the element at the allocator's alignment
-constexpr size_t kSlot = (kHeader + sizeof(TElementDocXML) + 15) / 16 * 16;
+constexpr size_t kHeader = 8;  // a word: the element needs no more than its own alignment
+constexpr size_t kSlot = (kHeader + sizeof(TElementDocXML) + 7) / 8 * 8;
 
 std::atomic<std::uint64_t> gEdits{0};
 
