@@ -433,6 +433,22 @@ inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t
   const __m128i amps = _mm_set1_epi16(short(u'&'));
   const __m128i spaces = _mm_set1_epi16(short(u' '));
   const __m128i zero = _mm_setzero_si128();
+  // Nearly every run is ordinary characters up to its stop: one test a block finds the first
+  // character that is anything else. When that is the stop, the run is inked when it is not
+  // empty and has neither an "&" nor a blank; else the run is looked at closely from that block.
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, stops), _mm_cmpeq_epi16(v, amps)),
+                                         _mm_cmpeq_epi16(_mm_subs_epu16(v, spaces), zero));
+    const unsigned first = unsigned(_mm_movemask_epi8(special));
+    if (first == 0) {
+      inked = true;
+      continue;
+    }
+    const int at = std::countr_zero(first) / 2;
+    if (s[i + at] == stop) return TRunScan{i + at, inked || at > 0, false, false};
+    break;
+  }
   for (; i + 8 <= n; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const unsigned hit = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, stops)));
