@@ -445,8 +445,11 @@ inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t
       inked = true;
       continue;
     }
-    const int at = std::countr_zero(first) / 2;
-    if (s[i + at] == stop) return TRunScan{i + at, inked || at > 0, false, false};
+    const unsigned hit = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, stops)));
+    if ((first & (0u - first) & hit) != 0) {
+      const int at = std::countr_zero(first) / 2;
+      return TRunScan{i + at, inked || at > 0, false, false};
+    }
     break;
   }
   for (; i + 8 <= n; i += 8) {
