@@ -1203,11 +1203,14 @@ bool TSimploXML::Parse(QStringView source, bool FileLineBreaks) {
       }
       [[gnu::noinline]] void HandOver(const TOpen& top) {
         auto& list = top.e->FElements;
-        {
-          const TListArenaScope fromArena(Arena);
+        const TListArenaScope fromArena(Arena);
+        if (list.empty()) {
+          // One allocation from the arena, then the pointers copied without a test each.
+          list = TElementListDocXML(Children.begin() + std::ptrdiff_t(top.first), Children.end());
+        } else {
           list.reserve(list.size() + (Children.size() - top.first));
+          for (size_t k = top.first; k < Children.size(); ++k) list.emplace_back(Children[k]);
         }
-        for (size_t k = top.first; k < Children.size(); ++k) list.emplace_back(Children[k]);
         Children.resize(top.first);
       }
       void Close() {
