@@ -393,8 +393,8 @@ inline void CopyChars(char16_t* d, const char16_t* s, qsizetype n) {
     *d = *s;
 }
 
-// Names are short: four characters a step (the last step overlapping the one before) beats a
-// library call.
+// Names are short: whole steps of four or eight characters (the last step overlapping the one
+// before) beat a library call.
 inline bool SameChars(const char16_t* a, const char16_t* b, qsizetype n) {
   if (n < 4) {
     for (qsizetype i = 0; i < n; ++i)
@@ -406,9 +406,21 @@ inline bool SameChars(const char16_t* a, const char16_t* b, qsizetype n) {
     std::memcpy(&v, p, sizeof v);
     return v;
   };
+  if (n <= 8) return four(a) == four(b) && four(a + n - 4) == four(b + n - 4);
+#if defined(__SSE2__)
+  const auto same8 = [](const char16_t* x, const char16_t* y) {
+    const __m128i vx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+    const __m128i vy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(vx, vy)) == 0xFFFF;
+  };
+  for (qsizetype i = 0; i + 8 < n; i += 8)
+    if (!same8(a + i, b + i)) return false;
+  return same8(a + n - 8, b + n - 8);
+#else
   for (qsizetype i = 0; i + 4 < n; i += 4)
     if (four(a + i) != four(b + i)) return false;
   return four(a + n - 4) == four(b + n - 4);
+#endif
 }
 
 // What a run of the source holds, found in the same pass that finds its end: whether any
