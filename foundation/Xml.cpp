@@ -497,7 +497,7 @@ bool HasBreak(QStringView v) {
   return false;
 }
 
-// Appends v with every CR LF, lone CR and lone LF made CR LF, as a file's text is read. A piece
+// Appends v with every CR LF, lone CR and lone LF made CR LF, as a file's text is read. A run
 // of the source may be made so on its own: each ends before a "<", ">" or "]]>", so no CR LF
 // of the whole text is cut in two.
 void AppendLines(QString& out, QStringView v) {
@@ -668,18 +668,18 @@ concept CClosesInPlace = requires(Sink& sink, const char16_t* p, qsizetype n) {
 };
 
 // kBreaks: the text is a file's, whose line breaks are read as CR LF whatever they are. Each
-// piece of a token is made so on the way, which gives the tokens of the text made so first.
+// run of a token is made so on the way, which gives the tokens of the text made so first.
 template <bool kBreaks = false, class Sink>
 void Tokenize(QStringView textView, Sink& sink) {
   const char16_t* s = textView.utf16();
   const qsizetype n = textView.size();
   QString owned;  // text of the buffer before the current run (CDATA joins)
   TScratch scratch;
-  const auto own = [&](QStringView piece) {
+  const auto own = [&](QStringView run) {
     if constexpr (kBreaks)
-      AppendLines(owned, piece);
+      AppendLines(owned, run);
     else
-      owned.append(piece);
+      owned.append(run);
   };
   qsizetype i = 0;  // start of the current run
   while (i < n) {

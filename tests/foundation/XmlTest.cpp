@@ -417,11 +417,11 @@ TEST(XmlTest, LoadFromFileNormalizesLineBreaks) {
   EXPECT_EQ(xml.Root()->Element(0)->Text(), QStringLiteral("a\r\nb\r\nc"));
 }
 
-// A file's line breaks, whatever they are, read as CR LF in every piece of a token: texts,
+// A file's line breaks, whatever they are, read as CR LF in every run of a token: texts,
 // names, closing tags, both sides of a CDATA section and inside it, next to entities and
 // across the scanner's blocks; the same trees from UTF-16 (read where the bytes lie) and
 // from UTF-8 (decoded first), and the same as the normalised text read as a string.
-TEST(XmlTest, FileLineBreaksReadAsCrLfInEveryPieceAndEncoding) {
+TEST(XmlTest, FileLineBreaksReadAsCrLfInEveryRunAndEncoding) {
   struct Case {
     const char16_t* input;
     const char16_t* tree;
