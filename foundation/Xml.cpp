@@ -35,6 +35,7 @@ namespace {
 enum : std::uintptr_t { kFromHeap = 0, kArenaLive = 1, kArenaGone = 2 };
 constexpr size_t kHeader = 8;  // a word: the element needs no more than its own alignment
 constexpr size_t kSlot = (kHeader + sizeof(TElementDocXML) + 7) / 8 * 8;
+static_assert(alignof(TElementDocXML) <= kHeader && alignof(std::unique_ptr<TElementDocXML>) <= kHeader);
 
 std::atomic<std::uint64_t> gEdits{0};
 
