@@ -738,7 +738,7 @@ class TTextPool {
     const qsizetype n = t.size();
     if (n + 1 > kBlock / 8) [[unlikely]]
       return MakeOwn(t, encoded);
-    if (FFree < n + 1) [[unlikely]]
+    if (FEnd - FNext < n + 1) [[unlikely]]
       NewBlock();
     char16_t* p = FNext;
     qsizetype m = n;
@@ -748,8 +748,6 @@ class TTextPool {
       CopyChars(p, t.utf16(), n);
     p[m] = u'\0';
     FNext += m + 1;
-    FFree -= m + 1;
-    --FUnused;
     ++FMade;
     return QString(QString::DataPointer(FBlock.d_ptr(), p, m));
   }
@@ -770,9 +768,8 @@ class TTextPool {
       // references are taken in one step now and the unused ones given back when the block is
       // full, instead of one atomic step per text. The count never drops below the holders'.
       FBlock.d_ptr()->ref_.fetchAndAddRelaxed(kMaxTexts);
-      FUnused = kMaxTexts;
       FNext = block.second;
-      FFree = kBlock;
+      FEnd = block.second + kBlock;
     }
   }
 
@@ -780,18 +777,17 @@ class TTextPool {
   static constexpr int kMaxTexts = int(kBlock / 2);
 
   void Retire() {
-    if (Arena && FMade) Arena->Hand(FBlock.d_ptr(), FMade);
+    const int made = FMade;
+    if (Arena && made) Arena->Hand(FBlock.d_ptr(), made);
     FMade = 0;
-    if (FBlock.d_ptr()) FBlock.d_ptr()->ref_.fetchAndSubOrdered(FUnused);  // the pool's own stays
-    FBlock = QString::DataPointer();                                       // lets go of the pool's own reference
-    FUnused = 0;
+    if (FBlock.d_ptr()) FBlock.d_ptr()->ref_.fetchAndSubOrdered(kMaxTexts - made);  // the pool's own stays
+    FBlock = QString::DataPointer();  // lets go of the pool's own reference
   }
 
   QString::DataPointer FBlock;  // the pool's own reference to its current block
   char16_t* FNext = nullptr;
-  qsizetype FFree = 0;
-  int FUnused = 0;  // references taken for texts not yet made
-  int FMade = 0;    // texts made from the current block
+  char16_t* FEnd = nullptr;
+  int FMade = 0;  // texts made from the current block; the rest of its references are unused
 };
 
 // Element names repeat all over a document: one string per name, shared by every element of
@@ -806,7 +802,7 @@ class TNamePool {
   ~TNamePool() {
     for (TEntry& e : FEntries) {
       if (Arena) Arena->Hand(e.Name.data_ptr().d_ptr(), e.Handed);
-      if (e.Unused) e.Name.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(e.Unused);
+      if (e.Taken != e.Handed) e.Name.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(e.Taken - e.Handed);
     }
   }
   TArenaDocXML* Arena = nullptr;  // told of every reference handed out
@@ -882,7 +878,7 @@ class TNamePool {
   static constexpr int kBatch = 1 << 16;
   struct TEntry {
     QString Name;
-    int Unused;  // references taken for elements not yet made
+    int Taken;   // references taken in batches; those not handed are unused
     int Handed;  // references given to elements
     bool Plain;
   };
@@ -892,11 +888,10 @@ class TNamePool {
   }
   static QString Share(TEntry& e) {
     QString::DataPointer& d = e.Name.data_ptr();
-    if (e.Unused == 0) {
+    if (e.Handed == e.Taken) {
       d.d_ptr()->ref_.fetchAndAddRelaxed(kBatch);
-      e.Unused = kBatch;
+      e.Taken += kBatch;
     }
-    --e.Unused;
     ++e.Handed;
     return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
   }
@@ -1244,8 +1239,12 @@ bool TSimploXML::Parse(QStringView source, bool FileLineBreaks) {
         TElementDocXML* cur = Open.back().e;
         if (!isTag) {
           // A second text of one element drops the first: the counts no longer hold.
-          if (cur->FText.data_ptr().d_ptr() != nullptr) Arena.Irregular = true;
-          cur->FText = Texts.Make(t, encoded);
+          if (cur->FText.data_ptr().d_ptr() != nullptr) [[unlikely]] {
+            Arena.Irregular = true;
+            cur->FText = Texts.Make(t, encoded);
+          } else {
+            std::construct_at(&cur->FText, Texts.Make(t, encoded));  // nothing to let go of
+          }
           return;
         }
         const QString& name = cur->Name();
