@@ -1232,10 +1232,10 @@ bool TSimploXML::Parse(QStringView source, bool FileLineBreaks) {
       }
       __attribute__((always_inline)) void operator()(bool isTag, QStringView t, bool encoded) {
         if (Done) return;
-        if (!SeenTag) {
-          if (!isTag) return;  // building starts at the first tag
+        if (isTag)
           SeenTag = true;
-        }
+        else if (!SeenTag)
+          return;  // building starts at the first tag
         TElementDocXML* cur = Open.back().e;
         if (!isTag) {
           // A second text of one element drops the first: the counts no longer hold.
