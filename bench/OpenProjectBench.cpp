@@ -244,6 +244,8 @@ BENCHMARK(BM_OpenAndFill1000)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_OpenAndFill5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef VARNETT_HAVE_PUGIXML
+// A hundred pairs: the median of their ratios barely moves with the machine's load, which twenty
+// left to a few unlucky pairs.
 void BM_ProjectFileRead_vs_PugixmlLoadFile(benchmark::State& state) {
   TCameraProject& p = Project(5000);
   bench::RunAgainstPeerAlternating(
@@ -259,7 +261,7 @@ void BM_ProjectFileRead_vs_PugixmlLoadFile(benchmark::State& state) {
       },
       [] {});
 }
-BENCHMARK(BM_ProjectFileRead_vs_PugixmlLoadFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ProjectFileRead_vs_PugixmlLoadFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 #endif
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -32,8 +33,9 @@ namespace {
 // Every element's storage starts with a tag saying where it came from, so that one delete
 // serves elements made one by one and elements the reader placed in an arena.
 enum : std::uintptr_t { kFromHeap = 0, kArenaLive = 1, kArenaGone = 2 };
-constexpr size_t kHeader = 16;  // keeps the element at the allocator's alignment
-constexpr size_t kSlot = (kHeader + sizeof(TElementDocXML) + 15) / 16 * 16;
+constexpr size_t kHeader = 8;  // a word: the element needs no more than its own alignment
+constexpr size_t kSlot = (kHeader + sizeof(TElementDocXML) + 7) / 8 * 8;
+static_assert(alignof(TElementDocXML) <= kHeader && alignof(std::unique_ptr<TElementDocXML>) <= kHeader);
 
 std::atomic<std::uint64_t> gEdits{0};
 
@@ -392,8 +394,8 @@ inline void CopyChars(char16_t* d, const char16_t* s, qsizetype n) {
     *d = *s;
 }
 
-// Names are short: four characters a step (the last step overlapping the one before) beats a
-// library call.
+// Names are short: whole steps of four or eight characters (the last step overlapping the one
+// before) beat a library call.
 inline bool SameChars(const char16_t* a, const char16_t* b, qsizetype n) {
   if (n < 4) {
     for (qsizetype i = 0; i < n; ++i)
@@ -405,29 +407,64 @@ inline bool SameChars(const char16_t* a, const char16_t* b, qsizetype n) {
     std::memcpy(&v, p, sizeof v);
     return v;
   };
+  if (n <= 8) return four(a) == four(b) && four(a + n - 4) == four(b + n - 4);
+#if defined(__SSE2__)
+  const auto same8 = [](const char16_t* x, const char16_t* y) {
+    const __m128i vx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+    const __m128i vy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(vx, vy)) == 0xFFFF;
+  };
+  for (qsizetype i = 0; i + 8 < n; i += 8)
+    if (!same8(a + i, b + i)) return false;
+  return same8(a + n - 8, b + n - 8);
+#else
   for (qsizetype i = 0; i + 4 < n; i += 4)
     if (four(a + i) != four(b + i)) return false;
   return four(a + n - 4) == four(b + n - 4);
+#endif
 }
 
 // What a run of the source holds, found in the same pass that finds its end: whether any
-// character is above a space (a run of blanks is no token) and whether it has an "&" (the
-// only kind of run that needs decoding).
+// character is above a space (a run of blanks is no token), whether it has an "&" (the only
+// kind of run that needs decoding) and, where the source's line breaks are still to be made
+// CR LF, whether it may have a CR or an LF (it has a character at or below a space; most runs
+// have none, and those that do are looked at again).
 struct TRunScan {
   qsizetype End;  // the stop character's position, or the text's size
   bool Inked;
   bool Amp;
+  bool Low = false;
 };
 
 // Scans from `from` to the first `stop`, eight characters a step where the machine can.
+template <bool kBreaks = false>
 inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t stop) {
   qsizetype i = from;
-  bool inked = false, amp = false;
+  bool inked = false, amp = false, low = false;
 #if defined(__SSE2__)
   const __m128i stops = _mm_set1_epi16(short(stop));
   const __m128i amps = _mm_set1_epi16(short(u'&'));
   const __m128i spaces = _mm_set1_epi16(short(u' '));
   const __m128i zero = _mm_setzero_si128();
+  // Nearly every run is ordinary characters up to its stop: one test a block finds the first
+  // character that is anything else. When that is the stop, the run is inked when it is not
+  // empty and has neither an "&" nor a blank; else the run is looked at closely from that block.
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, stops), _mm_cmpeq_epi16(v, amps)),
+                                         _mm_cmpeq_epi16(_mm_subs_epu16(v, spaces), zero));
+    const unsigned first = unsigned(_mm_movemask_epi8(special));
+    if (first == 0) {
+      inked = true;
+      continue;
+    }
+    const unsigned hit = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, stops)));
+    if ((first & (0u - first) & hit) != 0) {
+      const int at = std::countr_zero(first) / 2;
+      return TRunScan{i + at, inked || at > 0, false, false};
+    }
+    break;
+  }
   for (; i + 8 <= n; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const unsigned hit = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, stops)));
@@ -437,10 +474,12 @@ inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t
     if (hit) {
       const int at = std::countr_zero(hit);
       const unsigned before = (1u << at) - 1;  // the lanes ahead of the stop
-      return TRunScan{i + at / 2, inked || (ink & before) != 0, amp || (amp8 & before) != 0};
+      return TRunScan{i + at / 2, inked || (ink & before) != 0, amp || (amp8 & before) != 0,
+                      kBreaks && (low || (~ink & before) != 0)};
     }
     inked = inked || ink != 0;
     amp = amp || amp8 != 0;
+    if constexpr (kBreaks) low = low || ink != 0xFFFFu;
   }
 #endif
   for (; i < n; ++i) {
@@ -448,8 +487,33 @@ inline TRunScan ScanRun(const char16_t* s, qsizetype from, qsizetype n, char16_t
     if (c == stop) break;
     inked = inked || c > u' ';
     amp = amp || c == u'&';
+    if constexpr (kBreaks) low = low || c <= u' ';
   }
-  return TRunScan{i, inked, amp};
+  return TRunScan{i, inked, amp, low};
+}
+
+bool HasBreak(QStringView v) {
+  for (QChar c : v)
+    if (c.unicode() == u'\r' || c.unicode() == u'\n') return true;
+  return false;
+}
+
+// Appends v with every CR LF, lone CR and lone LF made CR LF, as a file's text is read. A run
+// of the source may be made so on its own: each ends before a "<", ">" or "]]>", so no CR LF
+// of the whole text is cut in two.
+void AppendLines(QString& out, QStringView v) {
+  const char16_t* s = v.utf16();
+  const qsizetype n = v.size();
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c != u'\r' && c != u'\n') continue;
+    out.append(QStringView(s + run, i - run));
+    if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') ++i;
+    out.append(u"\r\n");
+    run = i + 1;
+  }
+  out.append(QStringView(s + run, n - run));
 }
 
 inline char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
@@ -567,13 +631,27 @@ void Emit(bool isTag, const TBuffer& b, QString& scratch, Sink& sink) {
 // Emits a run of the source as a token unless it is blank or a declaration, from what the scan
 // found. Every run reaches the sink as a view of the source; a text with entities is marked as
 // such, so that it is decoded once, straight into its final place.
+// Line breaks made CR LF (they neither make nor break a declaration or an entity) go the same
+// way, from a copy.
+struct TScratch {
+  QString Decoded;
+  QString Lines;
+};
+
 template <class Sink>
 inline __attribute__((always_inline)) void EmitRun(bool isTag, const char16_t* s, qsizetype from, const TRunScan& scan,
-                                                   QString& scratch, Sink& sink) {
+                                                   TScratch& scratchs, Sink& sink) {
   if (!scan.Inked) return;
   const char16_t* p = s + from;
-  const qsizetype n = scan.End - from;
+  qsizetype n = scan.End - from;
   if (n >= 4 && p[0] == u'?' && p[1] == u'x' && p[2] == u'm' && p[3] == u'l') return;
+  if (scan.Low && HasBreak(QStringView(p, n))) [[unlikely]] {
+    scratchs.Lines.clear();
+    AppendLines(scratchs.Lines, QStringView(p, n));
+    p = reinterpret_cast<const char16_t*>(scratchs.Lines.constData());
+    n = scratchs.Lines.size();
+  }
+  QString& scratch = scratchs.Decoded;
   if (!scan.Amp || !isTag) {
     sink(isTag, QStringView(p, n), scan.Amp);
     return;
@@ -590,30 +668,42 @@ concept CClosesInPlace = requires(Sink& sink, const char16_t* p, qsizetype n) {
   { sink.CloseInPlace(p, n) } -> std::same_as<qsizetype>;
 };
 
-template <class Sink>
+// kBreaks: the text is a file's, whose line breaks are read as CR LF whatever they are. Each
+// run of a token is made so on the way, which gives the tokens of the text made so first.
+template <bool kBreaks = false, class Sink>
 void Tokenize(QStringView textView, Sink& sink) {
   const char16_t* s = textView.utf16();
   const qsizetype n = textView.size();
   QString owned;  // text of the buffer before the current run (CDATA joins)
-  QString scratch;
+  TScratch scratch;
+  const auto own = [&](QStringView run) {
+    if constexpr (kBreaks)
+      AppendLines(owned, run);
+    else
+      owned.append(run);
+  };
   qsizetype i = 0;  // start of the current run
   while (i < n) {
     // Nested tags follow each other directly: no text to scan.
-    const TRunScan text = s[i] == u'<' ? TRunScan{i, false, false} : ScanRun(s, i, n, u'<');
+    const TRunScan text = s[i] == u'<' ? TRunScan{i, false, false} : ScanRun<kBreaks>(s, i, n, u'<');
     const qsizetype lt = text.End;
     if (lt >= n) break;  // trailing text is dropped
     if (lt + 1 < n && s[lt + 1] == u'!' && IsCDataStart(s, lt, n)) {
-      owned.append(QStringView(s + i, lt - i));
+      own(QStringView(s + i, lt - i));
       const qsizetype end = FindCDataEnd(s, lt + 9, n);
       if (end < 0) break;  // unterminated section: the rest never reaches a tag
-      owned.append(QStringView(s + lt + 9, end - (lt + 9)));
+      own(QStringView(s + lt + 9, end - (lt + 9)));
       i = end + 3;
       continue;
     }
     if (owned.isEmpty()) {
       EmitRun(false, s, i, text, scratch, sink);
+    } else if (kBreaks && text.Low && HasBreak(QStringView(s + i, lt - i))) {
+      own(QStringView(s + i, lt - i));
+      Emit(false, TBuffer{owned, QStringView()}, scratch.Decoded, sink);
+      owned.clear();
     } else {
-      Emit(false, TBuffer{owned, QStringView(s + i, lt - i)}, scratch, sink);
+      Emit(false, TBuffer{owned, QStringView(s + i, lt - i)}, scratch.Decoded, sink);
       owned.clear();
     }
     if constexpr (CClosesInPlace<Sink>) {
@@ -622,7 +712,7 @@ void Tokenize(QStringView textView, Sink& sink) {
         continue;
       }
     }
-    const TRunScan tag = ScanRun(s, lt + 1, n, u'>');
+    const TRunScan tag = ScanRun<kBreaks>(s, lt + 1, n, u'>');
     if (tag.End >= n) break;  // unclosed tag is dropped
     EmitRun(true, s, lt + 1, tag, scratch, sink);
     i = tag.End + 1;
@@ -648,7 +738,7 @@ class TTextPool {
     const qsizetype n = t.size();
     if (n + 1 > kBlock / 8) [[unlikely]]
       return MakeOwn(t, encoded);
-    if (FFree < n + 1) [[unlikely]]
+    if (FEnd - FNext < n + 1) [[unlikely]]
       NewBlock();
     char16_t* p = FNext;
     qsizetype m = n;
@@ -658,8 +748,6 @@ class TTextPool {
       CopyChars(p, t.utf16(), n);
     p[m] = u'\0';
     FNext += m + 1;
-    FFree -= m + 1;
-    --FUnused;
     ++FMade;
     return QString(QString::DataPointer(FBlock.d_ptr(), p, m));
   }
@@ -680,9 +768,8 @@ class TTextPool {
       // references are taken in one step now and the unused ones given back when the block is
       // full, instead of one atomic step per text. The count never drops below the holders'.
       FBlock.d_ptr()->ref_.fetchAndAddRelaxed(kMaxTexts);
-      FUnused = kMaxTexts;
       FNext = block.second;
-      FFree = kBlock;
+      FEnd = block.second + kBlock;
     }
   }
 
@@ -690,18 +777,17 @@ class TTextPool {
   static constexpr int kMaxTexts = int(kBlock / 2);
 
   void Retire() {
-    if (Arena && FMade) Arena->Hand(FBlock.d_ptr(), FMade);
+    const int made = FMade;
+    if (Arena && made) Arena->Hand(FBlock.d_ptr(), made);
     FMade = 0;
-    if (FBlock.d_ptr()) FBlock.d_ptr()->ref_.fetchAndSubOrdered(FUnused);  // the pool's own stays
-    FBlock = QString::DataPointer();                                       // lets go of the pool's own reference
-    FUnused = 0;
+    if (FBlock.d_ptr()) FBlock.d_ptr()->ref_.fetchAndSubOrdered(kMaxTexts - made);  // the pool's own stays
+    FBlock = QString::DataPointer();  // lets go of the pool's own reference
   }
 
   QString::DataPointer FBlock;  // the pool's own reference to its current block
   char16_t* FNext = nullptr;
-  qsizetype FFree = 0;
-  int FUnused = 0;  // references taken for texts not yet made
-  int FMade = 0;    // texts made from the current block
+  char16_t* FEnd = nullptr;
+  int FMade = 0;  // texts made from the current block; the rest of its references are unused
 };
 
 // Element names repeat all over a document: one string per name, shared by every element of
@@ -716,28 +802,62 @@ class TNamePool {
   ~TNamePool() {
     for (TEntry& e : FEntries) {
       if (Arena) Arena->Hand(e.Name.data_ptr().d_ptr(), e.Handed);
-      if (e.Unused) e.Name.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(e.Unused);
+      if (e.Taken != e.Handed) e.Name.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(e.Taken - e.Handed);
     }
   }
   TArenaDocXML* Arena = nullptr;  // told of every reference handed out
 
-  QString Make(QStringView t) {
-    const qsizetype n = t.size();
-    if (n == 0) return QString();
-    int32_t& slot = FRecent[(size_t(n) * 31 + t.front().unicode() * 7 + t.back().unicode()) & 255];
-    if (slot >= 0 && Same(FEntries[size_t(slot)].Name, t)) [[likely]]
-      return Share(FEntries[size_t(slot)]);
-    return Lookup(t, slot);
+  // Plain: the name holds nothing the tokenizer decodes or cuts at, so that its closing tag
+  // can be matched against the source's characters.
+  QString Make(QStringView t, bool& Plain) {
+    const qsizetype n = t.size();  // a tag of blanks is no token: never empty
+    Q_ASSERT(n > 0);
+    // Places come in pairs, the name met last first: two names of a document that meet in one
+    // pair both stay.
+    const size_t h = Hash(t.utf16(), n) & ~size_t(1);
+    const int32_t first = FRecent[h];
+    if (first >= 0 && Same(FEntries[size_t(first)].Name, t)) [[likely]] {
+      Plain = FEntries[size_t(first)].Plain;
+      return Share(FEntries[size_t(first)]);
+    }
+    const int32_t second = FRecent[h + 1];
+    FRecent[h + 1] = first;
+    if (second >= 0 && Same(FEntries[size_t(second)].Name, t)) {
+      FRecent[h] = second;
+      Plain = FEntries[size_t(second)].Plain;
+      return Share(FEntries[size_t(second)]);
+    }
+    return Lookup(t, FRecent[h], Plain);
   }
 
  private:
-  [[gnu::noinline]] QString Lookup(QStringView t, int32_t& slot) {
+  // The first and the last four characters (or the first, middle and last of a shorter name)
+  // and the length, mixed.
+  static size_t Hash(const char16_t* p, qsizetype n) {
+    std::uint64_t a, b = 0;
+    if (n >= 4) {
+      std::memcpy(&a, p, sizeof a);
+      std::memcpy(&b, p + n - 4, sizeof b);
+    } else {
+      a = std::uint64_t(p[0]) | std::uint64_t(p[n / 2]) << 16 | std::uint64_t(p[n - 1]) << 32;
+    }
+    const std::uint64_t m = a * 0x9E3779B97F4A7C15ull ^ (b + std::uint64_t(n)) * 0xC2B2AE3D27D4EB4Full;
+    return size_t(m >> (64 - std::countr_zero(kRecent)));
+  }
+  static bool IsPlain(QStringView t) {
+    for (QChar c : t)
+      if (c.unicode() == u'&' || c.unicode() == u'>') return false;
+    return true;
+  }
+  [[gnu::noinline]] QString Lookup(QStringView t, int32_t& slot, bool& Plain) {
     const qsizetype n = t.size();
     const std::u16string_view key(t.utf16(), size_t(n));
     if (auto it = FIndex.find(key); it != FIndex.end()) {
       slot = it->second;
+      Plain = FEntries[size_t(slot)].Plain;
       return Share(FEntries[size_t(slot)]);
     }
+    Plain = IsPlain(t);
     if (FEntries.size() >= kMaxNames) {
       QString own = t.toString();
       if (Arena) Arena->Hand(own.data_ptr().d_ptr(), 1);
@@ -748,17 +868,19 @@ class TNamePool {
     QString name = t.toString();
     const std::u16string_view own(reinterpret_cast<const char16_t*>(name.constData()), size_t(n));
     FIndex.emplace(own, int32_t(FEntries.size()));
-    FEntries.push_back(TEntry{std::move(name), 0, 0});
+    FEntries.push_back(TEntry{std::move(name), 0, 0, Plain});
     slot = int32_t(FEntries.size() - 1);
     return Share(FEntries.back());
   }
 
   static constexpr size_t kMaxNames = 4096;
+  static constexpr size_t kRecent = 1024;
   static constexpr int kBatch = 1 << 16;
   struct TEntry {
     QString Name;
-    int Unused;  // references taken for elements not yet made
+    int Taken;   // references taken in batches; those not handed are unused
     int Handed;  // references given to elements
+    bool Plain;
   };
 
   static bool Same(const QString& a, QStringView b) {
@@ -766,18 +888,17 @@ class TNamePool {
   }
   static QString Share(TEntry& e) {
     QString::DataPointer& d = e.Name.data_ptr();
-    if (e.Unused == 0) {
+    if (e.Handed == e.Taken) {
       d.d_ptr()->ref_.fetchAndAddRelaxed(kBatch);
-      e.Unused = kBatch;
+      e.Taken += kBatch;
     }
-    --e.Unused;
     ++e.Handed;
     return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
   }
 
   std::unordered_map<std::u16string_view, int32_t> FIndex;
   std::vector<TEntry> FEntries;
-  std::array<int32_t, 256> FRecent;
+  std::array<int32_t, kRecent> FRecent;
 };
 
 // Upper bound of the tokens a text can give: each ends at a "<" or a ">".
@@ -994,18 +1115,24 @@ bool TSimploXML::SaveAsFile(const QString& FileName) const {
 
 namespace {
 
-// A UTF-16LE text with its mark is taken by copying its characters, which the decoder would
-// only copy too. The cases where the decoder changes characters (a second mark after the first,
-// which it drops; an odd last byte) are left to it.
-bool TakeUtf16LE(const QByteArray& bytes, QString& text) {
+// A UTF-16LE text with its mark is the bytes after the mark as they stand: the decoder would
+// only copy them. The cases where the decoder changes characters (a second mark after the
+// first, which it drops; an odd last byte) are left to it.
+bool Utf16LEView(const QByteArray& bytes, QStringView& text) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const qsizetype size = bytes.size();
   if (size < 4 || size % 2 != 0) return false;
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
   if (b[0] != 0xFF || b[1] != 0xFE || (b[2] == 0xFF && b[3] == 0xFE)) return false;
-  QString body(qsizetype((size - 2) / 2), Qt::Uninitialized);
-  std::memcpy(body.data(), b + 2, size_t(size - 2));
-  text = std::move(body);
+  if (reinterpret_cast<std::uintptr_t>(b) % alignof(char16_t) != 0) return false;
+  text = QStringView(reinterpret_cast<const char16_t*>(b + 2), (size - 2) / 2);
+  return true;
+}
+
+bool TakeUtf16LE(const QByteArray& bytes, QString& text) {
+  QStringView view;
+  if (!Utf16LEView(bytes, view)) return false;
+  text = view.toString();
   return true;
 }
 
@@ -1024,23 +1151,35 @@ bool TSimploXML::LoadFromFile(const QString& FileName, int64_t MaxBytes) {
     Fail();
     return false;
   }
+  return LoadFromBytes(read.Bytes);
+}
+
+bool TSimploXML::LoadFromBytes(const QByteArray& Bytes) {
+  // The characters are read where they lie and the line breaks made CR LF as the tokens are
+  // cut: the same tree as from the normalised text, without two copies of the whole.
+  QStringView view;
+  if (Utf16LEView(Bytes, view)) return Parse(view, true);
   QString text;
   try {
-    text = DocumentText(std::move(read.Bytes));
+    text = DecodeText(Bytes);
   } catch (const std::bad_alloc&) {
     Fail();
     return false;
   }
-  return LoadFromString(text);
+  return Parse(text, true);
 }
 
 bool TSimploXML::LoadFromString(const QString& XMLText) {
-  if (XMLText.isEmpty()) {
+  // A shared copy (no characters copied): Clear may free the element whose text this is.
+  const QString source = XMLText;
+  return Parse(source, false);
+}
+
+bool TSimploXML::Parse(QStringView source, bool FileLineBreaks) {
+  if (source.isEmpty()) {
     Fail();
     return false;
   }
-  // A shared copy (no characters copied): Clear may free the element whose text this is.
-  const QString source = XMLText;
   Clear();
   try {
     FArena = std::make_unique<TArenaDocXML>();
@@ -1052,7 +1191,8 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
     // so the stack holds plain pointers.
     struct TOpen {
       TElementDocXML* e;
-      size_t first;  // its first child on the stack
+      size_t first;        // its first child on the stack
+      bool plain = false;  // its closing tag may be matched in the source
     };
     struct TBuilder {
       TArenaDocXML& Arena;
@@ -1071,11 +1211,14 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       }
       [[gnu::noinline]] void HandOver(const TOpen& top) {
         auto& list = top.e->FElements;
-        {
-          const TListArenaScope fromArena(Arena);
+        const TListArenaScope fromArena(Arena);
+        if (list.empty()) {
+          // One allocation from the arena, then the pointers copied without a test each.
+          list = TElementListDocXML(Children.begin() + std::ptrdiff_t(top.first), Children.end());
+        } else {
           list.reserve(list.size() + (Children.size() - top.first));
+          for (size_t k = top.first; k < Children.size(); ++k) list.emplace_back(Children[k]);
         }
-        for (size_t k = top.first; k < Children.size(); ++k) list.emplace_back(Children[k]);
         Children.resize(top.first);
       }
       void Close() {
@@ -1089,15 +1232,19 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       }
       __attribute__((always_inline)) void operator()(bool isTag, QStringView t, bool encoded) {
         if (Done) return;
-        if (!SeenTag) {
-          if (!isTag) return;  // building starts at the first tag
+        if (isTag)
           SeenTag = true;
-        }
+        else if (!SeenTag)
+          return;  // building starts at the first tag
         TElementDocXML* cur = Open.back().e;
         if (!isTag) {
           // A second text of one element drops the first: the counts no longer hold.
-          if (cur->FText.data_ptr().d_ptr() != nullptr) Arena.Irregular = true;
-          cur->FText = Texts.Make(t, encoded);
+          if (cur->FText.data_ptr().d_ptr() != nullptr) [[unlikely]] {
+            Arena.Irregular = true;
+            cur->FText = Texts.Make(t, encoded);
+          } else {
+            std::construct_at(&cur->FText, Texts.Make(t, encoded));  // nothing to let go of
+          }
           return;
         }
         const QString& name = cur->Name();
@@ -1106,21 +1253,25 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
           Close();
           return;
         }
-        TElementDocXML* e = new (Arena) TElementDocXML(Names.Make(t));  // the arena's even if listing fails
+        bool plain = false;
+        // The arena's even if listing fails. Made in a slot taken here rather than through the
+        // class's own allocation, which the compiler does not inline; the constructor cannot
+        // throw, so no slot is left half made.
+        static_assert(std::is_nothrow_constructible_v<TElementDocXML, QString&&>);
+        TElementDocXML* e = ::new (Arena.Take()) TElementDocXML(Names.Make(t, plain));
         Children.push_back(e);
-        Open.push_back({e, Children.size()});
+        Open.push_back({e, Children.size(), plain});
       }
       // The closing tag of the open element, read from the source when its characters are
       // exactly "/", the name and ">" with nothing the tokenizer would decode or cut: the
       // number of characters it takes, else 0 (and the tag goes the usual way).
       qsizetype CloseInPlace(const char16_t* p, qsizetype avail) {
-        if (avail < 2 || Done || !SeenTag || p[0] != u'/') return 0;
+        if (avail < 2 || p[0] != u'/' || Done || !Open.back().plain) return 0;
         const QString& name = Open.back().e->Name();
         const qsizetype len = name.size();
-        if (avail < len + 2 || p[len + 1] != u'>') return 0;
-        const char16_t* q = reinterpret_cast<const char16_t*>(name.constData());
-        for (qsizetype k = 0; k < len; ++k)
-          if (p[k + 1] != q[k] || q[k] == u'&' || q[k] == u'>') return 0;
+        if (avail < len + 2 || p[len + 1] != u'>' ||
+            !SameChars(p + 1, reinterpret_cast<const char16_t*>(name.constData()), len))
+          return 0;
         Close();
         return len + 2;
       }
@@ -1129,7 +1280,10 @@ bool TSimploXML::LoadFromString(const QString& XMLText) {
       TBuilder sink{arena, {{FDoc.get(), 0}}, {}, {}, {}};
       sink.Names.Arena = &arena;
       sink.Texts.Arena = &arena;
-      Tokenize(QStringView(source), sink);
+      if (FileLineBreaks)
+        Tokenize<true>(source, sink);
+      else
+        Tokenize<false>(source, sink);
       // Elements still open when the tokens ran out keep what was built.
       while (!sink.Open.empty()) sink.Finish();
       FComplete = sink.RootClosed;

@@ -63,7 +63,7 @@ using TBlockDocXML = std::vector<TElementDocXML*>;
 class TElementDocXML {
  public:
   TElementDocXML() = default;
-  explicit TElementDocXML(QString name) : FName(std::move(name)) {}
+  explicit TElementDocXML(QString name) noexcept : FName(std::move(name)) {}
   ~TElementDocXML();
   TElementDocXML(const TElementDocXML&) = delete;
   TElementDocXML& operator=(const TElementDocXML&) = delete;
@@ -155,6 +155,9 @@ class TSimploXML {
   // OnXMLError, false); text without any tag gives an empty document and true. XMLText may be
   // a text of this very document (an element's Text): it is kept alive while parsing.
   bool LoadFromString(const QString& XMLText);
+  // A document file's bytes read as LoadFromFile reads them: the same as
+  // LoadFromString(DocumentText(Bytes)).
+  bool LoadFromBytes(const QByteArray& Bytes);
 
   // Frees every element; Root becomes nullptr.
   void Clear();
@@ -170,6 +173,8 @@ class TSimploXML {
 
  private:
   void Fail();
+  // FileLineBreaks: CR, LF and CR LF are all read as CR LF, as in a file's text.
+  bool Parse(QStringView Text, bool FileLineBreaks);
 
   std::unique_ptr<TElementDocXML> FDoc;  // hidden document element, empty name
   std::unique_ptr<TArenaDocXML> FArena;  // the elements the last load made

@@ -417,6 +417,61 @@ TEST(XmlTest, LoadFromFileNormalizesLineBreaks) {
   EXPECT_EQ(xml.Root()->Element(0)->Text(), QStringLiteral("a\r\nb\r\nc"));
 }
 
+// A file's line breaks, whatever they are, read as CR LF in every run of a token: texts,
+// names, closing tags, both sides of a CDATA section and inside it, next to entities and
+// across the scanner's blocks; the same trees from UTF-16 (read where the bytes lie) and
+// from UTF-8 (decoded first), and the same as the normalised text read as a string.
+TEST(XmlTest, FileLineBreaksReadAsCrLfInEveryRunAndEncoding) {
+  struct Case {
+    const char16_t* input;
+    const char16_t* tree;
+  } cases[] = {
+      {u"<R><T>a\nb\rc\r\nd</T></R>", u"R[]{T[a\r\nb\r\nc\r\nd]}"},
+      {u"<R>x\r</R>", u"R[x\r\n]"},
+      {u"<R>\ny</R>", u"R[\r\ny]"},
+      {u"<R>\r\r\n\n</R><A>", u"R[]"},
+      {u"<R>0123456789\nabcdefgh\rijklmnopq\r\n</R>", u"R[0123456789\r\nabcdefgh\r\nijklmnopq\r\n]"},
+      // A name's closing tag with other line breaks still closes it.
+      {u"<R><a\nb>x</a\r\nb><c>y</c></R>", u"R[]{a\r\nb[x],c[y]}"},
+      {u"<R><a\rb>x</a\nb><c>y</c></R>", u"R[]{a\r\nb[x],c[y]}"},
+      {u"<R><a\r\nb>x</a\r\nb></R>", u"R[]{a\r\nb[x]}"},
+      {u"<R><a&lt;\nb>x</a&lt;\rb></R>", u"R[]{a<\r\nb[x]}"},
+      // CDATA: before it, inside it and after it.
+      {u"<R>t\r<![CDATA[\nx\r]]>\ny</R>", u"R[t\r\n\r\nx\r\n\r\ny]"},
+      {u"<R>a<![CDATA[b]]>c\nd</R>", u"R[abc\r\nd]"},
+      {u"<R>a<![CDATA[b\n]]>cd</R>", u"R[ab\r\ncd]"},
+      {u"<R>a&l<![CDATA[t;\r]]>&g\nt;</R>", u"R[a<\r\n&g\r\nt;]"},
+      // Entities beside line breaks, and cut by them.
+      {u"<R><T>&lt;\n&gt;\r&l\nt;&lt;</T></R>", u"R[]{T[<\r\n>\r\n&l\r\nt;<]}"},
+      // Blank texts with lone breaks are dropped; declarations with breaks are skipped.
+      {u"<?xml version=\"1.0\"\n?>\n<R>\n<A>1</A>\r</R>\r", u"R[]{A[1]}"},
+      // Quotes of either kind protect nothing: a tag ends at its first ">".
+      {u"<R><T a='x' b=\"y\">\U0001F600\n\U0001D11E</T a='x' b=\"y\"></R>",
+       u"R[]{T a='x' b=\"y\"[\U0001F600\r\n\U0001D11E]}"},
+      {u"<R><Q k=\">\">v\n</Q k=\"></R>", u"R[]{Q k=\"[\">v\r\n]}"},
+  };
+  for (const Case& c : cases) {
+    const QString input = QString::fromUtf16(c.input);
+    const QString tree = QString::fromUtf16(c.tree);
+    const std::string label = input.toStdString();
+    EXPECT_EQ(Parse(NormalizeLineBreaks(input)), tree) << label;
+    const struct {
+      const char* name;
+      QByteArray bytes;
+    } encodings[] = {
+        {"utf16le", EncodeUtf16LEWithBom(input)}, {"utf8", input.toUtf8()}, {"utf8bom", EncodeUtf8WithBom(input)}};
+    for (const auto& e : encodings) {
+      TSimploXML bytes;
+      ASSERT_TRUE(bytes.LoadFromBytes(e.bytes)) << label << " " << e.name;
+      EXPECT_EQ(Dump(bytes.Root()), tree) << label << " " << e.name;
+      EXPECT_EQ(Parse(DocumentText(e.bytes)), tree) << label << " " << e.name;
+      TSimploXML file;
+      ASSERT_TRUE(file.LoadFromFile(testenv::WriteFile(QStringLiteral("breaks.xml"), e.bytes))) << label;
+      EXPECT_EQ(Dump(file.Root()), tree) << label << " " << e.name;
+    }
+  }
+}
+
 TEST(XmlTest, LoadFromFileFailuresReportThroughOnXMLError) {
   TSimploXML xml;
   int errors = 0;
