@@ -64,6 +64,9 @@ const TShowFieldTable<TImageObject>& TImageObject::Fields() {
   TFieldCodec<int32_t, TXmlContext> angle = Int();
   angle.Read = [read = angle.Read](TProjectFile& pf, const TElementDocXML* e, const QString& tag, const int32_t& def,
                                    TXmlContext& ctx) { return read(pf, e, tag, def, ctx) % 360; };
+  angle.ReadChild = [read = angle.ReadChild](const TElementDocXML* child, const int32_t& def, TXmlContext& ctx) {
+    return read(child, def, ctx) % 360;
+  };
   static const TShowFieldTable<T> table =
       TypeFirst<T>()
           .Field("Stretch", &T::Stretch, false, Bool())
@@ -74,13 +77,13 @@ const TShowFieldTable<TImageObject>& TImageObject::Fields() {
           .Field("Width", &T::Width, 130, Int())
           .Field("Height", &T::Height, 130, Int())
           .Field("FileName", &T::FileName, QString(), MediaPath())
-          .Computed(
+          .ComputedChild(
               "Effs",
               [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
                 o.EffectsObject().SaveToXML(e->AddElement(tag), ctx.Folder, ctx.Mode);
               },
-              [](T& o, TProjectFile&, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
-                o.EffectsObject().LoadFromXML(FindChildElement(e, tag), ctx.Folder, ctx.Mode);
+              [](T& o, const TElementDocXML* child, TXmlContext& ctx) {
+                o.EffectsObject().LoadFromXML(child, ctx.Folder, ctx.Mode);
               });
   return table;
 }
