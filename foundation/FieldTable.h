@@ -50,7 +50,6 @@
 // reading a project is mostly that search. ComputedChild is the same for a computed tag.
 
 #include <QDateTime>
-#include <QHashFunctions>
 #include <QString>
 
 #include <algorithm>
@@ -58,6 +57,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -410,13 +410,22 @@ class TFieldTable {
     FEntries.push_back(std::move(Entry));
   }
 
+  // Tags are short and differ at their ends ("PanX", "PanY", "Object0"): the length and three
+  // characters spread them, at a fraction of the cost of hashing every character.
+  static size_t TagHash(const QString& Name) {
+    const qsizetype n = Name.size();
+    if (n == 0) return 0;
+    const char16_t* c = QStringView(Name).utf16();
+    return (size_t(n) * 0x9E3779B1u) ^ (size_t(c[0]) * 31 + size_t(c[n - 1]) * 131 + size_t(c[n / 2]) * 7);
+  }
+
   // Open addressing at most half full, so a name that is no tag ends at an empty place soon.
   void RebuildSlotHash() {
     size_t size = 8;
     while (size < 2 * FSlotTags.size()) size *= 2;
     FSlotHash.assign(size, -1);
     for (size_t slot = 0; slot < FSlotTags.size(); ++slot) {
-      size_t at = qHash(QStringView(FSlotTags[slot])) & (size - 1);
+      size_t at = TagHash(FSlotTags[slot]) & (size - 1);
       while (FSlotHash[at] >= 0) at = (at + 1) & (size - 1);
       FSlotHash[at] = int(slot);
     }
@@ -431,9 +440,13 @@ class TFieldTable {
     size_t left = tagCount;
     for (const auto& child : Element->Elements()) {
       const QString& name = child->Name();
-      for (size_t at = qHash(QStringView(name)) & mask; FSlotHash[at] >= 0; at = (at + 1) & mask) {
+      for (size_t at = TagHash(name) & mask; FSlotHash[at] >= 0; at = (at + 1) & mask) {
         const int slot = FSlotHash[at];
-        if (FSlotTags[size_t(slot)] != name) continue;
+        const QString& tag = FSlotTags[size_t(slot)];
+        if (tag.size() != name.size() ||
+            std::char_traits<char16_t>::compare(QStringView(tag).utf16(), QStringView(name).utf16(),
+                                                size_t(name.size())) != 0)
+          continue;
         if (Found[slot] == nullptr) {
           Found[slot] = child.get();
           --left;

@@ -44,8 +44,11 @@ bool TBackgroundObject::SaveToXML(TElementDocXML* XML, const QString& Folder, TS
 // Effects -------------------------------------------------------------------------------
 
 bool TEffectsObject::LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) {
-  Assign(nullptr);
-  if (XML == nullptr) return false;
+  // The table holds every property, and a missing child reads its default.
+  if (XML == nullptr) {
+    Assign(nullptr);
+    return false;
+  }
   LoadFields(Fields(), *this, XML, Folder, Mode);
   return true;
 }

@@ -197,12 +197,16 @@ void TStoryboardCore::UpdateScrollRange() {
   DoUpdateScrollRange();
 }
 
+// Every opened project sets the ratio again; recomposing the cell pictures for the same
+// ratio cost as much as painting the storyboard.
 void TStoryboardCore::SetStoryBoardRatioX(int Value) {
+  if (Value == FStoryBoardRatioX) return;
   FStoryBoardRatioX = Value;
   RatioChanged();
 }
 
 void TStoryboardCore::SetStoryBoardRatioY(int Value) {
+  if (Value == FStoryBoardRatioY) return;
   FStoryBoardRatioY = Value;
   RatioChanged();
 }
