@@ -157,10 +157,7 @@ void BM_OpenToPaintedStoryboard_vs_ParsePlusPaint(benchmark::State& state) {
       [&] { Settle(show); });
   show.TimeLine = nullptr;
 }
-BENCHMARK(BM_OpenToPaintedStoryboard_vs_ParsePlusPaint)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(6);
+BENCHMARK(BM_OpenToPaintedStoryboard_vs_ParsePlusPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_OpenToVisibleThumbnails_vs_ReducedDecode(benchmark::State& state) {
   TCameraProject& p = Project(1000);
