@@ -63,13 +63,17 @@ bool TEffectsObject::SaveToXML(TElementDocXML* XML, const QString& Folder, TShow
 
 const TShowFieldTable<TImageObject>& TImageObject::Fields() {
   using T = TImageObject;
-  // The reader keeps the angle inside -359 .. 359, with the stored value's sign.
-  TFieldCodec<int32_t, TXmlContext> angle = Int();
-  angle.Read = [read = angle.Read](TProjectFile& pf, const TElementDocXML* e, const QString& tag, const int32_t& def,
-                                   TXmlContext& ctx) { return read(pf, e, tag, def, ctx) % 360; };
-  angle.ReadChild = [read = angle.ReadChild](const TElementDocXML* child, const int32_t& def, TXmlContext& ctx) {
-    return read(child, def, ctx) % 360;
-  };
+  // Made once with the table: the reader keeps the angle inside -359 .. 359, with the stored
+  // value's sign.
+  static const TFieldCodec<int32_t, TXmlContext> angle = [] {
+    TFieldCodec<int32_t, TXmlContext> codec = Int();
+    codec.Read = [read = codec.Read](TProjectFile& pf, const TElementDocXML* e, const QString& tag, const int32_t& def,
+                                     TXmlContext& ctx) { return read(pf, e, tag, def, ctx) % 360; };
+    codec.ReadChild = [read = codec.ReadChild](const TElementDocXML* child, const int32_t& def, TXmlContext& ctx) {
+      return read(child, def, ctx) % 360;
+    };
+    return codec;
+  }();
   static const TShowFieldTable<T> table =
       TypeFirst<T>()
           .Field("Stretch", &T::Stretch, false, Bool())

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <span>
 
 #include "controls/core/IProgress.h"
 #include "controls/core/IStoryboard.h"
@@ -163,7 +164,11 @@ const TShowFieldTable<TSlide>& TSlide::Fields() {
           // The first child named "Object" and the decimal form of each index, found in one pass:
           // looking each object up among all the children would be quadratic in a slide's
           // children.
-          std::vector<const TElementDocXML*> byIndex(size_t(std::max<int64_t>(n, 0)), nullptr);
+          constexpr int64_t kOnStack = 16;
+          const TElementDocXML* onStack[kOnStack] = {};
+          std::vector<const TElementDocXML*> onHeap(size_t(n > kOnStack ? n : 0), nullptr);
+          const std::span<const TElementDocXML*> byIndex(n > kOnStack ? onHeap.data() : onStack,
+                                                         size_t(std::max<int64_t>(n, 0)));
           if (n > 0)
             for (const auto& c : e->Elements()) {
               const int64_t i = ObjectIndexOfName(c->Name());
@@ -403,6 +408,8 @@ void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowM
   TSlideShow loaded;
   loaded.NewProject();
   const int n = root->Count();
+  loaded.Slides.reserve(size_t(n));
+  loaded.ImageFiles.reserve(n);
   // A pass of the event loop before every child cost as much as reading the slide: the window
   // is served at its first child and then every few milliseconds. The bar and Stop are still
   // seen before every child.

@@ -212,6 +212,9 @@ void TStoryboardCore::SetStoryBoardRatioY(int Value) {
 }
 
 void TStoryboardCore::InvalidateComponent(bool CheckTime) {
+  // A locked change repaints once, when it is unlocked: a project's thousand cells asked the
+  // clock a thousand times for nothing.
+  if (FOnChageLock > 0) return;
   const int64_t now = FClock->NowMs();
   const int64_t since = now - LastInvalidate;
   if (CheckTime && std::llabs(since) <= kInvalidateThrottleMs) {
