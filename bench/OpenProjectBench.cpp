@@ -116,6 +116,17 @@ void Quiet(TSlideShow& Show) {
   Show.NewProject();
 }
 
+// Quiet, and the window as a user finds it before opening: the cleared storyboard painted, its
+// throttled repaint fired too, so the next open is not billed for a repaint the reset or the
+// previous open left pending.
+void Settle(TSlideShow& Show) {
+  Quiet(Show);
+  QElapsedTimer idle;
+  idle.start();
+  while (idle.elapsed() <= TTimeLine::kInvalidateThrottleMs + 5)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 bool VisibleDone(TTimeLine& T) {
   const auto [first, last] = T.VisibleFrames();
   if (last < first) return false;
@@ -143,7 +154,7 @@ void BM_OpenToPaintedStoryboard_vs_ParsePlusPaint(benchmark::State& state) {
         benchmark::DoNotOptimize(xml.LoadFromFile(p.File));
         peerBoard->PaintBuffer();
       },
-      [&] { Quiet(show); });
+      [&] { Settle(show); });
   show.TimeLine = nullptr;
 }
 BENCHMARK(BM_OpenToPaintedStoryboard_vs_ParsePlusPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);

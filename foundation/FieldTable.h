@@ -43,6 +43,11 @@
 // default that depends on the running program (a path under the program folder) is worked
 // out by the field's codec when it reads. Tags are found as TProjectFile's readers find
 // them, ignoring the case of A to Z.
+//
+// A codec that reads the child itself (ReadChild: tags matched exactly, the first child of a
+// name counts) lets the table find all those children in one pass over the element, through
+// a hash of the table's tags made once, instead of a search of the children for every field:
+// reading a project is mostly that search. ComputedChild is the same for a computed tag.
 
 #include <QDateTime>
 #include <QString>
@@ -52,6 +57,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -68,6 +74,9 @@ template <class V, class Ctx = TNoFieldContext>
 struct TFieldCodec {
   std::function<V(TProjectFile&, const TElementDocXML*, const QString& Tag, const V& Default, Ctx&)> Read;
   std::function<void(TProjectFile&, TElementDocXML*, const QString& Tag, const V& Value, const Ctx&)> Write;
+  // Optional: the value from the child named exactly Tag (nullptr: none), as Read gives it.
+  // A codec that changes Read must change or clear this too.
+  std::function<V(const TElementDocXML* Child, const V& Default, Ctx&)> ReadChild = nullptr;
 };
 
 namespace fields {
@@ -228,6 +237,8 @@ class TFieldTable {
  public:
   using TLoad = std::function<void(T&, TProjectFile&, const TElementDocXML*, const QString& Tag, Ctx&)>;
   using TSave = std::function<void(const T&, TProjectFile&, TElementDocXML*, const QString& Tag, const Ctx&)>;
+  // Reads from the child named exactly Tag, found by the table (nullptr when there is none).
+  using TLoadChild = std::function<void(T&, const TElementDocXML* Child, Ctx&)>;
 
   // A field kept in a data member (of T or of a base class of T).
   template <class V, class M, class C>
@@ -253,9 +264,13 @@ class TFieldTable {
                                             const Ctx& ctx) { write(pf, e, tag, get(o), ctx); };
     entry.Load = [set, read = Codec.Read, Default](T& o, TProjectFile& pf, const TElementDocXML* e, const QString& tag,
                                                    Ctx& ctx) { set(o, read(pf, e, tag, Default, ctx)); };
+    if (Codec.ReadChild)
+      entry.LoadChild = [set, read = Codec.ReadChild, Default](T& o, const TElementDocXML* child, Ctx& ctx) {
+        set(o, read(child, Default, ctx));
+      };
     entry.Copy = [get, set](T& dst, const T& src) { set(dst, get(src)); };
     entry.Equal = [get](const T& a, const T& b) { return get(a) == get(b); };
-    FEntries.push_back(std::move(entry));
+    Add(std::move(entry));
     return *this;
   }
 
@@ -266,7 +281,17 @@ class TFieldTable {
     entry.Tag = Tag;
     entry.Save = std::move(Save);
     entry.Load = std::move(Load);
-    FEntries.push_back(std::move(entry));
+    Add(std::move(entry));
+    return *this;
+  }
+
+  // A computed tag read from its child, found as the fields with ReadChild are.
+  TFieldTable& ComputedChild(const QString& Tag, TSave Save, TLoadChild Load) {
+    TEntry entry;
+    entry.Tag = Tag;
+    entry.Save = std::move(Save);
+    entry.LoadChild = std::move(Load);
+    Add(std::move(entry));
     return *this;
   }
 
@@ -302,9 +327,11 @@ class TFieldTable {
         entry.Load = [l = b.Load](T& o, TProjectFile& pf, const TElementDocXML* e, const QString& tag, Ctx& ctx) {
           l(o, pf, e, tag, ctx);
         };
+      if (b.LoadChild)
+        entry.LoadChild = [l = b.LoadChild](T& o, const TElementDocXML* child, Ctx& ctx) { l(o, child, ctx); };
       if (b.Copy) entry.Copy = [c = b.Copy](T& dst, const T& src) { c(dst, src); };
       if (b.Equal) entry.Equal = [q = b.Equal](const T& x, const T& y) { return q(x, y); };
-      FEntries.push_back(std::move(entry));
+      Add(std::move(entry));
     }
     return *this;
   }
@@ -316,10 +343,24 @@ class TFieldTable {
       if (f.Save) f.Save(Object, ProjectFile, Element, f.Tag, Context);
   }
 
-  // Reads every field from the children of Element (nullptr: the document root).
+  // Reads every field from the children of Element (nullptr: the document root; the fields
+  // read from a found child then have none).
   void Load(T& Object, TProjectFile& ProjectFile, const TElementDocXML* Element, Ctx& Context) const {
-    for (const auto& f : FEntries)
-      if (f.Load) f.Load(Object, ProjectFile, Element, f.Tag, Context);
+    constexpr size_t kOnStack = 64;
+    const TElementDocXML* onStack[kOnStack];
+    std::vector<const TElementDocXML*> onHeap;
+    const TElementDocXML** found = onStack;
+    if (FSlotTags.size() > kOnStack) {
+      onHeap.resize(FSlotTags.size());
+      found = onHeap.data();
+    }
+    FindChildren(Element, found);
+    for (const auto& f : FEntries) {
+      if (f.LoadChild)
+        f.LoadChild(Object, found[f.Slot], Context);
+      else if (f.Load)
+        f.Load(Object, ProjectFile, Element, f.Tag, Context);
+    }
   }
   void Load(T& Object, TProjectFile& ProjectFile, const TElementDocXML* Element) const {
     Ctx context{};
@@ -351,8 +392,72 @@ class TFieldTable {
     QString Tag;
     TSave Save;
     TLoad Load;
+    TLoadChild LoadChild;
+    int Slot = -1;  // of Tag among FSlotTags, with LoadChild
     std::function<void(T&, const T&)> Copy;
     std::function<bool(const T&, const T&)> Equal;
   };
+
+  void Add(TEntry Entry) {
+    if (Entry.LoadChild) {
+      const auto known = std::find(FSlotTags.begin(), FSlotTags.end(), Entry.Tag);
+      Entry.Slot = int(known - FSlotTags.begin());
+      if (known == FSlotTags.end()) {
+        FSlotTags.push_back(Entry.Tag);
+        RebuildSlotHash();
+      }
+    }
+    FEntries.push_back(std::move(Entry));
+  }
+
+  // Tags are short and differ at their ends ("PanX", "PanY", "Object0"): the length and three
+  // characters spread them, at a fraction of the cost of hashing every character.
+  static size_t TagHash(const QString& Name) {
+    const qsizetype n = Name.size();
+    if (n == 0) return 0;
+    const char16_t* c = QStringView(Name).utf16();
+    return (size_t(n) * 0x9E3779B1u) ^ (size_t(c[0]) * 31 + size_t(c[n - 1]) * 131 + size_t(c[n / 2]) * 7);
+  }
+
+  // Open addressing at most half full, so a name that is no tag ends at an empty place soon.
+  void RebuildSlotHash() {
+    size_t size = 8;
+    while (size < 2 * FSlotTags.size()) size *= 2;
+    FSlotHash.assign(size, -1);
+    for (size_t slot = 0; slot < FSlotTags.size(); ++slot) {
+      size_t at = TagHash(FSlotTags[slot]) & (size - 1);
+      while (FSlotHash[at] >= 0) at = (at + 1) & (size - 1);
+      FSlotHash[at] = int(slot);
+    }
+  }
+
+  // Found[slot]: the first child of Element named exactly FSlotTags[slot], or nullptr.
+  void FindChildren(const TElementDocXML* Element, const TElementDocXML** Found) const {
+    const size_t tagCount = FSlotTags.size();
+    std::fill(Found, Found + tagCount, nullptr);
+    if (Element == nullptr || tagCount == 0) return;
+    const size_t mask = FSlotHash.size() - 1;
+    size_t left = tagCount;
+    for (const auto& child : Element->Elements()) {
+      const QString& name = child->Name();
+      for (size_t at = TagHash(name) & mask; FSlotHash[at] >= 0; at = (at + 1) & mask) {
+        const int slot = FSlotHash[at];
+        const QString& tag = FSlotTags[size_t(slot)];
+        if (tag.size() != name.size() ||
+            std::char_traits<char16_t>::compare(QStringView(tag).utf16(), QStringView(name).utf16(),
+                                                size_t(name.size())) != 0)
+          continue;
+        if (Found[slot] == nullptr) {
+          Found[slot] = child.get();
+          --left;
+        }
+        break;
+      }
+      if (left == 0) return;
+    }
+  }
+
   std::vector<TEntry> FEntries;
+  std::vector<QString> FSlotTags;  // the distinct tags read from a found child
+  std::vector<int> FSlotHash;      // slot by the hash of its tag, -1 where none
 };

@@ -44,8 +44,11 @@ bool TBackgroundObject::SaveToXML(TElementDocXML* XML, const QString& Folder, TS
 // Effects -------------------------------------------------------------------------------
 
 bool TEffectsObject::LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) {
-  Assign(nullptr);
-  if (XML == nullptr) return false;
+  // The table holds every property, and a missing child reads its default.
+  if (XML == nullptr) {
+    Assign(nullptr);
+    return false;
+  }
   LoadFields(Fields(), *this, XML, Folder, Mode);
   return true;
 }
@@ -60,10 +63,17 @@ bool TEffectsObject::SaveToXML(TElementDocXML* XML, const QString& Folder, TShow
 
 const TShowFieldTable<TImageObject>& TImageObject::Fields() {
   using T = TImageObject;
-  // The reader keeps the angle inside -359 .. 359, with the stored value's sign.
-  TFieldCodec<int32_t, TXmlContext> angle = Int();
-  angle.Read = [read = angle.Read](TProjectFile& pf, const TElementDocXML* e, const QString& tag, const int32_t& def,
-                                   TXmlContext& ctx) { return read(pf, e, tag, def, ctx) % 360; };
+  // Made once with the table: the reader keeps the angle inside -359 .. 359, with the stored
+  // value's sign.
+  static const TFieldCodec<int32_t, TXmlContext> angle = [] {
+    TFieldCodec<int32_t, TXmlContext> codec = Int();
+    codec.Read = [read = codec.Read](TProjectFile& pf, const TElementDocXML* e, const QString& tag, const int32_t& def,
+                                     TXmlContext& ctx) { return read(pf, e, tag, def, ctx) % 360; };
+    codec.ReadChild = [read = codec.ReadChild](const TElementDocXML* child, const int32_t& def, TXmlContext& ctx) {
+      return read(child, def, ctx) % 360;
+    };
+    return codec;
+  }();
   static const TShowFieldTable<T> table =
       TypeFirst<T>()
           .Field("Stretch", &T::Stretch, false, Bool())
@@ -74,13 +84,13 @@ const TShowFieldTable<TImageObject>& TImageObject::Fields() {
           .Field("Width", &T::Width, 130, Int())
           .Field("Height", &T::Height, 130, Int())
           .Field("FileName", &T::FileName, QString(), MediaPath())
-          .Computed(
+          .ComputedChild(
               "Effs",
               [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
                 o.EffectsObject().SaveToXML(e->AddElement(tag), ctx.Folder, ctx.Mode);
               },
-              [](T& o, TProjectFile&, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
-                o.EffectsObject().LoadFromXML(FindChildElement(e, tag), ctx.Folder, ctx.Mode);
+              [](T& o, const TElementDocXML* child, TXmlContext& ctx) {
+                o.EffectsObject().LoadFromXML(child, ctx.Folder, ctx.Mode);
               });
   return table;
 }

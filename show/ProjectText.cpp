@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <span>
 
 #include "controls/core/IProgress.h"
 #include "controls/core/IStoryboard.h"
@@ -57,6 +57,20 @@ std::unique_ptr<TSlideObject> NewObjectOfType(int Type) {
   }
 }
 
+// i for a name that is "Object" and QString::number(i), else -1.
+int64_t ObjectIndexOfName(QStringView Name) {
+  static constexpr QStringView kPrefix = u"Object";
+  if (Name.size() <= kPrefix.size() || Name.size() > kPrefix.size() + 9 || !Name.startsWith(kPrefix)) return -1;
+  const QStringView digits = Name.sliced(kPrefix.size());
+  if (digits.size() > 1 && digits[0] == u'0') return -1;
+  int64_t i = 0;
+  for (const QChar c : digits) {
+    if (c < u'0' || c > u'9') return -1;
+    i = i * 10 + (c.unicode() - u'0');
+  }
+  return i;
+}
+
 // Shows the dialog for a load and hides it again whatever happens.
 class TProgressScope {
  public:
@@ -89,7 +103,7 @@ const TShowFieldTable<TSlide>& TSlide::Fields() {
   static const TShowFieldTable<T> table = [] {
     TShowFieldTable<T> t;
     t.Field("Name", &T::Name, QString(), Str()).Field("Enabled", &T::ThemeEnabled, true, Bool());
-    t.Computed(
+    t.ComputedChild(
         "MaskFileName",
         [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext&) {
           WriteElement(e, tag,
@@ -97,45 +111,43 @@ const TShowFieldTable<TSlide>& TSlide::Fields() {
                                                 QString::number(o.EffectMask) + QStringLiteral(".jpg")
                                           : QString());
         },
-        [](T& o, TProjectFile&, const TElementDocXML* e, const QString& tag, TXmlContext&) {
-          o.MaskFileName = ReadStringElement(e, tag, QString());
-        });
-    t.Computed(
+        [](T& o, const TElementDocXML* child, TXmlContext&) { o.MaskFileName = StringOfChild(child, QString()); });
+    t.ComputedChild(
         "TimeInterval",
         [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext&) {
           WriteElement(e, tag, QString::number(o.TimeDelay));
         },
-        [](T& o, TProjectFile& pf, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
-          o.TimeDelay = Int().Read(pf, e, tag, ctx.Mode == smxTemplate ? 5000 : -1, ctx);
+        [](T& o, const TElementDocXML* child, TXmlContext& ctx) {
+          o.TimeDelay = int32_t(IntOfChild(child, ctx.Mode == smxTemplate ? 5000 : -1));
         });
     t.Field("EffectInterval", &T::EffectDelay, -1, Int());
     // The transition is not part of a slide template: a template slide keeps its own draw.
-    t.Computed(
+    t.ComputedChild(
         "EffectMask",
         [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
           if (ctx.Mode == smxFileProject) WriteElement(e, tag, QString::number(o.EffectMask));
         },
-        [](T& o, TProjectFile& pf, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
-          if (ctx.Mode == smxFileProject) o.EffectMask = IntIn(-1, kMaskCount - 1).Read(pf, e, tag, -1, ctx);
+        [](T& o, const TElementDocXML* child, TXmlContext& ctx) {
+          if (ctx.Mode == smxFileProject) o.EffectMask = IntInOfChild(child, -1, kMaskCount - 1, -1);
         });
-    t.Computed(
+    t.ComputedChild(
         "2Passes",
         [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
           if (ctx.Mode == smxFileProject) WriteElement(e, tag, BoolText(o.Effect2Passes));
         },
-        [](T& o, TProjectFile&, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
-          if (ctx.Mode == smxFileProject) o.Effect2Passes = ReadBoolElement(e, tag, false);
+        [](T& o, const TElementDocXML* child, TXmlContext& ctx) {
+          if (ctx.Mode == smxFileProject) o.Effect2Passes = BoolOfChild(child, false);
         });
-    t.Computed(
+    t.ComputedChild(
         "Effect",
         [](const T& o, TProjectFile&, TElementDocXML* e, const QString& tag, const TXmlContext& ctx) {
           if (ctx.Mode == smxFileProject) WriteElement(e, tag, QString::number(o.EffectIndex()));
         },
         // The random draw is the default, and stands for a number outside the transitions too.
-        [](T& o, TProjectFile& pf, const TElementDocXML* e, const QString& tag, TXmlContext& ctx) {
+        [](T& o, const TElementDocXML* child, TXmlContext& ctx) {
           if (ctx.Mode != smxFileProject) return;
           const int drawn = Random(kNoTransition);
-          o.SetEffectIndex(IntIn(0, kTransitionCount - 1).Read(pf, e, tag, drawn, ctx));
+          o.SetEffectIndex(IntInOfChild(child, 0, kTransitionCount - 1, drawn));
         });
     t.Computed(
         "CountObjects",
@@ -149,16 +161,20 @@ const TShowFieldTable<TSlide>& TSlide::Fields() {
           // Never more objects than the element has children: a stored count cannot make us
           // search millions of names.
           const int64_t n = std::min<int64_t>(ReadIntElement(e, tag, 0), e != nullptr ? e->Count() : 0);
-          // The first child of each name, found once: looking each object up among all the
-          // children would be quadratic in a slide's children.
-          QHash<QString, const TElementDocXML*> firstByName;
-          if (n > 0) {
-            firstByName.reserve(e->Count());
-            for (const auto& c : e->Elements())
-              if (!firstByName.contains(c->Name())) firstByName.insert(c->Name(), c.get());
-          }
-          for (int64_t i = 0; i < n; ++i) {
-            const TElementDocXML* child = firstByName.value(QStringLiteral("Object") + QString::number(i), nullptr);
+          // The first child named "Object" and the decimal form of each index, found in one pass:
+          // looking each object up among all the children would be quadratic in a slide's
+          // children.
+          constexpr int64_t kOnStack = 16;
+          const TElementDocXML* onStack[kOnStack] = {};
+          std::vector<const TElementDocXML*> onHeap(size_t(n > kOnStack ? n : 0), nullptr);
+          const std::span<const TElementDocXML*> byIndex(n > kOnStack ? onHeap.data() : onStack,
+                                                         size_t(std::max<int64_t>(n, 0)));
+          if (n > 0)
+            for (const auto& c : e->Elements()) {
+              const int64_t i = ObjectIndexOfName(c->Name());
+              if (i >= 0 && i < n && byIndex[size_t(i)] == nullptr) byIndex[size_t(i)] = c.get();
+            }
+          for (const TElementDocXML* child : byIndex) {
             if (child == nullptr) continue;
             if (auto object = NewObjectOfType(int(ReadIntElement(child, QStringLiteral("Type"), 0)))) {
               object->LoadFromXML(child, ctx.Folder, ctx.Mode);
@@ -392,6 +408,8 @@ void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowM
   TSlideShow loaded;
   loaded.NewProject();
   const int n = root->Count();
+  loaded.Slides.reserve(size_t(n));
+  loaded.ImageFiles.reserve(n);
   // A pass of the event loop before every child cost as much as reading the slide: the window
   // is served at its first child and then every few milliseconds. The bar and Stop are still
   // seen before every child.

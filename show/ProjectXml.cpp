@@ -49,34 +49,51 @@ TElementDocXML* FindChildElement(const TElementDocXML* Element, const QString& N
   return nullptr;
 }
 
-QString ReadStringElement(const TElementDocXML* Element, const QString& Name, const QString& Default) {
-  const TElementDocXML* e = FindChildElement(Element, Name);
-  return e != nullptr ? e->Text() : Default;
+QString StringOfChild(const TElementDocXML* Child, const QString& Default) {
+  return Child != nullptr ? Child->Text() : Default;
 }
 
-bool ReadBoolElement(const TElementDocXML* Element, const QString& Name, bool Default) {
-  const TElementDocXML* e = FindChildElement(Element, Name);
-  if (e == nullptr) return Default;
+bool BoolOfChild(const TElementDocXML* Child, bool Default) {
+  if (Child == nullptr) return Default;
   int64_t v = 0;
-  if (ParseInt(e->Text(), v)) return v != 0;
-  const QStringView word = TrimAscii(e->Text());
+  if (ParseInt(Child->Text(), v)) return v != 0;
+  const QStringView word = TrimAscii(Child->Text());
   if (SameTextAscii(word, u"True")) return true;
   if (SameTextAscii(word, u"False")) return false;
   return Default;
 }
 
-int64_t ReadIntElement(const TElementDocXML* Element, const QString& Name, int32_t Default) {
-  const TElementDocXML* e = FindChildElement(Element, Name);
+int64_t IntOfChild(const TElementDocXML* Child, int64_t Default) {
   int64_t v = Default;
-  if (e == nullptr || !ParseInt(e->Text(), v)) return Default;
+  if (Child == nullptr || !ParseInt(Child->Text(), v)) return Default;
   return v;
 }
 
-double ReadFloatElement(const TElementDocXML* Element, const QString& Name, double Default) {
-  const TElementDocXML* e = FindChildElement(Element, Name);
+double FloatOfChild(const TElementDocXML* Child, double Default) {
   double v = Default;
-  if (e == nullptr || !XmlTextToFloat(TrimAscii(e->Text()), v) || !std::isfinite(v)) return Default;
+  if (Child == nullptr || !XmlTextToFloat(TrimAscii(Child->Text()), v) || !std::isfinite(v)) return Default;
   return v;
+}
+
+int32_t IntInOfChild(const TElementDocXML* Child, int32_t Lo, int32_t Hi, int32_t Default) {
+  const int64_t v = IntOfChild(Child, Default);
+  return v < Lo || v > Hi ? Default : int32_t(v);
+}
+
+QString ReadStringElement(const TElementDocXML* Element, const QString& Name, const QString& Default) {
+  return StringOfChild(FindChildElement(Element, Name), Default);
+}
+
+bool ReadBoolElement(const TElementDocXML* Element, const QString& Name, bool Default) {
+  return BoolOfChild(FindChildElement(Element, Name), Default);
+}
+
+int64_t ReadIntElement(const TElementDocXML* Element, const QString& Name, int32_t Default) {
+  return IntOfChild(FindChildElement(Element, Name), Default);
+}
+
+double ReadFloatElement(const TElementDocXML* Element, const QString& Name, double Default) {
+  return FloatOfChild(FindChildElement(Element, Name), Default);
 }
 
 QString BoolText(bool Value) { return Value ? QStringLiteral("-1") : QStringLiteral("0"); }
@@ -88,82 +105,71 @@ void WriteElement(TElementDocXML* Parent, const QString& Name, const QString& Te
 namespace showxml {
 
 namespace {
+// Read from the child the caller found; the element form finds it first.
 template <class V, class R, class W>
 TFieldCodec<V, TXmlContext> Make(R read, W write) {
   return {[read](TProjectFile&, const TElementDocXML* e, const QString& tag, const V& def, TXmlContext& ctx) {
-            return read(e, tag, def, ctx);
+            return read(FindChildElement(e, tag), def, ctx);
           },
           [write](TProjectFile&, TElementDocXML* e, const QString& tag, const V& v, const TXmlContext&) {
             WriteElement(e, tag, write(v));
-          }};
+          },
+          [read](const TElementDocXML* child, const V& def, TXmlContext& ctx) { return read(child, def, ctx); }};
 }
 }  // namespace
 
 TFieldCodec<int32_t, TXmlContext> Int() {
-  return Make<int32_t>([](const TElementDocXML* e, const QString& tag, int32_t def,
-                          TXmlContext&) { return int32_t(ReadIntElement(e, tag, def)); },
+  return Make<int32_t>([](const TElementDocXML* c, int32_t def, TXmlContext&) { return int32_t(IntOfChild(c, def)); },
                        [](int32_t v) { return QString::number(v); });
 }
 
 TFieldCodec<int32_t, TXmlContext> IntIn(int32_t Lo, int32_t Hi) {
   return Make<int32_t>(
-      [Lo, Hi](const TElementDocXML* e, const QString& tag, int32_t def, TXmlContext&) {
-        const int64_t v = ReadIntElement(e, tag, def);
-        return v < Lo || v > Hi ? def : int32_t(v);
-      },
+      [Lo, Hi](const TElementDocXML* c, int32_t def, TXmlContext&) { return IntInOfChild(c, Lo, Hi, def); },
       [](int32_t v) { return QString::number(v); });
 }
 
 TFieldCodec<int64_t, TXmlContext> Int64() {
-  return Make<int64_t>(
-      [](const TElementDocXML* e, const QString& tag, int64_t def, TXmlContext&) {
-        const TElementDocXML* child = FindChildElement(e, tag);
-        int64_t v = def;
-        return child != nullptr && ParseInt(child->Text(), v) ? v : def;
-      },
-      [](int64_t v) { return QString::number(v); });
+  return Make<int64_t>([](const TElementDocXML* c, int64_t def, TXmlContext&) { return IntOfChild(c, def); },
+                       [](int64_t v) { return QString::number(v); });
 }
 
 TFieldCodec<bool, TXmlContext> Bool() {
-  return Make<bool>(
-      [](const TElementDocXML* e, const QString& tag, bool def, TXmlContext&) { return ReadBoolElement(e, tag, def); },
-      [](bool v) { return BoolText(v); });
+  return Make<bool>([](const TElementDocXML* c, bool def, TXmlContext&) { return BoolOfChild(c, def); },
+                    [](bool v) { return BoolText(v); });
 }
 
 TFieldCodec<QString, TXmlContext> Str() {
-  return Make<QString>([](const TElementDocXML* e, const QString& tag, const QString& def,
-                          TXmlContext&) { return ReadStringElement(e, tag, def); },
+  return Make<QString>([](const TElementDocXML* c, const QString& def, TXmlContext&) { return StringOfChild(c, def); },
                        [](const QString& v) { return v; });
 }
 
 TFieldCodec<QString, TXmlContext> Path() {
   return Make<QString>(
-      [](const TElementDocXML* e, const QString& tag, const QString& def, TXmlContext& ctx) {
-        const QString stored = ReadStringElement(e, tag, def);
+      [](const TElementDocXML* c, const QString& def, TXmlContext& ctx) {
+        const QString stored = StringOfChild(c, def);
         return stored.isEmpty() ? stored : ResolveStoredPath(stored, ctx.Folder);
       },
       [](const QString& v) { return v; });
 }
 
 TFieldCodec<TColor, TXmlContext> Color() {
-  return Make<TColor>([](const TElementDocXML* e, const QString& tag, TColor def,
-                         TXmlContext&) { return TColor(uint32_t(ReadIntElement(e, tag, int32_t(def.Value)))); },
+  return Make<TColor>([](const TElementDocXML* c, TColor def,
+                         TXmlContext&) { return TColor(uint32_t(IntOfChild(c, int32_t(def.Value)))); },
                       [](TColor v) { return QString::number(int32_t(v.Value)); });
 }
 
 TFieldCodec<TColor32, TXmlContext> Color32() {
   return Make<TColor32>(
-      [](const TElementDocXML* e, const QString& tag, TColor32 def, TXmlContext&) {
-        const TElementDocXML* child = FindChildElement(e, tag);
+      [](const TElementDocXML* c, TColor32 def, TXmlContext&) {
         int64_t v = 0;
-        return child != nullptr && ParseInt(child->Text(), v) ? TColor32(uint32_t(v)) : def;
+        return c != nullptr && ParseInt(c->Text(), v) ? TColor32(uint32_t(v)) : def;
       },
       [](TColor32 v) { return QString::number(v.argb); });
 }
 
 TFieldCodec<float, TXmlContext> Float() {
-  return Make<float>([](const TElementDocXML* e, const QString& tag, float def,
-                        TXmlContext&) { return float(ReadFloatElement(e, tag, def)); },
+  return Make<float>([](const TElementDocXML* c, float def, TXmlContext&) { return float(FloatOfChild(c, def)); },
                      [](float v) { return FloatToXmlText(double(v)); });
 }
 

@@ -18,6 +18,13 @@ QString ReadStringElement(const TElementDocXML* Element, const QString& Name, co
 bool ReadBoolElement(const TElementDocXML* Element, const QString& Name, bool Default);
 int64_t ReadIntElement(const TElementDocXML* Element, const QString& Name, int32_t Default);
 double ReadFloatElement(const TElementDocXML* Element, const QString& Name, double Default);
+// The same readings of a child already found (nullptr: none).
+QString StringOfChild(const TElementDocXML* Child, const QString& Default);
+bool BoolOfChild(const TElementDocXML* Child, bool Default);
+int64_t IntOfChild(const TElementDocXML* Child, int64_t Default);
+double FloatOfChild(const TElementDocXML* Child, double Default);
+// Outside Lo .. Hi the default.
+int32_t IntInOfChild(const TElementDocXML* Child, int32_t Lo, int32_t Hi, int32_t Default);
 
 // The value texts the writers use.
 QString BoolText(bool Value);
@@ -55,7 +62,10 @@ TFieldCodec<E, TXmlContext> Enum(int Count) {
   return {[read = base.Read](TProjectFile& pf, const TElementDocXML* e, const QString& tag, const E& def,
                              TXmlContext& ctx) { return E(read(pf, e, tag, int32_t(def), ctx)); },
           [write = base.Write](TProjectFile& pf, TElementDocXML* e, const QString& tag, const E& v,
-                               const TXmlContext& ctx) { write(pf, e, tag, int32_t(v), ctx); }};
+                               const TXmlContext& ctx) { write(pf, e, tag, int32_t(v), ctx); },
+          [read = base.ReadChild](const TElementDocXML* child, const E& def, TXmlContext& ctx) {
+            return E(read(child, int32_t(def), ctx));
+          }};
 }
 }  // namespace showxml
 

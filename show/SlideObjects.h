@@ -66,7 +66,9 @@ class TBackgroundObject : public TSlideObject {
 // The motion effects and the photo-effects string of one photo (or the show's defaults).
 class TEffectsObject : public TSlideObject {
  public:
-  TEffectsObject() : TSlideObject(otEffects) { Assign(nullptr); }
+  // The members' initial values are the table's read defaults (a test holds the two together):
+  // reading the table for every object made was a tenth of opening a project.
+  TEffectsObject() : TSlideObject(otEffects) {}
 
   // Copies all twelve properties, IsDefault included; no source gives the defaults.
   void Assign(const TEffectsObject* Obj);

@@ -197,17 +197,24 @@ void TStoryboardCore::UpdateScrollRange() {
   DoUpdateScrollRange();
 }
 
+// Every opened project sets the ratio again; recomposing the cell pictures for the same
+// ratio cost as much as painting the storyboard.
 void TStoryboardCore::SetStoryBoardRatioX(int Value) {
+  if (Value == FStoryBoardRatioX) return;
   FStoryBoardRatioX = Value;
   RatioChanged();
 }
 
 void TStoryboardCore::SetStoryBoardRatioY(int Value) {
+  if (Value == FStoryBoardRatioY) return;
   FStoryBoardRatioY = Value;
   RatioChanged();
 }
 
 void TStoryboardCore::InvalidateComponent(bool CheckTime) {
+  // A locked change repaints once, when it is unlocked: a project's thousand cells asked the
+  // clock a thousand times for nothing.
+  if (FOnChageLock > 0) return;
   const int64_t now = FClock->NowMs();
   const int64_t since = now - LastInvalidate;
   if (CheckTime && std::llabs(since) <= kInvalidateThrottleMs) {

@@ -76,3 +76,30 @@ TEST(StoryboardCore, ScreenSideHooks) {
   EXPECT_FALSE(s.SelectFrame(1, true));
   EXPECT_EQ(s.IsSelect(), 0);
 }
+
+TEST(StoryboardCore, LockedChangesRepaintOnceOnUnlockAndTheSameRatioLaysNothingOut) {
+  TManualClock clock(1000);
+  TFakeStoryboard s(clock);
+  s.LockOnChange();
+  for (int i = 0; i < 5; ++i) {
+    auto frame = std::make_unique<TFrame>(&s.FrameList());
+    frame->SetDuration(1000 + i);
+    s.AddFrame(std::move(frame));
+    clock.Advance(100);  // past the throttle each time: only the lock holds them back
+  }
+  EXPECT_EQ(s.InvalidateCount, 0);
+  EXPECT_FALSE(s.DeferredInvalidateArmed());
+  s.UnlockOnChange();
+  EXPECT_EQ(s.InvalidateCount, 1);
+
+  // An opened project sets the ratio it already has: the cells are laid out only on a change.
+  s.SetStoryBoardRatioX(4);
+  s.SetStoryBoardRatioY(3);
+  EXPECT_EQ(s.RatioChanges, 0);
+  s.SetStoryBoardRatioX(16);
+  s.SetStoryBoardRatioY(9);
+  s.SetStoryBoardRatioY(9);
+  EXPECT_EQ(s.RatioChanges, 2);
+  EXPECT_EQ(s.StoryBoardRatioX(), 16);
+  EXPECT_EQ(s.StoryBoardRatioY(), 9);
+}

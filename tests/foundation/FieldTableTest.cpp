@@ -164,3 +164,68 @@ TEST(FieldTable, CodecsSeeTheContextOfOneSaveOrLoad) {
   EXPECT_EQ(c.Width, 800);
   EXPECT_EQ(back.Left, 200);
 }
+
+namespace {
+
+struct TSeen {
+  int32_t Number = 0;
+  QStringList Log;
+};
+
+// A codec reading a number from the child it is handed; its element form is never the one used.
+TFieldCodec<int32_t> ChildNumber() {
+  TFieldCodec<int32_t> codec = fields::Int32();
+  codec.Read = [](TProjectFile&, const TElementDocXML*, const QString&, const int32_t&, TNoFieldContext&) {
+    return int32_t(-99);
+  };
+  codec.ReadChild = [](const TElementDocXML* child, const int32_t& def, TNoFieldContext&) {
+    return child != nullptr ? int32_t(child->Text().toInt()) : def;
+  };
+  return codec;
+}
+
+}  // namespace
+
+TEST(FieldTable, ChildrenFoundOnceAreHandedToTheirFieldsInDeclarationOrder) {
+  // More tags than the reader keeps on its stack, a field of a base table, and a field read
+  // the element's way in the middle.
+  auto base = TFieldTable<TSeen>().Field("N", &TSeen::Number, int32_t(7), ChildNumber());
+  auto table = TFieldTable<TSeen>().Include(base);
+  for (int i = 0; i < 70; ++i) {
+    table.ComputedChild(QStringLiteral("T%1").arg(i), nullptr,
+                        [i](TSeen& s, const TElementDocXML* child, TNoFieldContext&) {
+                          s.Log << QStringLiteral("T%1=%2").arg(i).arg(child != nullptr ? child->Text() : "-");
+                        });
+    if (i == 34)
+      table.Computed("Mid", nullptr,
+                     [](TSeen& s, TProjectFile&, const TElementDocXML* e, const QString&, TNoFieldContext&) {
+                       s.Log << QStringLiteral("Mid:%1").arg(e->Count());
+                     });
+  }
+  // The same tag twice in a table: both fields get the same child.
+  table.ComputedChild("T3", nullptr, [](TSeen& s, const TElementDocXML* child, TNoFieldContext&) {
+    s.Log << "T3 again=" + (child != nullptr ? child->Text() : QStringLiteral("-"));
+  });
+
+  TElementDocXML e;
+  const std::pair<const char*, const char*> children[] = {{"Other", "q"}, {"T5", "a"}, {"T5", "b"}, {"t6", "x"},
+                                                          {"T69", "z"},   {"N", "42"}, {"T3", "c"}, {"T0", "0"}};
+  for (const auto& [name, text] : children) e.AddElement(QString::fromLatin1(name))->SetText(QString::fromLatin1(text));
+  TProjectFile pf;
+  TSeen seen;
+  table.Load(seen, pf, &e);
+  QStringList expected;
+  for (int i = 0; i < 70; ++i) {
+    const QString found = i == 0 ? "0" : i == 3 ? "c" : i == 5 ? "a" : i == 69 ? "z" : "-";  // "t6" is no "T6"
+    expected << QStringLiteral("T%1=%2").arg(i).arg(found);
+    if (i == 34) expected << "Mid:8";
+  }
+  expected << "T3 again=c";
+  EXPECT_EQ(seen.Log, expected);
+  EXPECT_EQ(seen.Number, 42);
+
+  // Without an element every field read from a child gets none.
+  TSeen none;
+  base.Load(none, pf, nullptr);
+  EXPECT_EQ(none.Number, 7);
+}

@@ -90,6 +90,18 @@ TEST(SlideObjects, EffectsCopyAndCompare) {
   b.Assign(nullptr);
   const TEffectsObject fresh;
   EXPECT_TRUE(b.EqualsObj(&fresh) && b.IsDefault);
+  // Read over an edited object, every property missing from the element is its default again.
+  TElementDocXML element;
+  element.AddElement(QStringLiteral("Zoom"))->SetText(QStringLiteral("12"));
+  a.Duration = 101;
+  a.RotateEnabled = true;
+  ASSERT_TRUE(a.LoadFromXML(&element, QString(), smxFileProject));
+  TEffectsObject expected;
+  expected.ZoomValue = 12;
+  EXPECT_TRUE(a.EqualsObj(&expected));
+  EXPECT_TRUE(a.IsDefault);
+  EXPECT_FALSE(a.LoadFromXML(nullptr, QString(), smxFileProject));
+  EXPECT_TRUE(a.EqualsObj(&fresh) && a.IsDefault);
 }
 
 TEST(SlideObjects, EffectTests) {

@@ -652,3 +652,24 @@ TEST_F(ProjectFileTest, SlideObjectsAreFoundByNameAmongManyChildren) {
     if (const auto* text = dynamic_cast<const TTextObject*>(object.get())) texts << text->Text;
   EXPECT_EQ(texts, (QStringList{"first", "second", "third"}));
 }
+
+TEST_F(ProjectFileTest, OnlyTheExactObjectNamesCount) {
+  // "Object" and the index as the writer writes it: no leading zero, sign, letter case or tail.
+  const QString slide =
+      "<Slide><CountObjects>2</CountObjects>"
+      "<Object01><Type>4</Type><Text>zero one</Text></Object01>"
+      "<Object+1><Type>4</Type><Text>plus one</Text></Object+1>"
+      "<Object1x><Type>4</Type><Text>tail</Text></Object1x>"
+      "<object0><Type>4</Type><Text>lower case</Text></object0>"
+      "<Object00><Type>4</Type><Text>zero zero</Text></Object00>"
+      "<Object1><Type>4</Type><Text>second</Text></Object1>"
+      "<Object><Type>4</Type><Text>no index</Text></Object>"
+      "<Object0><Type>4</Type><Text>first</Text></Object0></Slide>";
+  TSlideShow show;
+  show.LoadFromText("<?xml?><VarnettProject>" + slide + "</VarnettProject>", QString(), smxFileProject);
+  ASSERT_EQ(show.CountSlides(), 1);
+  QStringList texts;
+  for (const auto& object : show.GetSlide(0)->Objects)
+    if (const auto* text = dynamic_cast<const TTextObject*>(object.get())) texts << text->Text;
+  EXPECT_EQ(texts, (QStringList{"first", "second"}));
+}
