@@ -7,8 +7,10 @@
 #include <QOpenGLContext>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/gfx/Resample.h"
@@ -97,87 +99,146 @@ TVexSlideShowTexture::~TVexSlideShowTexture() {
 }
 
 void TVexSlideShowTexture::SetFilter(TVexSlideShowTextureFilter mode) {
-  GLint mag = GL_LINEAR, min = GL_LINEAR;
-  switch (mode) {
-    case tfNearest:
-      mag = GL_NEAREST;
-      min = GL_NEAREST;
-      break;
-    case tfNearestMipmap:
-      mag = GL_NEAREST;
-      min = GL_NEAREST_MIPMAP_NEAREST;
-      break;
-    case tfLinear:
-    case tfAnisotropy:
-      break;
-    case tfLinearMipmap:
-    case tfAnisotropyMipmap:
-      min = GL_LINEAR_MIPMAP_LINEAR;
-      break;
-  }
+  const GLint mag = mode == tfNearest || mode == tfNearestMipmap ? GL_NEAREST : GL_LINEAR;
   if ((mode == tfAnisotropy || mode == tfAnisotropyMipmap) && HasGlExtension("GL_EXT_texture_filter_anisotropic")) {
     GLfloat most = 1;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, most);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
   mFilters = mode;
+  ApplyMinFilter();
 }
 
-bool TVexSlideShowTexture::Upload(const TBitmap32& work) {
+void TVexSlideShowTexture::ApplyMinFilter() {
+  // Until its levels exist a mipmap filter samples level 0 alone (an incomplete texture would
+  // sample black).
+  GLint min = GL_LINEAR;
+  switch (mFilters) {
+    case tfNearest:
+      min = GL_NEAREST;
+      break;
+    case tfNearestMipmap:
+      min = mMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+      break;
+    case tfLinear:
+    case tfAnisotropy:
+      break;
+    case tfLinearMipmap:
+    case tfAnisotropyMipmap:
+      min = mMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+      break;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+}
+
+bool TVexSlideShowTexture::Allocate(int width, int height) {
   DrainGlErrors();
   glBindTexture(GL_TEXTURE_2D, mId);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, work.Width(), work.Height(), 0, GL_BGRA, GL_UNSIGNED_BYTE, work.Bits());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   if (glGetError() != GL_NO_ERROR) return false;
-  if (UsesMipmaps(mFilters)) {
-    glGenerateMipmap(GL_TEXTURE_2D);
-    if (glGetError() != GL_NO_ERROR) return false;
+  mMipmaps = false;
+  ApplyMinFilter();
+  // A new texture's texels are undefined: the margins are cleared here, the picture's rows
+  // follow in UploadRows.
+  const std::vector<uint32_t> zeros(size_t(std::max(width, height)) * kMargin, 0);
+  const int inner = height - 2 * kMargin;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, kMargin, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, height - kMargin, width, kMargin, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+  if (inner > 0) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, kMargin, kMargin, inner, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, width - kMargin, kMargin, kMargin, inner, GL_BGRA, GL_UNSIGNED_BYTE,
+                    zeros.data());
   }
-  return true;
+  return glGetError() == GL_NO_ERROR;
 }
 
-bool TVexSlideShowTexture::SetBitmap(const TBitmap32& bitmap) {
+bool TVexSlideShowTexture::BeginBitmap(std::shared_ptr<const TBitmap32> bitmap) {
+  mPending.reset();
+  mRowsDone = 0;
   GLint implementationMax = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &implementationMax);
   const int m = std::min(int(implementationMax), kMaxTextureSide);
   if (m < 2 * kMargin + 2) return false;  // no context, or nothing worth uploading into
-  int w = bitmap.Width(), h = bitmap.Height();
-  const bool tooLarge = m < std::max(bitmap.Width(), bitmap.Height()) + 2 * kMargin;
+  const int ownW = bitmap ? bitmap->Width() : 0, ownH = bitmap ? bitmap->Height() : 0;
+  int w = ownW, h = ownH;
+  if (m < std::max(w, h) + 2 * kMargin) {
+    const TPoint fit = FitSize({w, h}, {m - 2 * kMargin, m - 2 * kMargin}, 0);
+    w = std::min(fit.X, m - 2 * kMargin);
+    h = std::min(fit.Y, m - 2 * kMargin);
+  }
   for (;;) {
-    bool done = false;
     try {
-      const int bigW = NextPowerOfTwo(w + 2 * kMargin, m), bigH = NextPowerOfTwo(h + 2 * kMargin, m);
-      TBitmap32 work;
-      if (!work.SetSize(bigW, bigH)) throw std::bad_alloc();
-      if (tooLarge) {
-        const TPoint fit = FitSize({w, h}, {bigW - 2 * kMargin, bigH - 2 * kMargin}, 0);
-        w = fit.X;
-        h = fit.Y;
-      }
-      if (!bitmap.Empty() && w > 0 && h > 0) {
-        if (w == bitmap.Width() && h == bitmap.Height())
-          CopyRect(bitmap, bitmap.BoundsRect(), work, kMargin, kMargin);
-        else
-          ResampleRect(bitmap, bitmap.BoundsRect(), w, h, TRect(0, 0, w, h), work.ScanLine(kMargin) + kMargin,
-                       size_t(bigW), bitmap.Resampler);
-      }
-      mSize = {w, h};
-      mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
-      done = Upload(work);
-    } catch (const std::bad_alloc&) {
-      done = false;
-    }
-    if (done) return true;
+      if (Allocate(w + 2 * kMargin, h + 2 * kMargin)) break;
+    } catch (const std::bad_alloc&) {}
     if (w > 256 && h > 256) {
       w /= 2;
       h /= 2;
       continue;
     }
+    mSize = {};
+    mTextureSize = {};
+    mRect = {};
     return false;
   }
+  const int bigW = w + 2 * kMargin, bigH = h + 2 * kMargin;
+  mSize = {w, h};
+  mTextureSize = {bigW, bigH};
+  mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
+  if (!bitmap || bitmap->Empty() || w <= 0 || h <= 0) return true;
+  if (w == ownW && h == ownH) {
+    mPending = std::move(bitmap);
+    return true;
+  }
+  auto resized = std::make_shared<TBitmap32>();
+  if (!resized->SetSize(w, h)) return false;
+  ResampleRect(*bitmap, bitmap->BoundsRect(), w, h, TRect(0, 0, w, h), resized->Bits(), size_t(w), bitmap->Resampler);
+  mPending = std::move(resized);
+  return true;
+}
+
+int TVexSlideShowTexture::UploadRows(int maxRows) {
+  if (!mPending || maxRows <= 0) return 0;
+  const int rows = std::min(maxRows, mSize.Y - mRowsDone);
+  DrainGlErrors();
+  glBindTexture(GL_TEXTURE_2D, mId);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, mPending->Width());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, kMargin, kMargin + mRowsDone, mSize.X, rows, GL_BGRA, GL_UNSIGNED_BYTE,
+                  mPending->ScanLine(mRowsDone));
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (glGetError() != GL_NO_ERROR) {
+    mPending.reset();
+    return 0;
+  }
+  mRowsDone += rows;
+  mRowsSent += rows;
+  if (mRowsDone >= mSize.Y) mPending.reset();
+  return rows;
+}
+
+bool TVexSlideShowTexture::SetBitmap(const TBitmap32& bitmap) {
+  // Borrowed for the call only: every row goes up before it returns.
+  if (!BeginBitmap(std::shared_ptr<const TBitmap32>(&bitmap, [](const TBitmap32*) {}))) return false;
+  while (RowsLeft() > 0)
+    if (UploadRows(RowsLeft()) == 0) {
+      mPending.reset();
+      return false;
+    }
+  return true;
+}
+
+void TVexSlideShowTexture::EnsureMipmaps() {
+  if (mMipmaps || !UsesMipmaps(mFilters) || mTextureSize.X <= 0) return;
+  while (RowsLeft() > 0)
+    if (UploadRows(RowsLeft()) == 0) break;
+  glBindTexture(GL_TEXTURE_2D, mId);
+  DrainGlErrors();
+  glGenerateMipmap(GL_TEXTURE_2D);
+  mMipmaps = glGetError() == GL_NO_ERROR;
+  ApplyMinFilter();
 }
 
 TVexSlideShowTexture* TVexSlideShowTextures::Add() { return Add(tfLinearMipmap); }
@@ -213,7 +274,33 @@ float TVexSlideShowLayer::OpacityAt(int frame) const {
   return mEasingOpacity.CallValue(float(frame), float(FrameStart), float(FrameEnd), OpacityStart, OpacityEnd);
 }
 
+namespace {
+
+// Whether the layer's texture is ever drawn with fewer pixels than it has over the layer's motion:
+// smaller at either end (sizes ease monotonically between them), or tilted out of the screen.
+bool DrawnSmaller(const TVexSlideShowLayer& layer, const TVexSlideShowTexture& texture, TPoint projection) {
+  if (layer.AngleStart.X != 0 || layer.AngleStart.Y != 0 || layer.AngleEnd.X != 0 || layer.AngleEnd.Y != 0) return true;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double sx = projection.X > 0 ? double(viewport[2]) / projection.X : 1;
+  const double sy = projection.Y > 0 ? double(viewport[3]) / projection.Y : 1;
+  for (const TRect& r : {layer.LocationStart, layer.LocationEnd})
+    if (std::abs(r.Width()) * sx < texture.Size().X || std::abs(r.Height()) * sy < texture.Size().Y) return true;
+  return false;
+}
+
+}  // namespace
+
 void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
+  if (Texture && Texture->TextureSize().X > 0) {
+    // An empty picture is a transparent texture: it would change no pixel.
+    if (Texture->Size().X <= 0 || Texture->Size().Y <= 0) return;
+    while (Texture->RowsLeft() > 0)
+      if (Texture->UploadRows(Texture->RowsLeft()) == 0) break;
+    if (UsesMipmaps(Texture->Filters()) && !Texture->HasMipmaps() &&
+        DrawnSmaller(*this, *Texture, context.DrawingProjection()))
+      Texture->EnsureMipmaps();
+  }
   const TFloatRect r = LocationAt(frame);
   const TVexSlideShowVector3 angle = AngleAt(frame);
   const float opacity = OpacityAt(frame);

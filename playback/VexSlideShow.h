@@ -64,24 +64,45 @@ class TVexSlideShowTexture {
   TVexSlideShowTexture(const TVexSlideShowTexture&) = delete;
   TVexSlideShowTexture& operator=(const TVexSlideShowTexture&) = delete;
 
-  // Uploads the picture padded to powers of two with an 8-pixel transparent margin (at most
-  // 4096 a side, halved while the card refuses it). False when even a side of 256 fails.
+  // Uploads the picture with an 8-pixel transparent margin into a texture of exactly that size
+  // (at most 4096 a side, halved while the card refuses it). False when even a side of 256 fails.
   bool SetBitmap(const TBitmap32& bitmap);
+  // The same upload in steps: BeginBitmap sizes the texture (margins cleared, no picture rows
+  // yet) and keeps the picture; each UploadRows sends the next rows of it, so a large picture can
+  // go up over several frames. False from BeginBitmap when no texture could be made.
+  bool BeginBitmap(std::shared_ptr<const TBitmap32> bitmap);
+  // Sends up to maxRows more rows; the number sent (0 when none are left or sending failed).
+  int UploadRows(int maxRows);
+  int RowsLeft() const { return mPending ? mSize.Y - mRowsDone : 0; }
+  // Rows sent over the texture's life, for tests and benchmarks.
+  int64_t RowsSent() const { return mRowsSent; }
   // Applies the filter to the texture bound at the time.
   void SetFilter(TVexSlideShowTextureFilter mode);
+  // Mipmap levels are built only once the picture is drawn smaller than its texture: at its own
+  // size or larger, level 0 is all a mipmap filter reads. Nothing for a filter without mipmaps.
+  void EnsureMipmaps();
+  bool HasMipmaps() const { return mMipmaps; }
 
   int Id() const { return mId; }
   TPoint Size() const { return mSize; }
   TFloatRect Rect() const { return mRect; }
   TVexSlideShowTextureFilter Filters() const { return mFilters; }
+  // The texture's own size in texels, margins included; (0, 0) before any picture.
+  TPoint TextureSize() const { return mTextureSize; }
 
  private:
-  bool Upload(const TBitmap32& work);
+  bool Allocate(int width, int height);
+  void ApplyMinFilter();
 
   unsigned mId = 0;
   TPoint mSize;
   TFloatRect mRect;
   TVexSlideShowTextureFilter mFilters = tfLinearMipmap;
+  TPoint mTextureSize;
+  bool mMipmaps = false;
+  std::shared_ptr<const TBitmap32> mPending;  // the picture while its rows go up
+  int mRowsDone = 0;
+  int64_t mRowsSent = 0;
 };
 
 class TVexSlideShowTextures {
