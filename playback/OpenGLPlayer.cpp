@@ -1,5 +1,7 @@
 #include "playback/OpenGLPlayer.h"
 
+#include <algorithm>
+
 #include "platform/core/Math.h"
 
 namespace {
@@ -44,6 +46,8 @@ void TOpenGLPlayer::SetEnableTEImage(bool value) {
 
 void TOpenGLPlayer::SceneChanged() {
   FSceneDirty = true;
+  FScreenValid = false;
+  ++FSceneGeneration;
   if (PaintsScene()) Repaint();
 }
 
@@ -61,6 +65,8 @@ void TOpenGLPlayer::InitOpenGL() {
   FOpenGL->OnFinishAnimate = OnFinishOpenGL;
   if (FInit) ApplyViewport();
   FSceneDirty = true;
+  FScreenValid = false;
+  ++FSceneGeneration;
 }
 
 void TOpenGLPlayer::ReinitOpenGL() {
@@ -69,6 +75,8 @@ void TOpenGLPlayer::ReinitOpenGL() {
   FOpenGL = std::make_unique<TVexSlideShow>(FClock);
   HookAnimator();
   FDrawnFrame = -1;
+  FScreenValid = false;
+  ++FSceneGeneration;
   if (wasInit) InitOpenGL();
   ApplyViewport();
   Repaint();
@@ -86,6 +94,8 @@ void TOpenGLPlayer::ApplyViewport() {
   FOpenGL->SetProjectionSize({Width(), Height()});
   FOpenGL->SetViewport(TRect(0, 0, Round(Width() * FDevicePixelRatio), Round(Height() * FDevicePixelRatio)));
   FSceneDirty = true;
+  FScreenValid = false;
+  ++FSceneGeneration;
 }
 
 void TOpenGLPlayer::Resized(int width, int height) {
@@ -98,10 +108,25 @@ void TOpenGLPlayer::BeginDraw() {
   if (FInit) FOpenGL->BeginPrint({Width(), Height()});
 }
 
+bool TOpenGLPlayer::ScreenHoldsFrame(int frame) const {
+  if (!FScreenValid || FDevicePixelRatio != 1) return false;
+  if (frame == FDrawnFrame) return true;
+  // Past every layer's last frame each frame looks the same: the motion has come to its end.
+  int last = 0;
+  for (int i = 0; i < FOpenGL->Layers().Count(); ++i) last = std::max(last, FOpenGL->Layers()[i]->FrameEnd);
+  return frame >= last && FDrawnFrame >= last;
+}
+
 void TOpenGLPlayer::Draw(TBitmap32* Bitmap32, int Frame) {
   if (!Bitmap32 || !FInit) return;
+  const int frame = Frame == -1 ? FOpenGL->CurrentFrame() : Frame;
+  // The frame on screen is read back as it is rather than drawn once more (a slide change asks
+  // for the frame the show stands on).
+  if (ScreenHoldsFrame(frame) && FOpenGL->ReadScreen(*Bitmap32) && Bitmap32->Width() == Width() &&
+      Bitmap32->Height() == Height())
+    return;
   Bitmap32->SetSize(Width(), Height());
-  FOpenGL->PrintFrame32(*Bitmap32, Frame == -1 ? FOpenGL->CurrentFrame() : Frame, Bitmap32->ClipArea());
+  FOpenGL->PrintFrame32(*Bitmap32, frame, Bitmap32->ClipArea());
 }
 
 void TOpenGLPlayer::EndDraw() {
@@ -133,7 +158,10 @@ unsigned TOpenGLPlayer::DrawScreenFrame() {
   FDrawnFrame = frame;
   FSceneDirty = false;
   ++FScreenFrames;
+  const int framesBefore = FOpenGL->FramesDrawn(), generation = FSceneGeneration;
   FOpenGL->DrawFrameTo(frame);
+  // The end of the frames may set up another scene meanwhile.
+  FScreenValid = FInit && FOpenGL->FramesDrawn() != framesBefore && generation == FSceneGeneration;
   return FInit ? FOpenGL->ScreenTexture() : 0;
 }
 
@@ -144,7 +172,10 @@ QImage TOpenGLPlayer::RenderFrame(int width, int height) {
   FDrawnFrame = frame;
   FSceneDirty = false;
   ++FScreenFrames;
+  const int framesBefore = FOpenGL->FramesDrawn(), generation = FSceneGeneration;
   FOpenGL->DrawFrameTo(frame, &FReadBack);
+  // The end of the frames may set up another scene meanwhile.
+  FScreenValid = FInit && FOpenGL->FramesDrawn() != framesBefore && generation == FSceneGeneration;
   const TRect v = FOpenGL->Viewport();
   if (FReadBack.Empty() || FReadBack.Width() != v.Right || FReadBack.Height() != v.Bottom) return {};
   // The scene is opaque; blending leaves alpha below 255 where layers fade, which a painter

@@ -77,6 +77,7 @@ class TOpenGLPlayer : public TTransitionSurface {
   void RenderTick();
   void HookAnimator();
   void Repaint();
+  bool ScreenHoldsFrame(int frame) const;
 
   bool FInit = false;
   bool FOpenGLMode = false;
@@ -86,6 +87,9 @@ class TOpenGLPlayer : public TTransitionSurface {
   double FDevicePixelRatio = 1;
   int FDrawnFrame = -1;
   bool FSceneDirty = true;
+  // The screen framebuffer holds frame FDrawnFrame of the scene as it stands, at the client size.
+  bool FScreenValid = false;
+  int FSceneGeneration = 0;
   int FScreenFrames = 0;
   TBitmap32 FReadBack;
 };

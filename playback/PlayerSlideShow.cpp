@@ -80,12 +80,6 @@ class TSessionScreenSaverInhibitor final : public IScreenSaverInhibitor {
   uint FCookie = 0;
 };
 
-void MakeOpaque(TBitmap32& Picture) {
-  TColor32* bits = Picture.Bits();
-  const size_t n = size_t(Picture.Width()) * size_t(Picture.Height());
-  for (size_t i = 0; i < n; ++i) bits[i].argb |= 0xFF000000u;
-}
-
 }  // namespace
 
 std::unique_ptr<ISlideSource> CreateLoaderSlideSource(const QString& LoaderPath) {
@@ -138,9 +132,8 @@ void TPlayerSlideShow::PlayAudio() {
   } catch (const std::exception&) {}
 }
 
-// OpenGLFrame, made opaque where it lies, becomes the surface's picture.
+// OpenGLFrame becomes the surface's picture, which the surface keeps opaque.
 void TPlayerSlideShow::PutIntoSurface() {
-  MakeOpaque(OpenGLFrame);
   if (ImageTE) ImageTE->SetPicture(OpenGLFrame);
 }
 

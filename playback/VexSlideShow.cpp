@@ -470,6 +470,7 @@ void TVexSlideShow::DrawFrameTo(int frame, TBitmap32* readBack) {
       glViewport(v.Left, v.Top, v.Right, v.Bottom);
       ClearBuffer(true, false, false, true);
       mDrawingScreen = true;
+      ++mFramesDrawn;
       mLayers.Draw(*this, frame);
       mDrawingScreen = false;
       glFlush();
@@ -480,6 +481,14 @@ void TVexSlideShow::DrawFrameTo(int frame, TBitmap32* readBack) {
     if (OnFinishAnimate) OnFinishAnimate();
     Stop();
   }
+}
+
+bool TVexSlideShow::ReadScreen(TBitmap32& bitmap) {
+  if (!mScreenFbo || !MakeCurrent()) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, mScreenFbo);
+  ReadBack(bitmap, mScreenSize.X, mScreenSize.Y);
+  if (mBuffer) glBindFramebuffer(GL_FRAMEBUFFER, mBuffer);
+  return !bitmap.Empty();
 }
 
 bool TVexSlideShow::BeginPrint(TPoint size) {
@@ -515,6 +524,7 @@ void TVexSlideShow::PrintFrame32(TBitmap32& bitmap, int frame, const TRect& scis
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_SCISSOR_TEST);
   glScissor(scissor.Left, scissor.Top, scissor.Width(), scissor.Height());
+  ++mFramesDrawn;
   mLayers.Draw(*this, frame);
   glFinish();
   glDisable(GL_SCISSOR_TEST);

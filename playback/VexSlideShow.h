@@ -189,6 +189,11 @@ class TVexSlideShow {
   void DrawFrame() { DrawFrameTo(CurrentFrame()); }
   void NextFrame(int count) { mCurrentFrame += count; }
 
+  // Reads the screen framebuffer back as its last frame left it; false when there is none.
+  bool ReadScreen(TBitmap32& bitmap);
+  // Frames the layers were drawn for, on screen and printed (for tests and benchmarks).
+  int FramesDrawn() const { return mFramesDrawn; }
+
   // The screen framebuffer's colour texture, for a widget that shares the context; 0 when none.
   unsigned ScreenTexture() const { return mScreenTexture; }
 
@@ -251,6 +256,7 @@ class TVexSlideShow {
   TPoint mBufferSize;
   TPoint mProjectionSize;
   bool mDrawingScreen = false;  // a screen frame is being drawn (not a printed one)
+  int mFramesDrawn = 0;
   TVexSlideShowColor mClearColor;
   TVexSlideShowTextures mTextures;
   TVexSlideShowLayers mLayers;

@@ -347,6 +347,64 @@ TEST_F(PlayerTest, AnimatedNextSlideComesInWhileTheSlidePlaysNotAtTheChange) {
   EXPECT_TRUE(ui.Messages().empty());
 }
 
+// Opaque pictures for an animated show: per slide a background of its own colour and a
+// patterned photo; the end look, the captions and the theme frame empty.
+TBitmap32 ScenePicture(int Request) {
+  const int slide = Request / 5, layer = Request % 5;
+  if (layer == 0) {
+    TBitmap32 b(320, 240);
+    b.Clear(Color32(uint8_t(40 * slide + 30), 60, uint8_t(200 - 50 * slide)));
+    return b;
+  }
+  if (layer != 1) return TBitmap32();
+  TBitmap32 b(240, 180);
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 240; ++x) b.SetPixel(x, y, Color32(uint8_t(x + 10 * slide), uint8_t(y), uint8_t(x ^ y)));
+  return b;
+}
+
+TEST_F(PlayerTest, AnimatedChangeStartsFromTheFrameOnScreenWithoutDrawingItAgain) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  for (int i = 0; i < 3; ++i) {
+    TSlide& s = AddSlide(3000, 0, 1000);
+    auto photo = std::make_unique<TImageObject>();
+    photo->EffectsObject().IsDefault = false;
+    photo->EffectsObject().PanZoomEnabled = true;
+    photo->EffectsObject().ZoomValue = 20;
+    s.AddObject(std::move(photo));
+  }
+  TPlayerSlideShow& p = Make();
+  source->Picture = ScenePicture;
+  p.Start(true, -1, true);
+  ASSERT_TRUE(surface->Init());
+  // The presenter shows every frame until the slide's time is up, the last one past the motion.
+  QImage shown;
+  for (int t = 0; t < 2950; t += 50) {
+    Run(50);
+    surface->OpenGL().SetCurrentFrame(t * 60 / 1000);
+    if (surface->PaintsScene()) shown = surface->RenderFrame(320, 240);
+  }
+  ASSERT_EQ(p.CurrentSlideIndex(), 0);
+  surface->OpenGL().SetCurrentFrame(surface->OpenGL().FrameCount() + 1);
+  shown = surface->RenderFrame(320, 240);
+  ASSERT_FALSE(shown.isNull());
+  const int drawnBefore = surface->OpenGL().FramesDrawn();
+  Run(50);
+  ASSERT_EQ(p.CurrentSlideIndex(), 1);
+  ASSERT_TRUE(surface->TransitionExecuting());
+  // Only the new slide's first frame is drawn at the change.
+  EXPECT_EQ(surface->OpenGL().FramesDrawn() - drawnBefore, 1);
+  // The transition starts from exactly what was on screen.
+  const QImage first = surface->RenderFrame(320, 240);
+  ASSERT_EQ(first.size(), shown.size());
+  int differing = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x)
+      if ((first.pixel(x, y) & 0xFFFFFFu) != (shown.pixel(x, y) & 0xFFFFFFu)) ++differing;
+  EXPECT_EQ(differing, 0);
+  EXPECT_NE(shown.pixel(160, 120) & 0xFFFFFFu, 0u);  // the scene drew something to compare
+}
+
 TEST_F(PlayerTest, ZeroDisplayTimeIsTheDefault) {
   AddSlide(0, 0, 1000);
   AddSlide(0, 0, 1000);
