@@ -591,6 +591,31 @@ TEST_F(SlideLoaderShowTest, EveryPictureIsAtMostTheRequestedSizeInEveryMode) {
   }
 }
 
+TEST_F(SlideLoaderShowTest, LayersThatShowNothingGoAsEmptyPictures) {
+  // The fixture's moving photo again, now without its caption.
+  show.GetSlide(1)->DeleteTextObjects();
+  show.SaveToText(text, QString(), smxFileProject);
+  loaded.LoadFromText(text, QString(), smxFileProject);
+  const auto composed = Layers(1, true);
+  // What the compositor makes: a whole captions picture without one visible pixel.
+  ASSERT_FALSE(composed[kLayerCaptions].Empty());
+  for (int y = 0; y < composed[kLayerCaptions].Height(); ++y)
+    for (int x = 0; x < composed[kLayerCaptions].Width(); ++x) ASSERT_EQ(composed[kLayerCaptions].Pixel(x, y).A(), 0);
+  TSlideLoaderServer server;
+  server.AheadEnabled = false;
+  std::vector<TBitmap32> pictures;
+  server.SendPicture = [&](const TBitmap32& b) { pictures.push_back(b); };
+  server.HandleRecord({kMsgCopyData, kSetupSize, 0, EncodeInt32s({320, 180, 1, 1})});
+  server.HandleRecord({kMsgCopyData, kSetupOrder, 0, EncodeInt32s({1})});
+  server.HandleRecord({kMsgCopyData, kSetupText, 0, EncodeText(text)});
+  for (int i = 0; i < 5; ++i) server.HandleRecord({kMsgRequest, 0, 0, {}});
+  ASSERT_EQ(pictures.size(), 5u);
+  EXPECT_TRUE(pictures[kLayerCaptions].Empty());
+  // The rest as composed: the looks always (their sizes and emptiness set up the scene).
+  for (const int i : {kLayerBackground, kLayerPhotoStart, kLayerPhotoEnd, kLayerTheme})
+    ExpectSame(&pictures[size_t(i)], composed[size_t(i)], "layer " + std::to_string(i));
+}
+
 TEST_F(SlideLoaderShowTest, ServerRefusesBadSetup) {
   struct Case {
     std::vector<int32_t> size;
