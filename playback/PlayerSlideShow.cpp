@@ -45,6 +45,8 @@ class TLoaderSlideSource final : public ISlideSource {
     FStorage.CreateStorage(OrderSlides, FromIndex);
   }
   std::unique_ptr<TBitmap32> NextImage() override { return FStorage.NextImage(); }
+  void RequestNextImage() override { FStorage.RequestNextImage(); }
+  bool NextImageReady() const override { return FStorage.NextImageReady(); }
   bool IsError() const override { return FStorage.IsError; }
   int64_t LoaderProcessId() const override { return FStorage.ExeHandle(); }
 
@@ -331,7 +333,7 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
       }
       if (FNext.Slide == IndexSlide) {
         // Taken in while the slide before played: what is left now, then the textures swap.
-        while (FNext.Taken < kSceneLayerCount && !FNext.Failed && TakeInNextPicture(IndexSlide)) {}
+        while (FNext.Taken < kSceneLayerCount && !FNext.Failed && TakeInNextPicture(IndexSlide, true)) {}
         const TNextScene next = FNext;
         ForgetNextScene();
         TVexSlideShow& gl = ImageTE->OpenGL();
@@ -354,7 +356,7 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
           if (i == 0) return false;
           continue;
         }
-        layers[size_t(i)].Assign(*picture);
+        layers[size_t(i)] = std::move(*picture);
       }
       SetupSlideScene(*ImageTE, show, *slide, layers, FCurrentInterval,
                       IndexSlide == 0 ? 0 : int(FClock.NowMs() - spentFrom));
@@ -377,7 +379,14 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
   }
 }
 
-bool TPlayerSlideShow::TakeInNextPicture(int Slide) {
+TVexSlideShowTexture* TPlayerSlideShow::SpareTexture(int Slot) const {
+  TVexSlideShow& gl = ImageTE->OpenGL();
+  for (int layer = 0; layer < kSceneLayerCount; ++layer)
+    if (kSceneSlotOfLayer[size_t(layer)] == Slot) return gl.Textures()[kSceneLayerCount + layer];
+  return nullptr;
+}
+
+bool TPlayerSlideShow::TakeInNextPicture(int Slide, bool Finish) {
   if (!FOpenGLMode || FIsModeSlide || !Playing || !ImageTE || !ImageTE->Init()) return false;
   if (Slide < 0 || Slide >= int(ListSlides.size())) return false;
   if (FNext.Slide != Slide) {
@@ -387,34 +396,55 @@ bool TPlayerSlideShow::TakeInNextPicture(int Slide) {
     FNext.Slide = Slide;
   }
   if (FNext.Taken >= kSceneLayerCount || FNext.Failed) return false;
-  if (!FNext.Pending) {
-    // The loader's wait runs the event loop: the show may stop, or move on, meanwhile.
-    std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
-    if (FNext.Slide != Slide) return false;
-    if (!picture) {
-      // The loader is closed after a missing first picture: ask no more for this slide.
-      if (FNext.Taken == 0) {
-        FNext.Failed = true;
-        return false;
-      }
-      picture = std::make_unique<TBitmap32>();
+  TVexSlideShow& gl = ImageTE->OpenGL();
+  if (FNext.Uploading) {
+    // A band of rows a tick, so that no tick holds the window for a whole picture; all that is
+    // left once the slide is due.
+    TVexSlideShowTexture* texture = gl.MakeCurrent() ? SpareTexture(FNext.Taken) : nullptr;
+    if (!texture) {
+      FNext.Failed = true;
+      return false;
     }
-    FNext.Pending = std::move(picture);
-    // An empty picture costs nothing to upload: it goes up at once.
-    if (!FNext.Pending->Empty()) return true;
+    const int rows = Finish ? texture->RowsLeft() : std::max(1, UploadPixelsPerTick / std::max(1, texture->Size().X));
+    if (texture->UploadRows(rows) == 0 || texture->RowsLeft() == 0) {
+      FNext.Uploading = false;
+      ++FNext.Taken;
+    }
+    return true;
   }
-  const std::shared_ptr<TBitmap32> picture = std::move(FNext.Pending);
-  const int slot = FNext.Taken++;
+  if (!Finish && !FStorage->NextImageReady()) {
+    // Asked for now, it comes in while the event loop runs, and is taken on a later tick.
+    FStorage->RequestNextImage();
+    return true;
+  }
+  // The loader's wait runs the event loop: the show may stop, or move on, meanwhile.
+  std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
+  if (FNext.Slide != Slide) return false;
+  if (!picture) {
+    // The loader is closed after a missing first picture: ask no more for this slide.
+    if (FNext.Taken == 0) {
+      FNext.Failed = true;
+      return false;
+    }
+    picture = std::make_unique<TBitmap32>();
+  }
+  const int slot = FNext.Taken;
+  // The next one crosses the socket while this one goes up.
+  if (slot + 1 < kSceneLayerCount) FStorage->RequestNextImage();
   if (slot == kLayerPhotoStart) FNext.StartLookSize = {picture->Width(), picture->Height()};
   if (slot == kLayerPhotoEnd) FNext.EndLookHasPixels = !picture->Empty();
-  TVexSlideShow& gl = ImageTE->OpenGL();
   if (!gl.MakeCurrent()) {
     FNext.Failed = true;
     return false;
   }
   while (gl.Textures().Count() < 2 * kSceneLayerCount) gl.Textures().Add();
-  for (int layer = 0; layer < kSceneLayerCount; ++layer)
-    if (kSceneSlotOfLayer[size_t(layer)] == slot) gl.Textures()[kSceneLayerCount + layer]->SetBitmap(*picture);
+  TVexSlideShowTexture* texture = SpareTexture(slot);
+  // An empty picture costs nothing to upload: it is in at once. Any other goes up from the next
+  // tick on, so no tick both takes in and uploads.
+  if (texture && texture->BeginBitmap(std::shared_ptr<const TBitmap32>(std::move(picture))) && texture->RowsLeft() > 0)
+    FNext.Uploading = true;
+  else
+    ++FNext.Taken;
   return true;
 }
 

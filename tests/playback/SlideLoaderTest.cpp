@@ -306,6 +306,33 @@ TEST_F(SlideLoaderClientTest, PictureRepliesInOrder) {
   EXPECT_TRUE(ui.Messages().empty());
 }
 
+TEST_F(SlideLoaderClientTest, APictureAskedForAheadComesInWithoutWaitingAndANewOrderDropsIt) {
+  const TBitmap32 a = Gradient(800, 450), b = Gradient(400, 225), c = Gradient(10, 10);
+  peer.Replies = {EncodeRecord(PictureReply(a)), EncodeRecord(PictureReply(b)), EncodeRecord(PictureReply(c))};
+  storage.CreateStorage({0}, 0);
+  EXPECT_FALSE(storage.NextImageReady());
+  storage.RequestNextImage();
+  storage.RequestNextImage();  // one request out at a time
+  // The reply comes in as the event loop runs, with nobody waiting for it.
+  ASSERT_TRUE(SpinUntil([&] { return storage.NextImageReady(); }));
+  EXPECT_EQ(peer.Count(kMsgRequest), 1);
+  auto first = storage.NextImage();
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->Width(), 800);
+  EXPECT_EQ(std::memcmp(first->Bits(), a.Bits(), 800 * 450 * 4), 0);
+  EXPECT_EQ(peer.Count(kMsgRequest), 1);  // taken without asking again
+  EXPECT_FALSE(storage.NextImageReady());
+  // Asked for ahead, then a new order: that reply is of the old order and is dropped.
+  storage.RequestNextImage();
+  storage.CreateStorage({0}, 0);
+  auto next = storage.NextImage();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->Width(), 10);
+  EXPECT_EQ(peer.Count(kMsgRequest), 3);
+  EXPECT_FALSE(storage.IsError);
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST_F(SlideLoaderClientTest, ErrorReplyShowsTheTextAndEndsTheLoader) {
   peer.Replies = {EncodeRecord({kMsgCopyData, kReplyError, 0, EncodeText(QStringLiteral("Нет файла"))})};
   storage.CreateStorage({0}, 0);
