@@ -31,9 +31,11 @@ int TOpenGLPlayer::LiveCount() { return LiveSurfaces; }
 
 void TOpenGLPlayer::HookAnimator() {
   FOpenGL->OnRender = [this] { RenderTick(); };
+  FOpenGL->OnFrameAdvanced = [this] { RenderTick(); };
 }
 
 void TOpenGLPlayer::Repaint() {
+  FAskedFrame = -1;
   if (OnFrameChanged) OnFrameChanged();
 }
 
@@ -53,7 +55,11 @@ void TOpenGLPlayer::SceneChanged() {
 
 void TOpenGLPlayer::RenderTick() {
   // Every 10 ms while playing; a repaint only when there is something new to show.
-  if (PaintsScene() && (FSceneDirty || FOpenGL->CurrentFrame() != FDrawnFrame)) Repaint();
+  const int frame = FOpenGL->CurrentFrame();
+  if (!PaintsScene() || (!FSceneDirty && frame == FDrawnFrame) || frame == FAskedFrame) return;
+  // Asked once per frame: the frame timer and the render tick may both see it new.
+  Repaint();
+  FAskedFrame = frame;
 }
 
 void TOpenGLPlayer::InitOpenGL() {

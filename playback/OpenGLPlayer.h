@@ -86,6 +86,7 @@ class TOpenGLPlayer : public TTransitionSurface {
   std::unique_ptr<TVexSlideShow> FOpenGL;
   double FDevicePixelRatio = 1;
   int FDrawnFrame = -1;
+  int FAskedFrame = -1;  // a repaint was asked for this frame and it is not drawn yet
   bool FSceneDirty = true;
   // The screen framebuffer holds frame FDrawnFrame of the scene as it stands, at the client size.
   bool FScreenValid = false;

@@ -610,5 +610,7 @@ void RenderTimerProc(TVexSlideShow& show) {
 
 void FrameTimerProc(TVexSlideShow& show) {
   const int64_t elapsed = show.mClock.NowMs() - show.mPlayStartMs;
+  const int before = show.mCurrentFrame;
   show.mCurrentFrame = int(std::max<int64_t>(0, elapsed) / show.mFramePeriodMs);
+  if (show.mCurrentFrame != before && show.OnFrameAdvanced) show.OnFrameAdvanced();
 }

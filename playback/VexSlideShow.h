@@ -236,6 +236,10 @@ class TVexSlideShow {
   std::function<void()> OnFinishAnimate;
   // Asked every 10 ms while playing: the control repaints (it is the window's invalidation).
   std::function<void()> OnRender;
+  // Asked as soon as the frame timer counts a new frame, so that a frame shows when it is due
+  // rather than at the render tick after it (10 ms ticks against 16 ms frames would show frames
+  // 10 and 20 ms apart in turn).
+  std::function<void()> OnFrameAdvanced;
 
   // The timers' work, callable directly.
   friend void RenderTimerProc(TVexSlideShow& show);

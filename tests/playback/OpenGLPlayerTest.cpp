@@ -216,6 +216,34 @@ TEST(OpenGLPlayer, RenderTickRepaintsOnlyForANewFrameOrScene) {
   EXPECT_EQ(repaints, stopped);  // the surface paints: the tick has nothing to draw
 }
 
+TEST(OpenGLPlayer, ANewFrameAsksForARepaintTheMomentItIsCounted) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  TManualClock clock(1000);
+  TOpenGLPlayer p(clock);
+  p.Resized(32, 32);
+  p.InitOpenGL();
+  ASSERT_TRUE(p.Init());
+  p.Start();
+  p.RenderFrame(32, 32);
+  int repaints = 0;
+  p.OnFrameChanged = [&] { ++repaints; };
+  // Frames are due every 16 ms; each asks at once, without waiting for the 10 ms render tick.
+  for (int frame = 1; frame <= 5; ++frame) {
+    clock.Advance(16);
+    FrameTimerProc(p.OpenGL());
+    ASSERT_EQ(p.OpenGL().CurrentFrame(), frame);
+    EXPECT_EQ(repaints, frame);
+    RenderTimerProc(p.OpenGL());
+    EXPECT_EQ(repaints, frame);  // the tick finds it asked for already
+    p.RenderFrame(32, 32);
+  }
+  // A frame timer tick that counts no new frame asks nothing.
+  clock.Advance(5);
+  FrameTimerProc(p.OpenGL());
+  EXPECT_EQ(repaints, 5);
+  p.Stop();
+}
+
 TEST(OpenGLPlayer, DevicePixelsInTheFramebufferLogicalPixelsInTheLayers) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
   TRedScene s;
