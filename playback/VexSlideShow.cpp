@@ -181,11 +181,13 @@ bool TVexSlideShowTexture::BeginBitmap(std::shared_ptr<const TBitmap32> bitmap) 
     mSize = {};
     mTextureSize = {};
     mRect = {};
+    mOpaque = false;
     return false;
   }
   const int bigW = w + 2 * kMargin, bigH = h + 2 * kMargin;
   mSize = {w, h};
   mTextureSize = {bigW, bigH};
+  mOpaque = bitmap && !bitmap->Empty() && w > 0 && h > 0;
   mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
   if (!bitmap || bitmap->Empty() || w <= 0 || h <= 0) return true;
   if (w == ownW && h == ownH) {
@@ -211,7 +213,16 @@ int TVexSlideShowTexture::UploadRows(int maxRows) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   if (glGetError() != GL_NO_ERROR) {
     mPending.reset();
+    mOpaque = false;
     return 0;
+  }
+  for (int y = mRowsDone; y < mRowsDone + rows && mOpaque; ++y) {
+    const TColor32* row = mPending->ScanLine(y);
+    for (int x = 0; x < mSize.X; ++x)
+      if ((row[x].argb >> 24) != 0xFF) {
+        mOpaque = false;
+        break;
+      }
   }
   mRowsDone += rows;
   mRowsSent += rows;
@@ -316,9 +327,25 @@ void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
   glRotatef(angle.Y, 0, 1, 0);
   glRotatef(angle.Z, 0, 0, 1);
   const TFloatRect t = Texture ? Texture->Rect() : TFloatRect{};
+  // A still picture on whole pixels at its own size: every pixel samples a texel's centre, so
+  // the nearest texel is what any filter gives, for far less work in a software renderer; an
+  // opaque one at full opacity replaces what lies under it, as blending would.
+  bool exact = false, opaqueOver = false;
   if (Texture) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, Texture->Id());
+    const TVexSlideShowVector3 none;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    exact = LocationStart == LocationEnd && AngleStart == none && AngleEnd == none &&
+            LocationStart.Width() == Texture->Size().X && LocationStart.Height() == Texture->Size().Y &&
+            viewport[2] == projection.X && viewport[3] == projection.Y;
+    if (exact) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      opaqueOver = Texture->Opaque() && opacity >= 1 && glIsEnabled(GL_BLEND);
+      if (opaqueOver) glDisable(GL_BLEND);
+    }
   }
   glColor4f(1, 1, 1, opacity);
   glBegin(GL_QUADS);
@@ -331,6 +358,10 @@ void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
   glTexCoord2f(t.Left, t.Top);
   glVertex2f(-hw, hh);
   glEnd();
+  if (exact) {
+    if (opaqueOver) glEnable(GL_BLEND);
+    Texture->SetFilter(Texture->Filters());
+  }
   if (Texture) glDisable(GL_TEXTURE_2D);
   glPopMatrix();
 }

@@ -82,6 +82,8 @@ class TVexSlideShowTexture {
   // size or larger, level 0 is all a mipmap filter reads. Nothing for a filter without mipmaps.
   void EnsureMipmaps();
   bool HasMipmaps() const { return mMipmaps; }
+  // Every pixel of the picture is opaque (known once all its rows are in).
+  bool Opaque() const { return mOpaque && RowsLeft() == 0; }
 
   int Id() const { return mId; }
   TPoint Size() const { return mSize; }
@@ -100,6 +102,7 @@ class TVexSlideShowTexture {
   TVexSlideShowTextureFilter mFilters = tfLinearMipmap;
   TPoint mTextureSize;
   bool mMipmaps = false;
+  bool mOpaque = false;
   std::shared_ptr<const TBitmap32> mPending;  // the picture while its rows go up
   int mRowsDone = 0;
   int64_t mRowsSent = 0;
