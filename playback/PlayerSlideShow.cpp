@@ -334,7 +334,7 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
       if (FNext.Slide == IndexSlide) {
         // Taken in while the slide before played: what is left now, then the textures swap.
         while (FNext.Taken < kSceneLayerCount && !FNext.Failed && TakeInNextPicture(IndexSlide, true)) {}
-        const TNextScene next = FNext;
+        TNextScene next = std::move(FNext);
         ForgetNextScene();
         TVexSlideShow& gl = ImageTE->OpenGL();
         // A fresh animator (ReinitOpenGL) meanwhile has lost the spare textures.
@@ -345,8 +345,12 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
           gl.Textures().Swap(i, kSceneLayerCount + i);
           gl.Layers()[i]->Texture = gl.Textures()[i];
         }
-        return ApplySlideSceneTo(*ImageTE, show, *slide, next.StartLookSize, next.EndLookHasPixels, FCurrentInterval,
-                                 IndexSlide == 0 ? 0 : int(FClock.NowMs() - spentFrom));
+        const bool applied = ApplySlideSceneTo(*ImageTE, show, *slide, next.StartLookSize, next.EndLookHasPixels,
+                                               FCurrentInterval, IndexSlide == 0 ? 0 : int(FClock.NowMs() - spentFrom));
+        // Drawn with a frame count of its own: frame 0 is the start of every layer's motion as long
+        // as the slide lasts a frame at all.
+        if (applied && ImageTE->OpenGL().FrameCount() > 0) FFirstFrame = std::move(next.FirstFrame);
+        return applied;
       }
       std::array<TBitmap32, kSceneLayerCount> layers;
       for (int i = 0; i < kSceneLayerCount; ++i) {
@@ -395,7 +399,12 @@ bool TPlayerSlideShow::TakeInNextPicture(int Slide, bool Finish) {
     FNext = TNextScene();
     FNext.Slide = Slide;
   }
-  if (FNext.Taken >= kSceneLayerCount || FNext.Failed) return false;
+  if (FNext.Failed) return false;
+  if (FNext.Taken >= kSceneLayerCount) {
+    if (Finish || FNext.FirstFrameTried) return false;
+    DrawNextFirstFrame();
+    return true;
+  }
   TVexSlideShow& gl = ImageTE->OpenGL();
   if (FNext.Uploading) {
     // A band of rows a tick, so that no tick holds the window for a whole picture; all that is
@@ -446,6 +455,56 @@ bool TPlayerSlideShow::TakeInNextPicture(int Slide, bool Finish) {
   else
     ++FNext.Taken;
   return true;
+}
+
+// The next scene's frame 0 into FNext.FirstFrame: the layers take the next scene for the one
+// print and are put back before anything shows, so the slide change reads no frame back for it.
+void TPlayerSlideShow::DrawNextFirstFrame() {
+  FNext.FirstFrameTried = true;
+  TVexSlideShow& gl = ImageTE->OpenGL();
+  TSlideShow& show = TheShow();
+  if (FNext.Slide < 0 || FNext.Slide >= int(ListSlides.size()) || gl.Layers().Count() < kSceneLayerCount ||
+      gl.Textures().Count() < 2 * kSceneLayerCount)
+    return;
+  const TSlide& slide = *ListSlides[size_t(FNext.Slide)];
+  const TSlideScene scene =
+      SlideSceneFor(*ImageTE, show, slide, FNext.StartLookSize, FNext.EndLookHasPixels, show.SlideTimeDelay(slide), 0);
+  if (scene.FrameCount <= 0) return;
+  struct TSaved {
+    TVexSlideShowTexture* Texture;
+    int FrameStart, FrameEnd;
+    TRect LocationStart, LocationEnd;
+    TVexSlideShowVector3 AngleStart, AngleEnd;
+    float OpacityStart, OpacityEnd;
+  };
+  std::array<TSaved, kSceneLayerCount> saved;
+  for (int i = 0; i < kSceneLayerCount; ++i) {
+    TVexSlideShowLayer& l = *gl.Layers()[i];
+    saved[size_t(i)] = {l.Texture,    l.FrameStart, l.FrameEnd,     l.LocationStart, l.LocationEnd,
+                        l.AngleStart, l.AngleEnd,   l.OpacityStart, l.OpacityEnd};
+    l.Texture = gl.Textures()[kSceneLayerCount + i];
+  }
+  const int frameCount = gl.FrameCount();
+  ApplySlideScene(gl, scene);
+  if (gl.BeginPrint({ImageTE->Width(), ImageTE->Height()}))
+    gl.PrintFrame32(FNext.FirstFrame, 0, TRect(0, 0, ImageTE->Width(), ImageTE->Height()));
+  gl.EndPrint();
+  gl.SetFrameCount(frameCount);
+  for (int i = 0; i < kSceneLayerCount; ++i) {
+    TVexSlideShowLayer& l = *gl.Layers()[i];
+    const TSaved& v = saved[size_t(i)];
+    l.Texture = v.Texture;
+    l.FrameStart = v.FrameStart;
+    l.FrameEnd = v.FrameEnd;
+    l.LocationStart = v.LocationStart;
+    l.LocationEnd = v.LocationEnd;
+    l.AngleStart = v.AngleStart;
+    l.AngleEnd = v.AngleEnd;
+    l.OpacityStart = v.OpacityStart;
+    l.OpacityEnd = v.OpacityEnd;
+  }
+  if (FNext.FirstFrame.Width() != ImageTE->Width() || FNext.FirstFrame.Height() != ImageTE->Height())
+    FNext.FirstFrame.Delete();
 }
 
 void TPlayerSlideShow::DurationTimerTick() {
@@ -502,8 +561,11 @@ void TPlayerSlideShow::ChangeSlide() {
 
   ++IndexSlide;
   if (PrepareSlideTiming(nullptr)) {
+    FFirstFrame.Delete();
     FetchSlidePictures(nullptr, false);
-    if (FOpenGLMode)
+    if (FOpenGLMode && FFirstFrame.Width() == ImageTE->Width() && FFirstFrame.Height() == ImageTE->Height())
+      std::swap(OpenGLFrame, FFirstFrame);
+    else if (FOpenGLMode)
       ImageTE->Draw(&OpenGLFrame, 0);
     else if (Image32)
       OpenGLFrame.Assign(Image32->Bitmap());

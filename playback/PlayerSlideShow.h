@@ -171,7 +171,11 @@ class TPlayerSlideShow {
     bool EndLookHasPixels = false;
     // The picture after the taken ones is in its texture and its rows are going up.
     bool Uploading = false;
+    // Once all are in, the scene's first frame, drawn a tick ahead for the transition into it.
+    bool FirstFrameTried = false;
+    TBitmap32 FirstFrame;
   };
+  void DrawNextFirstFrame();
   // One step of taking in the next slide's pictures; with Finish every step left, at once.
   bool TakeInNextPicture(int Slide, bool Finish = false);
   TVexSlideShowTexture* SpareTexture(int Slot) const;
@@ -213,6 +217,8 @@ class TPlayerSlideShow {
   std::vector<int> SlideIndexs;
   std::vector<TSlide*> ListSlides;
   TBitmap32 OpenGLFrame;
+  // The first frame of the slide just set up, drawn before the change (empty when it was not).
+  TBitmap32 FFirstFrame;
   TSlide* ModeSlide = nullptr;
 
   int IndexTrack = 0;

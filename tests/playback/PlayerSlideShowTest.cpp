@@ -367,7 +367,7 @@ TBitmap32 ScenePicture(int Request) {
   return b;
 }
 
-TEST_F(PlayerTest, AnimatedChangeStartsFromTheFrameOnScreenWithoutDrawingItAgain) {
+TEST_F(PlayerTest, AnimatedChangeDrawsNoFrameAndRunsFromTheScreenToTheNextScenesFirstFrame) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
   for (int i = 0; i < 3; ++i) {
     TSlide& s = AddSlide(3000, 0, 1000);
@@ -396,8 +396,9 @@ TEST_F(PlayerTest, AnimatedChangeStartsFromTheFrameOnScreenWithoutDrawingItAgain
   Run(50);
   ASSERT_EQ(p.CurrentSlideIndex(), 1);
   ASSERT_TRUE(surface->TransitionExecuting());
-  // Only the new slide's first frame is drawn at the change.
-  EXPECT_EQ(surface->OpenGL().FramesDrawn() - drawnBefore, 1);
+  // No frame is drawn at the change: the old one is on screen, the new slide's first was drawn
+  // on a tick before.
+  EXPECT_EQ(surface->OpenGL().FramesDrawn() - drawnBefore, 0);
   // The transition starts from exactly what was on screen.
   const QImage first = surface->RenderFrame(320, 240);
   ASSERT_EQ(first.size(), shown.size());
@@ -407,6 +408,21 @@ TEST_F(PlayerTest, AnimatedChangeStartsFromTheFrameOnScreenWithoutDrawingItAgain
       if ((first.pixel(x, y) & 0xFFFFFFu) != (shown.pixel(x, y) & 0xFFFFFFu)) ++differing;
   EXPECT_EQ(differing, 0);
   EXPECT_NE(shown.pixel(160, 120) & 0xFFFFFFu, 0u);  // the scene drew something to compare
+  // And it ends on the new slide's first frame exactly as its scene draws it.
+  const TBitmap32 target = surface->Picture();
+  for (int t = 0; t < 2000 && surface->TransitionExecuting(); t += 50) Run(50);
+  ASSERT_FALSE(surface->TransitionExecuting());
+  ASSERT_TRUE(surface->PaintsScene());
+  ASSERT_EQ(surface->OpenGL().CurrentFrame(), 0);
+  const QImage scene = surface->RenderFrame(320, 240);
+  ASSERT_EQ(scene.width(), target.Width());
+  ASSERT_EQ(scene.height(), target.Height());
+  differing = 0;
+  for (int y = 0; y < scene.height(); ++y)
+    for (int x = 0; x < scene.width(); ++x)
+      if ((scene.pixel(x, y) & 0xFFFFFFu) != (target.Pixel(x, y).argb & 0xFFFFFFu)) ++differing;
+  EXPECT_EQ(differing, 0);
+  EXPECT_NE(target.Pixel(160, 120).argb & 0xFFFFFFu, shown.pixel(160, 120) & 0xFFFFFFu);  // another slide
 }
 
 TEST_F(PlayerTest, NextSlidesPicturesGoUpInBandsOfRowsAndArriveWhole) {
