@@ -1,6 +1,8 @@
 #include "playback/OpenGLPlayer.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "platform/core/Math.h"
 
@@ -10,13 +12,41 @@ constexpr float kPlayFps = 60;
 
 }  // namespace
 
+// Buffers given back by the scene frames RenderFrame handed out; a frame may be let go on another
+// thread (an encoder's) and after the player is gone, hence the lock and the weak link.
+struct TOpenGLPlayer::TScenePool {
+  static constexpr size_t kKept = 2;
+  std::mutex Lock;
+  std::vector<TBitmap32> Free;
+};
+
+namespace {
+
+struct TLentScene {
+  std::weak_ptr<TOpenGLPlayer::TScenePool> Pool;
+  TBitmap32 Bitmap;
+};
+
+void GiveSceneBack(void* info) {
+  std::unique_ptr<TLentScene> lent(static_cast<TLentScene*>(info));
+  if (auto pool = lent->Pool.lock()) {
+    std::lock_guard lock(pool->Lock);
+    if (pool->Free.size() < TOpenGLPlayer::TScenePool::kKept) pool->Free.push_back(std::move(lent->Bitmap));
+  }
+}
+
+}  // namespace
+
 namespace {
 // User-interface thread only, as the surfaces themselves.
 int LiveSurfaces = 0;
 }  // namespace
 
 TOpenGLPlayer::TOpenGLPlayer(IClock& clock)
-    : TTransitionSurface(clock), FClock(clock), FOpenGL(std::make_unique<TVexSlideShow>(clock)) {
+    : TTransitionSurface(clock),
+      FClock(clock),
+      FOpenGL(std::make_unique<TVexSlideShow>(clock)),
+      FScenePool(std::make_shared<TScenePool>()) {
   HookAnimator();
   ++LiveSurfaces;
 }
@@ -179,16 +209,33 @@ QImage TOpenGLPlayer::RenderFrame(int width, int height) {
   FSceneDirty = false;
   ++FScreenFrames;
   const int framesBefore = FOpenGL->FramesDrawn(), generation = FSceneGeneration;
-  FOpenGL->DrawFrameTo(frame, &FReadBack);
+  const TRect v = FOpenGL->Viewport();
+  auto lent = std::make_unique<TLentScene>();
+  lent->Pool = FScenePool;
+  {
+    std::lock_guard lock(FScenePool->Lock);
+    auto& free = FScenePool->Free;
+    const auto fits = std::find_if(free.begin(), free.end(),
+                                   [&](const TBitmap32& b) { return b.Width() == v.Right && b.Height() == v.Bottom; });
+    if (fits != free.end()) {
+      lent->Bitmap = std::move(*fits);
+      free.erase(fits);
+    } else {
+      free.clear();  // of another size: of no more use
+    }
+  }
+  if (lent->Bitmap.Empty()) ++FSceneBuffersMade;
+  FOpenGL->DrawFrameTo(frame, &lent->Bitmap);
   // The end of the frames may set up another scene meanwhile.
   FScreenValid = FInit && FOpenGL->FramesDrawn() != framesBefore && generation == FSceneGeneration;
-  const TRect v = FOpenGL->Viewport();
-  if (FReadBack.Empty() || FReadBack.Width() != v.Right || FReadBack.Height() != v.Bottom) return {};
+  TBitmap32& b = lent->Bitmap;
+  if (b.Empty() || b.Width() != v.Right || b.Height() != v.Bottom) return {};
   // The scene is opaque; blending leaves alpha below 255 where layers fade, which a painter
   // would blend again, so the frame goes out without alpha.
-  QImage out = QImage(reinterpret_cast<const uchar*>(FReadBack.Bits()), FReadBack.Width(), FReadBack.Height(),
-                      qsizetype(FReadBack.Width()) * 4, QImage::Format_RGB32)
-                   .copy();
+  QImage out(reinterpret_cast<uchar*>(b.Bits()), b.Width(), b.Height(), qsizetype(b.Width()) * 4, QImage::Format_RGB32,
+             GiveSceneBack, lent.get());
+  if (out.isNull()) return {};
+  lent.release();  // the picture owns it now
   out.setDevicePixelRatio(FDevicePixelRatio);
   return out;
 }

@@ -66,7 +66,12 @@ class TOpenGLPlayer : public TTransitionSurface {
   // Counts scene frames drawn to the screen framebuffer (for tests and benchmarks).
   int ScreenFramesDrawn() const { return FScreenFrames; }
 
+  // A scene frame is read back into a buffer the player keeps: let go, it comes back for the next
+  // frame (no copy, no allocation); a frame still held keeps its pixels.
   QImage RenderFrame(int width, int height) override;
+  // Counts the buffers scene frames had to be read into (for tests and benchmarks).
+  int SceneBuffersMade() const { return FSceneBuffersMade; }
+  struct TScenePool;
   void Resized(int width, int height) override;
 
   // Surfaces alive in the process, each with its animator and GL context (for leak checks).
@@ -92,5 +97,6 @@ class TOpenGLPlayer : public TTransitionSurface {
   bool FScreenValid = false;
   int FSceneGeneration = 0;
   int FScreenFrames = 0;
-  TBitmap32 FReadBack;
+  int FSceneBuffersMade = 0;
+  std::shared_ptr<TScenePool> FScenePool;
 };
