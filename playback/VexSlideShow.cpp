@@ -408,7 +408,6 @@ bool TVexSlideShow::Init() {
     return false;
   }
   DrainGlErrors();
-  mPackInvert = HasGlExtension("GL_MESA_pack_invert");
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glClearColor(mClearColor.R, mClearColor.G, mClearColor.B, mClearColor.A);
@@ -489,14 +488,9 @@ void TVexSlideShow::ReadBack(TBitmap32& bitmap, int width, int height) const {
   if (!bitmap.SetSize(width, height) || bitmap.Empty()) return;
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  // BGRA bytes are the bitmap's own layout; OpenGL's rows run bottom-up, which Mesa can turn
-  // over while it reads, sparing a pass over the frame.
-  if (mPackInvert) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+  // BGRA bytes are the bitmap's own layout; OpenGL's rows run bottom-up.
   glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bitmap.Bits());
-  if (mPackInvert)
-    glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
-  else
-    bitmap.FlipVert();
+  bitmap.FlipVert();
 }
 
 void TVexSlideShow::DrawFrameTo(int frame, TBitmap32* readBack) {

@@ -264,7 +264,6 @@ class TVexSlideShow {
   TPoint mProjectionSize;
   bool mDrawingScreen = false;  // a screen frame is being drawn (not a printed one)
   int mFramesDrawn = 0;
-  bool mPackInvert = false;  // read-backs come top row first (GL_MESA_pack_invert)
   TVexSlideShowColor mClearColor;
   TVexSlideShowTextures mTextures;
   TVexSlideShowLayers mLayers;
