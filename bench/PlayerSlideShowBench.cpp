@@ -4,8 +4,8 @@
 // AnimatedSlideCycle: one whole slide of an animated show at 1920 x 1080 on llvmpipe, the
 // loader's five pictures ready, clock tick by clock tick: the longest the user-interface thread
 // is held by one tick (the frame that stands still longest; "change_ms" is the change's own
-// tick). The peer, taking turns with it, is the least one tick could do: one bare upload of one
-// such picture (glTexImage2D and glGenerateMipmap of the padded size).
+// tick). The peer, taking turns with it, is the least one tick could do with a whole picture: one
+// bare upload of one such picture at its own size with the texture's margin, no mipmaps.
 // FirstFrame: from Play to the first frame on show, with the real loader program, for an
 // animated show of 24-megapixel photos: ours is the show window (1920 x 1080, not in preview),
 // the peer the in-window preview (640 x 360), taking turns; the target is a ratio of 1.3 at most.
@@ -142,7 +142,7 @@ void BM_AnimatedSlideCycle(benchmark::State& state) {
     state.SkipWithError("no OpenGL here");
     return;
   }
-  const int pw = NextPowerOfTwo(kW + 16, 4096), ph = NextPowerOfTwo(kH + 16, 4096);
+  const int pw = kW + 16, ph = kH + 16;
   TBitmap32 padded(pw, ph);
   CopyRect(picture, picture.BoundsRect(), padded, 8, 8);
   surface.OpenGL().MakeCurrent();
@@ -176,7 +176,6 @@ void BM_AnimatedSlideCycle(benchmark::State& state) {
     surface.OpenGL().MakeCurrent();
     glBindTexture(GL_TEXTURE_2D, peer);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pw, ph, 0, GL_BGRA, GL_UNSIGNED_BYTE, padded.Bits());
-    glGenerateMipmap(GL_TEXTURE_2D);
     glFinish();
     return std::chrono::duration<double>(Steady::now() - a).count();
   };

@@ -1,10 +1,39 @@
 #include "playback/OpenGLPlayer.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "platform/core/Math.h"
 
 namespace {
 
 constexpr float kPlayFps = 60;
+
+}  // namespace
+
+// Buffers given back by the scene frames RenderFrame handed out; a frame may be let go on another
+// thread (an encoder's) and after the player is gone, hence the lock and the weak link.
+struct TOpenGLPlayer::TScenePool {
+  static constexpr size_t kKept = 2;
+  std::mutex Lock;
+  std::vector<TBitmap32> Free;
+};
+
+namespace {
+
+struct TLentScene {
+  std::weak_ptr<TOpenGLPlayer::TScenePool> Pool;
+  TBitmap32 Bitmap;
+};
+
+void GiveSceneBack(void* info) {
+  std::unique_ptr<TLentScene> lent(static_cast<TLentScene*>(info));
+  if (auto pool = lent->Pool.lock()) {
+    std::lock_guard lock(pool->Lock);
+    if (pool->Free.size() < TOpenGLPlayer::TScenePool::kKept) pool->Free.push_back(std::move(lent->Bitmap));
+  }
+}
 
 }  // namespace
 
@@ -14,7 +43,10 @@ int LiveSurfaces = 0;
 }  // namespace
 
 TOpenGLPlayer::TOpenGLPlayer(IClock& clock)
-    : TTransitionSurface(clock), FClock(clock), FOpenGL(std::make_unique<TVexSlideShow>(clock)) {
+    : TTransitionSurface(clock),
+      FClock(clock),
+      FOpenGL(std::make_unique<TVexSlideShow>(clock)),
+      FScenePool(std::make_shared<TScenePool>()) {
   HookAnimator();
   ++LiveSurfaces;
 }
@@ -29,9 +61,11 @@ int TOpenGLPlayer::LiveCount() { return LiveSurfaces; }
 
 void TOpenGLPlayer::HookAnimator() {
   FOpenGL->OnRender = [this] { RenderTick(); };
+  FOpenGL->OnFrameAdvanced = [this] { RenderTick(); };
 }
 
 void TOpenGLPlayer::Repaint() {
+  FAskedFrame = -1;
   if (OnFrameChanged) OnFrameChanged();
 }
 
@@ -44,12 +78,18 @@ void TOpenGLPlayer::SetEnableTEImage(bool value) {
 
 void TOpenGLPlayer::SceneChanged() {
   FSceneDirty = true;
+  FScreenValid = false;
+  ++FSceneGeneration;
   if (PaintsScene()) Repaint();
 }
 
 void TOpenGLPlayer::RenderTick() {
   // Every 10 ms while playing; a repaint only when there is something new to show.
-  if (PaintsScene() && (FSceneDirty || FOpenGL->CurrentFrame() != FDrawnFrame)) Repaint();
+  const int frame = FOpenGL->CurrentFrame();
+  if (!PaintsScene() || (!FSceneDirty && frame == FDrawnFrame) || frame == FAskedFrame) return;
+  // Asked once per frame: the frame timer and the render tick may both see it new.
+  Repaint();
+  FAskedFrame = frame;
 }
 
 void TOpenGLPlayer::InitOpenGL() {
@@ -61,6 +101,8 @@ void TOpenGLPlayer::InitOpenGL() {
   FOpenGL->OnFinishAnimate = OnFinishOpenGL;
   if (FInit) ApplyViewport();
   FSceneDirty = true;
+  FScreenValid = false;
+  ++FSceneGeneration;
 }
 
 void TOpenGLPlayer::ReinitOpenGL() {
@@ -69,6 +111,8 @@ void TOpenGLPlayer::ReinitOpenGL() {
   FOpenGL = std::make_unique<TVexSlideShow>(FClock);
   HookAnimator();
   FDrawnFrame = -1;
+  FScreenValid = false;
+  ++FSceneGeneration;
   if (wasInit) InitOpenGL();
   ApplyViewport();
   Repaint();
@@ -86,6 +130,8 @@ void TOpenGLPlayer::ApplyViewport() {
   FOpenGL->SetProjectionSize({Width(), Height()});
   FOpenGL->SetViewport(TRect(0, 0, Round(Width() * FDevicePixelRatio), Round(Height() * FDevicePixelRatio)));
   FSceneDirty = true;
+  FScreenValid = false;
+  ++FSceneGeneration;
 }
 
 void TOpenGLPlayer::Resized(int width, int height) {
@@ -98,10 +144,25 @@ void TOpenGLPlayer::BeginDraw() {
   if (FInit) FOpenGL->BeginPrint({Width(), Height()});
 }
 
+bool TOpenGLPlayer::ScreenHoldsFrame(int frame) const {
+  if (!FScreenValid || FDevicePixelRatio != 1) return false;
+  if (frame == FDrawnFrame) return true;
+  // Past every layer's last frame each frame looks the same: the motion has come to its end.
+  int last = 0;
+  for (int i = 0; i < FOpenGL->Layers().Count(); ++i) last = std::max(last, FOpenGL->Layers()[i]->FrameEnd);
+  return frame >= last && FDrawnFrame >= last;
+}
+
 void TOpenGLPlayer::Draw(TBitmap32* Bitmap32, int Frame) {
   if (!Bitmap32 || !FInit) return;
+  const int frame = Frame == -1 ? FOpenGL->CurrentFrame() : Frame;
+  // The frame on screen is read back as it is rather than drawn once more (a slide change asks
+  // for the frame the show stands on).
+  if (ScreenHoldsFrame(frame) && FOpenGL->ReadScreen(*Bitmap32) && Bitmap32->Width() == Width() &&
+      Bitmap32->Height() == Height())
+    return;
   Bitmap32->SetSize(Width(), Height());
-  FOpenGL->PrintFrame32(*Bitmap32, Frame == -1 ? FOpenGL->CurrentFrame() : Frame, Bitmap32->ClipArea());
+  FOpenGL->PrintFrame32(*Bitmap32, frame, Bitmap32->ClipArea());
 }
 
 void TOpenGLPlayer::EndDraw() {
@@ -133,7 +194,10 @@ unsigned TOpenGLPlayer::DrawScreenFrame() {
   FDrawnFrame = frame;
   FSceneDirty = false;
   ++FScreenFrames;
+  const int framesBefore = FOpenGL->FramesDrawn(), generation = FSceneGeneration;
   FOpenGL->DrawFrameTo(frame);
+  // The end of the frames may set up another scene meanwhile.
+  FScreenValid = FInit && FOpenGL->FramesDrawn() != framesBefore && generation == FSceneGeneration;
   return FInit ? FOpenGL->ScreenTexture() : 0;
 }
 
@@ -144,14 +208,34 @@ QImage TOpenGLPlayer::RenderFrame(int width, int height) {
   FDrawnFrame = frame;
   FSceneDirty = false;
   ++FScreenFrames;
-  FOpenGL->DrawFrameTo(frame, &FReadBack);
+  const int framesBefore = FOpenGL->FramesDrawn(), generation = FSceneGeneration;
   const TRect v = FOpenGL->Viewport();
-  if (FReadBack.Empty() || FReadBack.Width() != v.Right || FReadBack.Height() != v.Bottom) return {};
+  auto lent = std::make_unique<TLentScene>();
+  lent->Pool = FScenePool;
+  {
+    std::lock_guard lock(FScenePool->Lock);
+    auto& free = FScenePool->Free;
+    const auto fits = std::find_if(free.begin(), free.end(),
+                                   [&](const TBitmap32& b) { return b.Width() == v.Right && b.Height() == v.Bottom; });
+    if (fits != free.end()) {
+      lent->Bitmap = std::move(*fits);
+      free.erase(fits);
+    } else {
+      free.clear();  // of another size: of no more use
+    }
+  }
+  if (lent->Bitmap.Empty()) ++FSceneBuffersMade;
+  FOpenGL->DrawFrameTo(frame, &lent->Bitmap);
+  // The end of the frames may set up another scene meanwhile.
+  FScreenValid = FInit && FOpenGL->FramesDrawn() != framesBefore && generation == FSceneGeneration;
+  TBitmap32& b = lent->Bitmap;
+  if (b.Empty() || b.Width() != v.Right || b.Height() != v.Bottom) return {};
   // The scene is opaque; blending leaves alpha below 255 where layers fade, which a painter
   // would blend again, so the frame goes out without alpha.
-  QImage out = QImage(reinterpret_cast<const uchar*>(FReadBack.Bits()), FReadBack.Width(), FReadBack.Height(),
-                      qsizetype(FReadBack.Width()) * 4, QImage::Format_RGB32)
-                   .copy();
+  QImage out(reinterpret_cast<uchar*>(b.Bits()), b.Width(), b.Height(), qsizetype(b.Width()) * 4, QImage::Format_RGB32,
+             GiveSceneBack, lent.get());
+  if (out.isNull()) return {};
+  lent.release();  // the picture owns it now
   out.setDevicePixelRatio(FDevicePixelRatio);
   return out;
 }

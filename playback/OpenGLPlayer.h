@@ -66,7 +66,12 @@ class TOpenGLPlayer : public TTransitionSurface {
   // Counts scene frames drawn to the screen framebuffer (for tests and benchmarks).
   int ScreenFramesDrawn() const { return FScreenFrames; }
 
+  // A scene frame is read back into a buffer the player keeps: let go, it comes back for the next
+  // frame (no copy, no allocation); a frame still held keeps its pixels.
   QImage RenderFrame(int width, int height) override;
+  // Counts the buffers scene frames had to be read into (for tests and benchmarks).
+  int SceneBuffersMade() const { return FSceneBuffersMade; }
+  struct TScenePool;
   void Resized(int width, int height) override;
 
   // Surfaces alive in the process, each with its animator and GL context (for leak checks).
@@ -77,6 +82,7 @@ class TOpenGLPlayer : public TTransitionSurface {
   void RenderTick();
   void HookAnimator();
   void Repaint();
+  bool ScreenHoldsFrame(int frame) const;
 
   bool FInit = false;
   bool FOpenGLMode = false;
@@ -85,7 +91,12 @@ class TOpenGLPlayer : public TTransitionSurface {
   std::unique_ptr<TVexSlideShow> FOpenGL;
   double FDevicePixelRatio = 1;
   int FDrawnFrame = -1;
+  int FAskedFrame = -1;  // a repaint was asked for this frame and it is not drawn yet
   bool FSceneDirty = true;
+  // The screen framebuffer holds frame FDrawnFrame of the scene as it stands, at the client size.
+  bool FScreenValid = false;
+  int FSceneGeneration = 0;
   int FScreenFrames = 0;
-  TBitmap32 FReadBack;
+  int FSceneBuffersMade = 0;
+  std::shared_ptr<TScenePool> FScenePool;
 };

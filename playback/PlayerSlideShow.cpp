@@ -45,6 +45,8 @@ class TLoaderSlideSource final : public ISlideSource {
     FStorage.CreateStorage(OrderSlides, FromIndex);
   }
   std::unique_ptr<TBitmap32> NextImage() override { return FStorage.NextImage(); }
+  void RequestNextImage() override { FStorage.RequestNextImage(); }
+  bool NextImageReady() const override { return FStorage.NextImageReady(); }
   bool IsError() const override { return FStorage.IsError; }
   int64_t LoaderProcessId() const override { return FStorage.ExeHandle(); }
 
@@ -79,12 +81,6 @@ class TSessionScreenSaverInhibitor final : public IScreenSaverInhibitor {
  private:
   uint FCookie = 0;
 };
-
-void MakeOpaque(TBitmap32& Picture) {
-  TColor32* bits = Picture.Bits();
-  const size_t n = size_t(Picture.Width()) * size_t(Picture.Height());
-  for (size_t i = 0; i < n; ++i) bits[i].argb |= 0xFF000000u;
-}
 
 }  // namespace
 
@@ -138,9 +134,8 @@ void TPlayerSlideShow::PlayAudio() {
   } catch (const std::exception&) {}
 }
 
-// OpenGLFrame, made opaque where it lies, becomes the surface's picture.
+// OpenGLFrame becomes the surface's picture, which the surface keeps opaque.
 void TPlayerSlideShow::PutIntoSurface() {
-  MakeOpaque(OpenGLFrame);
   if (ImageTE) ImageTE->SetPicture(OpenGLFrame);
 }
 
@@ -338,8 +333,8 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
       }
       if (FNext.Slide == IndexSlide) {
         // Taken in while the slide before played: what is left now, then the textures swap.
-        while (FNext.Taken < kSceneLayerCount && !FNext.Failed && TakeInNextPicture(IndexSlide)) {}
-        const TNextScene next = FNext;
+        while (FNext.Taken < kSceneLayerCount && !FNext.Failed && TakeInNextPicture(IndexSlide, true)) {}
+        TNextScene next = std::move(FNext);
         ForgetNextScene();
         TVexSlideShow& gl = ImageTE->OpenGL();
         // A fresh animator (ReinitOpenGL) meanwhile has lost the spare textures.
@@ -350,8 +345,12 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
           gl.Textures().Swap(i, kSceneLayerCount + i);
           gl.Layers()[i]->Texture = gl.Textures()[i];
         }
-        return ApplySlideSceneTo(*ImageTE, show, *slide, next.StartLookSize, next.EndLookHasPixels, FCurrentInterval,
-                                 IndexSlide == 0 ? 0 : int(FClock.NowMs() - spentFrom));
+        const bool applied = ApplySlideSceneTo(*ImageTE, show, *slide, next.StartLookSize, next.EndLookHasPixels,
+                                               FCurrentInterval, IndexSlide == 0 ? 0 : int(FClock.NowMs() - spentFrom));
+        // Drawn with a frame count of its own: frame 0 is the start of every layer's motion as long
+        // as the slide lasts a frame at all.
+        if (applied && ImageTE->OpenGL().FrameCount() > 0) FFirstFrame = std::move(next.FirstFrame);
+        return applied;
       }
       std::array<TBitmap32, kSceneLayerCount> layers;
       for (int i = 0; i < kSceneLayerCount; ++i) {
@@ -361,7 +360,7 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
           if (i == 0) return false;
           continue;
         }
-        layers[size_t(i)].Assign(*picture);
+        layers[size_t(i)] = std::move(*picture);
       }
       SetupSlideScene(*ImageTE, show, *slide, layers, FCurrentInterval,
                       IndexSlide == 0 ? 0 : int(FClock.NowMs() - spentFrom));
@@ -384,7 +383,14 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
   }
 }
 
-bool TPlayerSlideShow::TakeInNextPicture(int Slide) {
+TVexSlideShowTexture* TPlayerSlideShow::SpareTexture(int Slot) const {
+  TVexSlideShow& gl = ImageTE->OpenGL();
+  for (int layer = 0; layer < kSceneLayerCount; ++layer)
+    if (kSceneSlotOfLayer[size_t(layer)] == Slot) return gl.Textures()[kSceneLayerCount + layer];
+  return nullptr;
+}
+
+bool TPlayerSlideShow::TakeInNextPicture(int Slide, bool Finish) {
   if (!FOpenGLMode || FIsModeSlide || !Playing || !ImageTE || !ImageTE->Init()) return false;
   if (Slide < 0 || Slide >= int(ListSlides.size())) return false;
   if (FNext.Slide != Slide) {
@@ -393,36 +399,112 @@ bool TPlayerSlideShow::TakeInNextPicture(int Slide) {
     FNext = TNextScene();
     FNext.Slide = Slide;
   }
-  if (FNext.Taken >= kSceneLayerCount || FNext.Failed) return false;
-  if (!FNext.Pending) {
-    // The loader's wait runs the event loop: the show may stop, or move on, meanwhile.
-    std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
-    if (FNext.Slide != Slide) return false;
-    if (!picture) {
-      // The loader is closed after a missing first picture: ask no more for this slide.
-      if (FNext.Taken == 0) {
-        FNext.Failed = true;
-        return false;
-      }
-      picture = std::make_unique<TBitmap32>();
-    }
-    FNext.Pending = std::move(picture);
-    // An empty picture costs nothing to upload: it goes up at once.
-    if (!FNext.Pending->Empty()) return true;
+  if (FNext.Failed) return false;
+  if (FNext.Taken >= kSceneLayerCount) {
+    if (Finish || FNext.FirstFrameTried) return false;
+    DrawNextFirstFrame();
+    return true;
   }
-  const std::shared_ptr<TBitmap32> picture = std::move(FNext.Pending);
-  const int slot = FNext.Taken++;
+  TVexSlideShow& gl = ImageTE->OpenGL();
+  if (FNext.Uploading) {
+    // A band of rows a tick, so that no tick holds the window for a whole picture; all that is
+    // left once the slide is due.
+    TVexSlideShowTexture* texture = gl.MakeCurrent() ? SpareTexture(FNext.Taken) : nullptr;
+    if (!texture) {
+      FNext.Failed = true;
+      return false;
+    }
+    const int rows = Finish ? texture->RowsLeft() : std::max(1, UploadPixelsPerTick / std::max(1, texture->Size().X));
+    if (texture->UploadRows(rows) == 0 || texture->RowsLeft() == 0) {
+      FNext.Uploading = false;
+      ++FNext.Taken;
+    }
+    return true;
+  }
+  if (!Finish && !FStorage->NextImageReady()) {
+    // Asked for now, it comes in while the event loop runs, and is taken on a later tick.
+    FStorage->RequestNextImage();
+    return true;
+  }
+  // The loader's wait runs the event loop: the show may stop, or move on, meanwhile.
+  std::unique_ptr<TBitmap32> picture = FStorage->NextImage();
+  if (FNext.Slide != Slide) return false;
+  if (!picture) {
+    // The loader is closed after a missing first picture: ask no more for this slide.
+    if (FNext.Taken == 0) {
+      FNext.Failed = true;
+      return false;
+    }
+    picture = std::make_unique<TBitmap32>();
+  }
+  const int slot = FNext.Taken;
+  // The next one crosses the socket while this one goes up.
+  if (slot + 1 < kSceneLayerCount) FStorage->RequestNextImage();
   if (slot == kLayerPhotoStart) FNext.StartLookSize = {picture->Width(), picture->Height()};
   if (slot == kLayerPhotoEnd) FNext.EndLookHasPixels = !picture->Empty();
-  TVexSlideShow& gl = ImageTE->OpenGL();
   if (!gl.MakeCurrent()) {
     FNext.Failed = true;
     return false;
   }
   while (gl.Textures().Count() < 2 * kSceneLayerCount) gl.Textures().Add();
-  for (int layer = 0; layer < kSceneLayerCount; ++layer)
-    if (kSceneSlotOfLayer[size_t(layer)] == slot) gl.Textures()[kSceneLayerCount + layer]->SetBitmap(*picture);
+  TVexSlideShowTexture* texture = SpareTexture(slot);
+  // An empty picture costs nothing to upload: it is in at once. Any other goes up from the next
+  // tick on, so no tick both takes in and uploads.
+  if (texture && texture->BeginBitmap(std::shared_ptr<const TBitmap32>(std::move(picture))) && texture->RowsLeft() > 0)
+    FNext.Uploading = true;
+  else
+    ++FNext.Taken;
   return true;
+}
+
+// The next scene's frame 0 into FNext.FirstFrame: the layers take the next scene for the one
+// print and are put back before anything shows, so the slide change reads no frame back for it.
+void TPlayerSlideShow::DrawNextFirstFrame() {
+  FNext.FirstFrameTried = true;
+  TVexSlideShow& gl = ImageTE->OpenGL();
+  TSlideShow& show = TheShow();
+  if (FNext.Slide < 0 || FNext.Slide >= int(ListSlides.size()) || gl.Layers().Count() < kSceneLayerCount ||
+      gl.Textures().Count() < 2 * kSceneLayerCount)
+    return;
+  const TSlide& slide = *ListSlides[size_t(FNext.Slide)];
+  const TSlideScene scene =
+      SlideSceneFor(*ImageTE, show, slide, FNext.StartLookSize, FNext.EndLookHasPixels, show.SlideTimeDelay(slide), 0);
+  if (scene.FrameCount <= 0) return;
+  struct TSaved {
+    TVexSlideShowTexture* Texture;
+    int FrameStart, FrameEnd;
+    TRect LocationStart, LocationEnd;
+    TVexSlideShowVector3 AngleStart, AngleEnd;
+    float OpacityStart, OpacityEnd;
+  };
+  std::array<TSaved, kSceneLayerCount> saved;
+  for (int i = 0; i < kSceneLayerCount; ++i) {
+    TVexSlideShowLayer& l = *gl.Layers()[i];
+    saved[size_t(i)] = {l.Texture,    l.FrameStart, l.FrameEnd,     l.LocationStart, l.LocationEnd,
+                        l.AngleStart, l.AngleEnd,   l.OpacityStart, l.OpacityEnd};
+    l.Texture = gl.Textures()[kSceneLayerCount + i];
+  }
+  const int frameCount = gl.FrameCount();
+  ApplySlideScene(gl, scene);
+  if (gl.BeginPrint({ImageTE->Width(), ImageTE->Height()}))
+    gl.PrintFrame32(FNext.FirstFrame, 0, TRect(0, 0, ImageTE->Width(), ImageTE->Height()));
+  gl.EndPrint();
+  gl.SetFrameCount(frameCount);
+  for (int i = 0; i < kSceneLayerCount; ++i) {
+    TVexSlideShowLayer& l = *gl.Layers()[i];
+    const TSaved& v = saved[size_t(i)];
+    l.Texture = v.Texture;
+    l.FrameStart = v.FrameStart;
+    l.FrameEnd = v.FrameEnd;
+    l.LocationStart = v.LocationStart;
+    l.LocationEnd = v.LocationEnd;
+    l.AngleStart = v.AngleStart;
+    l.AngleEnd = v.AngleEnd;
+    l.OpacityStart = v.OpacityStart;
+    l.OpacityEnd = v.OpacityEnd;
+  }
+  if (FNext.FirstFrame.Width() != ImageTE->Width() || FNext.FirstFrame.Height() != ImageTE->Height())
+    FNext.FirstFrame.Delete();
 }
 
 void TPlayerSlideShow::DurationTimerTick() {
@@ -479,8 +561,11 @@ void TPlayerSlideShow::ChangeSlide() {
 
   ++IndexSlide;
   if (PrepareSlideTiming(nullptr)) {
+    FFirstFrame.Delete();
     FetchSlidePictures(nullptr, false);
-    if (FOpenGLMode)
+    if (FOpenGLMode && FFirstFrame.Width() == ImageTE->Width() && FFirstFrame.Height() == ImageTE->Height())
+      std::swap(OpenGLFrame, FFirstFrame);
+    else if (FOpenGLMode)
       ImageTE->Draw(&OpenGLFrame, 0);
     else if (Image32)
       OpenGLFrame.Assign(Image32->Bitmap());

@@ -24,6 +24,7 @@ class TSlideShow;
 class TSoundObject;
 class TSystemTimer;
 class TTransitionList;
+class TVexSlideShowTexture;
 
 // The picture view of plain mode, implemented by the host over its image control.
 class IPlayerImage {
@@ -52,6 +53,11 @@ class ISlideSource {
   virtual void CreateStorage(const std::vector<int>& OrderSlides, int FromIndex) = 0;
   // The next picture in the order requested; none when the loader could not give it.
   virtual std::unique_ptr<TBitmap32> NextImage() = 0;
+  // Asks for the next picture ahead, without waiting; a source that answers at once has nothing
+  // to ask ahead.
+  virtual void RequestNextImage() {}
+  // NextImage would return without waiting.
+  virtual bool NextImageReady() const { return true; }
   virtual bool IsError() const = 0;
   // The loader process's id while one runs, else 0.
   virtual int64_t LoaderProcessId() const { return 0; }
@@ -113,6 +119,11 @@ class TPlayerSlideShow {
   TSystemTimer& DurationTimer() { return *FDurationTimer; }
   ISlideSource& Storage() { return *FStorage; }
 
+  // The most pixels of the next slide's pictures uploaded on one clock tick while a slide plays
+  // (a third of a full-HD picture, some milliseconds of a software renderer).
+  static constexpr int kUploadPixelsPerTick = 1920 * 360;
+  int UploadPixelsPerTick = kUploadPixelsPerTick;
+
   // State read by tests and hosts.
   // Pictures of the next slide already taken in and uploaded (animated mode).
   int NextSlidePicturesTaken() const { return FNext.Slide >= 0 ? FNext.Taken : 0; }
@@ -158,10 +169,16 @@ class TPlayerSlideShow {
     bool Failed = false;
     TPoint StartLookSize;
     bool EndLookHasPixels = false;
-    // Taken in and not yet uploaded: the upload is the next step, so no tick does both.
-    std::shared_ptr<TBitmap32> Pending;
+    // The picture after the taken ones is in its texture and its rows are going up.
+    bool Uploading = false;
+    // Once all are in, the scene's first frame, drawn a tick ahead for the transition into it.
+    bool FirstFrameTried = false;
+    TBitmap32 FirstFrame;
   };
-  bool TakeInNextPicture(int Slide);
+  void DrawNextFirstFrame();
+  // One step of taking in the next slide's pictures; with Finish every step left, at once.
+  bool TakeInNextPicture(int Slide, bool Finish = false);
+  TVexSlideShowTexture* SpareTexture(int Slot) const;
   void ForgetNextScene() { FNext = TNextScene(); }
   bool PrepareSlideTiming(TSlide* Given);
   bool FetchSlidePictures(TSlide* Given, bool FirstSlide);
@@ -200,6 +217,8 @@ class TPlayerSlideShow {
   std::vector<int> SlideIndexs;
   std::vector<TSlide*> ListSlides;
   TBitmap32 OpenGLFrame;
+  // The first frame of the slide just set up, drawn before the change (empty when it was not).
+  TBitmap32 FFirstFrame;
   TSlide* ModeSlide = nullptr;
 
   int IndexTrack = 0;

@@ -118,11 +118,8 @@ bool SetupSlideScene(TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide
                            DisplayMs, LoadMs);
 }
 
-bool ApplySlideSceneTo(TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide& Slide, TPoint StartLookSize,
-                       bool EndLookHasPixels, int DisplayMs, int LoadMs) {
-  if (!Player.Init()) return false;
-  TVexSlideShow& gl = Player.OpenGL();
-  if (gl.Layers().Count() < kSceneLayerCount) return false;
+TSlideScene SlideSceneFor(const TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide& Slide,
+                          TPoint StartLookSize, bool EndLookHasPixels, int DisplayMs, int LoadMs) {
   TSlideSceneInput in;
   in.CanvasSize = GetCanvasSize(Show.ScreenProportion);
   in.Client = TRect(0, 0, Player.Width(), Player.Height());
@@ -133,7 +130,15 @@ bool ApplySlideSceneTo(TOpenGLPlayer& Player, const TSlideShow& Show, const TSli
   in.EndLookHasPixels = EndLookHasPixels;
   in.DisplayMs = DisplayMs;
   in.LoadMs = LoadMs;
-  ApplySlideScene(gl, BuildSlideScene(in));
+  return BuildSlideScene(in);
+}
+
+bool ApplySlideSceneTo(TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide& Slide, TPoint StartLookSize,
+                       bool EndLookHasPixels, int DisplayMs, int LoadMs) {
+  if (!Player.Init()) return false;
+  TVexSlideShow& gl = Player.OpenGL();
+  if (gl.Layers().Count() < kSceneLayerCount) return false;
+  ApplySlideScene(gl, SlideSceneFor(Player, Show, Slide, StartLookSize, EndLookHasPixels, DisplayMs, LoadMs));
   Player.SceneChanged();
   return true;
 }

@@ -69,6 +69,9 @@ bool SetupSlideScene(TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide
 // needs only the start look's size and whether the end look has pixels.
 bool ApplySlideSceneTo(TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide& Slide, TPoint StartLookSize,
                        bool EndLookHasPixels, int DisplayMs, int LoadMs);
+// The scene ApplySlideSceneTo sets up, without setting it up.
+TSlideScene SlideSceneFor(const TOpenGLPlayer& Player, const TSlideShow& Show, const TSlide& Slide,
+                          TPoint StartLookSize, bool EndLookHasPixels, int DisplayMs, int LoadMs);
 
 // What composes a slide into LayerBitmaps (ComposeSlideLayers unless a test says otherwise).
 using TSlideLayerComposer = std::function<void(TSlideShow& Show, TSlide* Slide, TPoint PreviewSize)>;

@@ -54,6 +54,15 @@ TStorageImages::~TStorageImages() {
 bool TStorageImages::LoaderConnected() const { return FSocket && FSocket->IsOpen(); }
 
 void TStorageImages::CreateStorage(const std::vector<int>& OrderSlides, int FromIndex) {
+  if (FRequestPending && LoaderConnected()) {
+    // A picture asked for ahead belongs to the old order: its reply is taken and dropped, so
+    // the new order's first reply is the first picture of it.
+    Wait([this] { return SlideReady || Destoying; });
+    if (Destoying) return;
+  }
+  FRequestPending = false;
+  SlideReady = false;
+  BitmapSlide.reset();
   if (!LoaderConnected()) {
     EndLoader();
     IsError = false;
@@ -111,13 +120,18 @@ void TStorageImages::SendSetup(const std::vector<int>& OrderSlides, int FromInde
   FSocket->Send({kMsgCopyData, kSetupText, FromIndex, EncodeText(text)});
 }
 
-std::unique_ptr<TBitmap32> TStorageImages::NextImage() {
-  if (IsError) return nullptr;
-  if (FExeHandle <= 0 || !LoaderConnected()) throw ESlideLoaderNotFound(FExeHandle);
+void TStorageImages::RequestNextImage() {
+  if (IsError || FRequestPending || FExeHandle <= 0 || !LoaderConnected()) return;
   SlideReady = false;
   BitmapSlide.reset();
   FRequestPending = true;
   FSocket->Send({kMsgRequest, 0, 0, {}});
+}
+
+std::unique_ptr<TBitmap32> TStorageImages::NextImage() {
+  if (IsError) return nullptr;
+  if (FExeHandle <= 0 || !LoaderConnected()) throw ESlideLoaderNotFound(FExeHandle);
+  RequestNextImage();
   QPointer<TStorageImages> self(this);
   Wait([this] { return SlideReady || Destoying; });
   if (!self || Destoying) return nullptr;

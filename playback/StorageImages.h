@@ -48,6 +48,11 @@ class TStorageImages : public QObject {
   // The next picture (the caller owns it); none after an error or while being destroyed.
   // Throws ESlideLoaderNotFound when the loader is gone or no reply came within the deadline.
   std::unique_ptr<TBitmap32> NextImage();
+  // Asks for the next picture without waiting: its reply comes in as the event loop runs, and
+  // the NextImage after it returns it at once. Nothing when a request is already out.
+  void RequestNextImage();
+  // A reply to the request already out has come (or nothing more will): NextImage won't wait.
+  bool NextImageReady() const { return IsError || !LoaderConnected() || (FRequestPending && SlideReady); }
 
   bool PreviewMode() const { return FPreviewMode; }
   void SetPreviewMode(bool Value) { FPreviewMode = Value; }

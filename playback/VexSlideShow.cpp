@@ -7,8 +7,10 @@
 #include <QOpenGLContext>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/gfx/Resample.h"
@@ -121,66 +123,120 @@ TVexSlideShowTexture::~TVexSlideShowTexture() {
 }
 
 void TVexSlideShowTexture::SetFilter(TVexSlideShowTextureFilter mode) {
-  GLint mag = GL_LINEAR, min = GL_LINEAR;
-  switch (mode) {
-    case tfNearest:
-      mag = GL_NEAREST;
-      min = GL_NEAREST;
-      break;
-    case tfNearestMipmap:
-      mag = GL_NEAREST;
-      min = GL_NEAREST_MIPMAP_NEAREST;
-      break;
-    case tfLinear:
-    case tfAnisotropy:
-      break;
-    case tfLinearMipmap:
-    case tfAnisotropyMipmap:
-      min = GL_LINEAR_MIPMAP_LINEAR;
-      break;
-  }
+  const GLint mag = mode == tfNearest || mode == tfNearestMipmap ? GL_NEAREST : GL_LINEAR;
   if ((mode == tfAnisotropy || mode == tfAnisotropyMipmap) && HasGlExtension("GL_EXT_texture_filter_anisotropic")) {
     GLfloat most = 1;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, most);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
   mFilters = mode;
+  ApplyMinFilter();
 }
 
-bool TVexSlideShowTexture::Upload(const TBitmap32& work) {
+void TVexSlideShowTexture::ApplyMinFilter() {
+  // Until its levels exist a mipmap filter samples level 0 alone (an incomplete texture would
+  // sample black).
+  GLint min = GL_LINEAR;
+  switch (mFilters) {
+    case tfNearest:
+      min = GL_NEAREST;
+      break;
+    case tfNearestMipmap:
+      min = mMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+      break;
+    case tfLinear:
+    case tfAnisotropy:
+      break;
+    case tfLinearMipmap:
+    case tfAnisotropyMipmap:
+      min = mMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+      break;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+}
+
+bool TVexSlideShowTexture::Allocate(int width, int height) {
   DrainGlErrors();
   glBindTexture(GL_TEXTURE_2D, mId);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, work.Width(), work.Height(), 0, GL_BGRA, GL_UNSIGNED_BYTE, work.Bits());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   if (glGetError() != GL_NO_ERROR) return false;
-  if (UsesMipmaps(mFilters)) {
-    glGenerateMipmap(GL_TEXTURE_2D);
-    if (glGetError() != GL_NO_ERROR) return false;
+  mMipmaps = false;
+  ApplyMinFilter();
+  // A new texture's texels are undefined: the margins are cleared here, the picture's rows
+  // follow in UploadRows.
+  const std::vector<uint32_t> zeros(size_t(std::max(width, height)) * kMargin, 0);
+  const int inner = height - 2 * kMargin;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, kMargin, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, height - kMargin, width, kMargin, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+  if (inner > 0) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, kMargin, kMargin, inner, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, width - kMargin, kMargin, kMargin, inner, GL_BGRA, GL_UNSIGNED_BYTE,
+                    zeros.data());
   }
-  return true;
+  return glGetError() == GL_NO_ERROR;
 }
 
-bool TVexSlideShowTexture::SetBitmap(const TBitmap32& bitmap) {
+bool TVexSlideShowTexture::BeginBitmap(std::shared_ptr<const TBitmap32> bitmap) {
+  mPending.reset();
+  mRowsDone = 0;
   GLint implementationMax = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &implementationMax);
   const int m = std::min(int(implementationMax), kMaxTextureSide);
   if (m < 2 * kMargin + 2) return false;  // no context, or nothing worth uploading into
-  int w = bitmap.Width(), h = bitmap.Height();
-  const bool tooLarge = m < std::max(bitmap.Width(), bitmap.Height()) + 2 * kMargin;
+  const int ownW = bitmap ? bitmap->Width() : 0, ownH = bitmap ? bitmap->Height() : 0;
+  int w = ownW, h = ownH;
+  if (m < std::max(w, h) + 2 * kMargin) {
+    const TPoint fit = FitSize({w, h}, {m - 2 * kMargin, m - 2 * kMargin}, 0);
+    w = std::min(fit.X, m - 2 * kMargin);
+    h = std::min(fit.Y, m - 2 * kMargin);
+  }
+  if (mKeepPixels) {
+    static const TBitmap32 none;
+    return KeepBitmap(bitmap ? *bitmap : none, w, h, m);
+  }
   for (;;) {
-    bool done = false;
     try {
-      const int bigW = NextPowerOfTwo(w + 2 * kMargin, m), bigH = NextPowerOfTwo(h + 2 * kMargin, m);
+      if (Allocate(w + 2 * kMargin, h + 2 * kMargin)) break;
+    } catch (const std::bad_alloc&) {}
+    if (w > 256 && h > 256) {
+      w /= 2;
+      h /= 2;
+      continue;
+    }
+    mSize = {};
+    mTextureSize = {};
+    mRect = {};
+    mOpaque = false;
+    return false;
+  }
+  const int bigW = w + 2 * kMargin, bigH = h + 2 * kMargin;
+  mSize = {w, h};
+  mTextureSize = {bigW, bigH};
+  mOpaque = bitmap && !bitmap->Empty() && w > 0 && h > 0;
+  mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
+  if (!bitmap || bitmap->Empty() || w <= 0 || h <= 0) return true;
+  if (w == ownW && h == ownH) {
+    mPending = std::move(bitmap);
+    return true;
+  }
+  auto resized = std::make_shared<TBitmap32>();
+  if (!resized->SetSize(w, h)) return false;
+  ResampleRect(*bitmap, bitmap->BoundsRect(), w, h, TRect(0, 0, w, h), resized->Bits(), size_t(w), bitmap->Resampler);
+  mPending = std::move(resized);
+  return true;
+}
+
+bool TVexSlideShowTexture::KeepBitmap(const TBitmap32& bitmap, int w, int h, int maxSide) {
+  // Kept on the processor, padded to powers of two: Level() halves the way glGenerateMipmap
+  // does for such sides.
+  for (;;) {
+    try {
+      const int bigW = NextPowerOfTwo(w + 2 * kMargin, maxSide), bigH = NextPowerOfTwo(h + 2 * kMargin, maxSide);
       TBitmap32 work;
       if (!work.SetSize(bigW, bigH)) throw std::bad_alloc();
-      if (tooLarge) {
-        const TPoint fit = FitSize({w, h}, {bigW - 2 * kMargin, bigH - 2 * kMargin}, 0);
-        w = fit.X;
-        h = fit.Y;
-      }
       if (!bitmap.Empty() && w > 0 && h > 0) {
         if (w == bitmap.Width() && h == bitmap.Height())
           CopyRect(bitmap, bitmap.BoundsRect(), work, kMargin, kMargin);
@@ -189,26 +245,77 @@ bool TVexSlideShowTexture::SetBitmap(const TBitmap32& bitmap) {
                        size_t(bigW), bitmap.Resampler);
       }
       mSize = {w, h};
+      mTextureSize = {bigW, bigH};
       mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
-      if (mKeepPixels) {
-        mCoverage = CoverageOf(work, TRect(kMargin, kMargin, kMargin + w, kMargin + h));
-        mLevels.clear();
-        mLevels.push_back(std::move(work));
-        done = true;
-      } else {
-        done = Upload(work);
-      }
-    } catch (const std::bad_alloc&) {
-      done = false;
-    }
-    if (done) return true;
+      mCoverage = CoverageOf(work, TRect(kMargin, kMargin, kMargin + w, kMargin + h));
+      mOpaque = mCoverage == tcOpaque;
+      mLevels.clear();
+      mLevels.push_back(std::move(work));
+      return true;
+    } catch (const std::bad_alloc&) {}
     if (w > 256 && h > 256) {
       w /= 2;
       h /= 2;
       continue;
     }
+    mSize = {};
+    mTextureSize = {};
+    mRect = {};
+    mOpaque = false;
+    mLevels.clear();
     return false;
   }
+}
+
+int TVexSlideShowTexture::UploadRows(int maxRows) {
+  if (!mPending || maxRows <= 0) return 0;
+  const int rows = std::min(maxRows, mSize.Y - mRowsDone);
+  DrainGlErrors();
+  glBindTexture(GL_TEXTURE_2D, mId);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, mPending->Width());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, kMargin, kMargin + mRowsDone, mSize.X, rows, GL_BGRA, GL_UNSIGNED_BYTE,
+                  mPending->ScanLine(mRowsDone));
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (glGetError() != GL_NO_ERROR) {
+    mPending.reset();
+    mOpaque = false;
+    return 0;
+  }
+  for (int y = mRowsDone; y < mRowsDone + rows && mOpaque; ++y) {
+    const TColor32* row = mPending->ScanLine(y);
+    for (int x = 0; x < mSize.X; ++x)
+      if ((row[x].argb >> 24) != 0xFF) {
+        mOpaque = false;
+        break;
+      }
+  }
+  mRowsDone += rows;
+  mRowsSent += rows;
+  if (mRowsDone >= mSize.Y) mPending.reset();
+  return rows;
+}
+
+bool TVexSlideShowTexture::SetBitmap(const TBitmap32& bitmap) {
+  // Borrowed for the call only: every row goes up before it returns.
+  if (!BeginBitmap(std::shared_ptr<const TBitmap32>(&bitmap, [](const TBitmap32*) {}))) return false;
+  while (RowsLeft() > 0)
+    if (UploadRows(RowsLeft()) == 0) {
+      mPending.reset();
+      return false;
+    }
+  return true;
+}
+
+void TVexSlideShowTexture::EnsureMipmaps() {
+  if (mKeepPixels || mMipmaps || !UsesMipmaps(mFilters) || mTextureSize.X <= 0) return;
+  while (RowsLeft() > 0)
+    if (UploadRows(RowsLeft()) == 0) break;
+  glBindTexture(GL_TEXTURE_2D, mId);
+  DrainGlErrors();
+  glGenerateMipmap(GL_TEXTURE_2D);
+  mMipmaps = glGetError() == GL_NO_ERROR;
+  ApplyMinFilter();
 }
 
 int TVexSlideShowTexture::LevelCount() const {
@@ -283,7 +390,33 @@ float TVexSlideShowLayer::OpacityAt(int frame) const {
   return mEasingOpacity.CallValue(float(frame), float(FrameStart), float(FrameEnd), OpacityStart, OpacityEnd);
 }
 
+namespace {
+
+// Whether the layer's texture is ever drawn with fewer pixels than it has over the layer's motion:
+// smaller at either end (sizes ease monotonically between them), or tilted out of the screen.
+bool DrawnSmaller(const TVexSlideShowLayer& layer, const TVexSlideShowTexture& texture, TPoint projection) {
+  if (layer.AngleStart.X != 0 || layer.AngleStart.Y != 0 || layer.AngleEnd.X != 0 || layer.AngleEnd.Y != 0) return true;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double sx = projection.X > 0 ? double(viewport[2]) / projection.X : 1;
+  const double sy = projection.Y > 0 ? double(viewport[3]) / projection.Y : 1;
+  for (const TRect& r : {layer.LocationStart, layer.LocationEnd})
+    if (std::abs(r.Width()) * sx < texture.Size().X || std::abs(r.Height()) * sy < texture.Size().Y) return true;
+  return false;
+}
+
+}  // namespace
+
 void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
+  if (Texture && Texture->TextureSize().X > 0) {
+    // An empty picture is a transparent texture: it would change no pixel.
+    if (Texture->Size().X <= 0 || Texture->Size().Y <= 0) return;
+    while (Texture->RowsLeft() > 0)
+      if (Texture->UploadRows(Texture->RowsLeft()) == 0) break;
+    if (UsesMipmaps(Texture->Filters()) && !Texture->HasMipmaps() &&
+        DrawnSmaller(*this, *Texture, context.DrawingProjection()))
+      Texture->EnsureMipmaps();
+  }
   const TFloatRect r = LocationAt(frame);
   const TVexSlideShowVector3 angle = AngleAt(frame);
   const float opacity = OpacityAt(frame);
@@ -299,9 +432,25 @@ void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
   glRotatef(angle.Y, 0, 1, 0);
   glRotatef(angle.Z, 0, 0, 1);
   const TFloatRect t = Texture ? Texture->Rect() : TFloatRect{};
+  // A still picture on whole pixels at its own size: every pixel samples a texel's centre, so
+  // the nearest texel is what any filter gives, for far less work in a software renderer; an
+  // opaque one at full opacity replaces what lies under it, as blending would.
+  bool exact = false, opaqueOver = false;
   if (Texture) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, Texture->Id());
+    const TVexSlideShowVector3 none;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    exact = LocationStart == LocationEnd && AngleStart == none && AngleEnd == none &&
+            LocationStart.Width() == Texture->Size().X && LocationStart.Height() == Texture->Size().Y &&
+            viewport[2] == projection.X && viewport[3] == projection.Y;
+    if (exact) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      opaqueOver = Texture->Opaque() && opacity >= 1 && glIsEnabled(GL_BLEND);
+      if (opaqueOver) glDisable(GL_BLEND);
+    }
   }
   glColor4f(1, 1, 1, opacity);
   glBegin(GL_QUADS);
@@ -314,6 +463,10 @@ void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
   glTexCoord2f(t.Left, t.Top);
   glVertex2f(-hw, hh);
   glEnd();
+  if (exact) {
+    if (opaqueOver) glEnable(GL_BLEND);
+    Texture->SetFilter(Texture->Filters());
+  }
   if (Texture) glDisable(GL_TEXTURE_2D);
   glPopMatrix();
 }
@@ -482,6 +635,7 @@ void TVexSlideShow::DrawFrameTo(int frame, TBitmap32* readBack) {
       glViewport(v.Left, v.Top, v.Right, v.Bottom);
       ClearBuffer(true, false, false, true);
       mDrawingScreen = true;
+      ++mFramesDrawn;
       mLayers.Draw(*this, frame);
       mDrawingScreen = false;
       glFlush();
@@ -492,6 +646,14 @@ void TVexSlideShow::DrawFrameTo(int frame, TBitmap32* readBack) {
     if (OnFinishAnimate) OnFinishAnimate();
     Stop();
   }
+}
+
+bool TVexSlideShow::ReadScreen(TBitmap32& bitmap) {
+  if (!mScreenFbo || !MakeCurrent()) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, mScreenFbo);
+  ReadBack(bitmap, mScreenSize.X, mScreenSize.Y);
+  if (mBuffer) glBindFramebuffer(GL_FRAMEBUFFER, mBuffer);
+  return !bitmap.Empty();
 }
 
 bool TVexSlideShow::BeginPrint(TPoint size) {
@@ -542,6 +704,7 @@ void TVexSlideShow::PrintFrame32(TBitmap32& bitmap, int frame, const TRect& scis
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_SCISSOR_TEST);
   glScissor(scissor.Left, scissor.Top, scissor.Width(), scissor.Height());
+  ++mFramesDrawn;
   mLayers.Draw(*this, frame);
   glFinish();
   glDisable(GL_SCISSOR_TEST);
@@ -634,5 +797,7 @@ void RenderTimerProc(TVexSlideShow& show) {
 
 void FrameTimerProc(TVexSlideShow& show) {
   const int64_t elapsed = show.mClock.NowMs() - show.mPlayStartMs;
+  const int before = show.mCurrentFrame;
   show.mCurrentFrame = int(std::max<int64_t>(0, elapsed) / show.mFramePeriodMs);
+  if (show.mCurrentFrame != before && show.OnFrameAdvanced) show.OnFrameAdvanced();
 }

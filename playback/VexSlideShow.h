@@ -73,16 +73,33 @@ class TVexSlideShowTexture {
   TVexSlideShowTexture(const TVexSlideShowTexture&) = delete;
   TVexSlideShowTexture& operator=(const TVexSlideShowTexture&) = delete;
 
-  // Uploads the picture padded to powers of two with an 8-pixel transparent margin (at most
-  // 4096 a side, halved while the card refuses it). False when even a side of 256 fails.
+  // Uploads the picture with an 8-pixel transparent margin into a texture of exactly that size
+  // (at most 4096 a side, halved while the card refuses it). False when even a side of 256 fails.
   bool SetBitmap(const TBitmap32& bitmap);
+  // The same upload in steps: BeginBitmap sizes the texture (margins cleared, no picture rows
+  // yet) and keeps the picture; each UploadRows sends the next rows of it, so a large picture can
+  // go up over several frames. False from BeginBitmap when no texture could be made.
+  bool BeginBitmap(std::shared_ptr<const TBitmap32> bitmap);
+  // Sends up to maxRows more rows; the number sent (0 when none are left or sending failed).
+  int UploadRows(int maxRows);
+  int RowsLeft() const { return mPending ? mSize.Y - mRowsDone : 0; }
+  // Rows sent over the texture's life, for tests and benchmarks.
+  int64_t RowsSent() const { return mRowsSent; }
   // Applies the filter to the texture bound at the time.
   void SetFilter(TVexSlideShowTextureFilter mode);
+  // Mipmap levels are built only once the picture is drawn smaller than its texture: at its own
+  // size or larger, level 0 is all a mipmap filter reads. Nothing for a filter without mipmaps.
+  void EnsureMipmaps();
+  bool HasMipmaps() const { return mMipmaps; }
+  // Every pixel of the picture is opaque (known once all its rows are in).
+  bool Opaque() const { return mOpaque && RowsLeft() == 0; }
 
   int Id() const { return mId; }
   TPoint Size() const { return mSize; }
   TFloatRect Rect() const { return mRect; }
   TVexSlideShowTextureFilter Filters() const { return mFilters; }
+  // The texture's own size in texels, margins included; (0, 0) before any picture.
+  TPoint TextureSize() const { return mTextureSize; }
 
   // With keepPixels the padded picture stays here instead of going to OpenGL.
   bool KeepsPixels() const { return mKeepPixels; }
@@ -93,7 +110,9 @@ class TVexSlideShowTexture {
   int LevelCount() const;
 
  private:
-  bool Upload(const TBitmap32& work);
+  bool Allocate(int width, int height);
+  bool KeepBitmap(const TBitmap32& bitmap, int w, int h, int maxSide);
+  void ApplyMinFilter();
 
   unsigned mId = 0;
   TPoint mSize;
@@ -102,6 +121,12 @@ class TVexSlideShowTexture {
   bool mKeepPixels = false;
   TTexelCoverage mCoverage = tcNone;
   mutable std::vector<TBitmap32> mLevels;
+  TPoint mTextureSize;
+  bool mMipmaps = false;
+  bool mOpaque = false;
+  std::shared_ptr<const TBitmap32> mPending;  // the picture while its rows go up
+  int mRowsDone = 0;
+  int64_t mRowsSent = 0;
 };
 
 class TVexSlideShowTextures {
@@ -197,6 +222,11 @@ class TVexSlideShow {
   void DrawFrame() { DrawFrameTo(CurrentFrame()); }
   void NextFrame(int count) { mCurrentFrame += count; }
 
+  // Reads the screen framebuffer back as its last frame left it; false when there is none.
+  bool ReadScreen(TBitmap32& bitmap);
+  // Frames the layers were drawn for, on screen and printed (for tests and benchmarks).
+  int FramesDrawn() const { return mFramesDrawn; }
+
   // The screen framebuffer's colour texture, for a widget that shares the context; 0 when none.
   unsigned ScreenTexture() const { return mScreenTexture; }
 
@@ -239,6 +269,10 @@ class TVexSlideShow {
   std::function<void()> OnFinishAnimate;
   // Asked every 10 ms while playing: the control repaints (it is the window's invalidation).
   std::function<void()> OnRender;
+  // Asked as soon as the frame timer counts a new frame, so that a frame shows when it is due
+  // rather than at the render tick after it (10 ms ticks against 16 ms frames would show frames
+  // 10 and 20 ms apart in turn).
+  std::function<void()> OnFrameAdvanced;
 
   // The timers' work, callable directly.
   friend void RenderTimerProc(TVexSlideShow& show);
@@ -265,6 +299,7 @@ class TVexSlideShow {
   TVexRaster mRaster = vrOpenGL;
   bool mRasterOnProcessor = false;
   bool mPrintingOnProcessor = false;
+  int mFramesDrawn = 0;
   TVexSlideShowColor mClearColor;
   TVexSlideShowTextures mTextures;
   TVexSlideShowLayers mLayers;

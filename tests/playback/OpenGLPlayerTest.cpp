@@ -216,6 +216,66 @@ TEST(OpenGLPlayer, RenderTickRepaintsOnlyForANewFrameOrScene) {
   EXPECT_EQ(repaints, stopped);  // the surface paints: the tick has nothing to draw
 }
 
+TEST(OpenGLPlayer, ANewFrameAsksForARepaintTheMomentItIsCounted) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  TManualClock clock(1000);
+  TOpenGLPlayer p(clock);
+  p.Resized(32, 32);
+  p.InitOpenGL();
+  ASSERT_TRUE(p.Init());
+  p.Start();
+  p.RenderFrame(32, 32);
+  int repaints = 0;
+  p.OnFrameChanged = [&] { ++repaints; };
+  // Frames are due every 16 ms; each asks at once, without waiting for the 10 ms render tick.
+  for (int frame = 1; frame <= 5; ++frame) {
+    clock.Advance(16);
+    FrameTimerProc(p.OpenGL());
+    ASSERT_EQ(p.OpenGL().CurrentFrame(), frame);
+    EXPECT_EQ(repaints, frame);
+    RenderTimerProc(p.OpenGL());
+    EXPECT_EQ(repaints, frame);  // the tick finds it asked for already
+    p.RenderFrame(32, 32);
+  }
+  // A frame timer tick that counts no new frame asks nothing.
+  clock.Advance(5);
+  FrameTimerProc(p.OpenGL());
+  EXPECT_EQ(repaints, 5);
+  p.Stop();
+}
+
+TEST(OpenGLPlayer, SceneFramesReuseTheirBufferOnceLetGoAndAKeptOneKeepsItsPixels) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  TRedScene s;
+  ASSERT_TRUE(s.Make());
+  TOpenGLPlayer& p = s.Player;
+  p.Start();
+  for (int i = 0; i < 5; ++i) {
+    const QImage frame = p.RenderFrame(160, 90);
+    ASSERT_EQ(frame.size(), QSize(160, 90));
+    EXPECT_EQ(frame.pixel(80, 45) & 0xFFFFFFu, 0xFF0000u);
+  }
+  EXPECT_EQ(p.SceneBuffersMade(), 1);  // each frame let go before the next
+  // An encoder may hold frames: a held one is never drawn over.
+  const QImage held = p.RenderFrame(160, 90);
+  p.OpenGL().Layers()[0]->OpacityStart = p.OpenGL().Layers()[0]->OpacityEnd = 0;
+  p.SceneChanged();
+  const QImage next = p.RenderFrame(160, 90);
+  EXPECT_EQ(p.SceneBuffersMade(), 2);
+  EXPECT_EQ(held.pixel(80, 45) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(next.pixel(80, 45) & 0xFFFFFFu, 0u);
+  // Frames may outlive the player.
+  QImage late;
+  {
+    TRedScene other;
+    ASSERT_TRUE(other.Make());
+    other.Player.Start();
+    late = other.Player.RenderFrame(160, 90);
+  }
+  EXPECT_EQ(late.pixel(10, 10) & 0xFFFFFFu, 0xFF0000u);
+  p.Stop();
+}
+
 TEST(OpenGLPlayer, DevicePixelsInTheFramebufferLogicalPixelsInTheLayers) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
   TRedScene s;

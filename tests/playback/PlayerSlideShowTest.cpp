@@ -3,6 +3,8 @@
 // scripted loader client and a real audio player on the fake engine.
 #include "playback/PlayerSlideShow.h"
 
+#include "platform/gl/Gl.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,7 +19,9 @@
 #include "platform/ui/UiService.h"
 #include "playback/OpenGLPlayer.h"
 #include "playback/SystemTimer.h"
+#include "playback/VexSlideShow.h"
 #include "playback/transitions/Transition.h"
+#include "show/SlideCompositor.h"
 #include "show/SlideObjects.h"
 #include "show/SlideShow.h"
 #include "tests/support/FakeAudioEngine.h"
@@ -345,6 +349,141 @@ TEST_F(PlayerTest, AnimatedNextSlideComesInWhileTheSlidePlaysNotAtTheChange) {
   Run(1000);
   EXPECT_EQ(source->Requests, 15);
   EXPECT_TRUE(ui.Messages().empty());
+}
+
+// Opaque pictures for an animated show: per slide a background of its own colour and a
+// patterned photo; the end look, the captions and the theme frame empty.
+TBitmap32 ScenePicture(int Request) {
+  const int slide = Request / 5, layer = Request % 5;
+  if (layer == 0) {
+    TBitmap32 b(320, 240);
+    b.Clear(Color32(uint8_t(40 * slide + 30), 60, uint8_t(200 - 50 * slide)));
+    return b;
+  }
+  if (layer != 1) return TBitmap32();
+  TBitmap32 b(240, 180);
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 240; ++x) b.SetPixel(x, y, Color32(uint8_t(x + 10 * slide), uint8_t(y), uint8_t(x ^ y)));
+  return b;
+}
+
+TEST_F(PlayerTest, AnimatedChangeDrawsNoFrameAndRunsFromTheScreenToTheNextScenesFirstFrame) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  for (int i = 0; i < 3; ++i) {
+    TSlide& s = AddSlide(3000, 0, 1000);
+    auto photo = std::make_unique<TImageObject>();
+    photo->EffectsObject().IsDefault = false;
+    photo->EffectsObject().PanZoomEnabled = true;
+    photo->EffectsObject().ZoomValue = 20;
+    s.AddObject(std::move(photo));
+  }
+  TPlayerSlideShow& p = Make();
+  source->Picture = ScenePicture;
+  p.Start(true, -1, true);
+  ASSERT_TRUE(surface->Init());
+  // The presenter shows every frame until the slide's time is up, the last one past the motion.
+  QImage shown;
+  for (int t = 0; t < 2950; t += 50) {
+    Run(50);
+    surface->OpenGL().SetCurrentFrame(t * 60 / 1000);
+    if (surface->PaintsScene()) shown = surface->RenderFrame(320, 240);
+  }
+  ASSERT_EQ(p.CurrentSlideIndex(), 0);
+  surface->OpenGL().SetCurrentFrame(surface->OpenGL().FrameCount() + 1);
+  shown = surface->RenderFrame(320, 240);
+  ASSERT_FALSE(shown.isNull());
+  const int drawnBefore = surface->OpenGL().FramesDrawn();
+  Run(50);
+  ASSERT_EQ(p.CurrentSlideIndex(), 1);
+  ASSERT_TRUE(surface->TransitionExecuting());
+  // No frame is drawn at the change: the old one is on screen, the new slide's first was drawn
+  // on a tick before.
+  EXPECT_EQ(surface->OpenGL().FramesDrawn() - drawnBefore, 0);
+  // The transition starts from exactly what was on screen.
+  const QImage first = surface->RenderFrame(320, 240);
+  ASSERT_EQ(first.size(), shown.size());
+  int differing = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x)
+      if ((first.pixel(x, y) & 0xFFFFFFu) != (shown.pixel(x, y) & 0xFFFFFFu)) ++differing;
+  EXPECT_EQ(differing, 0);
+  EXPECT_NE(shown.pixel(160, 120) & 0xFFFFFFu, 0u);  // the scene drew something to compare
+  // And it ends on the new slide's first frame exactly as its scene draws it.
+  const TBitmap32 target = surface->Picture();
+  for (int t = 0; t < 2000 && surface->TransitionExecuting(); t += 50) Run(50);
+  ASSERT_FALSE(surface->TransitionExecuting());
+  ASSERT_TRUE(surface->PaintsScene());
+  ASSERT_EQ(surface->OpenGL().CurrentFrame(), 0);
+  const QImage scene = surface->RenderFrame(320, 240);
+  ASSERT_EQ(scene.width(), target.Width());
+  ASSERT_EQ(scene.height(), target.Height());
+  differing = 0;
+  for (int y = 0; y < scene.height(); ++y)
+    for (int x = 0; x < scene.width(); ++x)
+      if ((scene.pixel(x, y) & 0xFFFFFFu) != (target.Pixel(x, y).argb & 0xFFFFFFu)) ++differing;
+  EXPECT_EQ(differing, 0);
+  EXPECT_NE(target.Pixel(160, 120).argb & 0xFFFFFFu, shown.pixel(160, 120) & 0xFFFFFFu);  // another slide
+}
+
+TEST_F(PlayerTest, NextSlidesPicturesGoUpInBandsOfRowsAndArriveWhole) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  for (int i = 0; i < 2; ++i) {
+    TSlide& s = AddSlide(3000, 0, 1000);
+    auto photo = std::make_unique<TImageObject>();
+    photo->EffectsObject().IsDefault = false;
+    photo->EffectsObject().PanZoomEnabled = true;
+    photo->EffectsObject().ZoomValue = 20;
+    s.AddObject(std::move(photo));
+  }
+  TPlayerSlideShow& p = Make();
+  source->Picture = ScenePicture;
+  EXPECT_EQ(p.UploadPixelsPerTick, 1920 * 360);
+  p.UploadPixelsPerTick = 320 * 64;  // 64 rows of the background, 85 of the photo
+  p.Start(true, -1, true);
+  ASSERT_TRUE(surface->Init());
+  TVexSlideShow& gl = surface->OpenGL();
+  std::vector<int64_t> sent(10, 0);
+  for (int i = 0; i < gl.Textures().Count(); ++i) sent[size_t(i)] = gl.Textures()[i]->RowsSent();
+  int ticks = 0, mostPixels = 0;
+  while (p.NextSlidePicturesTaken() < 5 && ticks < 40) {
+    Run(50);
+    ++ticks;
+    int pixels = 0;
+    for (int i = 0; i < gl.Textures().Count(); ++i) {
+      pixels += int(gl.Textures()[i]->RowsSent() - sent[size_t(i)]) * gl.Textures()[i]->Size().X;
+      sent[size_t(i)] = gl.Textures()[i]->RowsSent();
+    }
+    mostPixels = std::max(mostPixels, pixels);
+  }
+  ASSERT_EQ(p.NextSlidePicturesTaken(), 5);
+  EXPECT_LE(mostPixels, 320 * 64);
+  // Five take-ins, four bands of the background and three of the photo.
+  EXPECT_EQ(ticks, 12);
+  // Each texture holds its picture whole, inside the transparent margin.
+  ASSERT_TRUE(gl.MakeCurrent());
+  for (const int slot : {kLayerBackground, kLayerPhotoStart}) {
+    SCOPED_TRACE(slot);
+    const TBitmap32 want = ScenePicture(5 + slot);
+    const int layer = slot == kLayerBackground ? 0 : 2;
+    TVexSlideShowTexture& t = *gl.Textures()[5 + layer];
+    ASSERT_EQ(t.Size(), TPoint(want.Width(), want.Height()));
+    TBitmap32 got(t.TextureSize().X, t.TextureSize().Y);
+    glBindTexture(GL_TEXTURE_2D, t.Id());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, got.Bits());
+    int wrong = 0;
+    for (int y = 0; y < got.Height(); ++y)
+      for (int x = 0; x < got.Width(); ++x) {
+        const bool inside = x >= 8 && y >= 8 && x < 8 + want.Width() && y < 8 + want.Height();
+        const uint32_t expected = inside ? want.Pixel(x - 8, y - 8).argb : 0u;
+        wrong += got.Pixel(x, y).argb != expected;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  // The change waits for nothing and shows them.
+  Run(3000 - 50 * ticks);
+  EXPECT_EQ(p.CurrentSlideIndex(), 1);
+  EXPECT_EQ(source->Requests, 10);
 }
 
 TEST_F(PlayerTest, ZeroDisplayTimeIsTheDefault) {

@@ -306,6 +306,33 @@ TEST_F(SlideLoaderClientTest, PictureRepliesInOrder) {
   EXPECT_TRUE(ui.Messages().empty());
 }
 
+TEST_F(SlideLoaderClientTest, APictureAskedForAheadComesInWithoutWaitingAndANewOrderDropsIt) {
+  const TBitmap32 a = Gradient(800, 450), b = Gradient(400, 225), c = Gradient(10, 10);
+  peer.Replies = {EncodeRecord(PictureReply(a)), EncodeRecord(PictureReply(b)), EncodeRecord(PictureReply(c))};
+  storage.CreateStorage({0}, 0);
+  EXPECT_FALSE(storage.NextImageReady());
+  storage.RequestNextImage();
+  storage.RequestNextImage();  // one request out at a time
+  // The reply comes in as the event loop runs, with nobody waiting for it.
+  ASSERT_TRUE(SpinUntil([&] { return storage.NextImageReady(); }));
+  EXPECT_EQ(peer.Count(kMsgRequest), 1);
+  auto first = storage.NextImage();
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->Width(), 800);
+  EXPECT_EQ(std::memcmp(first->Bits(), a.Bits(), 800 * 450 * 4), 0);
+  EXPECT_EQ(peer.Count(kMsgRequest), 1);  // taken without asking again
+  EXPECT_FALSE(storage.NextImageReady());
+  // Asked for ahead, then a new order: that reply is of the old order and is dropped.
+  storage.RequestNextImage();
+  storage.CreateStorage({0}, 0);
+  auto next = storage.NextImage();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->Width(), 10);
+  EXPECT_EQ(peer.Count(kMsgRequest), 3);
+  EXPECT_FALSE(storage.IsError);
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST_F(SlideLoaderClientTest, ErrorReplyShowsTheTextAndEndsTheLoader) {
   peer.Replies = {EncodeRecord({kMsgCopyData, kReplyError, 0, EncodeText(QStringLiteral("Нет файла"))})};
   storage.CreateStorage({0}, 0);
@@ -589,6 +616,31 @@ TEST_F(SlideLoaderShowTest, EveryPictureIsAtMostTheRequestedSizeInEveryMode) {
         EXPECT_EQ(pictures[i].Width() * 1000 + pictures[i].Height(), 320 * 1000 + 180) << i;
     }
   }
+}
+
+TEST_F(SlideLoaderShowTest, LayersThatShowNothingGoAsEmptyPictures) {
+  // The fixture's moving photo again, now without its caption.
+  show.GetSlide(1)->DeleteTextObjects();
+  show.SaveToText(text, QString(), smxFileProject);
+  loaded.LoadFromText(text, QString(), smxFileProject);
+  const auto composed = Layers(1, true);
+  // What the compositor makes: a whole captions picture without one visible pixel.
+  ASSERT_FALSE(composed[kLayerCaptions].Empty());
+  for (int y = 0; y < composed[kLayerCaptions].Height(); ++y)
+    for (int x = 0; x < composed[kLayerCaptions].Width(); ++x) ASSERT_EQ(composed[kLayerCaptions].Pixel(x, y).A(), 0);
+  TSlideLoaderServer server;
+  server.AheadEnabled = false;
+  std::vector<TBitmap32> pictures;
+  server.SendPicture = [&](const TBitmap32& b) { pictures.push_back(b); };
+  server.HandleRecord({kMsgCopyData, kSetupSize, 0, EncodeInt32s({320, 180, 1, 1})});
+  server.HandleRecord({kMsgCopyData, kSetupOrder, 0, EncodeInt32s({1})});
+  server.HandleRecord({kMsgCopyData, kSetupText, 0, EncodeText(text)});
+  for (int i = 0; i < 5; ++i) server.HandleRecord({kMsgRequest, 0, 0, {}});
+  ASSERT_EQ(pictures.size(), 5u);
+  EXPECT_TRUE(pictures[kLayerCaptions].Empty());
+  // The rest as composed: the looks always (their sizes and emptiness set up the scene).
+  for (const int i : {kLayerBackground, kLayerPhotoStart, kLayerPhotoEnd, kLayerTheme})
+    ExpectSame(&pictures[size_t(i)], composed[size_t(i)], "layer " + std::to_string(i));
 }
 
 TEST_F(SlideLoaderShowTest, ServerRefusesBadSetup) {

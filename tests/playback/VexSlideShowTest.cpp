@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <cmath>
+
 #include "platform/gl/Gl.h"
 // clang-format off
 #include "playback/VexSlideShow.h"
@@ -140,7 +142,7 @@ TEST(VexSlideShow, WithoutAContextInitFailsAndNothingIsDrawn) {
   EXPECT_TRUE(frame.Empty());
 }
 
-TEST(VexSlideShow, TexturesArePaddedToPowersOfTwoWithAMargin) {
+TEST(VexSlideShow, TexturesAreThePictureWithAMarginAndNoMipmapsYet) {
   VARNETT_GL_CONTEXT_OR_SKIP(probe);
   probe.reset();
   TVexSlideShow show;
@@ -152,10 +154,11 @@ TEST(VexSlideShow, TexturesArePaddedToPowersOfTwoWithAMargin) {
     TVexSlideShowTextureFilter filter;
     int texW, texH, sizeW, sizeH;
   } cases[] = {
-      {1000, 600, tfLinearMipmap, 1024, 1024, 1000, 600},
-      {5000, 3000, tfLinear, 4096, 4096, 4080, 2448},
+      {1000, 600, tfLinearMipmap, 1016, 616, 1000, 600},
+      {1920, 1080, tfLinearMipmap, 1936, 1096, 1920, 1080},
+      {5000, 3000, tfLinear, 4096, 2464, 4080, 2448},
       {0, 0, tfNearest, 16, 16, 0, 0},
-      {1, 1, tfNearestMipmap, 32, 32, 1, 1},
+      {1, 1, tfNearestMipmap, 17, 17, 1, 1},
       {240, 16, tfAnisotropyMipmap, 256, 32, 240, 16},
   };
   for (const auto& c : cases) {
@@ -165,6 +168,7 @@ TEST(VexSlideShow, TexturesArePaddedToPowersOfTwoWithAMargin) {
     EXPECT_EQ(t->Filters(), c.filter);
     ASSERT_TRUE(t->SetBitmap(Solid(c.w, c.h, clWhite32)));
     EXPECT_EQ(t->Size(), (TPoint{c.sizeW, c.sizeH}));
+    EXPECT_EQ(t->TextureSize(), (TPoint{c.texW, c.texH}));
     const float tw = float(c.texW), th = float(c.texH);
     EXPECT_EQ(t->Rect(), (TFloatRect{8 / tw, 8 / th, (c.sizeW + 8) / tw, (c.sizeH + 8) / th}));
     glBindTexture(GL_TEXTURE_2D, t->Id());
@@ -174,12 +178,124 @@ TEST(VexSlideShow, TexturesArePaddedToPowersOfTwoWithAMargin) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
     EXPECT_EQ(w, c.texW);
     EXPECT_EQ(h, c.texH);
-    const bool mipmapped = c.filter == tfLinearMipmap || c.filter == tfNearestMipmap || c.filter == tfAnisotropyMipmap;
-    EXPECT_EQ(level1, mipmapped ? c.texW / 2 : 0);
+    // Levels are made only once the picture is drawn smaller than it is.
+    EXPECT_EQ(level1, 0);
+    EXPECT_FALSE(t->HasMipmaps());
+    EXPECT_EQ(t->RowsLeft(), 0);
   }
-  EXPECT_EQ(show.Textures().Count(), 5);
+  EXPECT_EQ(show.Textures().Count(), 6);
   EXPECT_TRUE(show.Textures().Add(2));
-  EXPECT_EQ(show.Textures().Count(), 7);
+  EXPECT_EQ(show.Textures().Count(), 8);
+}
+
+// The old upload, made by hand: the picture in a power-of-two texture with an 8-pixel margin and
+// all mipmap levels, drawn with trilinear filtering. Right-sized textures must look the same.
+struct TPowerOfTwoTexture {
+  GLuint Id = 0;
+  TFloatRect Rect;
+  explicit TPowerOfTwoTexture(const TBitmap32& picture) {
+    const int w = NextPowerOfTwo(picture.Width() + 16, 4096), h = NextPowerOfTwo(picture.Height() + 16, 4096);
+    TBitmap32 work(w, h);
+    work.Clear(clTransparent32);
+    for (int y = 0; y < picture.Height(); ++y)
+      std::copy(picture.ScanLine(y), picture.ScanLine(y) + picture.Width(), work.ScanLine(y + 8) + 8);
+    glGenTextures(1, &Id);
+    glBindTexture(GL_TEXTURE_2D, Id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, work.Bits());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    Rect = {8.f / w, 8.f / h, float(picture.Width() + 8) / w, float(picture.Height() + 8) / h};
+  }
+  ~TPowerOfTwoTexture() { glDeleteTextures(1, &Id); }
+};
+
+// Draws one quad of `texture` over `place` the way a layer does, into a printed w x h frame.
+TBitmap32 PrintQuad(TVexSlideShow& show, unsigned texture, const TFloatRect& t, const TRect& place, TPoint size) {
+  TBitmap32 out;
+  if (!show.BeginPrint(size)) return out;
+  glClear(GL_COLOR_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, size.X, 0, size.Y, -1, 100);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const float hw = float(place.Width()) / 2, hh = float(place.Height()) / 2;
+  glTranslatef(float(place.Left) + hw, float(size.Y) - (float(place.Top) + hh), 0);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(t.Left, t.Bottom);
+  glVertex2f(-hw, -hh);
+  glTexCoord2f(t.Right, t.Bottom);
+  glVertex2f(hw, -hh);
+  glTexCoord2f(t.Right, t.Top);
+  glVertex2f(hw, hh);
+  glTexCoord2f(t.Left, t.Top);
+  glVertex2f(-hw, hh);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glFinish();
+  out.SetSize(size.X, size.Y);
+  glReadPixels(0, 0, size.X, size.Y, GL_BGRA, GL_UNSIGNED_BYTE, out.Bits());
+  out.FlipVert();
+  show.EndPrint();
+  return out;
+}
+
+int LargestChannelDifference(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return 256;
+  int most = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      const TColor32 p = a.Pixel(x, y), q = b.Pixel(x, y);
+      most = std::max(
+          {most, std::abs(p.R() - q.R()), std::abs(p.G() - q.G()), std::abs(p.B() - q.B()), std::abs(p.A() - q.A())});
+    }
+  return most;
+}
+
+TEST(VexSlideShow, RightSizedTexturesLookAsPaddedMipmappedOnesAndMakeLevelsOnlyWhenShrunk) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  // Detail at every pixel, as steep as in a photo, so that any other filtering shows.
+  TBitmap32 picture(300, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x)
+      picture.SetPixel(x, y,
+                       Color32(uint8_t(x * 5 + y * 3), uint8_t(128 + 100 * std::sin(x / 3.0) * std::cos(y / 2.0)),
+                               uint8_t(y * 9 - x * 2)));
+  const TPoint frame{400, 300};
+  const struct {
+    const char* name;
+    TRect place;
+    bool shrunk;
+  } cases[] = {
+      {"own size", TRect(50, 50, 350, 250), false},
+      {"own size, shifted", TRect(-20, 10, 280, 210), false},
+      {"zoomed in", TRect(-10, -5, 410, 285), false},
+      {"shrunk", TRect(0, 0, 200, 133), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScene scene;
+    ASSERT_TRUE(scene.Make(picture, c.place, tfLinearMipmap));
+    const TBitmap32 ours = scene.Print(frame);
+    EXPECT_EQ(scene.Layer->Texture->HasMipmaps(), c.shrunk);
+    ASSERT_TRUE(scene.Show.MakeCurrent());
+    glBindTexture(GL_TEXTURE_2D, scene.Layer->Texture->Id());
+    GLint level1 = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
+    EXPECT_EQ(level1, c.shrunk ? 158 : 0);
+    if (c.shrunk) continue;  // levels of other sizes average other texels
+    const TPowerOfTwoTexture old(picture);
+    const TBitmap32 theirs = PrintQuad(scene.Show, old.Id, old.Rect, c.place, frame);
+    EXPECT_LE(LargestChannelDifference(ours, theirs), 1);
+  }
 }
 
 TEST(VexSlideShow, PrintedFramesAreUprightInBgraOrder) {

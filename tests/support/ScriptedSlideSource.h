@@ -2,6 +2,7 @@
 // A scripted slide-loader client and a recording picture view for players under test: the
 // source hands out small pictures whose colour tells which request made them.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,7 @@ class TScriptedSource : public ISlideSource {
       ++Next;
       return nullptr;
     }
+    if (Picture) return std::make_unique<TBitmap32>(Picture(Next++));
     auto b = std::make_unique<TBitmap32>(4, 3);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x) b->SetPixel(x, y, TColor32(uint32_t(0x00102030 + Next)));
@@ -39,6 +41,8 @@ class TScriptedSource : public ISlideSource {
 
   static uint32_t ColorOf(int Request) { return 0xFF102030u + uint32_t(Request); }
 
+  // When set, makes the picture of each request (counted from the order's start) instead.
+  std::function<TBitmap32(int Request)> Picture;
   TSlideShow* SetupShow = nullptr;
   int Width = 0;
   bool Preview = false, OpenGL = false, Error = false;
