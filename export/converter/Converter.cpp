@@ -52,6 +52,7 @@ TConvertResult ConvertShow(const TConvertOptions& Options, const QString& Output
                encoder.AddSound(sound.data(), int64_t(sound.size() / 2));
       },
       kQueuedFrames);
+  const auto cancelled = [&Hooks] { return Hooks.Cancelled && Hooks.Cancelled(); };
   QImage picture;
   std::vector<float> sound;
   const int64_t total = renderer.FrameCount();
@@ -60,16 +61,24 @@ TConvertResult ConvertShow(const TConvertOptions& Options, const QString& Output
     picture = QImage();
     sound = {};
     if (Hooks.OnProgress) Hooks.OnProgress(renderer.NextFrame(), total);
-    if (Hooks.Cancelled && Hooks.Cancelled()) {
+    if (cancelled()) {
       queue.Abort();
       encoder.Abort();
       return crCancelled;
     }
   }
+  // The drawing ends well before the encoder: the frames still queued and those the encoder
+  // holds back take their time, and a cancel meanwhile must still keep the older file.
   if (!queue.Finish()) {
     Error = encoder.LastError();
     return crError;
   }
-  if (!encoder.Finish(Error) || !file.Commit(Error)) return crError;
+  if (cancelled()) {
+    encoder.Abort();
+    return crCancelled;
+  }
+  if (!encoder.Finish(Error)) return crError;
+  if (cancelled()) return crCancelled;
+  if (!file.Commit(Error)) return crError;
   return crDone;
 }

@@ -679,4 +679,31 @@ TEST_F(ConverterProgram, CancelInProcessLeavesNoFile) {
   EXPECT_EQ(error, CONVERTER_OWN_PROJECT);
 }
 
+// The drawing ends well before the encoder has written every frame: a cancel that comes after the
+// last frame is drawn (while the queue drains, or while the encoder flushes) keeps the older file.
+TEST_F(ConverterProgram, CancelAfterTheLastFrameIsDrawnKeepsTheOlderFile) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  made.reset();
+  ASSERT_EQ(LoadConvertProject(Project), "");
+  TConvertOptions o;
+  o.Project = Project;
+  o.Size = TPoint{kW, kH};
+  o.Fps = kFps;
+  const int64_t frames = FrameCount(DurationMs, kFps);
+  for (const int64_t late : {int64_t(1), int64_t(2)}) {
+    SCOPED_TRACE(late);
+    const QString out = testenv::WriteFile("show.mp4", "older");
+    int64_t asked = 0, drawn = 0;
+    TConvertHooks hooks;
+    hooks.OnProgress = [&](int64_t done, int64_t) { drawn = done; };
+    // Asked once a frame while drawing; the cancel comes on the late-th question after that.
+    hooks.Cancelled = [&] { return ++asked > frames + late - 1; };
+    QString error;
+    EXPECT_EQ(ConvertShow(o, out, hooks, error), crCancelled) << error.toStdString();
+    EXPECT_EQ(drawn, frames);
+    EXPECT_EQ(testenv::ReadFile(out), "older");
+    EXPECT_EQ(FolderFiles(), QStringList({"music.wav", "p0.png", "p1.png", "show.mp4", "show.vnp"}));
+  }
+}
+
 }  // namespace
