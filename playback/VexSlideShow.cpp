@@ -193,14 +193,14 @@ bool TVexSlideShowTexture::BeginBitmap(std::shared_ptr<const TBitmap32> bitmap) 
     w = std::min(fit.X, m - 2 * kMargin);
     h = std::min(fit.Y, m - 2 * kMargin);
   }
-  if (mKeepPixels) {
-    static const TBitmap32 none;
-    return KeepBitmap(bitmap ? *bitmap : none, w, h, m);
-  }
+  static const TBitmap32 none;
+  // The largest texture that can be made, halved while making it fails.
   for (;;) {
+    bool made = false;
     try {
-      if (Allocate(w + 2 * kMargin, h + 2 * kMargin)) break;
+      made = mKeepPixels ? KeepBitmap(bitmap ? *bitmap : none, w, h, m) : Allocate(w + 2 * kMargin, h + 2 * kMargin);
     } catch (const std::bad_alloc&) {}
+    if (made) break;
     if (w > 256 && h > 256) {
       w /= 2;
       h /= 2;
@@ -210,8 +210,10 @@ bool TVexSlideShowTexture::BeginBitmap(std::shared_ptr<const TBitmap32> bitmap) 
     mTextureSize = {};
     mRect = {};
     mOpaque = false;
+    mLevels.clear();
     return false;
   }
+  if (mKeepPixels) return true;
   const int bigW = w + 2 * kMargin, bigH = h + 2 * kMargin;
   mSize = {w, h};
   mTextureSize = {bigW, bigH};
@@ -232,39 +234,24 @@ bool TVexSlideShowTexture::BeginBitmap(std::shared_ptr<const TBitmap32> bitmap) 
 bool TVexSlideShowTexture::KeepBitmap(const TBitmap32& bitmap, int w, int h, int maxSide) {
   // Kept on the processor, padded to powers of two: Level() halves the way glGenerateMipmap
   // does for such sides.
-  for (;;) {
-    try {
-      const int bigW = NextPowerOfTwo(w + 2 * kMargin, maxSide), bigH = NextPowerOfTwo(h + 2 * kMargin, maxSide);
-      TBitmap32 work;
-      if (!work.SetSize(bigW, bigH)) throw std::bad_alloc();
-      if (!bitmap.Empty() && w > 0 && h > 0) {
-        if (w == bitmap.Width() && h == bitmap.Height())
-          CopyRect(bitmap, bitmap.BoundsRect(), work, kMargin, kMargin);
-        else
-          ResampleRect(bitmap, bitmap.BoundsRect(), w, h, TRect(0, 0, w, h), work.ScanLine(kMargin) + kMargin,
-                       size_t(bigW), bitmap.Resampler);
-      }
-      mSize = {w, h};
-      mTextureSize = {bigW, bigH};
-      mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
-      mCoverage = CoverageOf(work, TRect(kMargin, kMargin, kMargin + w, kMargin + h));
-      mOpaque = mCoverage == tcOpaque;
-      mLevels.clear();
-      mLevels.push_back(std::move(work));
-      return true;
-    } catch (const std::bad_alloc&) {}
-    if (w > 256 && h > 256) {
-      w /= 2;
-      h /= 2;
-      continue;
-    }
-    mSize = {};
-    mTextureSize = {};
-    mRect = {};
-    mOpaque = false;
-    mLevels.clear();
-    return false;
+  const int bigW = NextPowerOfTwo(w + 2 * kMargin, maxSide), bigH = NextPowerOfTwo(h + 2 * kMargin, maxSide);
+  TBitmap32 work;
+  if (!work.SetSize(bigW, bigH)) return false;
+  if (!bitmap.Empty() && w > 0 && h > 0) {
+    if (w == bitmap.Width() && h == bitmap.Height())
+      CopyRect(bitmap, bitmap.BoundsRect(), work, kMargin, kMargin);
+    else
+      ResampleRect(bitmap, bitmap.BoundsRect(), w, h, TRect(0, 0, w, h), work.ScanLine(kMargin) + kMargin, size_t(bigW),
+                   bitmap.Resampler);
   }
+  mSize = {w, h};
+  mTextureSize = {bigW, bigH};
+  mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
+  mCoverage = CoverageOf(work, TRect(kMargin, kMargin, kMargin + w, kMargin + h));
+  mOpaque = mCoverage == tcOpaque;
+  mLevels.clear();
+  mLevels.push_back(std::move(work));
+  return true;
 }
 
 int TVexSlideShowTexture::UploadRows(int maxRows) {
