@@ -5,35 +5,11 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "playback/transitions/FramePool.h"
 
 namespace {
 
 constexpr float kPlayFps = 60;
-
-}  // namespace
-
-// Buffers given back by the scene frames RenderFrame handed out; a frame may be let go on another
-// thread (an encoder's) and after the player is gone, hence the lock and the weak link.
-struct TOpenGLPlayer::TScenePool {
-  static constexpr size_t kKept = 2;
-  std::mutex Lock;
-  std::vector<TBitmap32> Free;
-};
-
-namespace {
-
-struct TLentScene {
-  std::weak_ptr<TOpenGLPlayer::TScenePool> Pool;
-  TBitmap32 Bitmap;
-};
-
-void GiveSceneBack(void* info) {
-  std::unique_ptr<TLentScene> lent(static_cast<TLentScene*>(info));
-  if (auto pool = lent->Pool.lock()) {
-    std::lock_guard lock(pool->Lock);
-    if (pool->Free.size() < TOpenGLPlayer::TScenePool::kKept) pool->Free.push_back(std::move(lent->Bitmap));
-  }
-}
 
 }  // namespace
 
@@ -46,7 +22,7 @@ TOpenGLPlayer::TOpenGLPlayer(IClock& clock)
     : TTransitionSurface(clock),
       FClock(clock),
       FOpenGL(std::make_unique<TVexSlideShow>(clock)),
-      FScenePool(std::make_shared<TScenePool>()) {
+      FScenePool(std::make_shared<TFramePool>()) {
   HookAnimator();
   ++LiveSurfaces;
 }
@@ -210,20 +186,7 @@ QImage TOpenGLPlayer::RenderFrame(int width, int height) {
   ++FScreenFrames;
   const int framesBefore = FOpenGL->FramesDrawn(), generation = FSceneGeneration;
   const TRect v = FOpenGL->Viewport();
-  auto lent = std::make_unique<TLentScene>();
-  lent->Pool = FScenePool;
-  {
-    std::lock_guard lock(FScenePool->Lock);
-    auto& free = FScenePool->Free;
-    const auto fits = std::find_if(free.begin(), free.end(),
-                                   [&](const TBitmap32& b) { return b.Width() == v.Right && b.Height() == v.Bottom; });
-    if (fits != free.end()) {
-      lent->Bitmap = std::move(*fits);
-      free.erase(fits);
-    } else {
-      free.clear();  // of another size: of no more use
-    }
-  }
+  auto lent = FScenePool->Take(v.Right, v.Bottom);
   if (lent->Bitmap.Empty()) ++FSceneBuffersMade;
   FOpenGL->DrawFrameTo(frame, &lent->Bitmap);
   // The end of the frames may set up another scene meanwhile.
@@ -232,10 +195,8 @@ QImage TOpenGLPlayer::RenderFrame(int width, int height) {
   if (b.Empty() || b.Width() != v.Right || b.Height() != v.Bottom) return {};
   // The scene is opaque; blending leaves alpha below 255 where layers fade, which a painter
   // would blend again, so the frame goes out without alpha.
-  QImage out(reinterpret_cast<uchar*>(b.Bits()), b.Width(), b.Height(), qsizetype(b.Width()) * 4, QImage::Format_RGB32,
-             GiveSceneBack, lent.get());
+  QImage out = TFramePool::Lend(std::move(lent), QImage::Format_RGB32);
   if (out.isNull()) return {};
-  lent.release();  // the picture owns it now
   out.setDevicePixelRatio(FDevicePixelRatio);
   return out;
 }

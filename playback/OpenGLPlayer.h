@@ -71,7 +71,6 @@ class TOpenGLPlayer : public TTransitionSurface {
   QImage RenderFrame(int width, int height) override;
   // Counts the buffers scene frames had to be read into (for tests and benchmarks).
   int SceneBuffersMade() const { return FSceneBuffersMade; }
-  struct TScenePool;
   void Resized(int width, int height) override;
 
   // Surfaces alive in the process, each with its animator and GL context (for leak checks).
@@ -98,5 +97,5 @@ class TOpenGLPlayer : public TTransitionSurface {
   int FSceneGeneration = 0;
   int FScreenFrames = 0;
   int FSceneBuffersMade = 0;
-  std::shared_ptr<TScenePool> FScenePool;
+  std::shared_ptr<TFramePool> FScenePool;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/Transfer.h"
 #include "playback/VexSlideShow.h"
+#include "playback/transitions/FramePool.h"
 #include "playback/transitions/TransitionRender.h"
 
 namespace {
@@ -30,31 +31,6 @@ void DrawInMode(const TBitmap32& picture, TFCPictureMode mode, TBitmap32& out) {
       StretchTransfer(picture, picture.BoundsRect(), out, place, TResamplerType::rtLinear);
       return;
     }
-  }
-}
-
-}  // namespace
-
-// Frame buffers given back by the pictures RenderFrame handed out. A picture may be let go on
-// another thread (an encoder's) and after the surface is gone, hence the lock and the weak link.
-struct TTransitionSurface::TFramePool {
-  static constexpr size_t kKept = 2;
-  std::mutex Lock;
-  std::vector<TBitmap32> Free;
-};
-
-namespace {
-
-struct TLentFrame {
-  std::weak_ptr<TTransitionSurface::TFramePool> Pool;
-  TBitmap32 Bitmap;
-};
-
-void GiveFrameBack(void* info) {
-  std::unique_ptr<TLentFrame> lent(static_cast<TLentFrame*>(info));
-  if (auto pool = lent->Pool.lock()) {
-    std::lock_guard lock(pool->Lock);
-    if (pool->Free.size() < TTransitionSurface::TFramePool::kKept) pool->Free.push_back(std::move(lent->Bitmap));
   }
 }
 
@@ -203,28 +179,10 @@ void TTransitionSurface::AbortTransition() {
 QImage TTransitionSurface::RenderFrame(int width, int height) {
   SetSize(width, height);
   if (FWidth <= 0 || FHeight <= 0) return QImage();
-  auto lent = std::make_unique<TLentFrame>();
-  lent->Pool = FFramePool;
-  {
-    std::lock_guard lock(FFramePool->Lock);
-    auto& free = FFramePool->Free;
-    const auto fits = std::find_if(free.begin(), free.end(),
-                                   [&](const TBitmap32& b) { return b.Width() == FWidth && b.Height() == FHeight; });
-    if (fits != free.end()) {
-      lent->Bitmap = std::move(*fits);
-      free.erase(fits);
-    } else {
-      free.clear();  // of another size: of no more use
-    }
-  }
+  auto lent = FFramePool->Take(FWidth, FHeight);
   if (lent->Bitmap.Empty()) ++FFrameBuffersMade;
   RenderCurrent(lent->Bitmap);
-  TBitmap32& frame = lent->Bitmap;
-  if (frame.Empty()) return QImage();
-  QImage picture(reinterpret_cast<uchar*>(frame.Bits()), frame.Width(), frame.Height(), qsizetype(frame.Width()) * 4,
-                 QImage::Format_ARGB32, GiveFrameBack, lent.get());
-  if (!picture.isNull()) lent.release();  // the picture owns it now
-  return picture;
+  return TFramePool::Lend(std::move(lent), QImage::Format_ARGB32);
 }
 
 void TTransitionSurface::MouseClick() {

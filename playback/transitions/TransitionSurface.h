@@ -32,6 +32,8 @@ struct TFCBackgroundOptions {
 
 enum class TSurfaceRequest { srShow, srHide, srBringToFront };
 
+class TFramePool;
+
 class TTransitionSurface : public IFrameSource {
  public:
   static constexpr int kFrameIntervalMs = 15;
@@ -92,7 +94,6 @@ class TTransitionSurface : public IFrameSource {
   QImage RenderFrame(int width, int height) override;
   // Counts the frame buffers RenderFrame had to make (for tests and benchmarks).
   int FrameBuffersMade() const { return FFrameBuffersMade; }
-  struct TFramePool;  // the buffers given back (TransitionSurface.cpp)
   void Resized(int width, int height) override { SetSize(width, height); }
   void MouseClick() override;
   void MouseDoubleClick() override;
