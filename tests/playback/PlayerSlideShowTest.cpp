@@ -78,6 +78,17 @@ class PlayerTest : public ::testing::Test {
     show.AddSlide(std::move(s), false);
     return ref;
   }
+  // Slides of 3 s with a 1 s transition, each a photo that zooms (the animated mode).
+  void AddPanZoomSlides(int Count) {
+    for (int i = 0; i < Count; ++i) {
+      TSlide& s = AddSlide(3000, 0, 1000);
+      auto photo = std::make_unique<TImageObject>();
+      photo->EffectsObject().IsDefault = false;
+      photo->EffectsObject().PanZoomEnabled = true;
+      photo->EffectsObject().ZoomValue = 20;
+      s.AddObject(std::move(photo));
+    }
+  }
   void AddTrack(const QString& File, int64_t Begin, int64_t End) {
     auto t = std::make_unique<TSoundObject>();
     t->Params.FileName = File;
@@ -300,14 +311,7 @@ TEST_F(PlayerTest, EachSlideCarriesItsOwnTransitionIntoTheNext) {
 
 TEST_F(PlayerTest, AnimatedNextSlideComesInWhileTheSlidePlaysNotAtTheChange) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
-  for (int i = 0; i < 3; ++i) {
-    TSlide& s = AddSlide(3000, 0, 1000);
-    auto photo = std::make_unique<TImageObject>();
-    photo->EffectsObject().IsDefault = false;
-    photo->EffectsObject().PanZoomEnabled = true;
-    photo->EffectsObject().ZoomValue = 20;
-    s.AddObject(std::move(photo));
-  }
+  AddPanZoomSlides(3);
   ASSERT_TRUE(show.IsOpenGLMode());
   TPlayerSlideShow& p = Make();
   p.Start(true, -1, true);
@@ -369,14 +373,7 @@ TBitmap32 ScenePicture(int Request) {
 
 TEST_F(PlayerTest, AnimatedChangeDrawsNoFrameAndRunsFromTheScreenToTheNextScenesFirstFrame) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
-  for (int i = 0; i < 3; ++i) {
-    TSlide& s = AddSlide(3000, 0, 1000);
-    auto photo = std::make_unique<TImageObject>();
-    photo->EffectsObject().IsDefault = false;
-    photo->EffectsObject().PanZoomEnabled = true;
-    photo->EffectsObject().ZoomValue = 20;
-    s.AddObject(std::move(photo));
-  }
+  AddPanZoomSlides(3);
   TPlayerSlideShow& p = Make();
   source->Picture = ScenePicture;
   p.Start(true, -1, true);
@@ -427,14 +424,7 @@ TEST_F(PlayerTest, AnimatedChangeDrawsNoFrameAndRunsFromTheScreenToTheNextScenes
 
 TEST_F(PlayerTest, NextSlidesPicturesGoUpInBandsOfRowsAndArriveWhole) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
-  for (int i = 0; i < 2; ++i) {
-    TSlide& s = AddSlide(3000, 0, 1000);
-    auto photo = std::make_unique<TImageObject>();
-    photo->EffectsObject().IsDefault = false;
-    photo->EffectsObject().PanZoomEnabled = true;
-    photo->EffectsObject().ZoomValue = 20;
-    s.AddObject(std::move(photo));
-  }
+  AddPanZoomSlides(2);
   TPlayerSlideShow& p = Make();
   source->Picture = ScenePicture;
   EXPECT_EQ(p.UploadPixelsPerTick, 1920 * 360);
