@@ -340,6 +340,14 @@ double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 
 class ConverterProgram : public ::testing::Test {
  protected:
+  // The fixture's project at the fixture's size and rate.
+  TConvertOptions Options() const {
+    TConvertOptions o;
+    o.Project = Project;
+    o.Size = TPoint{kW, kH};
+    o.Fps = kFps;
+    return o;
+  }
   static constexpr int kW = 320, kH = 180, kFps = 25;
 
   void SetUp() override {
@@ -616,7 +624,9 @@ TEST_F(ConverterProgram, SigtermCancelsAndKeepsTheOlderFile) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   p.setProcessEnvironment(env);
-  p.start(VARNETT_VNPTOVIDEO, {Project, "--batch", "--output", out, "--size", "640x360", "--fps", "60"});
+  // A render long enough (720 frames of 1920 x 1080) that a loaded machine cannot finish it
+  // between the first progress line and the signal.
+  p.start(VARNETT_VNPTOVIDEO, {Project, "--batch", "--output", out, "--size", "1920x1080", "--fps", "240"});
   ASSERT_TRUE(p.waitForStarted());
   // Progress lines come once frames are made: stop it then.
   QByteArray seen;
@@ -639,10 +649,7 @@ TEST_F(ConverterProgram, MissingPhotoRendersThePlayersPlaceholder) {
   made.reset();
   ASSERT_TRUE(QFile::remove(testenv::TestDir() + "/p1.png"));
   ASSERT_EQ(LoadConvertProject(Project), "");
-  TConvertOptions o;
-  o.Project = Project;
-  o.Size = TPoint{kW, kH};
-  o.Fps = kFps;
+  const TConvertOptions o = Options();
   QString error;
   const QString out = testenv::TestDir() + "/show.mp4";
   ASSERT_EQ(ConvertShow(o, out, {}, error), crDone) << error.toStdString();
@@ -658,10 +665,7 @@ TEST_F(ConverterProgram, CancelInProcessLeavesNoFile) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
   made.reset();
   ASSERT_EQ(LoadConvertProject(Project), "");
-  TConvertOptions o;
-  o.Project = Project;
-  o.Size = TPoint{kW, kH};
-  o.Fps = kFps;
+  const TConvertOptions o = Options();
   int64_t progress = 0;
   TConvertHooks hooks;
   hooks.OnProgress = [&](int64_t done, int64_t total) {
@@ -685,10 +689,7 @@ TEST_F(ConverterProgram, CancelAfterTheLastFrameIsDrawnKeepsTheOlderFile) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
   made.reset();
   ASSERT_EQ(LoadConvertProject(Project), "");
-  TConvertOptions o;
-  o.Project = Project;
-  o.Size = TPoint{kW, kH};
-  o.Fps = kFps;
+  const TConvertOptions o = Options();
   const int64_t frames = FrameCount(DurationMs, kFps);
   for (const int64_t late : {int64_t(1), int64_t(2)}) {
     SCOPED_TRACE(late);
