@@ -150,16 +150,7 @@ class TFolderListings {
     if (!folder.Ready) {
       // A folder named a few times is cheaper asked about than read whole.
       ++folder.Asked;
-      if (folder.Asked == kAskedBeforeReading && FReading < kMaxReaders) {
-        folder.Listing = std::make_unique<TListing>();
-        try {
-          folder.Reader =
-              std::thread(&TListing::Read, folder.Listing.get(), QFile::encodeName(FLastName), std::cref(FStop));
-          ++FReading;
-        } catch (const std::system_error&) {
-          // No thread to be had: the folder is read here when it is needed.
-        }
-      }
+      if (folder.Asked == kAskedBeforeReading) StartReading(FLastName, folder);
       if (folder.Asked <= kAskedBeforeAnswering) return StatIsFile(path);
       if (folder.Reader.joinable()) {
         folder.Reader.join();
@@ -178,6 +169,9 @@ class TFolderListings {
     return false;
   }
 
+  // Starts reading a folder named "/"-ended before any of its files is asked about.
+  void ReadAhead(const QString& folderName) { StartReading(folderName, FFolders[folderName]); }
+
  private:
   static constexpr int kAskedBeforeReading = 2;
   static constexpr int kAskedBeforeAnswering = 8;
@@ -188,6 +182,17 @@ class TFolderListings {
     std::unique_ptr<TListing> Listing;
     std::thread Reader;
   };
+  void StartReading(const QString& folderName, TFolder& folder) {
+    if (folder.Listing != nullptr || folder.Ready || FReading >= kMaxReaders) return;
+    folder.Listing = std::make_unique<TListing>();
+    try {
+      folder.Reader =
+          std::thread(&TListing::Read, folder.Listing.get(), QFile::encodeName(folderName), std::cref(FStop));
+      ++FReading;
+    } catch (const std::system_error&) {
+      // No thread to be had: the folder is read here when it is needed.
+    }
+  }
   // The bytes QFile::encodeName gives for name; a plain ASCII name is its characters.
   std::string_view EncodedName(QStringView name) {
     FEncoded.resize(size_t(name.size()));
@@ -389,11 +394,12 @@ QString ResolveStoredPath(const QString& Stored, const QString& BaseFolder) {
 
 class TStoredPathListings : public TFolderListings {};
 
-TStoredPathScope::TStoredPathScope() {
+TStoredPathScope::TStoredPathScope(const QString& FolderToRead) {
   if (tListings == nullptr) {
     FOwn = new TStoredPathListings;
     tListings = FOwn;
   }
+  if (!FolderToRead.isEmpty()) tListings->ReadAhead(InternalFolder(FolderToRead));
 }
 
 TStoredPathScope::~TStoredPathScope() {
