@@ -391,16 +391,23 @@ TEST(ResolveStoredPathTest, ScopeFindsNamesByTheirBytes) {
       outside << ResolveStoredPath("D:\\p\\" + c.asked, folder + "/");
     }
   EXPECT_EQ(outside, expected);
-  {
-    const TStoredPathScope scope;
-    for (int round = 0; round < 2; ++round) {
-      inside.clear();
-      for (const QString& folder : folders)
-        for (const Case& c : cases) inside << ResolveStoredPath("D:\\p\\" + c.asked, folder + "/");
+  // Plain, and reading the folders ahead (with or without their final separator, in Windows
+  // form too, and one that no path names) as opening a document does with its own folder.
+  const QString readAhead[] = {QString(), folders[0], folders[1] + "/", QString(folders[2]).replace('/', '\\'),
+                               Dir(QStringLiteral("Bytes/unnamed"))};
+  for (const QString& ahead : readAhead) {
+    {
+      const TStoredPathScope scope(ahead);
+      for (int round = 0; round < 2; ++round) {
+        inside.clear();
+        for (const QString& folder : folders)
+          for (const Case& c : cases) inside << ResolveStoredPath("D:\\p\\" + c.asked, folder + "/");
+      }
     }
+    ASSERT_EQ(inside.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(inside[i].toStdString(), expected[i].toStdString()) << "read ahead: " << ahead.toStdString();
   }
-  ASSERT_EQ(inside.size(), expected.size());
-  for (qsizetype i = 0; i < expected.size(); ++i) EXPECT_EQ(inside[i].toStdString(), expected[i].toStdString());
 }
 
 // Recursive search ------------------------------------------------------------------------------
