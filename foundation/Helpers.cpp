@@ -64,14 +64,32 @@ bool StatIsFile(const QString& path) {
 // asking name by name, whatever the bytes are (names that are not UTF-8 included).
 class TListing {
  public:
-  // Reads the folder; stops early (leaving it incomplete) when it is too large or when Stop
-  // is raised by the scope that no longer needs it.
-  void Read(const QByteArray& folder, const std::atomic<bool>& stop) {
+  // Reads the folder; stops early (leaving it incomplete) when it is too large or when the
+  // scope that no longer needs it has called Stop. Done tells another thread it may look.
+  void Read(const QByteArray& folder) {
+    ReadNames(folder);
+    FDone.store(true, std::memory_order_release);
+  }
+  void Stop() { FStop.store(true, std::memory_order_relaxed); }
+  bool Done() const { return FDone.load(std::memory_order_acquire); }
+  bool Complete() const { return FComplete; }
+  // The entry's type (DT_*), or -1 when the folder holds no entry of exactly these bytes.
+  int Type(std::string_view name) const {
+    const size_t mask = FSlots.size() - 1;
+    for (size_t s = Hash(name) & mask; FSlots[s] != 0; s = (s + 1) & mask) {
+      const TEntry& e = FEntries[FSlots[s] - 1];
+      if (Name(e) == name) return e.Type;
+    }
+    return -1;
+  }
+
+ private:
+  void ReadNames(const QByteArray& folder) {
     DIR* dir = ::opendir(folder.constData());
     if (dir == nullptr) return;
     bool complete = true;
     while (const dirent* entry = ::readdir(dir)) {
-      if (FEntries.size() >= kMaxNames || stop.load(std::memory_order_relaxed)) {
+      if (FEntries.size() >= kMaxNames || FStop.load(std::memory_order_relaxed)) {
         complete = false;
         break;
       }
@@ -95,18 +113,6 @@ class TListing {
     }
     FComplete = true;
   }
-  bool Complete() const { return FComplete; }
-  // The entry's type (DT_*), or -1 when the folder holds no entry of exactly these bytes.
-  int Type(std::string_view name) const {
-    const size_t mask = FSlots.size() - 1;
-    for (size_t s = Hash(name) & mask; FSlots[s] != 0; s = (s + 1) & mask) {
-      const TEntry& e = FEntries[FSlots[s] - 1];
-      if (Name(e) == name) return e.Type;
-    }
-    return -1;
-  }
-
- private:
   static constexpr size_t kMaxNames = 100000;  // a larger folder is asked name by name
   struct TEntry {
     uint32_t Offset, Length;
@@ -122,18 +128,28 @@ class TListing {
   std::vector<TEntry> FEntries;
   std::vector<uint32_t> FSlots;  // open addressing: entry index + 1, 0 for a free slot
   bool FComplete = false;
+  std::atomic<bool> FDone{false};
+  std::atomic<bool> FStop{false};
 };
 
 // The names of folders that a document's paths name many times, each read once: a thousand
-// photos of one folder cost one listing instead of a thousand look-ups of a path. A folder is
-// read on a thread of its own from its second mention, while the document goes on being read;
-// the answers wait for it only once stat has been asked enough.
+// photos of one folder cost one listing instead of a thousand look-ups of a path. A folder named
+// ahead (the document's own) is read on a thread of its own while the document is parsed; it
+// answers once that reading is done, and stat answers until then, so the reading of the
+// document never waits for that thread, which a loaded machine may not run for a while.
 class TFolderListings {
  public:
   ~TFolderListings() {
-    FStop = true;
-    for (auto& [name, folder] : FFolders)
-      if (folder.Reader.joinable()) folder.Reader.join();
+    // A reading not yet done is left to end by itself (it owns its share of the listing): a
+    // thread the machine has not run yet would hold up the end of opening a document.
+    for (auto& [name, folder] : FFolders) {
+      if (!folder.Reader.joinable()) continue;
+      folder.Listing->Stop();
+      if (folder.Listing->Done())
+        folder.Reader.join();
+      else
+        folder.Reader.detach();
+    }
   }
 
   // Whether path names a regular file, following a link as stat does.
@@ -150,14 +166,14 @@ class TFolderListings {
     if (!folder.Ready) {
       // A folder named a few times is cheaper asked about than read whole.
       ++folder.Asked;
-      if (folder.Asked == kAskedBeforeReading) StartReading(FLastName, folder);
       if (folder.Asked <= kAskedBeforeAnswering) return StatIsFile(path);
       if (folder.Reader.joinable()) {
+        if (!folder.Listing->Done()) return StatIsFile(path);
         folder.Reader.join();
         --FReading;
       } else {
-        if (folder.Listing == nullptr) folder.Listing = std::make_unique<TListing>();
-        folder.Listing->Read(QFile::encodeName(FLastName), FStop);
+        if (folder.Listing == nullptr) folder.Listing = std::make_shared<TListing>();
+        folder.Listing->Read(QFile::encodeName(FLastName));
       }
       folder.Ready = true;
     }
@@ -173,21 +189,20 @@ class TFolderListings {
   void ReadAhead(const QString& folderName) { StartReading(folderName, FFolders[folderName]); }
 
  private:
-  static constexpr int kAskedBeforeReading = 2;
   static constexpr int kAskedBeforeAnswering = 8;
   static constexpr int kMaxReaders = 4;
   struct TFolder {
     int Asked = 0;
     bool Ready = false;
-    std::unique_ptr<TListing> Listing;
+    std::shared_ptr<TListing> Listing;
     std::thread Reader;
   };
   void StartReading(const QString& folderName, TFolder& folder) {
     if (folder.Listing != nullptr || folder.Ready || FReading >= kMaxReaders) return;
-    folder.Listing = std::make_unique<TListing>();
+    folder.Listing = std::make_shared<TListing>();
     try {
       folder.Reader =
-          std::thread(&TListing::Read, folder.Listing.get(), QFile::encodeName(folderName), std::cref(FStop));
+          std::thread([listing = folder.Listing, name = QFile::encodeName(folderName)] { listing->Read(name); });
       ++FReading;
     } catch (const std::system_error&) {
       // No thread to be had: the folder is read here when it is needed.
@@ -211,7 +226,6 @@ class TFolderListings {
   QString FLastName;
   TFolder* FLast = nullptr;
   std::string FEncoded;
-  std::atomic<bool> FStop{false};
   int FReading = 0;
 };
 
