@@ -9,10 +9,15 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -54,10 +59,99 @@ bool StatIsFile(const QString& path) {
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// One reading of a folder: its names as the file system's bytes, with their types. A name is
+// looked for by the bytes stat would be given for it, so an answer from here is the answer of
+// asking name by name, whatever the bytes are (names that are not UTF-8 included).
+class TListing {
+ public:
+  // Reads the folder; stops early (leaving it incomplete) when it is too large or when the
+  // scope that no longer needs it has called Stop. Done tells another thread it may look.
+  void Read(const QByteArray& folder) {
+    ReadNames(folder);
+    FDone.store(true, std::memory_order_release);
+  }
+  void Stop() { FStop.store(true, std::memory_order_relaxed); }
+  bool Done() const { return FDone.load(std::memory_order_acquire); }
+  bool Complete() const { return FComplete; }
+  // The entry's type (DT_*), or -1 when the folder holds no entry of exactly these bytes.
+  int Type(std::string_view name) const {
+    const size_t mask = FSlots.size() - 1;
+    for (size_t s = Hash(name) & mask; FSlots[s] != 0; s = (s + 1) & mask) {
+      const TEntry& e = FEntries[FSlots[s] - 1];
+      if (Name(e) == name) return e.Type;
+    }
+    return -1;
+  }
+
+ private:
+  void ReadNames(const QByteArray& folder) {
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) return;
+    bool complete = true;
+    while (const dirent* entry = ::readdir(dir)) {
+      if (FEntries.size() >= kMaxNames || FStop.load(std::memory_order_relaxed)) {
+        complete = false;
+        break;
+      }
+      const size_t length = std::strlen(entry->d_name);
+      FEntries.push_back({uint32_t(FBytes.size()), uint32_t(length), entry->d_type});
+      FBytes.append(entry->d_name, length);
+    }
+    ::closedir(dir);
+    if (!complete) {
+      FEntries = {};
+      FBytes = {};
+      return;
+    }
+    size_t table = 16;
+    while (table < FEntries.size() * 2) table *= 2;
+    FSlots.assign(table, 0);
+    for (uint32_t i = 0; i < FEntries.size(); ++i) {
+      size_t s = Hash(Name(FEntries[i])) & (table - 1);
+      while (FSlots[s] != 0) s = (s + 1) & (table - 1);
+      FSlots[s] = i + 1;
+    }
+    FComplete = true;
+  }
+  static constexpr size_t kMaxNames = 100000;  // a larger folder is asked name by name
+  struct TEntry {
+    uint32_t Offset, Length;
+    unsigned char Type;
+  };
+  static size_t Hash(std::string_view s) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a: names are short, most differ at the end
+    for (const char c : s) h = (h ^ uint8_t(c)) * 1099511628211ull;
+    return size_t(h ^ (h >> 29));
+  }
+  std::string_view Name(const TEntry& e) const { return std::string_view(FBytes).substr(e.Offset, e.Length); }
+  std::string FBytes;  // the names back to back
+  std::vector<TEntry> FEntries;
+  std::vector<uint32_t> FSlots;  // open addressing: entry index + 1, 0 for a free slot
+  bool FComplete = false;
+  std::atomic<bool> FDone{false};
+  std::atomic<bool> FStop{false};
+};
+
 // The names of folders that a document's paths name many times, each read once: a thousand
-// photos of one folder cost one listing instead of a thousand look-ups of a path.
+// photos of one folder cost one listing instead of a thousand look-ups of a path. A folder named
+// ahead (the document's own) is read on a thread of its own while the document is parsed; it
+// answers once that reading is done, and stat answers until then, so the reading of the
+// document never waits for that thread, which a loaded machine may not run for a while.
 class TFolderListings {
  public:
+  ~TFolderListings() {
+    // A reading not yet done is left to end by itself (it owns its share of the listing): a
+    // thread the machine has not run yet would hold up the end of opening a document.
+    for (auto& [name, folder] : FFolders) {
+      if (!folder.Reader.joinable()) continue;
+      folder.Listing->Stop();
+      if (folder.Listing->Done())
+        folder.Reader.join();
+      else
+        folder.Reader.detach();
+    }
+  }
+
   // Whether path names a regular file, following a link as stat does.
   bool IsFile(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -69,54 +163,70 @@ class TFolderListings {
       FLast = &FFolders[FLastName];
     }
     TFolder& folder = *FLast;
-    // A folder named a few times is cheaper asked about than read whole.
-    if (!folder.Listed && ++folder.Asked <= kAskedBeforeListing) return StatIsFile(path);
-    if (!folder.Listed) List(FLastName, folder);
-    if (!folder.Complete) return StatIsFile(path);
+    if (!folder.Ready) {
+      // A folder named a few times is cheaper asked about than read whole.
+      ++folder.Asked;
+      if (folder.Asked <= kAskedBeforeAnswering) return StatIsFile(path);
+      if (folder.Reader.joinable()) {
+        if (!folder.Listing->Done()) return StatIsFile(path);
+        folder.Reader.join();
+        --FReading;
+      } else {
+        if (folder.Listing == nullptr) folder.Listing = std::make_shared<TListing>();
+        folder.Listing->Read(QFile::encodeName(FLastName));
+      }
+      folder.Ready = true;
+    }
+    if (!folder.Listing->Complete()) return StatIsFile(path);
     const QStringView name = QStringView(path).sliced(slash + 1);
-    const auto it = folder.Types.find(std::u16string_view(name.utf16(), size_t(name.size())));
-    if (it == folder.Types.end()) return false;
-    if (it->second == DT_REG) return true;
-    if (it->second == DT_LNK || it->second == DT_UNKNOWN) return StatIsFile(path);
+    const int type = folder.Listing->Type(EncodedName(name));
+    if (type == DT_REG) return true;
+    if (type == DT_LNK || type == DT_UNKNOWN) return StatIsFile(path);
     return false;
   }
 
+  // Starts reading a folder named "/"-ended before any of its files is asked about.
+  void ReadAhead(const QString& folderName) { StartReading(folderName, FFolders[folderName]); }
+
  private:
-  static constexpr int kAskedBeforeListing = 8;
-  static constexpr size_t kMaxNames = 100000;  // a larger folder is asked name by name
+  static constexpr int kAskedBeforeAnswering = 8;
+  static constexpr int kMaxReaders = 4;
   struct TFolder {
     int Asked = 0;
-    bool Listed = false;
-    bool Complete = false;
-    std::vector<QString> Names;  // own the characters the keys view
-    std::unordered_map<std::u16string_view, unsigned char> Types;
+    bool Ready = false;
+    std::shared_ptr<TListing> Listing;
+    std::thread Reader;
   };
-  static void List(const QString& name, TFolder& folder) {
-    folder.Listed = true;
-    DIR* dir = ::opendir(QFile::encodeName(name).constData());
-    if (dir == nullptr) return;
-    bool complete = true;
-    while (const dirent* entry = ::readdir(dir)) {
-      if (folder.Names.size() >= kMaxNames) {
-        complete = false;
+  void StartReading(const QString& folderName, TFolder& folder) {
+    if (folder.Listing != nullptr || folder.Ready || FReading >= kMaxReaders) return;
+    folder.Listing = std::make_shared<TListing>();
+    try {
+      folder.Reader =
+          std::thread([listing = folder.Listing, name = QFile::encodeName(folderName)] { listing->Read(name); });
+      ++FReading;
+    } catch (const std::system_error&) {
+      // No thread to be had: the folder is read here when it is needed.
+    }
+  }
+  // The bytes QFile::encodeName gives for name; a plain ASCII name is its characters.
+  std::string_view EncodedName(QStringView name) {
+    FEncoded.resize(size_t(name.size()));
+    for (qsizetype i = 0; i < name.size(); ++i) {
+      const char16_t u = name[i].unicode();
+      if (u >= 0x80) {
+        const QByteArray bytes = name.toLocal8Bit();
+        FEncoded.assign(bytes.constData(), size_t(bytes.size()));
         break;
       }
-      // A string's characters stay where they are when the vector moves the string.
-      folder.Names.push_back(QFile::decodeName(entry->d_name));
-      const QString& n = folder.Names.back();
-      folder.Types.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(n.constData()), size_t(n.size())),
-                           entry->d_type);
+      FEncoded[size_t(i)] = char(u);
     }
-    ::closedir(dir);
-    if (!complete) {
-      folder.Types.clear();
-      folder.Names.clear();
-    }
-    folder.Complete = complete;
+    return FEncoded;
   }
   std::unordered_map<QString, TFolder> FFolders;
   QString FLastName;
   TFolder* FLast = nullptr;
+  std::string FEncoded;
+  int FReading = 0;
 };
 
 thread_local TFolderListings* tListings = nullptr;
@@ -298,11 +408,12 @@ QString ResolveStoredPath(const QString& Stored, const QString& BaseFolder) {
 
 class TStoredPathListings : public TFolderListings {};
 
-TStoredPathScope::TStoredPathScope() {
+TStoredPathScope::TStoredPathScope(const QString& FolderToRead) {
   if (tListings == nullptr) {
     FOwn = new TStoredPathListings;
     tListings = FOwn;
   }
+  if (!FolderToRead.isEmpty()) tListings->ReadAhead(InternalFolder(FolderToRead));
 }
 
 TStoredPathScope::~TStoredPathScope() {

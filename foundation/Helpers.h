@@ -63,10 +63,11 @@ QString ResolveStoredPath(const QString& Stored, const QString& BaseFolder);
 
 // While one lives on this thread, ResolveStoredPath reads a folder it is asked about many
 // times once, and answers from that listing: for reading a whole document, whose files do not
-// change meanwhile. Nested scopes share the outer one's listings.
+// change meanwhile. Nested scopes share the outer one's listings. FolderToRead (the document's
+// folder, which most of its paths name) begins to be read at once, alongside the document.
 class TStoredPathScope {
  public:
-  TStoredPathScope();
+  explicit TStoredPathScope(const QString& FolderToRead = QString());
   ~TStoredPathScope();
   TStoredPathScope(const TStoredPathScope&) = delete;
   TStoredPathScope& operator=(const TStoredPathScope&) = delete;

@@ -395,6 +395,8 @@ void TSlideShow::LoadFromStream(QIODevice& Stream, const QString& Folder, TShowM
 void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowModeXML Mode) {
   if (!Text.startsWith(QStringLiteral("<?xml"))) throw EProjectFormatError();
   InitCaptionMacros();
+  // The document's folder is read while the text is parsed: its paths are checked against it.
+  const TStoredPathScope storedPaths(Folder);
   TSimploXML doc;
   if (!doc.LoadFromString(Text)) throw std::bad_alloc();
   TProgressScope progressScope(ProgressForm);
@@ -416,7 +418,6 @@ void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowM
   constexpr int64_t kEventPassMs = 8;
   const IClock& clock = LoadClock != nullptr ? *LoadClock : SystemClock();
   int64_t lastPass = 0;
-  const TStoredPathScope storedPaths;
   for (int i = 0; i < n; ++i) {
     if (i == 0 || clock.NowMs() - lastPass >= kEventPassMs) {
       QCoreApplication::processEvents();
@@ -481,6 +482,8 @@ void TSlideShow::TakeProjectFrom(TSlideShow& Other) {
 QString TSlideShow::LoadFromFile(const QString& FileName) {
   if (FileName.isEmpty() || !QFileInfo::exists(FileName)) return MSG_FILE_NOT_FOUND;
   try {
+    // Begun before the file is read, so the photos' folder is read alongside it.
+    const TStoredPathScope storedPaths(ExtractParentPath(ToInternalSeparators(FileName)));
     TBoundedRead read = ReadRegularFile(FileName, kProjectFileLimit);
     if (read.Result != TReadResult::Ok) return ReadFailureText(read);
     QString text = DocumentText(std::move(read.Bytes));

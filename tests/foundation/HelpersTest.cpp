@@ -338,6 +338,78 @@ TEST(ResolveStoredPathTest, ScopeAnswersFromOneReadingOfTheFolder) {
   EXPECT_EQ(ResolveStoredPath("D:\\p\\7.jpg", show + "/"), "D:\\p\\7.jpg");
 }
 
+// A name is found in a folder's reading by exactly the bytes asking for it by name would use:
+// case, Unicode forms, non-ASCII names and names that are not UTF-8 give the answers of stat,
+// in several folders at once (more than are read alongside the document).
+TEST(ResolveStoredPathTest, ScopeFindsNamesByTheirBytes) {
+  struct Case {
+    QString asked;
+    bool found;
+  };
+  const QString eAcute = QString(QChar(0x00E9)), eThenAccent = QStringLiteral("e") + QChar(0x0301);
+  const Case cases[] = {
+      {"plain.jpg", true},
+      {"Upper.JPG", true},
+      {"upper.jpg", false},
+      {"UPPER.JPG", false},
+      {QString::fromUtf8("Фото.jpg"), true},
+      {QString::fromUtf8("фото.jpg"), false},
+      {QString::fromUtf8("\xF0\x9F\x8C\x85 sunrise.jpg"), true},
+      {"caf" + eAcute + ".jpg", true},                      // the composed form on disk
+      {"caf" + eThenAccent + ".jpg", false},                // the decomposed form is another name
+      {"bom.jpg", false},                                   // on disk only behind a byte order mark
+      {QString(QChar(0xFFFD)) + ".jpg", false},             // on disk as a byte that is not UTF-8
+      {QString::fromUtf8("\xC3\xA9t\xC3\xA9.jpg"), false},  // on disk in Latin-1
+      {"plain.jpeg", false},
+      {"plain.jp", false},
+      {"", false},
+  };
+  const char* onDisk[] = {"plain.jpg",
+                          "Upper.JPG",
+                          "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE.jpg",
+                          "\xF0\x9F\x8C\x85 sunrise.jpg",
+                          "caf\xC3\xA9.jpg",
+                          "\xEF\xBB\xBF"
+                          "bom.jpg",
+                          "\xFF.jpg",
+                          "\xE9t\xE9.jpg"};
+  constexpr int kFolders = 6;
+  QStringList folders;
+  for (int f = 0; f < kFolders; ++f) {
+    const QString folder = Dir(QStringLiteral("Bytes/%1").arg(f));
+    folders << folder;
+    for (const char* name : onDisk) {
+      const QByteArray path = QFile::encodeName(folder) + '/' + name;
+      QFile file;
+      ASSERT_TRUE(file.open(::fopen(path.constData(), "w"), QIODevice::WriteOnly, QFile::AutoCloseHandle)) << name;
+    }
+  }
+  QStringList expected, outside, inside;
+  for (const QString& folder : folders)
+    for (const Case& c : cases) {
+      expected << (c.found ? folder + "/" + c.asked : "D:\\p\\" + c.asked);
+      outside << ResolveStoredPath("D:\\p\\" + c.asked, folder + "/");
+    }
+  EXPECT_EQ(outside, expected);
+  // Plain, and reading the folders ahead (with or without their final separator, in Windows
+  // form too, and one that no path names) as opening a document does with its own folder.
+  const QString readAhead[] = {QString(), folders[0], folders[1] + "/", QString(folders[2]).replace('/', '\\'),
+                               Dir(QStringLiteral("Bytes/unnamed"))};
+  for (const QString& ahead : readAhead) {
+    {
+      const TStoredPathScope scope(ahead);
+      for (int round = 0; round < 2; ++round) {
+        inside.clear();
+        for (const QString& folder : folders)
+          for (const Case& c : cases) inside << ResolveStoredPath("D:\\p\\" + c.asked, folder + "/");
+      }
+    }
+    ASSERT_EQ(inside.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(inside[i].toStdString(), expected[i].toStdString()) << "read ahead: " << ahead.toStdString();
+  }
+}
+
 // Recursive search ------------------------------------------------------------------------------
 
 TEST(FindFilesByExtTest, FindsFilesAndNeverFollowsFolderLinks) {
