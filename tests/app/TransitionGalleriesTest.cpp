@@ -342,10 +342,14 @@ TEST(TransitionGalleries, DraggedOntoTheStoryboard) {
   QApplication::processEvents();
   T->PaintBuffer();
   const TStoryBoardGeometry Geo = T->StoryBoard()->Geometry();
+  // New slides may be given any transition, the dragged one included: start from another.
+  for (int i = 0; i < 3; ++i) SlideShow().GetSlide(i)->SetEffectIndex(0);
+  const TTransitionChoice Before = SlideShow().GetSlide(0)->TransitionChoice();
+  ASSERT_NE(Before, (TTransitionChoice{6, -1, false}));
   // Onto the second cell.
   Drag(Over(Geo.CellLeft(1) + Geo.W / 2));
   EXPECT_EQ(SlideShow().GetSlide(1)->TransitionChoice(), (TTransitionChoice{6, -1, false}));
-  EXPECT_EQ(SlideShow().GetSlide(0)->TransitionChoice() == (TTransitionChoice{6, -1, false}), false);
+  EXPECT_EQ(SlideShow().GetSlide(0)->TransitionChoice(), Before);
   // Right of the last cell no cell answers: nothing changes.
   const TTransitionChoice Last = SlideShow().GetSlide(2)->TransitionChoice();
   const TTransitionChoice First = SlideShow().GetSlide(0)->TransitionChoice();
