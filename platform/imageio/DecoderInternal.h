@@ -28,6 +28,11 @@ inline uint32_t BE32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
+// Decodes a baseline JPEG at the scale Num / Denom into Out, already sized to the scaled size,
+// on several threads, each band of rows with a decompressor of its own; the rows are the ones
+// TurboJPEG makes. False, with Out's pixels unspecified, for a progressive or CMYK file, one
+// that warns of damage, or one too small to share out: the caller then decodes it whole.
+bool DecodeJpegBands(TBytes in, int num, int denom, TBitmap32& out);
 TDecodeResult DecodeJpeg(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p);
 TDecodeResult DecodePng(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p);
 TDecodeResult DecodeJpeg2000(TBytes in, bool codestream, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p);

@@ -79,6 +79,7 @@ TDecodeResult DecodeJpeg(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIO
 
   // The smallest scale that still covers the target (in the stored orientation).
   int sw = w, sh = h;
+  tjscalingfactor scale{1, 1};
   if (o.TargetWidth > 0 && o.TargetHeight > 0) {
     const bool swap = orientation >= 5;
     const int tw = swap ? o.TargetHeight : o.TargetWidth;
@@ -92,6 +93,7 @@ TDecodeResult DecodeJpeg(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIO
       if (fw >= tw && fh >= th && int64_t(fw) * fh < int64_t(sw) * sh) {
         sw = fw;
         sh = fh;
+        scale = f;
       }
     }
   }
@@ -105,8 +107,10 @@ TDecodeResult DecodeJpeg(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIO
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   int rc;
   if (!cmyk) {
-    rc = tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size),
-                       reinterpret_cast<unsigned char*>(bmp.Bits()), sw, sw * 4, sh, TJPF_BGRA, flags);
+    rc = DecodeJpegBands(in, scale.num, scale.denom, bmp)
+             ? 0
+             : tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size),
+                             reinterpret_cast<unsigned char*>(bmp.Bits()), sw, sw * 4, sh, TJPF_BGRA, flags);
   } else {
     std::vector<uint8_t> buf(size_t(sw) * size_t(sh) * 4);
     rc = tjDecompress2(tj.get(), in.Data, static_cast<unsigned long>(in.Size), buf.data(), sw, sw * 4, sh, TJPF_CMYK,
