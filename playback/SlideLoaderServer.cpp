@@ -142,22 +142,6 @@ void TSlideLoaderServer::Setup(const TLoaderRecord& Record) {
   }
 }
 
-namespace {
-
-bool FullyTransparent(const TBitmap32& picture) {
-  const TColor32* p = picture.Bits();
-  const size_t n = picture.Empty() ? 0 : size_t(picture.Width()) * size_t(picture.Height());
-  uint32_t alpha = 0;
-  for (size_t i = 0; i < n && alpha == 0; i += 1024) {
-    const size_t end = std::min(n, i + 1024);
-    for (size_t j = i; j < end; ++j) alpha |= p[j].argb;
-    alpha &= 0xFF000000u;
-  }
-  return alpha == 0;
-}
-
-}  // namespace
-
 void TSlideLoaderServer::RenderNext() {
   const int pictures = FOpenGL ? int(LayerBitmaps().size()) : 1;
   if (FCursor >= int(FOrder.size())) {
@@ -175,18 +159,12 @@ void TSlideLoaderServer::RenderNext() {
     return;
   }
   // Every picture at most the size asked for, in the show window as in the preview: the
-  // compositor's own full size would move up to 48 MB a picture through the socket.
-  ComposeSlideLayers(*FShow, slide, FShow->CountSlides(), true, FWidth, FHeight, nullptr);
-  for (size_t i = 0; i < LayerBitmaps().size(); ++i) {
-    TBitmap32& layer = LayerBitmaps()[i];
-    // A layer that shows nothing goes as an empty picture: no megabytes through the socket, no
-    // upload. Only where the player draws it and nothing else: the photo looks' sizes and
-    // emptiness set up the scene.
-    const bool drawnOnly = int(i) == kLayerBackground || int(i) == kLayerCaptions || int(i) == kLayerTheme;
-    if (drawnOnly && FullyTransparent(layer))
-      FQueue.emplace_back();
-    else
-      FQueue.push_back(std::move(layer));
+  // compositor's own full size would move up to 48 MB a picture through the socket. A layer that
+  // shows nothing, or one colour, goes as an empty or a tiny picture: no megabytes through the
+  // socket, no upload.
+  ComposeSlideLayers(*FShow, slide, FShow->CountSlides(), true, FWidth, FHeight, nullptr, true);
+  for (TBitmap32& layer : LayerBitmaps()) {
+    FQueue.push_back(std::move(layer));
     layer.Delete();
   }
 }

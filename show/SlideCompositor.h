@@ -64,7 +64,13 @@ void ComposeBackgroundLayer(TLayerImage32& View, const TSlideShow* Show, const T
 void PrepareSlideView(TLayerImage32& View, int Height, TSlideShow& Show, TSlide* Slide);
 void ComposeSlideObjects(TLayerImage32& View, TSize ViewSize, TSlideShow& Show, TSlide* Slide, TIOParamsVals* Info,
                          bool WithTheme, bool UseTargetSize, int SlideCount);
+// The side of the square picture that stands for a layer of one colour in compact form.
+inline constexpr int kOneColourSide = 2;
 // Renders the slide into LayerBitmaps; with Preview every non-empty slot ends at most
-// PreviewWidth x PreviewHeight.
+// PreviewWidth x PreviewHeight. Compact is the form for the player's scene, which stretches the
+// background, captions and theme pictures over the picture area: of those, one without a
+// visible pixel is emptied and one of a single colour becomes kOneColourSide square of it, before
+// any resize, so neither is resized, sent or uploaded at full size. The photo looks stay as
+// they are, as their sizes place them.
 void ComposeSlideLayers(TSlideShow& Show, TSlide* Slide, int SlideCount, bool Preview, int PreviewWidth,
-                        int PreviewHeight, TIOParamsVals* Info);
+                        int PreviewHeight, TIOParamsVals* Info, bool Compact = false);

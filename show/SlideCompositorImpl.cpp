@@ -33,6 +33,30 @@ void Linear(TBitmap32& b) { b.Resampler = TResamplerType::rtLinear; }
 
 bool Usable(const TFloatRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
 
+enum class TOneColour { ocNo, ocYes, ocInvisible };
+
+// Whether every pixel of a non-empty picture is the same, or (whatever the colours) none shows.
+TOneColour OneColour(const TBitmap32& Picture, TColor32& Colour) {
+  if (Picture.Empty()) return TOneColour::ocNo;
+  const TColor32* p = Picture.Bits();
+  const size_t n = size_t(Picture.Width()) * size_t(Picture.Height());
+  const uint32_t first = p[0].argb;
+  uint32_t differ = 0, alpha = 0;
+  // Blocks with one test each, so that the loop stays simple enough to vectorise.
+  for (size_t i = 0; i < n && (differ == 0 || alpha == 0);) {
+    const size_t end = std::min(n, i + 1024);
+    for (; i < end; ++i) {
+      differ |= p[i].argb ^ first;
+      alpha |= p[i].argb;
+    }
+    alpha &= 0xFF000000u;
+  }
+  if (alpha == 0) return TOneColour::ocInvisible;
+  if (differ != 0) return TOneColour::ocNo;
+  Colour.argb = first;
+  return TOneColour::ocYes;
+}
+
 }  // namespace
 
 std::array<TBitmap32, 5>& LayerBitmaps() {
@@ -286,7 +310,7 @@ void ComposeSlideObjects(TLayerImage32& View, TSize ViewSize, TSlideShow& Show, 
 }
 
 void ComposeSlideLayers(TSlideShow& Show, TSlide* Slide, int SlideCount, bool Preview, int PreviewWidth,
-                        int PreviewHeight, TIOParamsVals* Info) {
+                        int PreviewHeight, TIOParamsVals* Info, bool Compact) {
   if (Slide == nullptr) return;
   Slot(kLayerPhotoStart).Delete();
   Slot(kLayerPhotoEnd).Delete();
@@ -321,9 +345,27 @@ void ComposeSlideLayers(TSlideShow& Show, TSlide* Slide, int SlideCount, bool Pr
   } else {
     theme.Delete();
   }
+  std::array<bool, 5> sized{};
+  if (Compact) {
+    for (int i : {kLayerBackground, kLayerCaptions, kLayerTheme}) {
+      TColor32 colour;
+      switch (OneColour(Slot(i), colour)) {
+        case TOneColour::ocNo:
+          break;
+        case TOneColour::ocInvisible:
+          Slot(i).Delete();
+          break;
+        case TOneColour::ocYes:
+          Slot(i).SetSizeForOverwrite(kOneColourSide, kOneColourSide);
+          Slot(i).Clear(colour);
+          sized[size_t(i)] = true;
+          break;
+      }
+    }
+  }
   if (Preview) {
     for (int i : {kLayerBackground, kLayerCaptions, kLayerTheme, kLayerPhotoStart, kLayerPhotoEnd}) {
-      if (Slot(i).Empty()) continue;
+      if (Slot(i).Empty() || sized[size_t(i)]) continue;
       // A preview size that leaves nothing (a damaged caller) gives an empty slot.
       if (PreviewWidth <= 0 || PreviewHeight <= 0)
         Slot(i).Delete();

@@ -530,8 +530,9 @@ class SlideLoaderShowTest : public ::testing::Test {
     loaded.DrawSlide(b, loaded.GetSlide(index), 320, 180, false, true);
     return b;
   }
-  std::array<TBitmap32, 5> Layers(int index, bool preview) {
-    ComposeSlideLayers(loaded, loaded.GetSlide(index), 2, preview, 320, 180, nullptr);
+  // The loader's form unless asked for the compositor's full one.
+  std::array<TBitmap32, 5> Layers(int index, bool preview, bool compact = true) {
+    ComposeSlideLayers(loaded, loaded.GetSlide(index), 2, preview, 320, 180, nullptr, compact);
     std::array<TBitmap32, 5> out = LayerBitmaps();
     for (auto& b : LayerBitmaps()) b.Delete();
     return out;
@@ -618,16 +619,21 @@ TEST_F(SlideLoaderShowTest, EveryPictureIsAtMostTheRequestedSizeInEveryMode) {
   }
 }
 
-TEST_F(SlideLoaderShowTest, LayersThatShowNothingGoAsEmptyPictures) {
+TEST_F(SlideLoaderShowTest, LayersThatShowNothingOrOneColourGoAsEmptyOrTinyPictures) {
   // The fixture's moving photo again, now without its caption.
   show.GetSlide(1)->DeleteTextObjects();
   show.SaveToText(text, QString(), smxFileProject);
   loaded.LoadFromText(text, QString(), smxFileProject);
-  const auto composed = Layers(1, true);
-  // What the compositor makes: a whole captions picture without one visible pixel.
+  const auto composed = Layers(1, true, false);
+  // What the compositor makes: a whole captions picture without one visible pixel, and a whole
+  // background of the show's one colour.
   ASSERT_FALSE(composed[kLayerCaptions].Empty());
   for (int y = 0; y < composed[kLayerCaptions].Height(); ++y)
     for (int x = 0; x < composed[kLayerCaptions].Width(); ++x) ASSERT_EQ(composed[kLayerCaptions].Pixel(x, y).A(), 0);
+  const TColor32 fill = Color32(10, 20, 30);
+  ASSERT_EQ(composed[kLayerBackground].Width() * 1000 + composed[kLayerBackground].Height(), 320 * 1000 + 180);
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(composed[kLayerBackground].Pixel(x, y), fill);
   TSlideLoaderServer server;
   server.AheadEnabled = false;
   std::vector<TBitmap32> pictures;
@@ -638,8 +644,12 @@ TEST_F(SlideLoaderShowTest, LayersThatShowNothingGoAsEmptyPictures) {
   for (int i = 0; i < 5; ++i) server.HandleRecord({kMsgRequest, 0, 0, {}});
   ASSERT_EQ(pictures.size(), 5u);
   EXPECT_TRUE(pictures[kLayerCaptions].Empty());
+  const TBitmap32& background = pictures[kLayerBackground];
+  ASSERT_EQ(background.Width() * 1000 + background.Height(), kOneColourSide * 1000 + kOneColourSide);
+  for (int y = 0; y < kOneColourSide; ++y)
+    for (int x = 0; x < kOneColourSide; ++x) EXPECT_EQ(background.Pixel(x, y), fill) << x << ", " << y;
   // The rest as composed: the looks always (their sizes and emptiness set up the scene).
-  for (const int i : {kLayerBackground, kLayerPhotoStart, kLayerPhotoEnd, kLayerTheme})
+  for (const int i : {kLayerPhotoStart, kLayerPhotoEnd, kLayerTheme})
     ExpectSame(&pictures[size_t(i)], composed[size_t(i)], "layer " + std::to_string(i));
 }
 

@@ -4,6 +4,9 @@
 
 #include <QDir>
 
+#include <array>
+#include <cstring>
+
 #include "foundation/CaptionMacros.h"
 #include "foundation/Helpers.h"
 #include "foundation/PictureLoader.h"
@@ -286,4 +289,72 @@ TEST_F(CompositorTest, ViewAndDrawSlide) {
         << p.X << "," << p.Y;
   EXPECT_EQ(drawn.Pixel(160, 90), clBlue32);
   EXPECT_EQ(drawn.Pixel(10, 90), clBlue32);  // fitted 16:9 photo fills the 16:9 canvas
+}
+
+TEST_F(CompositorTest, CompactLayersForTheScene) {
+  // A moving photo (both looks) with or without a caption, on one colour or on two.
+  const QString file = CornerPhoto("wide.png", 640, 300);
+  const auto slide = [&](bool caption) {
+    auto s = PhotoSlide(file);
+    s->ImageObject()->EffectsObject().PanZoomEnabled = true;
+    TEffectsManager manager;
+    manager.GetEffect(0)->Enabled = true;
+    s->ImageObject()->EffectsObject().EffectsValues = manager.SaveToString();
+    if (caption) {
+      auto text = std::make_unique<TTextObject>();
+      text->Text = "caption";
+      text->Height = 50;
+      text->Top = 100;
+      s->AddObject(std::move(text));
+    }
+    return s;
+  };
+  struct Case {
+    TFillStyle Fill;
+    bool Caption;
+    bool Preview;
+    bool OneColourBackground;  // else as composed in full
+  };
+  const Case cases[] = {
+      {fsOneColor, false, true, true},  {fsOneColor, true, true, true},   {fsOneColor, false, false, true},
+      {fsTwoColor, false, true, false}, {fsTwoColor, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fill " << int(c.Fill) << (c.Caption ? ", caption" : "")
+                                    << (c.Preview ? ", preview" : ""));
+    show.FillStyle = c.Fill;
+    show.FillColor1 = RGB(10, 20, 30);
+    show.FillColor2 = RGB(200, 100, 50);
+    auto full = slide(c.Caption);
+    auto compact = slide(c.Caption);
+    ComposeSlideLayers(show, full.get(), 1, c.Preview, 800, 450, nullptr);
+    const std::array<TBitmap32, 5> want = LayerBitmaps();
+    ComposeSlideLayers(show, compact.get(), 1, c.Preview, 800, 450, nullptr, true);
+    const std::array<TBitmap32, 5>& got = LayerBitmaps();
+    const auto same = [](const TBitmap32& a, const TBitmap32& b) {
+      return a.Width() == b.Width() && a.Height() == b.Height() &&
+             (a.Empty() || std::memcmp(a.Bits(), b.Bits(), size_t(a.Width()) * a.Height() * 4) == 0);
+    };
+    if (c.OneColourBackground) {
+      ASSERT_EQ(got[kLayerBackground].Width() * 1000 + got[kLayerBackground].Height(),
+                kOneColourSide * 1000 + kOneColourSide);
+      for (int y = 0; y < kOneColourSide; ++y)
+        for (int x = 0; x < kOneColourSide; ++x) EXPECT_EQ(got[kLayerBackground].Pixel(x, y), Color32(10, 20, 30));
+      EXPECT_EQ(got[kLayerBackground].Resampler, TResamplerType::rtLinear);
+    } else {
+      EXPECT_TRUE(same(got[kLayerBackground], want[kLayerBackground]));
+    }
+    // A caption with ink is as composed; none leaves no captions picture at all.
+    ASSERT_FALSE(want[kLayerCaptions].Empty());
+    if (c.Caption)
+      EXPECT_TRUE(same(got[kLayerCaptions], want[kLayerCaptions]));
+    else
+      EXPECT_TRUE(got[kLayerCaptions].Empty());
+    // The looks whatever they hold: their sizes place the photo.
+    EXPECT_FALSE(want[kLayerPhotoStart].Empty());
+    EXPECT_FALSE(want[kLayerPhotoEnd].Empty());
+    EXPECT_TRUE(same(got[kLayerPhotoStart], want[kLayerPhotoStart]));
+    EXPECT_TRUE(same(got[kLayerPhotoEnd], want[kLayerPhotoEnd]));
+    EXPECT_TRUE(got[kLayerTheme].Empty() && want[kLayerTheme].Empty());
+  }
 }
