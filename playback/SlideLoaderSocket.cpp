@@ -1,9 +1,12 @@
 #include "playback/SlideLoaderSocket.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <QPointer>
+
+#include <cerrno>
 
 namespace slideloader {
 
@@ -41,11 +44,52 @@ void TRecordSocket::Send(const TLoaderRecord& Record) {
   FSocket.write(EncodeRecord(Record));
 }
 
+namespace {
+
+// As much of the two parts as the system takes now, without waiting; MSG_NOSIGNAL, as a peer
+// gone must not end the process. The count of bytes written.
+size_t SendNow(int Fd, const QByteArray& Head, const char* Body, size_t BodySize) {
+  iovec parts[2] = {{const_cast<char*>(Head.constData()), size_t(Head.size())}, {const_cast<char*>(Body), BodySize}};
+  iovec* part = parts;
+  int count = BodySize > 0 ? 2 : 1;
+  size_t total = 0;
+  while (count > 0) {
+    msghdr message{};
+    message.msg_iov = part;
+    message.msg_iovlen = size_t(count);
+    const ssize_t n = ::sendmsg(Fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += size_t(n);
+    size_t done = size_t(n);
+    while (count > 0 && done >= part->iov_len) {
+      done -= part->iov_len;
+      ++part;
+      --count;
+    }
+    if (count > 0) {
+      part->iov_base = static_cast<char*>(part->iov_base) + done;
+      part->iov_len -= done;
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
 void TRecordSocket::SendPicture(const TBitmap32& Bitmap) {
   if (!FOpen) return;
   const qsizetype size = Bitmap.Empty() ? 0 : qsizetype(Bitmap.Width()) * Bitmap.Height() * 4;
-  FSocket.write(EncodeHeader(kMsgCopyData, kReplyPicture, size > 0 ? Bitmap.Width() : 0, size));
-  if (size > 0) FSocket.write(reinterpret_cast<const char*>(Bitmap.Bits()), size);
+  const QByteArray header = EncodeHeader(kMsgCopyData, kReplyPicture, size > 0 ? Bitmap.Width() : 0, size);
+  const char* pixels = reinterpret_cast<const char*>(Bitmap.Bits());
+  // Straight from the bitmap's memory when nothing queued is ahead of it, as much as the system
+  // takes: a copy into the socket's buffer costs as much as the write itself. Only the rest is
+  // queued, so the order stays and nothing waits on the peer.
+  size_t sent = 0;
+  if (FSocket.bytesToWrite() == 0) sent = SendNow(int(FSocket.socketDescriptor()), header, pixels, size_t(size));
+  if (sent < size_t(header.size())) FSocket.write(header.constData() + sent, header.size() - qsizetype(sent));
+  const size_t bodySent = sent > size_t(header.size()) ? sent - size_t(header.size()) : 0;
+  if (size_t(size) > bodySent) FSocket.write(pixels + bodySent, size - qsizetype(bodySent));
 }
 
 void TRecordSocket::Flush() {

@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <deque>
+#include <thread>
 
 #include "foundation/CaptionMacros.h"
 #include "foundation/Localization.h"
@@ -177,6 +178,60 @@ TEST(SlideLoaderCodec, PictureRepliesByTable) {
   ASSERT_TRUE(DecodePicture(reply, back, error));
   EXPECT_EQ(std::vector<TColor32>(back.Bits(), back.Bits() + 6), std::vector<TColor32>(g.Bits(), g.Bits() + 6));
   EXPECT_EQ(PictureReply(TBitmap32()), (TLoaderRecord{kMsgCopyData, kReplyPicture, 0, {}}));
+}
+
+TEST(SlideLoaderSocketTest, PicturesAreWrittenFromTheBitmapInOrderAndWhole) {
+  // Everything the far end reads until the socket is closed, cut into records.
+  const auto readAll = [](int fd) {
+    TRecordReader reader;
+    char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) reader.Append(QByteArray(buffer, qsizetype(n)));
+    std::vector<TLoaderRecord> records;
+    TLoaderRecord r;
+    QString error;
+    while (reader.Next(r, error) == TRecordReader::rrRecord) records.push_back(r);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return records;
+  };
+  const auto picture = [](int w, int h) {
+    TBitmap32 b(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t(x + y)));
+    return b;
+  };
+  const TLoaderRecord note{kMsgAnnounce, 0, 42, {}};
+  const TBitmap32 small = picture(100, 50), large = picture(2500, 1500);  // 15 MB: more than the socket holds
+  const qint64 largeBytes = kHeaderSize + 2500 * 1500 * 4;
+  int fds[2];
+  ASSERT_TRUE(MakeSocketPair(fds));
+  std::vector<TLoaderRecord> got;
+  std::thread far;
+  {
+    TRecordSocket socket(fds[0]);
+    ASSERT_TRUE(socket.IsOpen());
+    // Nothing queued: the whole small picture goes to the system at once, no copy kept.
+    socket.SendPicture(small);
+    EXPECT_EQ(socket.BytesToWrite(), 0);
+    // A record still queued stays ahead of the picture after it.
+    socket.Send(note);
+    EXPECT_GT(socket.BytesToWrite(), 0);
+    socket.SendPicture(small);
+    EXPECT_EQ(socket.BytesToWrite(), kHeaderSize + kHeaderSize + 100 * 50 * 4);
+    socket.Flush();
+    ASSERT_EQ(socket.BytesToWrite(), 0);
+    // With nobody reading, what the system takes goes at once and only the rest is queued.
+    socket.SendPicture(large);
+    EXPECT_GT(socket.BytesToWrite(), 0);
+    EXPECT_LT(socket.BytesToWrite(), largeBytes - (1 << 20));
+    socket.Send(note);
+    far = std::thread([&] { got = readAll(fds[1]); });
+    socket.Flush();
+  }
+  far.join();
+  ::close(fds[1]);
+  const std::vector<TLoaderRecord> want = {PictureReply(small), note, PictureReply(small), PictureReply(large), note};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(got[i] == want[i]) << i;
 }
 
 TEST(SlideLoaderCodec, PictureHeights) {
