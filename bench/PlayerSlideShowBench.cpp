@@ -256,6 +256,11 @@ void BM_FirstFrame(benchmark::State& state) {
     player.Stop(false);
     return s;
   };
+  // The process's first OpenGL context loads and sets up the driver (about 90 ms here), once for
+  // whichever side comes first: both sides play once untimed, so each measured start is one the
+  // program makes after its first.
+  firstFrame(false);
+  firstFrame(true);
   double oursS = 0, peerS = 0;
   bool oursFirst = true;
   for (auto _ : state) {
