@@ -53,7 +53,7 @@ void ApplyLoaderEnvironment(const QProcessEnvironment& Environment) {
 
 TSlideLoaderServer::TSlideLoaderServer() {
   FAhead.setSingleShot(true);
-  FAhead.setInterval(0);
+  FAhead.setInterval(kAheadDelayMs);
   connect(&FAhead, &QTimer::timeout, this, [this] { RenderAhead(); });
 }
 
@@ -172,7 +172,7 @@ void TSlideLoaderServer::RenderNext() {
 void TSlideLoaderServer::RenderAhead() {
   if (!FQueue.empty() || !FShow || !FError.isEmpty()) return;
   if (Busy && Busy()) {
-    QTimer::singleShot(1, &FAhead, [this] { FAhead.start(); });
+    QTimer::singleShot(1, &FAhead, [this] { RenderAhead(); });
     return;
   }
   try {

@@ -44,8 +44,11 @@ class TSlideLoaderServer : public QObject {
   std::function<bool()> Busy;
 
   void HandleRecord(const slideloader::TLoaderRecord& Record);
-  // Renders the next slide into the queue when it is empty (the zero-delay timer's work).
+  // Renders the next slide into the queue when it is empty: the work of a timer started by the
+  // last picture asked for, which waits kAheadDelayMs first, as meanwhile the player uploads and
+  // draws what it was sent and the cores are better left to it.
   void RenderAhead();
+  static constexpr int kAheadDelayMs = 150;
   // Whether pictures past the end wrap to the first position.
   bool Repeat() const { return FRepeat; }
   // Pictures rendered and not yet asked for.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
 
@@ -640,6 +641,32 @@ TEST_F(SlideLoaderShowTest, ServerInProcessPlainAndAnimated) {
   EXPECT_FALSE(storage.IsError);
   ::close(fds[0]);
   ::close(fds[1]);
+}
+
+TEST_F(SlideLoaderShowTest, TheNextSlideIsRenderedAheadAfterThePlayerHadTimeForTheLastPicture) {
+  TSlideLoaderServer server;
+  std::vector<TBitmap32> pictures;
+  server.SendPicture = [&](const TBitmap32& b) { pictures.push_back(b); };
+  server.HandleRecord({kMsgCopyData, kSetupSize, 0, EncodeInt32s({320, 180, 1, 1})});
+  server.HandleRecord({kMsgCopyData, kSetupOrder, 0, EncodeInt32s({0, 1})});
+  server.HandleRecord({kMsgCopyData, kSetupText, 0, EncodeText(text)});
+  // Four of the first slide's five pictures: the fifth is still queued, nothing is rendered.
+  for (int i = 0; i < 4; ++i) server.HandleRecord({kMsgRequest, 0, 0, {}});
+  EXPECT_EQ(server.QueuedPictures(), 1);
+  server.HandleRecord({kMsgRequest, 0, 0, {}});
+  ASSERT_EQ(pictures.size(), 5u);
+  QElapsedTimer clock;
+  clock.start();
+  // Not while the player takes in the last picture; a timer can only be late, never early.
+  EXPECT_FALSE(SpinUntil([&] { return server.QueuedPictures() > 0; }, TSlideLoaderServer::kAheadDelayMs / 2));
+  EXPECT_EQ(server.QueuedPictures(), 0);
+  // Then at once: the next request finds all five waiting.
+  EXPECT_TRUE(SpinUntil([&] { return server.QueuedPictures() == 5; }));
+  EXPECT_GE(clock.elapsed(), TSlideLoaderServer::kAheadDelayMs);
+  server.HandleRecord({kMsgRequest, 0, 0, {}});
+  EXPECT_EQ(server.QueuedPictures(), 4);
+  const auto want = Layers(1, true);
+  ExpectSame(&pictures.back(), want[0], "the next slide's background");
 }
 
 TEST_F(SlideLoaderShowTest, EveryPictureIsAtMostTheRequestedSizeInEveryMode) {
