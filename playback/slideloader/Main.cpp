@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "slideloader: no socket descriptor\n");
     return 2;
   }
+  ConfigureLoaderHeap();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   TLoggingUiService ui;

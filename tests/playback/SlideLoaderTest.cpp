@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 
+#include <cstring>
 #include <deque>
 #include <thread>
 
@@ -504,6 +506,26 @@ TEST_F(SlideLoaderClientTest, DestroyClosesTheLoader) {
   client.reset();
   EXPECT_TRUE(SpinUntil([&] { return other.Gone(); }));
   EXPECT_TRUE(other.GotClose());
+}
+
+TEST(SlideLoaderHeap, PicturesFreedStayInTheHeapForTheNext) {
+  ConfigureLoaderHeap();
+  // A picture of 30 MB: by the allocator's defaults a mapping of its own, made and unmade with
+  // each picture.
+  constexpr size_t kBytes = 30u << 20;
+  const size_t mappedBefore = mallinfo2().hblkhd;
+  char* first = static_cast<char*>(std::malloc(kBytes));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+  std::memset(first, 1, kBytes);
+  const uintptr_t firstAddress = reinterpret_cast<uintptr_t>(first);
+  std::free(first);
+  const size_t keptFree = mallinfo2().fordblks;
+  EXPECT_GE(keptFree, kBytes);
+  char* second = static_cast<char*>(std::malloc(kBytes));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(second), firstAddress);
+  std::free(second);
 }
 
 TEST(SlideLoaderEnvironment, LanguageAndScreenReachTheLoader) {
