@@ -36,7 +36,9 @@ QByteArray EncodeRecord(const TLoaderRecord& Record) {
 char* TRecordReader::Target(qsizetype& Room) {
   if (FInPayload) {
     Room = FPending.Payload.size() - FPayloadFilled;
-    return FPending.Payload.data() + FPayloadFilled;
+    // A view's own data() would copy it: the rows go to the bitmap it views.
+    char* payload = FPending.Picture ? reinterpret_cast<char*>(FPending.Picture->Bits()) : FPending.Payload.data();
+    return payload + FPayloadFilled;
   }
   Room = kHeaderSize - FHeaderFilled;
   return FHeader + FHeaderFilled;
@@ -59,8 +61,21 @@ void TRecordReader::Filled(qsizetype Count) {
       FError = QStringLiteral("a record of %1 bytes").arg(count);
       return;
     }
-    FPending = TLoaderRecord{message, qFromLittleEndian<int32_t>(p + 4), qFromLittleEndian<int64_t>(p + 8),
-                             QByteArray(qsizetype(count), Qt::Uninitialized)};
+    const int32_t kind = qFromLittleEndian<int32_t>(p + 4);
+    const int64_t data = qFromLittleEndian<int64_t>(p + 8);
+    FPending = TLoaderRecord{message, kind, data, {}};
+    // A picture whose size holds (the rules of DecodePicture) is read into its bitmap at once, so
+    // that taking it costs no copy. Anything else, or a size the system refuses, comes as bytes,
+    // and DecodePicture judges it.
+    if (message == kMsgCopyData && kind == kReplyPicture && count > 0 && data > 0 && data <= TBitmap32::kMaxSide &&
+        count % (4 * uint64_t(data)) == 0 && TBitmap32::SizeAllowed(data, int64_t(count / (4 * uint64_t(data))))) {
+      auto picture = std::make_shared<TBitmap32>();
+      if (picture->SetSizeForOverwrite(int32_t(data), int32_t(count / (4 * uint64_t(data))))) {
+        FPending.Payload = QByteArray::fromRawData(reinterpret_cast<const char*>(picture->Bits()), qsizetype(count));
+        FPending.Picture = std::move(picture);
+      }
+    }
+    if (!FPending.Picture) FPending.Payload = QByteArray(qsizetype(count), Qt::Uninitialized);
     FHeaderFilled = 0;
     FPayloadFilled = 0;
     FInPayload = true;
@@ -164,6 +179,28 @@ bool DecodePicture(const TLoaderRecord& Record, TBitmap32& Bitmap, QString& Erro
     return false;
   }
   if (bytes > 0) std::memcpy(Bitmap.Bits(), Record.Payload.constData(), size_t(bytes));
+  return true;
+}
+
+bool TakePicture(TLoaderRecord&& Record, TBitmap32& Bitmap, QString& Error) {
+  TLoaderRecord record = std::move(Record);
+  Record = TLoaderRecord();
+  const std::shared_ptr<TBitmap32> picture = std::move(record.Picture);
+  const bool own = picture && picture.use_count() == 1 && !picture->Empty() && record.Data == picture->Width() &&
+                   record.Payload.constData() == reinterpret_cast<const char*>(picture->Bits()) &&
+                   record.Payload.size() == qsizetype(picture->Width()) * picture->Height() * 4;
+  if (!own) return DecodePicture(record, Bitmap, Error);
+  // Every rule of DecodePicture holds for a bitmap the reader made: width and bytes checked.
+  record.Payload = QByteArray();
+  // The pixels are the picture's; the modes stay the caller's, as with DecodePicture.
+  TBitmap32& from = *picture;
+  from.DrawMode = Bitmap.DrawMode;
+  from.CombineMode = Bitmap.CombineMode;
+  from.MasterAlpha = Bitmap.MasterAlpha;
+  from.Resampler = Bitmap.Resampler;
+  from.EdgeMode = Bitmap.EdgeMode;
+  from.ClipRect = from.BoundsRect();
+  Bitmap = std::move(from);
   return true;
 }
 

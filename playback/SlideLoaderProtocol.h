@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/Bitmap32.h"
@@ -35,11 +36,20 @@ inline constexpr uint32_t kMaxPayload = 256u << 20;
 inline constexpr int kLoaderSocketFd = 3;
 
 struct TLoaderRecord {
+  TLoaderRecord() = default;
+  TLoaderRecord(uint32_t message, int32_t kind, int64_t data, QByteArray payload)
+      : Message(message), Kind(kind), Data(data), Payload(std::move(payload)) {}
   uint32_t Message = 0;
   int32_t Kind = 0;
   int64_t Data = 0;
   QByteArray Payload;
-  bool operator==(const TLoaderRecord&) const = default;
+  // A picture reply as TRecordReader reads it: the rows go straight into this bitmap, and
+  // Payload views its memory (valid while a copy of the record holds it).
+  std::shared_ptr<TBitmap32> Picture;
+  // The record as it goes over the wire: where its bytes are kept does not count.
+  bool operator==(const TLoaderRecord& Other) const {
+    return Message == Other.Message && Kind == Other.Kind && Data == Other.Data && Payload == Other.Payload;
+  }
 };
 
 QByteArray EncodeRecord(const TLoaderRecord& Record);
@@ -87,5 +97,8 @@ QByteArray EncodeHeader(uint32_t Message, int32_t Kind, int64_t Data, qsizetype 
 // with no bytes; anything that does not divide, a negative width, a width of 0 with bytes, or a
 // size beyond the bitmap cap gives false with the reason in Error and leaves Bitmap empty.
 bool DecodePicture(const TLoaderRecord& Record, TBitmap32& Bitmap, QString& Error);
+// The same, taking the record's pixels over without a copy when the reader put them into a
+// bitmap of their own and no other copy of the record holds it. Record is empty afterwards.
+bool TakePicture(TLoaderRecord&& Record, TBitmap32& Bitmap, QString& Error);
 
 }  // namespace slideloader

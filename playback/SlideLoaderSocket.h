@@ -31,8 +31,9 @@ class TRecordSocket : public QObject {
   // Closes the socket; no handler is called after it.
   void Close();
 
-  // Every whole record, in order. A handler may run event loops or close the socket.
-  std::function<void(const TLoaderRecord&)> OnRecord;
+  // Every whole record, in order. A handler may run event loops or close the socket, and may
+  // take the record's contents (TakePicture).
+  std::function<void(TLoaderRecord&)> OnRecord;
   // The stream broke the record rules; the socket is closed before this is called.
   std::function<void(const QString&)> OnProtocolError;
   // The peer closed its end (after every record it sent was handed over).

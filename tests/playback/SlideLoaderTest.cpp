@@ -237,6 +237,69 @@ TEST(SlideLoaderSocketTest, PicturesAreWrittenFromTheBitmapInOrderAndWhole) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(got[i] == want[i]) << i;
 }
 
+TEST(SlideLoaderCodec, APictureReadIsTakenOverWithoutACopy) {
+  TBitmap32 sent(33, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 33; ++x)
+      sent.SetPixel(x, y, Color32(uint8_t(x * 7), uint8_t(y * 30), uint8_t(x ^ y), uint8_t(200 + y)));
+  const TLoaderRecord reply = PictureReply(sent);
+  const auto read = [](const QByteArray& stream) {
+    TRecordReader reader;
+    for (qsizetype at = 0; at < stream.size(); at += 100) reader.Append(stream.mid(at, 100));
+    TLoaderRecord record;
+    QString error;
+    EXPECT_EQ(reader.Next(record, error), TRecordReader::rrRecord);
+    return record;
+  };
+  const auto samePixels = [](const TBitmap32& a, const TBitmap32& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::memcmp(a.Bits(), b.Bits(), size_t(a.Width()) * a.Height() * 4) == 0;
+  };
+
+  // Read straight into a bitmap, which the payload views; taken over as it is.
+  TLoaderRecord record = read(EncodeRecord(reply));
+  ASSERT_TRUE(record.Picture);
+  const TColor32* rows = record.Picture->Bits();
+  EXPECT_EQ(record.Payload.constData(), reinterpret_cast<const char*>(rows));
+  EXPECT_TRUE(record == reply);
+  TBitmap32 taken;
+  taken.Resampler = TResamplerType::rtLinear;
+  QString error;
+  ASSERT_TRUE(TakePicture(std::move(record), taken, error)) << error.toStdString();
+  EXPECT_EQ(taken.Bits(), rows);
+  EXPECT_TRUE(samePixels(taken, sent));
+  EXPECT_EQ(taken.Resampler, TResamplerType::rtLinear);  // the caller's modes stay
+  EXPECT_TRUE(record.Payload.isEmpty() && !record.Picture);
+
+  // Another copy of the record still holds the bitmap: the pixels are copied, the copy intact.
+  TLoaderRecord shared = read(EncodeRecord(reply));
+  const TLoaderRecord kept = shared;
+  TBitmap32 copied;
+  ASSERT_TRUE(TakePicture(std::move(shared), copied, error));
+  EXPECT_NE(copied.Bits(), kept.Picture->Bits());
+  EXPECT_TRUE(samePixels(copied, sent));
+  EXPECT_TRUE(kept == reply);
+
+  // Sizes that do not hold come as bytes and are refused as before, with the same reasons.
+  struct Lie {
+    int64_t Width;
+    qsizetype Bytes;
+  };
+  for (const Lie& lie :
+       {Lie{0, 8}, Lie{3, 20}, Lie{-4, 16}, Lie{TBitmap32::kMaxSide + 1, (TBitmap32::kMaxSide + 1) * 4},
+        Lie{16, 16 * 4 * (TBitmap32::kMaxSide + 1)}}) {
+    const TLoaderRecord lying{kMsgCopyData, kReplyPicture, lie.Width, QByteArray(lie.Bytes, char(7))};
+    TLoaderRecord got = read(EncodeRecord(lying));
+    EXPECT_FALSE(got.Picture) << lie.Width;
+    TBitmap32 a, b;
+    QString whyDecode, whyTake;
+    EXPECT_FALSE(DecodePicture(got, a, whyDecode)) << lie.Width;
+    EXPECT_FALSE(TakePicture(std::move(got), b, whyTake)) << lie.Width;
+    EXPECT_EQ(whyTake, whyDecode);
+    EXPECT_TRUE(b.Empty());
+  }
+}
+
 TEST(SlideLoaderCodec, PictureHeights) {
   struct Case {
     int width;
