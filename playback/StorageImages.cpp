@@ -78,7 +78,7 @@ void TStorageImages::StartLoader() {
   int fds[2];
   if (!MakeSocketPair(fds)) return;
   FSocket = std::make_unique<TRecordSocket>(fds[0]);
-  FSocket->OnRecord = [this](const TLoaderRecord& r) { HandleRecord(r); };
+  FSocket->OnRecord = [this](TLoaderRecord& r) { HandleRecord(r); };
   FSocket->OnProtocolError = [this](const QString& e) { ErrorReply(e); };
   FSocket->OnDisconnected = [this] { WakeWaits(); };
   if (StartPeer) {
@@ -143,7 +143,7 @@ std::unique_ptr<TBitmap32> TStorageImages::NextImage() {
   throw ESlideLoaderNotFound(handle);
 }
 
-void TStorageImages::HandleRecord(const TLoaderRecord& Record) {
+void TStorageImages::HandleRecord(TLoaderRecord& Record) {
   if (Record.Message == kMsgAnnounce) {
     // The first announcement names the loader; later ones change nothing.
     if (FExeHandle <= 0 && Record.Data > 0 && Record.Data <= INT32_MAX) {
@@ -163,11 +163,12 @@ void TStorageImages::HandleRecord(const TLoaderRecord& Record) {
   HandleReply(Record);
 }
 
-void TStorageImages::HandleReply(const TLoaderRecord& Record) {
+void TStorageImages::HandleReply(TLoaderRecord& Record) {
   if (Record.Kind == kReplyPicture) {
     auto bitmap = std::make_unique<TBitmap32>();
     QString error;
-    if (!DecodePicture(Record, *bitmap, error)) {
+    // Taken over as the socket read it: no copy of the pixels.
+    if (!TakePicture(std::move(Record), *bitmap, error)) {
       ErrorReply(error);
       return;
     }

@@ -80,8 +80,8 @@ class TStorageImages : public QObject {
   bool LoaderConnected() const;
   void StartLoader();
   void SendSetup(const std::vector<int>& OrderSlides, int FromIndex);
-  void HandleRecord(const slideloader::TLoaderRecord& Record);
-  void HandleReply(const slideloader::TLoaderRecord& Record);
+  void HandleRecord(slideloader::TLoaderRecord& Record);
+  void HandleReply(slideloader::TLoaderRecord& Record);
   void ErrorReply(const QString& Text);
   // Runs the event loop until Done, a disconnect or the deadline; Done's result.
   bool Wait(const std::function<bool()>& Done);
