@@ -31,7 +31,8 @@ inline uint32_t BE32(const uint8_t* p) {
 // Decodes a baseline JPEG at the scale Num / Denom into Out, already sized to the scaled size,
 // on several threads, each band of rows with a decompressor of its own; the rows are the ones
 // TurboJPEG makes. False, with Out's pixels unspecified, for a progressive or CMYK file, one
-// that warns of damage, or one too small to share out: the caller then decodes it whole.
+// that warns of damage, one too small to share out, or the scale of an eighth: the caller then
+// decodes it whole.
 bool DecodeJpegBands(TBytes in, int num, int denom, TBitmap32& out);
 TDecodeResult DecodeJpeg(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p);
 TDecodeResult DecodePng(TBytes in, const TDecodeOptions& o, TBitmap32& out, TIOParamsVals& p);

@@ -113,7 +113,9 @@ class TBandDecoder {
 }  // namespace
 
 bool DecodeJpegBands(TBytes in, int num, int denom, TBitmap32& out) {
-  if (out.Empty()) return false;
+  // At an eighth each block is its average alone: the entropy-coded data is all the work, and
+  // every band would read it again for little to share out.
+  if (out.Empty() || int64_t(num) * 8 <= denom) return false;
   {
     jpeg_decompress_struct info{};
     TBandError err;
@@ -121,15 +123,23 @@ bool DecodeJpegBands(TBytes in, int num, int denom, TBitmap32& out) {
     jpeg_destroy_decompress(&info);
     if (!suitable) return false;
   }
-  // Each thread past the first reads the entropy-coded data again up to its band: a few
-  // threads win most of what there is to win.
+  // Only the rows' transforms are shared out: every band reads the entropy-coded data again up
+  // to its rows, so the last one takes that whole time plus its share. Bands are added while one
+  // more still saves an eighth of the entropy time; the rough costs per byte of file and per
+  // pixel made are this machine's, and only their ratio counts. A camera photo's dense data
+  // gets two or three bands, a smooth picture or a full-size decode more.
   constexpr int32_t kMaxBands = 8;
+  constexpr double kEntropyPerByte = 10, kRowsPerPixel = 8;
+  const double entropy = kEntropyPerByte * double(in.Size);
+  const double rowWork = kRowsPerPixel * double(out.Width()) * double(out.Height());
+  int32_t bands = 1;
+  while (bands < kMaxBands && rowWork / (double(bands) * (bands + 1)) >= entropy / 8) ++bands;
   const int32_t rows = out.Height();
   const int64_t workPerRow = int64_t(out.Width()) * 8;
-  if (RowThreads(rows, workPerRow, kMaxBands) <= 1) return false;
+  if (bands <= 1 || RowThreads(rows, workPerRow, bands) <= 1) return false;
   std::atomic<bool> failed{false};
   ParallelRowBands(
-      rows, workPerRow, kMaxBands,
+      rows, workPerRow, bands,
       [&](TRowBands& bands, int32_t band) {
         TBandDecoder decoder(in, num, denom, out);
         for (int32_t from, to; bands.Take(band, from, to);) {

@@ -20,7 +20,7 @@ QByteArray TestPicture(int w, int h) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       seed = seed * 1103515245u + 12345u;
-      const int n = int((seed >> 16) & 31);
+      const int n = int((seed >> 16) & 3);
       char* p = rgb.data() + (qsizetype(y) * w + x) * 3;
       p[0] = char((x * 255 / w + n) & 255);
       p[1] = char((y * 255 / h + n) & 255);
