@@ -572,6 +572,9 @@ TEST_F(SlideLoaderClientTest, DestroyClosesTheLoader) {
 }
 
 TEST(SlideLoaderHeap, PicturesFreedStayInTheHeapForTheNext) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer's allocator takes no such settings";
+#endif
   ConfigureLoaderHeap();
   // A picture of 30 MB: by the allocator's defaults a mapping of its own, made and unmade with
   // each picture.
