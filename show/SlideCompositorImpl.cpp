@@ -365,11 +365,11 @@ void ComposeSlideLayers(TSlideShow& Show, TSlide* Slide, int SlideCount, bool Pr
   }
   if (Preview) {
     for (int i : {kLayerBackground, kLayerCaptions, kLayerTheme, kLayerPhotoStart, kLayerPhotoEnd}) {
-      if (Slot(i).Empty() || sized[size_t(i)]) continue;
+      if (Slot(i).Empty()) continue;
       // A preview size that leaves nothing (a damaged caller) gives an empty slot.
       if (PreviewWidth <= 0 || PreviewHeight <= 0)
         Slot(i).Delete();
-      else
+      else if (!sized[size_t(i)])
         ResizeBitmap32(&Slot(i), PreviewWidth, PreviewHeight, true, Show.OpenGLResampler);
     }
   }

@@ -356,5 +356,11 @@ TEST_F(CompositorTest, CompactLayersForTheScene) {
     EXPECT_TRUE(same(got[kLayerPhotoStart], want[kLayerPhotoStart]));
     EXPECT_TRUE(same(got[kLayerPhotoEnd], want[kLayerPhotoEnd]));
     EXPECT_TRUE(got[kLayerTheme].Empty() && want[kLayerTheme].Empty());
+    // A preview size that leaves nothing leaves no picture, one colour or not.
+    if (c.Preview) {
+      auto none = slide(c.Caption);
+      ComposeSlideLayers(show, none.get(), 1, true, 0, -5, nullptr, true);
+      for (const auto& b : LayerBitmaps()) EXPECT_TRUE(b.Empty());
+    }
   }
 }
