@@ -394,30 +394,69 @@ void TSlideShow::LoadFromStream(QIODevice& Stream, const QString& Folder, TShowM
 
 void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowModeXML Mode) {
   if (!Text.startsWith(QStringLiteral("<?xml"))) throw EProjectFormatError();
+  ReadProject([&Text](TSimploXML& Doc) { return Doc.LoadFromString(Text); }, Folder, Mode);
+}
+
+void TSlideShow::ReadProject(const std::function<bool(TSimploXML&)>& Parse, const QString& Folder, TShowModeXML Mode) {
   InitCaptionMacros();
   // The document's folder is read while the text is parsed: its paths are checked against it.
   const TStoredPathScope storedPaths(Folder);
-  TSimploXML doc;
-  if (!doc.LoadFromString(Text)) throw std::bad_alloc();
   TProgressScope progressScope(ProgressForm);
+  // A pass of the event loop before every child cost as much as reading the slide: the window
+  // is served every few milliseconds while the text is parsed, and at the first child and then
+  // every few milliseconds after. The bar and Stop are still seen before every child.
+  constexpr int64_t kEventPassMs = 8;
+  const IClock& clock = LoadClock != nullptr ? *LoadClock : SystemClock();
+  int64_t lastPass = clock.NowMs();
+  const auto stopped = [this] { return ProgressForm != nullptr && ProgressForm->Stop(); };
+
+  // The project is read into a show of its own and taken over only when it was read whole.
+  TSlideShow loaded;
+  loaded.NewProject();
+  // Each slide is read as the parser ends its element, while that element's storage is still
+  // in the cache: read after the whole tree was built, every element came from main memory
+  // again. It joins the show in the walk below, in document order, as any other child.
+  struct TReadEarly {
+    const TElementDocXML* Element;
+    std::unique_ptr<TSlide> Slide;
+  };
+  std::vector<TReadEarly> early;
+  bool cut = false;  // Stop was seen while parsing
+  bool listed = false;
+  TSimploXML doc;
+  doc.OnRootChildEnd = [&](const TElementDocXML& Root, const TElementDocXML& Child) {
+    if (Root.Name() != kRootName) return false;  // no project: refused below
+    // Until the folder's listing is at hand each of its paths would be asked about one by one,
+    // which costs more than the cache saves: those slides are read in the walk below.
+    if (!listed) listed = TStoredPathScope::FolderListed(Folder);
+    if (listed && Child.Name() == u"Slide") {
+      auto slide = std::make_unique<TSlide>();
+      slide->LoadFromXML(&Child, Folder, Mode);
+      early.push_back({&Child, std::move(slide)});
+    }
+    if (clock.NowMs() - lastPass >= kEventPassMs) {
+      QCoreApplication::processEvents();
+      lastPass = clock.NowMs();
+      cut = stopped();
+    }
+    return !cut;
+  };
+  if (!Parse(doc)) throw std::bad_alloc();
+  doc.OnRootChildEnd = nullptr;
+  if (cut) {
+    NewProject();
+    return;
+  }
   const TElementDocXML* root = doc.Root();
   if (root == nullptr || root->Name() != kRootName || root->Count() == 0) throw EProjectFormatError();
   // Our writer always closes the root: a document that stops before that was cut short (a
   // full disk, a broken copy) and would open as a project missing its end.
   if (!doc.Complete()) throw EProjectDamagedError();
 
-  // The project is read into a show of its own and taken over only when it was read whole.
-  TSlideShow loaded;
-  loaded.NewProject();
   const int n = root->Count();
   loaded.Slides.reserve(size_t(n));
   loaded.ImageFiles.reserve(n);
-  // A pass of the event loop before every child cost as much as reading the slide: the window
-  // is served at its first child and then every few milliseconds. The bar and Stop are still
-  // seen before every child.
-  constexpr int64_t kEventPassMs = 8;
-  const IClock& clock = LoadClock != nullptr ? *LoadClock : SystemClock();
-  int64_t lastPass = 0;
+  size_t nextEarly = 0;
   for (int i = 0; i < n; ++i) {
     if (i == 0 || clock.NowMs() - lastPass >= kEventPassMs) {
       QCoreApplication::processEvents();
@@ -428,14 +467,18 @@ void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowM
       if (ProgressForm->Stop()) break;
     }
     const TElementDocXML* child = root->Element(i);
-    if (child->Name() == QStringLiteral("Settings"))
+    if (child->Name() == QStringLiteral("Settings")) {
       loaded.ReadSettings(child, Folder);
-    else if (child->Name() == QStringLiteral("Slide"))
-      loaded.ReadSlide(child, Folder, Mode);
-    else if (child->Name() == QStringLiteral("MusicTrack"))
+    } else if (child->Name() == QStringLiteral("Slide")) {
+      if (nextEarly < early.size() && early[nextEarly].Element == child)
+        loaded.AddSlide(std::move(early[nextEarly++].Slide), false);
+      else
+        loaded.ReadSlide(child, Folder, Mode);
+    } else if (child->Name() == QStringLiteral("MusicTrack")) {
       loaded.ReadMusicTrack(child, Folder, Mode);
+    }
   }
-  if (ProgressForm != nullptr && ProgressForm->Stop()) {
+  if (stopped()) {
     NewProject();
     return;
   }
@@ -486,8 +529,15 @@ QString TSlideShow::LoadFromFile(const QString& FileName) {
     const TStoredPathScope storedPaths(ExtractParentPath(ToInternalSeparators(FileName)));
     TBoundedRead read = ReadRegularFile(FileName, kProjectFileLimit);
     if (read.Result != TReadResult::Ok) return ReadFailureText(read);
-    QString text = DocumentText(std::move(read.Bytes));
-    LoadFromText(text, ExtractParentPath(ToInternalSeparators(FileName)), smxFileProject);
+    const QString folder = ExtractParentPath(ToInternalSeparators(FileName));
+    // The program's own form is parsed where its bytes lie, without a decoded copy.
+    QStringView view;
+    if (DocumentTextView(read.Bytes, view)) {
+      if (!view.startsWith(u"<?xml")) throw EProjectFormatError();
+      ReadProject([&read](TSimploXML& Doc) { return Doc.LoadFromBytes(read.Bytes); }, folder, smxFileProject);
+    } else {
+      LoadFromText(DocumentText(std::move(read.Bytes)), folder, smxFileProject);
+    }
     QString result;
     if (ProgressForm != nullptr && ProgressForm->Stop())
       result = MSG_ABORT_LOAD_PROJECT;

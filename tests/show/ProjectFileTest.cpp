@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QThread>
 
 #include <sys/stat.h>
 
 #include "controls/core/IProgress.h"
 #include "foundation/CaptionMacros.h"
+#include "foundation/Helpers.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
 #include "platform/core/AppPaths.h"
@@ -464,6 +466,83 @@ TEST_F(ProjectFileTest, StopIsSeenBeforeEveryChildWithoutAnyEventPass) {
   EXPECT_EQ(show.CountSlides(), 0);
   EXPECT_EQ(progress.Positions, (std::vector<int>{0, 0, 10, 20, 30}));
   show.ProgressForm = nullptr;
+}
+
+// A clock that moves on by 10 ms at every reading.
+class TRunningClock : public IClock {
+ public:
+  int64_t NowMs() const override { return FNow += 10; }
+
+ private:
+  mutable int64_t FNow = 0;
+};
+
+TEST_F(ProjectFileTest, StopSeenWhileTheTextIsParsedCancelsTheLoad) {
+  // A text cut short as well: the user stopped it, so it is not reported damaged.
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole);
+    QString text = NineSlideProject();
+    if (!whole) text.chop(QStringLiteral("</VarnettProject>").size());
+    const QString path = testenv::WriteFile("nine.vnp", text.toUtf8());
+    TLocalFakeProgress progress;
+    progress.StopAt = 0;  // Stop is set from the dialog's start
+    TRunningClock clock;
+    TSlideShow show;
+    show.AddSlide(std::make_unique<TSlide>(), false);
+    show.ProgressForm = &progress;
+    show.LoadClock = &clock;
+    EXPECT_EQ(show.LoadFromFile(path), MSG_ABORT_LOAD_PROJECT);
+    EXPECT_EQ(show.CountSlides(), 0);
+    EXPECT_EQ(show.FileProject, "");
+    // The parse ended at its first event pass: no child was walked.
+    EXPECT_EQ(progress.Positions, (std::vector<int>{0}));
+    EXPECT_FALSE(progress.Visible());
+    show.ProgressForm = nullptr;
+  }
+}
+
+TEST_F(ProjectFileTest, SlidesReadWhileTheTextIsParsedAreThoseReadAfterwards) {
+  const QString folder = testenv::TestDir() + "/early/";
+  TSlideShow made;
+  made.NewProject();
+  made.ImageBorderWidth = 0;  // not read: a load always leaves it 0
+  made.DefaultInterval = 5000;
+  auto track = std::make_unique<TSoundObject>();
+  track->Params.FileName = testenv::WriteFile("early/song.mp3", "x");
+  track->Params.Duration = 9000;
+  made.Tracks.push_back(std::move(track));
+  for (int i = 0; i < 6; ++i) {
+    auto slide = std::make_unique<TSlide>();
+    auto image = std::make_unique<TImageObject>();
+    image->FileName = testenv::WriteFile(QString("early/p%1.jpg").arg(i), "x");
+    image->Angle = 10 * i;
+    image->EffectsObject().PanValueX = i;
+    slide->AddObject(std::move(image));
+    if (i % 2 == 1) {
+      auto caption = std::make_unique<TTextObject>();
+      caption->Text = QString("caption %1").arg(i);
+      slide->AddObject(std::move(caption));
+    }
+    slide->Name = QString("slide %1").arg(i);
+    slide->TimeDelay = 1000 + i;
+    slide->EffectMask = -1;
+    slide->SetEffectIndex(i);
+    made.AddSlide(std::move(slide), false);
+  }
+  const QString file = folder + "early.vnp";
+  ASSERT_TRUE(made.SaveToFile(file));
+  QString expected;
+  made.SaveToText(expected, folder, smxFileProject);
+  // The folder's listing at hand before the load, so every slide is read as its element ends.
+  const TStoredPathScope scope(folder);
+  for (int wait = 0; wait < 5000 && !TStoredPathScope::FolderListed(folder); ++wait) QThread::msleep(1);
+  ASSERT_TRUE(TStoredPathScope::FolderListed(folder));
+  TSlideShow read;
+  EXPECT_EQ(read.LoadFromFile(file), "");
+  ASSERT_EQ(read.CountSlides(), 6);
+  QString got;
+  read.SaveToText(got, folder, smxFileProject);
+  EXPECT_EQ(got, expected);
 }
 
 TEST_F(ProjectFileTest, FailedSaveKeepsEverything) {
