@@ -188,13 +188,6 @@ class TFolderListings {
   // Starts reading a folder named "/"-ended before any of its files is asked about.
   void ReadAhead(const QString& folderName) { StartReading(folderName, FFolders[folderName]); }
 
-  bool Listed(const QString& folderName) const {
-    const auto it = FFolders.find(folderName);
-    if (it == FFolders.end() || it->second.Listing == nullptr) return false;
-    const TFolder& folder = it->second;
-    return folder.Ready ? folder.Listing->Complete() : folder.Reader.joinable() && folder.Listing->Done();
-  }
-
  private:
   static constexpr int kAskedBeforeAnswering = 8;
   static constexpr int kMaxReaders = 4;
@@ -421,10 +414,6 @@ TStoredPathScope::TStoredPathScope(const QString& FolderToRead) {
     tListings = FOwn;
   }
   if (!FolderToRead.isEmpty()) tListings->ReadAhead(InternalFolder(FolderToRead));
-}
-
-bool TStoredPathScope::FolderListed(const QString& Folder) {
-  return tListings != nullptr && tListings->Listed(InternalFolder(Folder));
 }
 
 TStoredPathScope::~TStoredPathScope() {

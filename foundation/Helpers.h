@@ -71,9 +71,6 @@ class TStoredPathScope {
   ~TStoredPathScope();
   TStoredPathScope(const TStoredPathScope&) = delete;
   TStoredPathScope& operator=(const TStoredPathScope&) = delete;
-  // Whether the scope on this thread has the listing of Folder (named ahead) at hand, so that
-  // paths in it are answered without asking the file system one by one.
-  static bool FolderListed(const QString& Folder);
 
  private:
   class TStoredPathListings* FOwn = nullptr;

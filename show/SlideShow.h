@@ -74,6 +74,9 @@ class TSlide {
   // appended to those the slide holds.
   static const TShowFieldTable<TSlide>& Fields();
   bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode);
+  // The same with the draw for a missing or unknown transition made already (in project mode):
+  // a project read on several threads draws on one, in document order.
+  bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode, int DrawnTransition);
   bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const;
 
   TSlideShow* Parent = nullptr;

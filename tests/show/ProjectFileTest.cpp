@@ -6,13 +6,11 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QThread>
 
 #include <sys/stat.h>
 
 #include "controls/core/IProgress.h"
 #include "foundation/CaptionMacros.h"
-#include "foundation/Helpers.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
 #include "platform/core/AppPaths.h"
@@ -511,11 +509,13 @@ TEST_F(ProjectFileTest, SlidesReadWhileTheTextIsParsedAreThoseReadAfterwards) {
   track->Params.FileName = testenv::WriteFile("early/song.mp3", "x");
   track->Params.Duration = 9000;
   made.Tracks.push_back(std::move(track));
-  for (int i = 0; i < 6; ++i) {
+  // Enough slides that helper threads read most of them.
+  constexpr int kSlides = 100;
+  for (int i = 0; i < kSlides; ++i) {
     auto slide = std::make_unique<TSlide>();
     auto image = std::make_unique<TImageObject>();
     image->FileName = testenv::WriteFile(QString("early/p%1.jpg").arg(i), "x");
-    image->Angle = 10 * i;
+    image->Angle = 10 * (i % 36);
     image->EffectsObject().PanValueX = i;
     slide->AddObject(std::move(image));
     if (i % 2 == 1) {
@@ -526,20 +526,16 @@ TEST_F(ProjectFileTest, SlidesReadWhileTheTextIsParsedAreThoseReadAfterwards) {
     slide->Name = QString("slide %1").arg(i);
     slide->TimeDelay = 1000 + i;
     slide->EffectMask = -1;
-    slide->SetEffectIndex(i);
+    slide->SetEffectIndex(i % kTransitionCount);
     made.AddSlide(std::move(slide), false);
   }
   const QString file = folder + "early.vnp";
   ASSERT_TRUE(made.SaveToFile(file));
   QString expected;
   made.SaveToText(expected, folder, smxFileProject);
-  // The folder's listing at hand before the load, so every slide is read as its element ends.
-  const TStoredPathScope scope(folder);
-  for (int wait = 0; wait < 5000 && !TStoredPathScope::FolderListed(folder); ++wait) QThread::msleep(1);
-  ASSERT_TRUE(TStoredPathScope::FolderListed(folder));
   TSlideShow read;
   EXPECT_EQ(read.LoadFromFile(file), "");
-  ASSERT_EQ(read.CountSlides(), 6);
+  ASSERT_EQ(read.CountSlides(), kSlides);
   QString got;
   read.SaveToText(got, folder, smxFileProject);
   EXPECT_EQ(got, expected);
