@@ -13,6 +13,7 @@
 #include "foundation/CaptionMacros.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
+#include "foundation/Xml.h"
 #include "platform/core/AppPaths.h"
 #include "platform/ui/UiService.h"
 #include "show/ShowRandom.h"
@@ -539,6 +540,35 @@ TEST_F(ProjectFileTest, SlidesReadWhileTheTextIsParsedAreThoseReadAfterwards) {
   QString got;
   read.SaveToText(got, folder, smxFileProject);
   EXPECT_EQ(got, expected);
+}
+
+// Slides without a transition draw one; a long project, read partly on helper threads, draws
+// in document order as a reading of one slide after another does.
+TEST_F(ProjectFileTest, RandomDrawsOfALongProjectComeInDocumentOrder) {
+  QString text = "<?xml?><VarnettProject><Settings></Settings>";
+  for (int i = 0; i < 200; ++i) text += QString("<Slide><Name>s%1</Name><Effect>%2</Effect></Slide>").arg(i).arg(-i);
+  text += "</VarnettProject>";
+  // The reference: each slide made and read in turn, from the same seed.
+  SetRandSeed(11);
+  TSimploXML doc;
+  ASSERT_TRUE(doc.LoadFromString(text));
+  std::vector<std::pair<int, int>> expected;  // transition and mask of each slide
+  for (int i = 1; i < doc.Root()->Count(); ++i) {
+    TSlide slide;
+    slide.LoadFromXML(doc.Root()->Element(i), QString(), smxFileProject);
+    expected.emplace_back(slide.EffectIndex(), slide.EffectMask);
+  }
+  SetRandSeed(11);
+  TSlideShow show;
+  show.LoadFromText(text, QString(), smxFileProject);
+  ASSERT_EQ(show.CountSlides(), 200);
+  std::vector<std::pair<int, int>> got;
+  for (int i = 0; i < show.CountSlides(); ++i)
+    got.emplace_back(show.GetSlide(i)->EffectIndex(), show.GetSlide(i)->EffectMask);
+  EXPECT_EQ(got, expected);
+  // Not all alike: the draws did vary.
+  EXPECT_GT(std::count(got.begin(), got.end(), got.front()), 0);
+  EXPECT_LT(std::count(got.begin(), got.end(), got.front()), 200);
 }
 
 TEST_F(ProjectFileTest, FailedSaveKeepsEverything) {
