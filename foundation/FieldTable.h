@@ -431,29 +431,40 @@ class TFieldTable {
     }
   }
 
+  static bool SameTag(const QString& Tag, const QString& Name) {
+    return Tag.size() == Name.size() &&
+           std::char_traits<char16_t>::compare(QStringView(Tag).utf16(), QStringView(Name).utf16(),
+                                               size_t(Name.size())) == 0;
+  }
+
+  // The slot of the tag named exactly Name, or -1.
+  int SlotOf(const QString& Name) const {
+    const size_t mask = FSlotHash.size() - 1;
+    for (size_t at = TagHash(Name) & mask; FSlotHash[at] >= 0; at = (at + 1) & mask) {
+      const int slot = FSlotHash[at];
+      if (SameTag(FSlotTags[size_t(slot)], Name)) return slot;
+    }
+    return -1;
+  }
+
   // Found[slot]: the first child of Element named exactly FSlotTags[slot], or nullptr.
   void FindChildren(const TElementDocXML* Element, const TElementDocXML** Found) const {
     const size_t tagCount = FSlotTags.size();
     std::fill(Found, Found + tagCount, nullptr);
     if (Element == nullptr || tagCount == 0) return;
-    const size_t mask = FSlotHash.size() - 1;
     size_t left = tagCount;
+    // Our writer puts the tags in the table's order, so the tag after the last one found is
+    // tried first; the hash finds any other.
+    size_t next = 0;
     for (const auto& child : Element->Elements()) {
       const QString& name = child->Name();
-      for (size_t at = TagHash(name) & mask; FSlotHash[at] >= 0; at = (at + 1) & mask) {
-        const int slot = FSlotHash[at];
-        const QString& tag = FSlotTags[size_t(slot)];
-        if (tag.size() != name.size() ||
-            std::char_traits<char16_t>::compare(QStringView(tag).utf16(), QStringView(name).utf16(),
-                                                size_t(name.size())) != 0)
-          continue;
-        if (Found[slot] == nullptr) {
-          Found[slot] = child.get();
-          --left;
-        }
-        break;
+      const int slot = next < tagCount && SameTag(FSlotTags[next], name) ? int(next) : SlotOf(name);
+      if (slot < 0) continue;
+      next = size_t(slot) + 1;
+      if (Found[slot] == nullptr) {
+        Found[slot] = child.get();
+        if (--left == 0) return;
       }
-      if (left == 0) return;
     }
   }
 

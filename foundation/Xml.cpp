@@ -1138,6 +1138,8 @@ bool TakeUtf16LE(const QByteArray& bytes, QString& text) {
 
 }  // namespace
 
+bool DocumentTextView(const QByteArray& Bytes, QStringView& Text) { return Utf16LEView(Bytes, Text); }
+
 QString DocumentText(QByteArray Bytes) {
   QString text;
   if (!TakeUtf16LE(Bytes, text)) text = DecodeText(Bytes);
@@ -1196,6 +1198,7 @@ bool TSimploXML::Parse(QStringView source, bool FileLineBreaks) {
     };
     struct TBuilder {
       TArenaDocXML& Arena;
+      const std::function<bool(const TElementDocXML&, const TElementDocXML&)>& OnRootChildEnd;
       std::vector<TOpen> Open;
       std::vector<TElementDocXML*> Children;
       TNamePool Names;
@@ -1223,6 +1226,11 @@ bool TSimploXML::Parse(QStringView source, bool FileLineBreaks) {
       }
       void Close() {
         Finish();
+        // Open holds the document and the root: the element just ended is a child of the root.
+        if (Open.size() == 2 && OnRootChildEnd && !OnRootChildEnd(*Open.back().e, *Children.back())) {
+          Done = true;
+          return;
+        }
         // The document element ended itself, or its first child ended: only the first
         // top-level element is read.
         if (Open.size() <= 1) {
@@ -1277,7 +1285,7 @@ bool TSimploXML::Parse(QStringView source, bool FileLineBreaks) {
       }
     };
     {
-      TBuilder sink{arena, {{FDoc.get(), 0}}, {}, {}, {}};
+      TBuilder sink{arena, OnRootChildEnd, {{FDoc.get(), 0}}, {}, {}, {}};
       sink.Names.Arena = &arena;
       sink.Texts.Arena = &arena;
       if (FileLineBreaks)

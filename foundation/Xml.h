@@ -27,6 +27,9 @@ QString NormalizeLineBreaks(QString text);
 // A document file's bytes as text: decoded as the byte-order mark or the content says, lines
 // normalised as above.
 QString DocumentText(QByteArray Bytes);
+// The text of a document file in UTF-16LE with its byte-order mark, where its bytes lie (line
+// breaks not yet normalised): false for any other form, which only DocumentText reads.
+bool DocumentTextView(const QByteArray& Bytes, QStringView& Text);
 
 // The largest XML file read whole: a project of 16,000 slides is 43 MiB.
 inline constexpr int64_t kXmlFileLimit = int64_t(256) << 20;
@@ -170,6 +173,10 @@ class TSimploXML {
 
   // Called with the document after every failed load.
   std::function<void(TSimploXML* Sender)> OnXMLError;
+  // Called during a load as each child of the root ends at its closing tag, with the root and
+  // that child (its subtree whole), so a reader can take it while it is fresh in the cache.
+  // False ends the load there as if the text stopped: the document is then not Complete.
+  std::function<bool(const TElementDocXML& Root, const TElementDocXML& Child)> OnRootChildEnd;
 
  private:
   void Fail();

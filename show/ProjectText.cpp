@@ -5,8 +5,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 
 #include "controls/core/IProgress.h"
 #include "controls/core/IStoryboard.h"
@@ -91,6 +97,127 @@ class TProgressScope {
   IProgress* FProgress;
 };
 
+// Reads slides on helper threads while the calling thread goes on parsing. Each slide is made,
+// with its random draws, on the calling thread in document order, so the draws come as one
+// thread reading them all would make them; the helpers only fill the slides in.
+class TSlideReaders {
+ public:
+  TSlideReaders(const QString& Folder, TShowModeXML Mode) : FFolder(Folder), FMode(Mode) {}
+  ~TSlideReaders() { Abandon(); }
+  TSlideReaders(const TSlideReaders&) = delete;
+  TSlideReaders& operator=(const TSlideReaders&) = delete;
+
+  // Element stays whole and Slide alive until Finish or the end of this object.
+  void Add(const TElementDocXML* Element, TSlide* Slide, int DrawnTransition) {
+    std::lock_guard lock(FMutex);
+    FJobs.push_back({Element, Slide, DrawnTransition});
+    // A few slides are read faster here than threads are started.
+    if (!FStarted && FJobs.size() >= kStartAt) Start();
+    if (FWaiting > 0 && FJobs.size() - FNext >= kBatch) FWake.notify_one();
+  }
+
+  // Reads what no helper took, waits for the helpers, and passes on a failure of theirs.
+  void Finish() {
+    {
+      std::lock_guard lock(FMutex);
+      FClosed = true;
+    }
+    FWake.notify_all();
+    while (RunBatch()) {}
+    Join();
+    if (FError) std::rethrow_exception(FError);
+  }
+
+ private:
+  static constexpr size_t kStartAt = 32;
+  static constexpr size_t kBatch = 16;
+  static constexpr int kHelpers = 2;
+  struct TJob {
+    const TElementDocXML* Element;
+    TSlide* Slide;
+    int DrawnTransition;
+  };
+
+  void Start() {
+    FStarted = true;
+    try {
+      for (int i = 0; i < kHelpers; ++i) FThreads.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // Fewer helpers, or none: the calling thread reads the rest in Finish.
+    }
+  }
+  // Takes up to kBatch jobs (lock held); false when none is left.
+  size_t Take(TJob* Batch) {
+    const size_t k = std::min(kBatch, FJobs.size() - FNext);
+    std::copy_n(FJobs.begin() + std::ptrdiff_t(FNext), k, Batch);
+    FNext += k;
+    return k;
+  }
+  void Run(const TJob* Batch, size_t Count) {
+    try {
+      for (size_t i = 0; i < Count; ++i)
+        Batch[i].Slide->LoadFromXML(Batch[i].Element, FFolder, FMode, Batch[i].DrawnTransition);
+    } catch (...) {
+      std::lock_guard lock(FMutex);
+      if (!FError) FError = std::current_exception();
+    }
+  }
+  bool RunBatch() {
+    TJob batch[kBatch];
+    size_t k = 0;
+    {
+      std::lock_guard lock(FMutex);
+      k = Take(batch);
+    }
+    if (k == 0) return false;
+    Run(batch, k);
+    return true;
+  }
+  void Work() {
+    // Paths are checked against the folder's own listing on this thread too.
+    const TStoredPathScope paths(FFolder);
+    TJob batch[kBatch];
+    for (;;) {
+      size_t k = 0;
+      {
+        std::unique_lock lock(FMutex);
+        ++FWaiting;
+        FWake.wait(lock, [this] { return FClosed || FJobs.size() - FNext >= kBatch; });
+        --FWaiting;
+        k = Take(batch);
+        if (k == 0) return;  // closed, nothing left
+      }
+      Run(batch, k);
+    }
+  }
+  void Join() {
+    for (std::thread& t : FThreads) t.join();
+    FThreads.clear();
+  }
+  // Nothing more is read: jobs not yet taken are dropped, the helpers end their batch.
+  void Abandon() noexcept {
+    {
+      std::lock_guard lock(FMutex);
+      FClosed = true;
+      FNext = FJobs.size();
+    }
+    FWake.notify_all();
+    Join();
+  }
+
+  const QString FFolder;
+  const TShowModeXML FMode;
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::vector<TJob> FJobs;
+  size_t FNext = 0;  // the first job not yet taken
+  int FWaiting = 0;
+  bool FClosed = false;
+  bool FStarted = false;
+  std::exception_ptr FError;
+  std::vector<std::thread> FThreads;
+};
+
 }  // namespace
 
 EProjectFormatError::EProjectFormatError() : std::runtime_error(MSG_BAD_PROJECT_FORMAT.toStdString()) {}
@@ -146,7 +273,7 @@ const TShowFieldTable<TSlide>& TSlide::Fields() {
         // The random draw is the default, and stands for a number outside the transitions too.
         [](T& o, const TElementDocXML* child, TXmlContext& ctx) {
           if (ctx.Mode != smxFileProject) return;
-          const int drawn = Random(kNoTransition);
+          const int drawn = ctx.DrawnTransition >= 0 ? ctx.DrawnTransition : Random(kNoTransition);
           o.SetEffectIndex(IntInOfChild(child, 0, kTransitionCount - 1, drawn));
         });
     t.Computed(
@@ -191,6 +318,12 @@ const TShowFieldTable<TSlide>& TSlide::Fields() {
 
 bool TSlide::LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) {
   LoadFields(Fields(), *this, XML, Folder, Mode);
+  return true;
+}
+
+bool TSlide::LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode, int DrawnTransition) {
+  TXmlContext context{Folder, Mode, DrawnTransition};
+  Fields().Load(*this, UnusedProjectFile(), XML, context);
   return true;
 }
 
@@ -394,30 +527,69 @@ void TSlideShow::LoadFromStream(QIODevice& Stream, const QString& Folder, TShowM
 
 void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowModeXML Mode) {
   if (!Text.startsWith(QStringLiteral("<?xml"))) throw EProjectFormatError();
+  ReadProject([&Text](TSimploXML& Doc) { return Doc.LoadFromString(Text); }, Folder, Mode);
+}
+
+void TSlideShow::ReadProject(const std::function<bool(TSimploXML&)>& Parse, const QString& Folder, TShowModeXML Mode) {
   InitCaptionMacros();
   // The document's folder is read while the text is parsed: its paths are checked against it.
   const TStoredPathScope storedPaths(Folder);
-  TSimploXML doc;
-  if (!doc.LoadFromString(Text)) throw std::bad_alloc();
   TProgressScope progressScope(ProgressForm);
+  // A pass of the event loop before every child cost as much as reading the slide: the window
+  // is served every few milliseconds while the text is parsed, and at the first child and then
+  // every few milliseconds after. The bar and Stop are still seen before every child.
+  constexpr int64_t kEventPassMs = 8;
+  const IClock& clock = LoadClock != nullptr ? *LoadClock : SystemClock();
+  int64_t lastPass = clock.NowMs();
+  const auto stopped = [this] { return ProgressForm != nullptr && ProgressForm->Stop(); };
+
+  // The project is read into a show of its own and taken over only when it was read whole.
+  TSlideShow loaded;
+  loaded.NewProject();
+  // Each slide is handed to the readers as the parser ends its element, so the slides are read
+  // alongside the parse rather than after it, while their elements are still in the cache. A
+  // slide joins the show in the walk below, in document order, as any other child.
+  struct TReadEarly {
+    const TElementDocXML* Element;
+    std::unique_ptr<TSlide> Slide;
+  };
+  std::vector<TReadEarly> early;
+  bool cut = false;  // Stop was seen while parsing
+  TSimploXML doc;
+  TSlideReaders readers(Folder, Mode);  // ends before the elements and slides it works on
+  doc.OnRootChildEnd = [&](const TElementDocXML& Root, const TElementDocXML& Child) {
+    if (Root.Name() != kRootName) return false;  // no project: refused below
+    if (Child.Name() == u"Slide") {
+      auto slide = std::make_unique<TSlide>();
+      // The draw a reading makes for a missing or unknown transition, in document order.
+      const int drawn = Mode == smxFileProject ? Random(kNoTransition) : -1;
+      readers.Add(&Child, slide.get(), drawn);
+      early.push_back({&Child, std::move(slide)});
+    }
+    if (clock.NowMs() - lastPass >= kEventPassMs) {
+      QCoreApplication::processEvents();
+      lastPass = clock.NowMs();
+      cut = stopped();
+    }
+    return !cut;
+  };
+  if (!Parse(doc)) throw std::bad_alloc();
+  doc.OnRootChildEnd = nullptr;
+  if (!cut) readers.Finish();
+  if (cut) {
+    NewProject();
+    return;
+  }
   const TElementDocXML* root = doc.Root();
   if (root == nullptr || root->Name() != kRootName || root->Count() == 0) throw EProjectFormatError();
   // Our writer always closes the root: a document that stops before that was cut short (a
   // full disk, a broken copy) and would open as a project missing its end.
   if (!doc.Complete()) throw EProjectDamagedError();
 
-  // The project is read into a show of its own and taken over only when it was read whole.
-  TSlideShow loaded;
-  loaded.NewProject();
   const int n = root->Count();
   loaded.Slides.reserve(size_t(n));
   loaded.ImageFiles.reserve(n);
-  // A pass of the event loop before every child cost as much as reading the slide: the window
-  // is served at its first child and then every few milliseconds. The bar and Stop are still
-  // seen before every child.
-  constexpr int64_t kEventPassMs = 8;
-  const IClock& clock = LoadClock != nullptr ? *LoadClock : SystemClock();
-  int64_t lastPass = 0;
+  size_t nextEarly = 0;
   for (int i = 0; i < n; ++i) {
     if (i == 0 || clock.NowMs() - lastPass >= kEventPassMs) {
       QCoreApplication::processEvents();
@@ -428,14 +600,18 @@ void TSlideShow::LoadFromText(const QString& Text, const QString& Folder, TShowM
       if (ProgressForm->Stop()) break;
     }
     const TElementDocXML* child = root->Element(i);
-    if (child->Name() == QStringLiteral("Settings"))
+    if (child->Name() == QStringLiteral("Settings")) {
       loaded.ReadSettings(child, Folder);
-    else if (child->Name() == QStringLiteral("Slide"))
-      loaded.ReadSlide(child, Folder, Mode);
-    else if (child->Name() == QStringLiteral("MusicTrack"))
+    } else if (child->Name() == QStringLiteral("Slide")) {
+      if (nextEarly < early.size() && early[nextEarly].Element == child)
+        loaded.AddSlide(std::move(early[nextEarly++].Slide), false);
+      else
+        loaded.ReadSlide(child, Folder, Mode);
+    } else if (child->Name() == QStringLiteral("MusicTrack")) {
       loaded.ReadMusicTrack(child, Folder, Mode);
+    }
   }
-  if (ProgressForm != nullptr && ProgressForm->Stop()) {
+  if (stopped()) {
     NewProject();
     return;
   }
@@ -486,8 +662,15 @@ QString TSlideShow::LoadFromFile(const QString& FileName) {
     const TStoredPathScope storedPaths(ExtractParentPath(ToInternalSeparators(FileName)));
     TBoundedRead read = ReadRegularFile(FileName, kProjectFileLimit);
     if (read.Result != TReadResult::Ok) return ReadFailureText(read);
-    QString text = DocumentText(std::move(read.Bytes));
-    LoadFromText(text, ExtractParentPath(ToInternalSeparators(FileName)), smxFileProject);
+    const QString folder = ExtractParentPath(ToInternalSeparators(FileName));
+    // The program's own form is parsed where its bytes lie, without a decoded copy.
+    QStringView view;
+    if (DocumentTextView(read.Bytes, view)) {
+      if (!view.startsWith(u"<?xml")) throw EProjectFormatError();
+      ReadProject([&read](TSimploXML& Doc) { return Doc.LoadFromBytes(read.Bytes); }, folder, smxFileProject);
+    } else {
+      LoadFromText(DocumentText(std::move(read.Bytes)), folder, smxFileProject);
+    }
     QString result;
     if (ProgressForm != nullptr && ProgressForm->Stop())
       result = MSG_ABORT_LOAD_PROJECT;

@@ -35,6 +35,8 @@ void WriteElement(TElementDocXML* Parent, const QString& Name, const QString& Te
 struct TXmlContext {
   QString Folder;
   TShowModeXML Mode = smxFileProject;
+  // A slide's draw for a missing or unknown transition, made beforehand (-1: drawn on reading).
+  int DrawnTransition = -1;
 };
 
 template <class T>

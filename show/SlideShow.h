@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -27,6 +28,7 @@ class TFrame;
 class TMusicTrack;
 class TBassPlayer;
 class TSlideThumbnailer;
+class TSimploXML;
 
 class TSlide {
  public:
@@ -72,6 +74,9 @@ class TSlide {
   // appended to those the slide holds.
   static const TShowFieldTable<TSlide>& Fields();
   bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode);
+  // The same with the draw for a missing or unknown transition made already (in project mode):
+  // a project read on several threads draws on one, in document order.
+  bool LoadFromXML(const TElementDocXML* XML, const QString& Folder, TShowModeXML Mode, int DrawnTransition);
   bool SaveToXML(TElementDocXML* XML, const QString& Folder, TShowModeXML Mode) const;
 
   TSlideShow* Parent = nullptr;
@@ -266,6 +271,8 @@ class TSlideShow {
   // Takes over a project read into a temporary show, then makes the storyboard's items; their
   // thumbnails follow in the background.
   void TakeProjectFrom(TSlideShow& Other);
+  // LoadFromText's steps after the text was checked, with Parse filling the document.
+  void ReadProject(const std::function<bool(TSimploXML&)>& Parse, const QString& Folder, TShowModeXML Mode);
   void Renumber(int From);
   // The thumbnail and frame of slide Index, put into the storyboard at Index.
   void MakeFrame(int Index);

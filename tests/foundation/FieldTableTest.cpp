@@ -229,3 +229,26 @@ TEST(FieldTable, ChildrenFoundOnceAreHandedToTheirFieldsInDeclarationOrder) {
   base.Load(none, pf, nullptr);
   EXPECT_EQ(none.Number, 7);
 }
+
+// A saved file lists the tags in the table's order; one written twice in that order, with a
+// tag left out and strangers between, still gives each field its first child.
+TEST(FieldTable, TagsInSavingOrderTwiceGiveEachFieldItsFirstChild) {
+  auto table = TFieldTable<TSeen>();
+  for (int i = 0; i < 6; ++i)
+    table.ComputedChild(QStringLiteral("T%1").arg(i), nullptr,
+                        [i](TSeen& s, const TElementDocXML* child, TNoFieldContext&) {
+                          s.Log << QStringLiteral("T%1=%2").arg(i).arg(child != nullptr ? child->Text() : "-");
+                        });
+  TElementDocXML e;
+  for (const char* pass : {"a", "b"})
+    for (int i = 0; i < 6; ++i) {
+      if (i == 4) continue;
+      if (i == 2) e.AddElement("Other")->SetText(pass);
+      e.AddElement(QStringLiteral("T%1").arg(i))->SetText(QString::fromLatin1(pass));
+    }
+  e.AddElement("T4")->SetText("late");
+  TProjectFile pf;
+  TSeen seen;
+  table.Load(seen, pf, &e);
+  EXPECT_EQ(seen.Log, QStringList({"T0=a", "T1=a", "T2=a", "T3=a", "T4=late", "T5=a"}));
+}

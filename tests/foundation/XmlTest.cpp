@@ -637,3 +637,45 @@ TEST(XmlTest, LoadReplacesPreviousDocument) {
 }
 
 }  // namespace
+
+// Each child of the root is handed over at its closing tag, whole and in order, and a false
+// answer ends the load there as a cut text would.
+TEST(XmlTest, RootChildrenAreHandedOverAsTheyEnd) {
+  const QString text =
+      "<?xml?><Root><A>1</A><B><C>2</C><D><E>3</E></D></B><A>4</A><F></F></Root><Other><G></G></Other>";
+  for (const int stopAfter : {-1, 2}) {
+    SCOPED_TRACE(stopAfter);
+    TSimploXML doc;
+    std::vector<QString> seen;
+    doc.OnRootChildEnd = [&](const TElementDocXML& root, const TElementDocXML& child) {
+      QString s = root.Name() + ":" + child.Name() + "=" + child.Text();
+      for (const auto& c : child.Elements()) s += "/" + c->Name() + QString::number(c->Count());
+      seen.push_back(s);
+      return int(seen.size()) != stopAfter;
+    };
+    ASSERT_TRUE(doc.LoadFromString(text));
+    const std::vector<QString> all = {"Root:A=1", "Root:B=/C0/D1", "Root:A=4", "Root:F="};
+    if (stopAfter < 0) {
+      EXPECT_EQ(seen, all);
+      EXPECT_TRUE(doc.Complete());
+      EXPECT_EQ(doc.Root()->Count(), 4);
+    } else {
+      EXPECT_EQ(seen, std::vector<QString>(all.begin(), all.begin() + stopAfter));
+      EXPECT_FALSE(doc.Complete());
+      EXPECT_EQ(doc.Root()->Count(), 2);
+    }
+  }
+}
+
+// The program's own file form is viewed where its bytes lie; any other form is left to the
+// decoder.
+TEST(XmlTest, DocumentTextViewTakesOnlyMarkedUtf16LE) {
+  QByteArray marked("\xFF\xFE", 2);
+  for (const char c : QByteArray("<?xml?>\r\n")) marked.append(c).append('\0');
+  QStringView view;
+  ASSERT_TRUE(DocumentTextView(marked, view));
+  EXPECT_EQ(view.toString(), "<?xml?>\r\n");
+  for (const QByteArray& other : {QByteArray("<?xml?>"), QByteArray("\xEF\xBB\xBF<?xml?>"),
+                                  QByteArray("\xFE\xFF\0<\0?", 6), marked.left(marked.size() - 1)})
+    EXPECT_FALSE(DocumentTextView(other, view)) << other.toHex().constData();
+}

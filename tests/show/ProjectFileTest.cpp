@@ -13,6 +13,7 @@
 #include "foundation/CaptionMacros.h"
 #include "foundation/PictureLoader.h"
 #include "foundation/Texts.h"
+#include "foundation/Xml.h"
 #include "platform/core/AppPaths.h"
 #include "platform/ui/UiService.h"
 #include "show/ShowRandom.h"
@@ -464,6 +465,110 @@ TEST_F(ProjectFileTest, StopIsSeenBeforeEveryChildWithoutAnyEventPass) {
   EXPECT_EQ(show.CountSlides(), 0);
   EXPECT_EQ(progress.Positions, (std::vector<int>{0, 0, 10, 20, 30}));
   show.ProgressForm = nullptr;
+}
+
+// A clock that moves on by 10 ms at every reading.
+class TRunningClock : public IClock {
+ public:
+  int64_t NowMs() const override { return FNow += 10; }
+
+ private:
+  mutable int64_t FNow = 0;
+};
+
+TEST_F(ProjectFileTest, StopSeenWhileTheTextIsParsedCancelsTheLoad) {
+  // A text cut short as well: the user stopped it, so it is not reported damaged.
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole);
+    QString text = NineSlideProject();
+    if (!whole) text.chop(QStringLiteral("</VarnettProject>").size());
+    const QString path = testenv::WriteFile("nine.vnp", text.toUtf8());
+    TLocalFakeProgress progress;
+    progress.StopAt = 0;  // Stop is set from the dialog's start
+    TRunningClock clock;
+    TSlideShow show;
+    show.AddSlide(std::make_unique<TSlide>(), false);
+    show.ProgressForm = &progress;
+    show.LoadClock = &clock;
+    EXPECT_EQ(show.LoadFromFile(path), MSG_ABORT_LOAD_PROJECT);
+    EXPECT_EQ(show.CountSlides(), 0);
+    EXPECT_EQ(show.FileProject, "");
+    // The parse ended at its first event pass: no child was walked.
+    EXPECT_EQ(progress.Positions, (std::vector<int>{0}));
+    EXPECT_FALSE(progress.Visible());
+    show.ProgressForm = nullptr;
+  }
+}
+
+TEST_F(ProjectFileTest, SlidesReadWhileTheTextIsParsedAreThoseReadAfterwards) {
+  const QString folder = testenv::TestDir() + "/early/";
+  TSlideShow made;
+  made.NewProject();
+  made.ImageBorderWidth = 0;  // not read: a load always leaves it 0
+  made.DefaultInterval = 5000;
+  auto track = std::make_unique<TSoundObject>();
+  track->Params.FileName = testenv::WriteFile("early/song.mp3", "x");
+  track->Params.Duration = 9000;
+  made.Tracks.push_back(std::move(track));
+  // Enough slides that helper threads read most of them.
+  constexpr int kSlides = 100;
+  for (int i = 0; i < kSlides; ++i) {
+    auto slide = std::make_unique<TSlide>();
+    auto image = std::make_unique<TImageObject>();
+    image->FileName = testenv::WriteFile(QString("early/p%1.jpg").arg(i), "x");
+    image->Angle = 10 * (i % 36);
+    image->EffectsObject().PanValueX = i;
+    slide->AddObject(std::move(image));
+    if (i % 2 == 1) {
+      auto caption = std::make_unique<TTextObject>();
+      caption->Text = QString("caption %1").arg(i);
+      slide->AddObject(std::move(caption));
+    }
+    slide->Name = QString("slide %1").arg(i);
+    slide->TimeDelay = 1000 + i;
+    slide->EffectMask = -1;
+    slide->SetEffectIndex(i % kTransitionCount);
+    made.AddSlide(std::move(slide), false);
+  }
+  const QString file = folder + "early.vnp";
+  ASSERT_TRUE(made.SaveToFile(file));
+  QString expected;
+  made.SaveToText(expected, folder, smxFileProject);
+  TSlideShow read;
+  EXPECT_EQ(read.LoadFromFile(file), "");
+  ASSERT_EQ(read.CountSlides(), kSlides);
+  QString got;
+  read.SaveToText(got, folder, smxFileProject);
+  EXPECT_EQ(got, expected);
+}
+
+// Slides without a transition draw one; a long project, read partly on helper threads, draws
+// in document order as a reading of one slide after another does.
+TEST_F(ProjectFileTest, RandomDrawsOfALongProjectComeInDocumentOrder) {
+  QString text = "<?xml?><VarnettProject><Settings></Settings>";
+  for (int i = 0; i < 200; ++i) text += QString("<Slide><Name>s%1</Name><Effect>%2</Effect></Slide>").arg(i).arg(-i);
+  text += "</VarnettProject>";
+  // The reference: each slide made and read in turn, from the same seed.
+  SetRandSeed(11);
+  TSimploXML doc;
+  ASSERT_TRUE(doc.LoadFromString(text));
+  std::vector<std::pair<int, int>> expected;  // transition and mask of each slide
+  for (int i = 1; i < doc.Root()->Count(); ++i) {
+    TSlide slide;
+    slide.LoadFromXML(doc.Root()->Element(i), QString(), smxFileProject);
+    expected.emplace_back(slide.EffectIndex(), slide.EffectMask);
+  }
+  SetRandSeed(11);
+  TSlideShow show;
+  show.LoadFromText(text, QString(), smxFileProject);
+  ASSERT_EQ(show.CountSlides(), 200);
+  std::vector<std::pair<int, int>> got;
+  for (int i = 0; i < show.CountSlides(); ++i)
+    got.emplace_back(show.GetSlide(i)->EffectIndex(), show.GetSlide(i)->EffectMask);
+  EXPECT_EQ(got, expected);
+  // Not all alike: the draws did vary.
+  EXPECT_GT(std::count(got.begin(), got.end(), got.front()), 0);
+  EXPECT_LT(std::count(got.begin(), got.end(), got.front()), 200);
 }
 
 TEST_F(ProjectFileTest, FailedSaveKeepsEverything) {
