@@ -163,6 +163,11 @@ class TFolderListings {
       FLast = &FFolders[FLastName];
     }
     TFolder& folder = *FLast;
+    if (!folder.Ready && folder.Inherited) {
+      // Another thread's reading: it is looked at only once that thread is done with it.
+      if (!folder.Listing->Done()) return StatIsFile(path);
+      folder.Ready = true;
+    }
     if (!folder.Ready) {
       // A folder named a few times is cheaper asked about than read whole.
       ++folder.Asked;
@@ -188,12 +193,29 @@ class TFolderListings {
   // Starts reading a folder named "/"-ended before any of its files is asked about.
   void ReadAhead(const QString& folderName) { StartReading(folderName, FFolders[folderName]); }
 
+  // The folders read or being read here, each reading immutable once done.
+  using TReadings = std::vector<std::pair<QString, std::shared_ptr<const TListing>>>;
+  TReadings Readings() const {
+    TReadings readings;
+    for (const auto& [name, folder] : FFolders)
+      if (folder.Listing != nullptr) readings.emplace_back(name, folder.Listing);
+    return readings;
+  }
+  void Inherit(const TReadings& Readings) {
+    for (const auto& [name, listing] : Readings) {
+      TFolder& folder = FFolders[name];
+      folder.Listing = std::const_pointer_cast<TListing>(listing);  // only looked up here
+      folder.Inherited = true;
+    }
+  }
+
  private:
   static constexpr int kAskedBeforeAnswering = 8;
   static constexpr int kMaxReaders = 4;
   struct TFolder {
     int Asked = 0;
     bool Ready = false;
+    bool Inherited = false;  // another thread's reading, neither read nor stopped here
     std::shared_ptr<TListing> Listing;
     std::thread Reader;
   };
@@ -414,6 +436,18 @@ TStoredPathScope::TStoredPathScope(const QString& FolderToRead) {
     tListings = FOwn;
   }
   if (!FolderToRead.isEmpty()) tListings->ReadAhead(InternalFolder(FolderToRead));
+}
+
+TStoredPathScope::TShared TStoredPathScope::Share() {
+  if (tListings == nullptr) return nullptr;
+  return std::make_shared<const TFolderListings::TReadings>(tListings->Readings());
+}
+
+TStoredPathScope::TStoredPathScope(const TShared& From) {
+  if (tListings != nullptr) return;
+  FOwn = new TStoredPathListings;
+  tListings = FOwn;
+  if (From != nullptr) FOwn->Inherit(*static_cast<const TFolderListings::TReadings*>(From.get()));
 }
 
 TStoredPathScope::~TStoredPathScope() {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <memory>
 // Small helpers nearly every module uses: the one message box, duration texts, fitting a
 // picture into or over a box, file-name and extension tests, the recursive file search, the
 // folder picker, finding a file named in a saved document again, the counted UTF-16 string of
@@ -68,6 +70,12 @@ QString ResolveStoredPath(const QString& Stored, const QString& BaseFolder);
 class TStoredPathScope {
  public:
   explicit TStoredPathScope(const QString& FolderToRead = QString());
+  // The folders this thread's scope reads or has read, for helper threads of the same reading:
+  // a scope made from them answers from those readings (once each is done) instead of reading
+  // the same folders again. Empty when no scope lives on this thread.
+  using TShared = std::shared_ptr<const void>;
+  static TShared Share();
+  explicit TStoredPathScope(const TShared& From);
   ~TStoredPathScope();
   TStoredPathScope(const TStoredPathScope&) = delete;
   TStoredPathScope& operator=(const TStoredPathScope&) = delete;

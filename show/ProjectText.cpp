@@ -102,7 +102,9 @@ class TProgressScope {
 // thread reading them all would make them; the helpers only fill the slides in.
 class TSlideReaders {
  public:
-  TSlideReaders(const QString& Folder, TShowModeXML Mode) : FFolder(Folder), FMode(Mode) {}
+  // Made on the reading thread, within its stored-path scope, whose folder readings it shares.
+  TSlideReaders(const QString& Folder, TShowModeXML Mode)
+      : FFolder(Folder), FMode(Mode), FPaths(TStoredPathScope::Share()) {}
   ~TSlideReaders() { Abandon(); }
   TSlideReaders(const TSlideReaders&) = delete;
   TSlideReaders& operator=(const TSlideReaders&) = delete;
@@ -174,8 +176,9 @@ class TSlideReaders {
     return true;
   }
   void Work() {
-    // Paths are checked against the folder's own listing on this thread too.
-    const TStoredPathScope paths(FFolder);
+    // Paths are checked against the reading thread's listing of the folder, not a listing of
+    // this thread's own: that would read the folder again, and ask name by name meanwhile.
+    const TStoredPathScope paths(FPaths);
     TJob batch[kBatch];
     for (;;) {
       size_t k = 0;
@@ -207,6 +210,7 @@ class TSlideReaders {
 
   const QString FFolder;
   const TShowModeXML FMode;
+  const TStoredPathScope::TShared FPaths;
   std::mutex FMutex;
   std::condition_variable FWake;
   std::vector<TJob> FJobs;

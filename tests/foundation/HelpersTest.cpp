@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <thread>
+
 #include "foundation/Helpers.h"
 #include "platform/core/AppPaths.h"
 #include "platform/ui/UiService.h"
@@ -336,6 +338,42 @@ TEST(ResolveStoredPathTest, ScopeAnswersFromOneReadingOfTheFolder) {
   EXPECT_EQ(outside, (QStringList{show + "/0.jpg", show + "/7.jpg", show + "/19.jpg", show + "/link.jpg",
                                   "D:\\p\\folder.jpg", "D:\\p\\broken.jpg", "D:\\p\\20.jpg", "D:\\p\\x/"}));
   EXPECT_EQ(ResolveStoredPath("D:\\p\\7.jpg", show + "/"), "D:\\p\\7.jpg");
+}
+
+// A helper thread's scope made from the reading thread's shares that thread's readings: it
+// answers as they do (a file removed after the folder was read still there, a file the reading
+// never saw still missing) without reading the folder again; a folder the reading thread never
+// read is read there as in any scope.
+TEST(ResolveStoredPathTest, AHelperThreadsScopeAnswersFromTheReadingThreadsListings) {
+  const QString show = Dir(QStringLiteral("Shared"));
+  const QString other = Dir(QStringLiteral("Unshared"));
+  for (int i = 0; i < 20; ++i) testenv::WriteFile(QStringLiteral("Shared/%1.jpg").arg(i), "p");
+  testenv::WriteFile(QStringLiteral("Unshared/a.jpg"), "p");
+  const TStoredPathScope scope;
+  // Asked about often enough to be read whole here.
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(ResolveStoredPath(QStringLiteral("D:\\p\\%1.jpg").arg(i), show + "/"),
+              show + QStringLiteral("/%1.jpg").arg(i));
+  const TStoredPathScope::TShared shared = TStoredPathScope::Share();
+  ASSERT_NE(shared, nullptr);
+  QFile::remove(show + "/7.jpg");
+  testenv::WriteFile(QStringLiteral("Shared/new.jpg"), "p");
+  QStringList helper, plain;
+  const auto resolveAll = [&](QStringList& into) {
+    into << ResolveStoredPath("D:\\p\\7.jpg", show + "/") << ResolveStoredPath("D:\\p\\new.jpg", show + "/")
+         << ResolveStoredPath("D:\\p\\3.jpg", show + "/") << ResolveStoredPath("D:\\p\\a.jpg", other + "/");
+  };
+  std::thread([&] {
+    const TStoredPathScope fromReader(shared);
+    resolveAll(helper);
+  }).join();
+  std::thread([&] {
+    const TStoredPathScope own;
+    resolveAll(plain);
+  }).join();
+  EXPECT_EQ(helper, (QStringList{show + "/7.jpg", "D:\\p\\new.jpg", show + "/3.jpg", other + "/a.jpg"}));
+  EXPECT_EQ(plain, (QStringList{"D:\\p\\7.jpg", show + "/new.jpg", show + "/3.jpg", other + "/a.jpg"}));
+  std::thread([&] { EXPECT_EQ(TStoredPathScope::Share(), nullptr); }).join();
 }
 
 // A name is found in a folder's reading by exactly the bytes asking for it by name would use:
