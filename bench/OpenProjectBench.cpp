@@ -143,21 +143,28 @@ void BM_OpenToPaintedStoryboard_vs_ParsePlusPaint(benchmark::State& state) {
   // The peer's storyboard holds as many cells, with placeholders, made untimed.
   auto peerBoard = Storyboard();
   for (int i = 0; i < 1000; ++i) peerBoard->AddEmptyFrame();
+  const auto ours = [&] {
+    if (!show.LoadFromFile(p.File).isEmpty()) state.SkipWithError("open failed");
+    t->PaintBuffer();
+  };
+  const auto peer = [&] {
+    TSimploXML xml;
+    benchmark::DoNotOptimize(xml.LoadFromFile(p.File));
+    peerBoard->PaintBuffer();
+  };
+  // Once each, untimed, from the window as a user finds it: the first open of a process grows
+  // the heap and starts the folder and slide readers' first threads, and whichever side came
+  // first would pay for memory the other then reuses.
+  Settle(show);
+  ours();
+  peer();
+  Settle(show);
+  // The thumbnails the open starts are stopped before the peer runs, so they never slow it.
   bench::RunAgainstPeerAlternating(
-      state,
-      [&] {
-        if (!show.LoadFromFile(p.File).isEmpty()) state.SkipWithError("open failed");
-        t->PaintBuffer();
-      },
-      [&] {
-        TSimploXML xml;
-        benchmark::DoNotOptimize(xml.LoadFromFile(p.File));
-        peerBoard->PaintBuffer();
-      },
-      [&] { Settle(show); });
+      state, ours, peer, [&] { Settle(show); }, [&] { show.StopThumbnails(); });
   show.TimeLine = nullptr;
 }
-BENCHMARK(BM_OpenToPaintedStoryboard_vs_ParsePlusPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_OpenToPaintedStoryboard_vs_ParsePlusPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_OpenToVisibleThumbnails_vs_ReducedDecode(benchmark::State& state) {
   TCameraProject& p = Project(1000);

@@ -42,8 +42,11 @@ inline void RunAgainstPeer(benchmark::State& state, const std::function<void()>&
 // The same, with the two taking turns at going first: for work that allocates much right after
 // an untimed reset, whichever runs first pays for the fresh memory, and a fixed order would bill
 // that to one side only.
+// Between (untimed) runs after whichever side went first, for work that leaves something running
+// which must not slow the other side: the other side then meets the machine as the first did.
 inline void RunAgainstPeerAlternating(benchmark::State& state, const std::function<void()>& ours,
-                                      const std::function<void()>& peer, const std::function<void()>& reset) {
+                                      const std::function<void()>& peer, const std::function<void()>& reset,
+                                      const std::function<void()>& between = {}) {
   using Clock = std::chrono::steady_clock;
   double oursSec = 0, peerSec = 0;
   bool oursFirst = true;
@@ -57,9 +60,11 @@ inline void RunAgainstPeerAlternating(benchmark::State& state, const std::functi
     double o = 0, p = 0;
     if (oursFirst) {
       o = timed(ours);
+      if (between) between();
       p = timed(peer);
     } else {
       p = timed(peer);
+      if (between) between();
       o = timed(ours);
     }
     oursFirst = !oursFirst;
