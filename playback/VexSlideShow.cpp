@@ -511,6 +511,7 @@ bool TVexSlideShow::Init() {
 
 void TVexSlideShow::Release() {
   EndPrint();
+  DropFrameAside();
   if (!mContext) return;
   mContext->MakeCurrent();
   // Texture names die with the context: the scene goes with it.
@@ -597,8 +598,10 @@ bool TVexSlideShow::EnsureScreenBuffer(int width, int height) {
   return true;
 }
 
-void TVexSlideShow::ReadBack(TBitmap32& bitmap, int width, int height) const {
-  if (!bitmap.SetSize(width, height) || bitmap.Empty()) return;
+void TVexSlideShow::ReadBack(TBitmap32& bitmap, int width, int height) {
+  // Every pixel is read over: clearing 8 MB first for nothing cost a frame a millisecond.
+  if (!bitmap.SetSizeForOverwrite(width, height) || bitmap.Empty()) return;
+  ++mFramesReadBack;
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   // BGRA bytes are the bitmap's own layout; OpenGL's rows run bottom-up.
@@ -641,6 +644,88 @@ bool TVexSlideShow::ReadScreen(TBitmap32& bitmap) {
   ReadBack(bitmap, mScreenSize.X, mScreenSize.Y);
   if (mBuffer) glBindFramebuffer(GL_FRAMEBUFFER, mBuffer);
   return !bitmap.Empty();
+}
+
+void TVexSlideShow::BindCurrentTarget() {
+  if (mBuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, mBuffer);
+    glViewport(0, 0, mBufferSize.X, mBufferSize.Y);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, mScreenFbo);
+    glViewport(mScreenViewport.Left, mScreenViewport.Top, mScreenViewport.Right, mScreenViewport.Bottom);
+  }
+}
+
+bool TVexSlideShow::DrawFrameAside(TPoint size, int frame) {
+  DropFrameAside();
+  if (size.X <= 0 || size.Y <= 0 || !MakeCurrent()) return false;
+  if (mRasterOnProcessor) {
+    RasterFrame(mAsideRaster, size, TRect(0, 0, size.X, size.Y), size, TRect(0, 0, size.X, size.Y), frame);
+    if (mAsideRaster.Empty()) return false;
+    mAsideSize = size;
+    return true;
+  }
+  DrainGlErrors();
+  GLuint fbo = 0, color = 0;
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.X, size.Y);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  mAsideFbo = fbo;
+  mAsideColor = color;
+  mAsideSize = size;
+  if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    DropFrameAside();
+    BindCurrentTarget();
+    return false;
+  }
+  glViewport(0, 0, size.X, size.Y);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ++mFramesDrawn;
+  mLayers.Draw(*this, frame);
+  // Sent to the renderer's threads, not waited for.
+  glFlush();
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  BindCurrentTarget();
+  return true;
+}
+
+bool TVexSlideShow::TakeFrameAside(TBitmap32& bitmap) {
+  if (!FrameAsidePending()) return false;
+  if (mRasterOnProcessor) {
+    bitmap = std::move(mAsideRaster);
+    mAsideRaster = TBitmap32();
+    mAsideSize = {};
+    return !bitmap.Empty();
+  }
+  if (!mAsideFbo || !MakeCurrent()) {
+    DropFrameAside();
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, mAsideFbo);
+  ReadBack(bitmap, mAsideSize.X, mAsideSize.Y);
+  DropFrameAside();
+  BindCurrentTarget();
+  return !bitmap.Empty();
+}
+
+void TVexSlideShow::DropFrameAside() {
+  mAsideRaster = TBitmap32();
+  mAsideSize = {};
+  if (!mAsideFbo && !mAsideColor) return;
+  if (MakeCurrent()) {
+    const GLuint fbo = mAsideFbo, color = mAsideColor;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (GLuint(bound) == fbo) glBindFramebuffer(GL_FRAMEBUFFER, mBuffer ? mBuffer : mScreenFbo);
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteRenderbuffers(1, &color);
+  }
+  mAsideFbo = mAsideColor = 0;
 }
 
 bool TVexSlideShow::BeginPrint(TPoint size) {

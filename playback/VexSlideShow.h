@@ -224,6 +224,17 @@ class TVexSlideShow {
 
   // Reads the screen framebuffer back as its last frame left it; false when there is none.
   bool ReadScreen(TBitmap32& bitmap);
+  // A frame drawn aside at the given size (the print projection) into a framebuffer of its own,
+  // without waiting for it: the renderer draws it while the caller goes on, and TakeFrameAside
+  // reads it back later, so that neither call holds the thread for a whole frame. Screen frames
+  // and prints may be drawn in between. A frame drawn aside before is dropped.
+  bool DrawFrameAside(TPoint size, int frame);
+  bool FrameAsidePending() const { return mAsideSize.X > 0; }
+  // The frame drawn aside, read back (rows top-down); false when none is pending.
+  bool TakeFrameAside(TBitmap32& bitmap);
+  void DropFrameAside();
+  // Frames read back from OpenGL, screen, print and aside alike (for tests and benchmarks).
+  int FramesReadBack() const { return mFramesReadBack; }
   // Frames the layers were drawn for, on screen and printed (for tests and benchmarks).
   int FramesDrawn() const { return mFramesDrawn; }
 
@@ -281,7 +292,9 @@ class TVexSlideShow {
  private:
   bool EnsureScreenBuffer(int width, int height);
   void FreeScreenBuffer();
-  void ReadBack(TBitmap32& bitmap, int width, int height) const;
+  void ReadBack(TBitmap32& bitmap, int width, int height);
+  // The framebuffer and viewport the next draw goes to: the print buffer while printing.
+  void BindCurrentTarget();
   // The frame drawn on the processor into bitmap (size x size), within the clip.
   void RasterFrame(TBitmap32& bitmap, TPoint size, const TRect& viewport, TPoint projection, const TRect& clip,
                    int frame) const;
@@ -294,6 +307,10 @@ class TVexSlideShow {
   TPoint mScreenSize;
   unsigned mBuffer = 0, mBufferColor = 0;  // the print framebuffer and its colour storage
   TPoint mBufferSize;
+  unsigned mAsideFbo = 0, mAsideColor = 0;  // the frame drawn aside, until taken
+  TPoint mAsideSize;
+  TBitmap32 mAsideRaster;  // the same on the processor
+  int mFramesReadBack = 0;
   TPoint mProjectionSize;
   bool mDrawingScreen = false;  // a screen frame is being drawn (not a printed one)
   TVexRaster mRaster = vrOpenGL;

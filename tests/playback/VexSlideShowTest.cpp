@@ -342,6 +342,57 @@ TEST(VexSlideShow, PrintedFramesAreUprightInBgraOrder) {
   scene.Show.EndPrint();
 }
 
+TEST(VexSlideShow, AFrameDrawnAsideIsReadBackOnlyWhenTakenAndEqualsItsPrint) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  for (const TVexRaster raster : {vrOpenGL, vrProcessor}) {
+    SCOPED_TRACE(int(raster));
+    TScene scene;
+    scene.Show.SetRaster(raster);
+    ASSERT_TRUE(scene.Make(Quadrants(40, 20), TRect(10, 10, 50, 30)));
+    scene.Layer->LocationEnd = TRect(50, 30, 90, 50);
+    scene.Layer->EasingLocation().SetMode(em_Linear);
+    scene.Show.SetViewport(TRect(0, 0, 100, 60));
+    const TBitmap32 want = scene.Print({100, 60}, 40);
+    ASSERT_EQ(want.Width(), 100);
+    TBitmap32 screenBefore;
+    scene.Show.DrawFrameTo(0, &screenBefore);
+    const int readBefore = scene.Show.FramesReadBack();
+    EXPECT_FALSE(scene.Show.FrameAsidePending());
+    ASSERT_TRUE(scene.Show.DrawFrameAside({100, 60}, 40));
+    EXPECT_TRUE(scene.Show.FrameAsidePending());
+    // Nothing waits for the frame while it is drawn, and nothing else is disturbed by it.
+    EXPECT_EQ(scene.Show.FramesReadBack(), readBefore);
+    EXPECT_FALSE(scene.Show.Printing());
+    EXPECT_EQ(scene.Show.Viewport(), TRect(0, 0, 100, 60));
+    TBitmap32 screen;
+    scene.Show.DrawFrameTo(0, &screen);
+    ASSERT_EQ(screen.Width(), 100);
+    EXPECT_TRUE(std::equal(screen.Bits(), screen.Bits() + 100 * 60, screenBefore.Bits()));
+    const TBitmap32 printed = scene.Print({100, 60}, 40);
+    EXPECT_TRUE(std::equal(printed.Bits(), printed.Bits() + 100 * 60, want.Bits()));
+    const int readTaking = scene.Show.FramesReadBack();
+    TBitmap32 aside;
+    ASSERT_TRUE(scene.Show.TakeFrameAside(aside));
+    EXPECT_EQ(scene.Show.FramesReadBack() - readTaking, raster == vrOpenGL ? 1 : 0);
+    EXPECT_FALSE(scene.Show.FrameAsidePending());
+    ASSERT_EQ(aside.Width(), 100);
+    ASSERT_EQ(aside.Height(), 60);
+    EXPECT_TRUE(std::equal(aside.Bits(), aside.Bits() + 100 * 60, want.Bits()));
+    ExpectPixel(aside, 31, 21, clRed32);
+    ExpectPixel(aside, 5, 5, clTransparent32);
+    // Taken once; a dropped one cannot be taken.
+    EXPECT_FALSE(scene.Show.TakeFrameAside(aside));
+    ASSERT_TRUE(scene.Show.DrawFrameAside({100, 60}, 0));
+    scene.Show.DropFrameAside();
+    EXPECT_FALSE(scene.Show.FrameAsidePending());
+    EXPECT_FALSE(scene.Show.TakeFrameAside(aside));
+    // The screen draws on as before.
+    scene.Show.DrawFrameTo(0, &screen);
+    EXPECT_TRUE(std::equal(screen.Bits(), screen.Bits() + 100 * 60, screenBefore.Bits()));
+  }
+}
+
 TEST(VexSlideShow, OpacityBlendsColourAndAlphaOverTheClearColour) {
   VARNETT_GL_CONTEXT_OR_SKIP(probe);
   probe.reset();
