@@ -169,6 +169,15 @@ class TVexSlideShowLayer {
   TVexSlideShowVector3 AngleAt(int frame) const;
   float OpacityAt(int frame) const;
 
+  // Window pixels (x right, y up from the viewport's framebuffer origin; Left and Top inclusive,
+  // Right and Bottom exclusive) that the layer paints opaque at the frame, whatever lies under
+  // them: its picture is opaque, it is shown whole, unturned, and every texel the filter samples
+  // there is the picture's own. Empty when there is no such area. Needs the drawing's viewport.
+  TRect OpaqueArea(TVexSlideShow& context, int frame) const;
+  // Set by the layer list before Draw: window pixels (as OpaqueArea counts them) that a layer
+  // drawn later paints opaque; Draw leaves them, since nothing of this layer would show there.
+  TRect HiddenArea;
+
  private:
   TVexEasing mEasingLocation, mEasingAngle, mEasingOpacity;
 };
@@ -259,6 +268,11 @@ class TVexSlideShow {
   // (x, y, width, height) in Left, Top, Right, Bottom.
   TRect Viewport() const;
   void SetViewport(const TRect& r);
+  // Whether layers leave the pixels a later layer paints opaque, and draw blending only where
+  // their picture does not cover opaque (the frame comes out the same; on by default, off for
+  // comparisons).
+  bool SkipsHiddenPixels() const { return mSkipHiddenPixels; }
+  void SetSkipHiddenPixels(bool value) { mSkipHiddenPixels = value; }
   // The size layer rectangles are given in on screen; (0, 0) means the viewport's own. With a
   // device pixel ratio above 1 the screen framebuffer is in device pixels, the layers logical.
   TPoint ProjectionSize() const { return mProjectionSize; }
@@ -311,6 +325,7 @@ class TVexSlideShow {
   TPoint mAsideSize;
   TBitmap32 mAsideRaster;  // the same on the processor
   int mFramesReadBack = 0;
+  bool mSkipHiddenPixels = true;
   TPoint mProjectionSize;
   bool mDrawingScreen = false;  // a screen frame is being drawn (not a printed one)
   TVexRaster mRaster = vrOpenGL;

@@ -393,6 +393,109 @@ TEST(VexSlideShow, AFrameDrawnAsideIsReadBackOnlyWhenTakenAndEqualsItsPrint) {
   }
 }
 
+// A photo over an opaque background, moving and zooming, with a caption that is partly
+// transparent over both: drawn with and without leaving the pixels a later layer covers.
+struct TCoveredScene {
+  TVexSlideShow Show;
+  bool Make() {
+    if (!Show.Init()) return false;
+    TBitmap32 back(200, 120), photo(150, 100), caption(80, 30);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) back.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y * 2), 90));
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 150; ++x) photo.SetPixel(x, y, Color32(uint8_t(x * 7), uint8_t((x ^ y) * 3), uint8_t(y * 5)));
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 80; ++x) caption.SetPixel(x, y, TColor32((uint32_t(x * 3) << 24) | 0x00F0E020u));
+    const struct {
+      const TBitmap32* Picture;
+      TVexSlideShowTextureFilter Filter;
+      TRect Start, End;
+    } layers[] = {{&back, tfLinearMipmap, TRect(0, 0, 200, 120), TRect(0, 0, 200, 120)},
+                  {&photo, tfLinearMipmap, TRect(25, 10, 175, 110), TRect(-20, -15, 220, 135)},
+                  {&caption, tfLinear, TRect(60, 80, 140, 110), TRect(60, 80, 140, 110)}};
+    for (const auto& l : layers) {
+      TVexSlideShowTexture* t = Show.Textures().Add(l.Filter);
+      if (!t->SetBitmap(*l.Picture)) return false;
+      TVexSlideShowLayer* layer = Show.Layers().Add();
+      layer->Texture = t;
+      layer->LocationStart = l.Start;
+      layer->LocationEnd = l.End;
+      layer->EasingLocation().SetMode(em_Linear);
+    }
+    return true;
+  }
+  // The frame printed, and how many pixels the layers shaded for it.
+  TBitmap32 Print(int frame, bool skip, GLuint& shaded) {
+    Show.SetSkipHiddenPixels(skip);
+    TBitmap32 out;
+    GLuint query = 0;
+    if (Show.BeginPrint({200, 120})) {
+      glGenQueries(1, &query);
+      glBeginQuery(GL_SAMPLES_PASSED, query);
+      Show.PrintFrame32(out, frame, TRect(0, 0, 200, 120));
+      glEndQuery(GL_SAMPLES_PASSED);
+      glGetQueryObjectuiv(query, GL_QUERY_RESULT, &shaded);
+      glDeleteQueries(1, &query);
+    }
+    Show.EndPrint();
+    return out;
+  }
+};
+
+TEST(VexSlideShow, PixelsALaterLayerCoversOpaqueAreLeftAndTheFrameIsTheSame) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  TCoveredScene scene;
+  ASSERT_TRUE(scene.Make());
+  EXPECT_TRUE(scene.Show.SkipsHiddenPixels());  // the default
+  TVexSlideShowLayer& photo = *scene.Show.Layers()[1];
+  // Frame 0 shows the photo at its own size, 50 a little larger, 100 over the whole frame; shrunk
+  // to half (mipmaps) and turned, it hides nothing.
+  const struct {
+    int frame;
+    TRect start, end;
+    float turn;
+    bool hides;
+  } cases[] = {{0, TRect(25, 10, 175, 110), TRect(-20, -15, 220, 135), 0, true},
+               {50, TRect(25, 10, 175, 110), TRect(-20, -15, 220, 135), 0, true},
+               {100, TRect(25, 10, 175, 110), TRect(-20, -15, 220, 135), 0, true},
+               {0, TRect(60, 35, 135, 85), TRect(60, 35, 135, 85), 0, true},
+               {0, TRect(25, 10, 175, 110), TRect(25, 10, 175, 110), 10, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    SCOPED_TRACE(c.start.Width());
+    photo.LocationStart = c.start;
+    photo.LocationEnd = c.end;
+    photo.AngleStart = photo.AngleEnd = MakeVector3(0, 0, c.turn);
+    GLuint all = 0, skipping = 0;
+    const TBitmap32 whole = scene.Print(c.frame, false, all);
+    const TBitmap32 lean = scene.Print(c.frame, true, skipping);
+    ASSERT_EQ(whole.Width(), 200);
+    ASSERT_EQ(lean.Width(), 200);
+    EXPECT_EQ(LargestChannelDifference(whole, lean), 0);
+    // The background leaves exactly the photo's opaque area; nothing else is left out.
+    ASSERT_TRUE(scene.Show.BeginPrint({200, 120}));
+    const TRect opaque = photo.OpaqueArea(scene.Show, c.frame);
+    scene.Show.EndPrint();
+    const int left = std::max(0, std::min(200, opaque.Right) - std::max(0, opaque.Left)) *
+                     std::max(0, std::min(120, opaque.Bottom) - std::max(0, opaque.Top));
+    EXPECT_EQ(c.hides, left > 0);
+    EXPECT_EQ(int64_t(all) - int64_t(skipping), left);
+    if (c.hides) {
+      // Within a few pixels of the photo's edge (its transparent margin under the filter).
+      const TFloatRect r = photo.LocationAt(c.frame);
+      if (r.Left >= 0) {
+        EXPECT_LE(r.Left + 1, float(opaque.Left));
+        EXPECT_GE(r.Left + 8, float(opaque.Left));
+      }
+      if (r.Right <= 200) {
+        EXPECT_GE(r.Right - 1, float(opaque.Right));
+        EXPECT_LE(r.Right - 8, float(opaque.Right));
+      }
+    }
+  }
+}
+
 TEST(VexSlideShow, OpacityBlendsColourAndAlphaOverTheClearColour) {
   VARNETT_GL_CONTEXT_OR_SKIP(probe);
   probe.reset();
