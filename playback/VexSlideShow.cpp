@@ -161,6 +161,16 @@ void TVexSlideShowTexture::ApplyMinFilter() {
 bool TVexSlideShowTexture::Allocate(int width, int height) {
   DrainGlErrors();
   glBindTexture(GL_TEXTURE_2D, mId);
+  if (mTextureSize == TPoint{width, height} && mMarginsClear) {
+    // The same size again (the next slide's background, a photo of the same camera): the storage
+    // and its cleared margins are kept, and the picture's rows overwrite the old ones. Making it
+    // anew cost the window's thread some milliseconds of a software renderer.
+    mMipmaps = false;
+    ApplyMinFilter();
+    return true;
+  }
+  mMarginsClear = false;
+  ++mStoragesMade;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -178,7 +188,8 @@ bool TVexSlideShowTexture::Allocate(int width, int height) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, width - kMargin, kMargin, kMargin, inner, GL_BGRA, GL_UNSIGNED_BYTE,
                     zeros.data());
   }
-  return glGetError() == GL_NO_ERROR;
+  mMarginsClear = glGetError() == GL_NO_ERROR;
+  return mMarginsClear;
 }
 
 bool TVexSlideShowTexture::BeginBitmap(std::shared_ptr<const TBitmap32> bitmap) {
@@ -210,6 +221,7 @@ bool TVexSlideShowTexture::BeginBitmap(std::shared_ptr<const TBitmap32> bitmap) 
     }
     mSize = {};
     mTextureSize = {};
+    mMarginsClear = false;
     mRect = {};
     mOpaque = false;
     mLevels.clear();

@@ -85,6 +85,8 @@ class TVexSlideShowTexture {
   int RowsLeft() const { return mPending ? mSize.Y - mRowsDone : 0; }
   // Rows sent over the texture's life, for tests and benchmarks.
   int64_t RowsSent() const { return mRowsSent; }
+  // Times the texture's storage was made: a picture of the size before goes into the same one.
+  int StoragesMade() const { return mStoragesMade; }
   // Applies the filter to the texture bound at the time.
   void SetFilter(TVexSlideShowTextureFilter mode);
   // Mipmap levels are built only once the picture is drawn smaller than its texture: at its own
@@ -123,10 +125,12 @@ class TVexSlideShowTexture {
   mutable std::vector<TBitmap32> mLevels;
   TPoint mTextureSize;
   bool mMipmaps = false;
+  bool mMarginsClear = false;  // the texture's storage is made and its margins cleared
   bool mOpaque = false;
   std::shared_ptr<const TBitmap32> mPending;  // the picture while its rows go up
   int mRowsDone = 0;
   int64_t mRowsSent = 0;
+  int mStoragesMade = 0;
 };
 
 class TVexSlideShowTextures {

@@ -188,6 +188,51 @@ TEST(VexSlideShow, TexturesAreThePictureWithAMarginAndNoMipmapsYet) {
   EXPECT_EQ(show.Textures().Count(), 8);
 }
 
+TEST(VexSlideShow, APictureOfTheSameSizeGoesIntoTheSameStorageWithItsMarginsClear) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  TScene scene;
+  ASSERT_TRUE(scene.Make(Quadrants(40, 20), TRect(10, 10, 30, 20), tfLinearMipmap));
+  TVexSlideShowTexture& t = *scene.Layer->Texture;
+  EXPECT_EQ(t.StoragesMade(), 1);
+  // Drawn at half its size, it makes its levels.
+  scene.Print({100, 60});
+  ASSERT_TRUE(t.HasMipmaps());
+  const auto texels = [&] {
+    TBitmap32 got(t.TextureSize().X, t.TextureSize().Y);
+    glBindTexture(GL_TEXTURE_2D, t.Id());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, got.Bits());
+    return got;
+  };
+  const struct {
+    TBitmap32 picture;
+    int storages;
+  } cases[] = {
+      {Solid(40, 20, clLime32), 1}, {Quadrants(40, 20), 1}, {Solid(30, 20, clBlue32), 2}, {Solid(30, 20, clRed32), 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.storages);
+    ASSERT_TRUE(t.SetBitmap(c.picture));
+    EXPECT_EQ(t.StoragesMade(), c.storages);
+    EXPECT_FALSE(t.HasMipmaps());  // the old levels are of the old picture
+    EXPECT_TRUE(t.Opaque());
+    const TBitmap32 got = texels();
+    ASSERT_EQ(got.Width(), c.picture.Width() + 16);
+    int wrong = 0;
+    for (int y = 0; y < got.Height(); ++y)
+      for (int x = 0; x < got.Width(); ++x) {
+        const bool inside = x >= 8 && y >= 8 && x < 8 + c.picture.Width() && y < 8 + c.picture.Height();
+        wrong += got.Pixel(x, y).argb != (inside ? c.picture.Pixel(x - 8, y - 8).argb : 0u);
+      }
+    EXPECT_EQ(wrong, 0);
+    // Drawn smaller again, it shows the new picture through levels made anew.
+    scene.Layer->LocationStart = scene.Layer->LocationEnd = TRect(10, 10, 10 + c.picture.Width() / 2, 20);
+    const TBitmap32 frame = scene.Print({100, 60});
+    EXPECT_TRUE(t.HasMipmaps());
+    ExpectPixel(frame, 11, 11, c.picture.Pixel(2, 2), 2);
+  }
+}
+
 // The old upload, made by hand: the picture in a power-of-two texture with an 8-pixel margin and
 // all mipmap levels, drawn with trilinear filtering. Right-sized textures must look the same.
 struct TPowerOfTwoTexture {
