@@ -117,7 +117,9 @@ void TOpenGLPlayer::Resized(int width, int height) {
 }
 
 void TOpenGLPlayer::BeginDraw() {
-  if (FInit) FOpenGL->BeginPrint({Width(), Height()});
+  // The print buffer is made by the first Draw that prints: a slide change reads the frame on
+  // screen as it is and needs none.
+  FDrawing = FInit;
 }
 
 bool TOpenGLPlayer::ScreenHoldsFrame(int frame) const {
@@ -137,12 +139,14 @@ void TOpenGLPlayer::Draw(TBitmap32* Bitmap32, int Frame) {
   if (ScreenHoldsFrame(frame) && FOpenGL->ReadScreen(*Bitmap32) && Bitmap32->Width() == Width() &&
       Bitmap32->Height() == Height())
     return;
+  if (FDrawing && !FOpenGL->Printing()) FOpenGL->BeginPrint({Width(), Height()});
   Bitmap32->SetSize(Width(), Height());
   FOpenGL->PrintFrame32(*Bitmap32, frame, Bitmap32->ClipArea());
 }
 
 void TOpenGLPlayer::EndDraw() {
-  if (FInit) FOpenGL->EndPrint();
+  if (FInit && FOpenGL->Printing()) FOpenGL->EndPrint();
+  FDrawing = false;
 }
 
 void TOpenGLPlayer::Start() {

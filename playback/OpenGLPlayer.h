@@ -35,7 +35,7 @@ class TOpenGLPlayer : public TTransitionSurface {
   // A fresh animator; OpenGL is set up again only when it was before.
   void ReinitOpenGL();
 
-  // Frames into bitmaps at the client size.
+  // Frames into bitmaps at the client size, between BeginDraw and EndDraw.
   void BeginDraw();
   // Frame -1 is the current frame. Nothing without a bitmap or without OpenGL.
   void Draw(TBitmap32* Bitmap32, int Frame);
@@ -86,6 +86,7 @@ class TOpenGLPlayer : public TTransitionSurface {
   bool FInit = false;
   bool FOpenGLMode = false;
   bool FEnableTEImage = true;
+  bool FDrawing = false;  // between BeginDraw and EndDraw
   IClock& FClock;
   std::unique_ptr<TVexSlideShow> FOpenGL;
   double FDevicePixelRatio = 1;

@@ -334,6 +334,7 @@ bool TPlayerSlideShow::FetchSlidePictures(TSlide* Given, bool FirstSlide) {
       if (FNext.Slide == IndexSlide) {
         // Taken in while the slide before played: what is left now, then the textures swap.
         while (FNext.Taken < kSceneLayerCount && !FNext.Failed && TakeInNextPicture(IndexSlide, true)) {}
+        if (!FNext.FirstFrameTried && ImageTE->OpenGL().FrameAsidePending()) TakeNextFirstFrame();
         TNextScene next = std::move(FNext);
         ForgetNextScene();
         TVexSlideShow& gl = ImageTE->OpenGL();
@@ -402,7 +403,11 @@ bool TPlayerSlideShow::TakeInNextPicture(int Slide, bool Finish) {
   if (FNext.Failed) return false;
   if (FNext.Taken >= kSceneLayerCount) {
     if (Finish || FNext.FirstFrameTried) return false;
-    DrawNextFirstFrame();
+    // Drawn on one tick and read back on the next, so that no tick waits for a whole frame.
+    if (ImageTE->OpenGL().FrameAsidePending())
+      TakeNextFirstFrame();
+    else
+      DrawNextFirstFrame();
     return true;
   }
   TVexSlideShow& gl = ImageTE->OpenGL();
@@ -457,11 +462,11 @@ bool TPlayerSlideShow::TakeInNextPicture(int Slide, bool Finish) {
   return true;
 }
 
-// The next scene's frame 0 into FNext.FirstFrame: the layers take the next scene for the one
-// print and are put back before anything shows, so the slide change reads no frame back for it.
+// The next scene's frame 0, drawn aside for FNext.FirstFrame: the layers take the next scene for
+// the one frame and are put back before anything shows, so the slide change draws no frame for it.
 void TPlayerSlideShow::DrawNextFirstFrame() {
-  FNext.FirstFrameTried = true;
   TVexSlideShow& gl = ImageTE->OpenGL();
+  FNext.FirstFrameTried = true;
   TSlideShow& show = TheShow();
   if (FNext.Slide < 0 || FNext.Slide >= int(ListSlides.size()) || gl.Layers().Count() < kSceneLayerCount ||
       gl.Textures().Count() < 2 * kSceneLayerCount)
@@ -486,9 +491,8 @@ void TPlayerSlideShow::DrawNextFirstFrame() {
   }
   const int frameCount = gl.FrameCount();
   ApplySlideScene(gl, scene);
-  if (gl.BeginPrint({ImageTE->Width(), ImageTE->Height()}))
-    gl.PrintFrame32(FNext.FirstFrame, 0, TRect(0, 0, ImageTE->Width(), ImageTE->Height()));
-  gl.EndPrint();
+  // Read back on the next tick (or at the change, whichever comes first).
+  FNext.FirstFrameTried = !gl.DrawFrameAside({ImageTE->Width(), ImageTE->Height()}, 0);
   gl.SetFrameCount(frameCount);
   for (int i = 0; i < kSceneLayerCount; ++i) {
     TVexSlideShowLayer& l = *gl.Layers()[i];
@@ -503,8 +507,20 @@ void TPlayerSlideShow::DrawNextFirstFrame() {
     l.OpacityStart = v.OpacityStart;
     l.OpacityEnd = v.OpacityEnd;
   }
-  if (FNext.FirstFrame.Width() != ImageTE->Width() || FNext.FirstFrame.Height() != ImageTE->Height())
+}
+
+void TPlayerSlideShow::TakeNextFirstFrame() {
+  FNext.FirstFrameTried = true;
+  TVexSlideShow& gl = ImageTE->OpenGL();
+  if (!gl.TakeFrameAside(FNext.FirstFrame) || FNext.FirstFrame.Width() != ImageTE->Width() ||
+      FNext.FirstFrame.Height() != ImageTE->Height())
     FNext.FirstFrame.Delete();
+}
+
+void TPlayerSlideShow::ForgetNextScene() {
+  // A frame still drawn aside belongs to the scene forgotten.
+  if (FNext.Slide >= 0 && ImageTE) ImageTE->OpenGL().DropFrameAside();
+  FNext = TNextScene();
 }
 
 void TPlayerSlideShow::DurationTimerTick() {

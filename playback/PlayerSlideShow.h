@@ -171,15 +171,17 @@ class TPlayerSlideShow {
     bool EndLookHasPixels = false;
     // The picture after the taken ones is in its texture and its rows are going up.
     bool Uploading = false;
-    // Once all are in, the scene's first frame, drawn a tick ahead for the transition into it.
+    // Once all are in, the scene's first frame, drawn a tick ahead for the transition into it
+    // (drawn aside on one tick, read back on the next).
     bool FirstFrameTried = false;
     TBitmap32 FirstFrame;
   };
   void DrawNextFirstFrame();
+  void TakeNextFirstFrame();
   // One step of taking in the next slide's pictures; with Finish every step left, at once.
   bool TakeInNextPicture(int Slide, bool Finish = false);
   TVexSlideShowTexture* SpareTexture(int Slot) const;
-  void ForgetNextScene() { FNext = TNextScene(); }
+  void ForgetNextScene();
   bool PrepareSlideTiming(TSlide* Given);
   bool FetchSlidePictures(TSlide* Given, bool FirstSlide);
   void ChangeSlide();

@@ -7,6 +7,8 @@
 #include <QOpenGLContext>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -159,6 +161,16 @@ void TVexSlideShowTexture::ApplyMinFilter() {
 bool TVexSlideShowTexture::Allocate(int width, int height) {
   DrainGlErrors();
   glBindTexture(GL_TEXTURE_2D, mId);
+  if (mTextureSize == TPoint{width, height} && mMarginsClear) {
+    // The same size again (the next slide's background, a photo of the same camera): the storage
+    // and its cleared margins are kept, and the picture's rows overwrite the old ones. Making it
+    // anew cost the window's thread some milliseconds of a software renderer.
+    mMipmaps = false;
+    ApplyMinFilter();
+    return true;
+  }
+  mMarginsClear = false;
+  ++mStoragesMade;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -176,7 +188,8 @@ bool TVexSlideShowTexture::Allocate(int width, int height) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, width - kMargin, kMargin, kMargin, inner, GL_BGRA, GL_UNSIGNED_BYTE,
                     zeros.data());
   }
-  return glGetError() == GL_NO_ERROR;
+  mMarginsClear = glGetError() == GL_NO_ERROR;
+  return mMarginsClear;
 }
 
 bool TVexSlideShowTexture::BeginBitmap(std::shared_ptr<const TBitmap32> bitmap) {
@@ -208,6 +221,7 @@ bool TVexSlideShowTexture::BeginBitmap(std::shared_ptr<const TBitmap32> bitmap) 
     }
     mSize = {};
     mTextureSize = {};
+    mMarginsClear = false;
     mRect = {};
     mOpaque = false;
     mLevels.clear();
@@ -394,6 +408,73 @@ bool DrawnSmaller(const TVexSlideShowLayer& layer, const TVexSlideShowTexture& t
 
 }  // namespace
 
+namespace {
+
+bool Overlaps(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+TRect Meet(const TRect& a, const TRect& b) {
+  TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom));
+  if (r.Left >= r.Right || r.Top >= r.Bottom) return TRect(0, 0, 0, 0);
+  return r;
+}
+
+bool NoArea(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
+
+// The parts of area outside hole: at most four bands.
+void Subtract(const TRect& area, const TRect& hole, std::vector<TRect>& out) {
+  const TRect h = Meet(area, hole);
+  if (NoArea(h)) {
+    if (!NoArea(area)) out.push_back(area);
+    return;
+  }
+  const auto add = [&](const TRect& r) {
+    if (!NoArea(r)) out.push_back(r);
+  };
+  add(TRect(area.Left, area.Top, area.Right, h.Top));
+  add(TRect(area.Left, h.Bottom, area.Right, area.Bottom));
+  add(TRect(area.Left, h.Top, h.Left, h.Bottom));
+  add(TRect(h.Right, h.Top, area.Right, h.Bottom));
+}
+
+}  // namespace
+
+TRect TVexSlideShowLayer::OpaqueArea(TVexSlideShow& context, int frame) const {
+  const TRect none(0, 0, 0, 0);
+  if (!Texture || Texture->TextureSize().X <= 0 || Texture->Size().X <= 0 || Texture->Size().Y <= 0 ||
+      !Texture->Opaque())
+    return none;
+  // A wider filter footprint reaches further than the bound below allows for.
+  if (Texture->Filters() == tfAnisotropy || Texture->Filters() == tfAnisotropyMipmap) return none;
+  if (OpacityAt(frame) < 1) return none;
+  const TVexSlideShowVector3 angle = AngleAt(frame);
+  if (angle.X != 0 || angle.Y != 0 || angle.Z != 0) return none;
+  const TPoint projection = context.DrawingProjection();
+  if (projection.X <= 0 || projection.Y <= 0) return none;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double sx = double(viewport[2]) / projection.X, sy = double(viewport[3]) / projection.Y;
+  const TFloatRect r = LocationAt(frame);
+  const double x0 = viewport[0] + std::min(r.Left, r.Right) * sx, x1 = viewport[0] + std::max(r.Left, r.Right) * sx;
+  const double y0 = viewport[1] + (projection.Y - std::max(r.Top, r.Bottom)) * sy;
+  const double y1 = viewport[1] + (projection.Y - std::min(r.Top, r.Bottom)) * sy;
+  // Pixels per texel, and the coarsest mipmap level a pixel may sample.
+  const double px = (x1 - x0) / Texture->Size().X, py = (y1 - y0) / Texture->Size().Y;
+  if (!(px > 0) || !(py > 0)) return none;
+  const double scale = std::min(px, py);
+  int level = 0;
+  if (UsesMipmaps(Texture->Filters()) && scale < 1) level = int(std::floor(std::log2(1 / scale))) + 1;
+  if (level > 12) return none;
+  // A texel of that level spans 2^level of the picture's: within two of them (and a pixel for
+  // rounding) of the edge a sample may reach the transparent margin.
+  const double texels = double(2 << level) + 1;
+  const int insetX = int(std::ceil(texels * px)) + 1, insetY = int(std::ceil(texels * py)) + 1;
+  const TRect area(int(std::ceil(x0)) + insetX, int(std::ceil(y0)) + insetY, int(std::floor(x1)) - insetX,
+                   int(std::floor(y1)) - insetY);
+  return NoArea(area) ? none : area;
+}
+
 void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
   if (Texture && Texture->TextureSize().X > 0) {
     // An empty picture is a transparent texture: it would change no pixel.
@@ -440,16 +521,59 @@ void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
     }
   }
   glColor4f(1, 1, 1, opacity);
-  glBegin(GL_QUADS);
-  glTexCoord2f(t.Left, t.Bottom);
-  glVertex2f(-hw, -hh);
-  glTexCoord2f(t.Right, t.Bottom);
-  glVertex2f(hw, -hh);
-  glTexCoord2f(t.Right, t.Top);
-  glVertex2f(hw, hh);
-  glTexCoord2f(t.Left, t.Top);
-  glVertex2f(-hw, hh);
-  glEnd();
+  const auto quad = [&] {
+    glBegin(GL_QUADS);
+    glTexCoord2f(t.Left, t.Bottom);
+    glVertex2f(-hw, -hh);
+    glTexCoord2f(t.Right, t.Bottom);
+    glVertex2f(hw, -hh);
+    glTexCoord2f(t.Right, t.Top);
+    glVertex2f(hw, hh);
+    glTexCoord2f(t.Left, t.Top);
+    glVertex2f(-hw, hh);
+    glEnd();
+  };
+  // Where a later layer covers opaque nothing of this one shows, and where this one's own picture
+  // covers opaque, blending gives the texel itself: the same quad is drawn under scissors, the
+  // hidden part left out and the opaque part without blending, for the same pixels.
+  const bool blending = glIsEnabled(GL_BLEND);
+  const TRect own = context.SkipsHiddenPixels() && blending ? OpaqueArea(context, frame) : TRect(0, 0, 0, 0);
+  const TRect hidden = context.SkipsHiddenPixels() ? HiddenArea : TRect(0, 0, 0, 0);
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  TRect base(viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3]);
+  const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+  GLint box[4] = {0, 0, 0, 0};
+  if (scissored) {
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    base = Meet(base, TRect(box[0], box[1], box[0] + box[2], box[1] + box[3]));
+  }
+  if ((NoArea(hidden) || !Overlaps(hidden, base)) && (NoArea(own) || !Overlaps(own, base))) {
+    quad();
+  } else {
+    std::vector<TRect> shown, blended;
+    Subtract(base, hidden, shown);
+    glEnable(GL_SCISSOR_TEST);
+    for (const TRect& part : shown) {
+      const TRect opaque = NoArea(own) ? TRect(0, 0, 0, 0) : Meet(part, own);
+      blended.clear();
+      Subtract(part, opaque, blended);
+      for (const TRect& b : blended) {
+        glScissor(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
+        quad();
+      }
+      if (!NoArea(opaque)) {
+        glDisable(GL_BLEND);
+        glScissor(opaque.Left, opaque.Top, opaque.Right - opaque.Left, opaque.Bottom - opaque.Top);
+        quad();
+        glEnable(GL_BLEND);
+      }
+    }
+    if (scissored)
+      glScissor(box[0], box[1], box[2], box[3]);
+    else
+      glDisable(GL_SCISSOR_TEST);
+  }
   if (exact) {
     if (opaqueOver) glEnable(GL_BLEND);
     Texture->SetFilter(Texture->Filters());
@@ -475,6 +599,17 @@ void TVexSlideShowLayers::Draw(TVexSlideShow& context, int frame) {
   glOrtho(0, projection.X, 0, projection.Y, -1, 100);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  // Each layer learns the largest area a later one paints opaque.
+  TRect cover(0, 0, 0, 0);
+  const auto area = [](const TRect& r) {
+    return NoArea(r) ? int64_t(0) : int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
+  };
+  for (size_t i = FItems.size(); i-- > 0;) {
+    FItems[i]->HiddenArea = cover;
+    if (!context.SkipsHiddenPixels()) continue;
+    const TRect own = FItems[i]->OpaqueArea(context, frame);
+    if (area(own) > area(cover)) cover = own;
+  }
   for (auto& layer : FItems) layer->Draw(context, frame);
 }
 
@@ -511,6 +646,7 @@ bool TVexSlideShow::Init() {
 
 void TVexSlideShow::Release() {
   EndPrint();
+  DropFrameAside();
   if (!mContext) return;
   mContext->MakeCurrent();
   // Texture names die with the context: the scene goes with it.
@@ -597,8 +733,10 @@ bool TVexSlideShow::EnsureScreenBuffer(int width, int height) {
   return true;
 }
 
-void TVexSlideShow::ReadBack(TBitmap32& bitmap, int width, int height) const {
-  if (!bitmap.SetSize(width, height) || bitmap.Empty()) return;
+void TVexSlideShow::ReadBack(TBitmap32& bitmap, int width, int height) {
+  // Every pixel is read over: clearing 8 MB first for nothing cost a frame a millisecond.
+  if (!bitmap.SetSizeForOverwrite(width, height) || bitmap.Empty()) return;
+  ++mFramesReadBack;
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   // BGRA bytes are the bitmap's own layout; OpenGL's rows run bottom-up.
@@ -641,6 +779,88 @@ bool TVexSlideShow::ReadScreen(TBitmap32& bitmap) {
   ReadBack(bitmap, mScreenSize.X, mScreenSize.Y);
   if (mBuffer) glBindFramebuffer(GL_FRAMEBUFFER, mBuffer);
   return !bitmap.Empty();
+}
+
+void TVexSlideShow::BindCurrentTarget() {
+  if (mBuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, mBuffer);
+    glViewport(0, 0, mBufferSize.X, mBufferSize.Y);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, mScreenFbo);
+    glViewport(mScreenViewport.Left, mScreenViewport.Top, mScreenViewport.Right, mScreenViewport.Bottom);
+  }
+}
+
+bool TVexSlideShow::DrawFrameAside(TPoint size, int frame) {
+  DropFrameAside();
+  if (size.X <= 0 || size.Y <= 0 || !MakeCurrent()) return false;
+  if (mRasterOnProcessor) {
+    RasterFrame(mAsideRaster, size, TRect(0, 0, size.X, size.Y), size, TRect(0, 0, size.X, size.Y), frame);
+    if (mAsideRaster.Empty()) return false;
+    mAsideSize = size;
+    return true;
+  }
+  DrainGlErrors();
+  GLuint fbo = 0, color = 0;
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.X, size.Y);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  mAsideFbo = fbo;
+  mAsideColor = color;
+  mAsideSize = size;
+  if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    DropFrameAside();
+    BindCurrentTarget();
+    return false;
+  }
+  glViewport(0, 0, size.X, size.Y);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ++mFramesDrawn;
+  mLayers.Draw(*this, frame);
+  // Sent to the renderer's threads, not waited for.
+  glFlush();
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  BindCurrentTarget();
+  return true;
+}
+
+bool TVexSlideShow::TakeFrameAside(TBitmap32& bitmap) {
+  if (!FrameAsidePending()) return false;
+  if (mRasterOnProcessor) {
+    bitmap = std::move(mAsideRaster);
+    mAsideRaster = TBitmap32();
+    mAsideSize = {};
+    return !bitmap.Empty();
+  }
+  if (!mAsideFbo || !MakeCurrent()) {
+    DropFrameAside();
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, mAsideFbo);
+  ReadBack(bitmap, mAsideSize.X, mAsideSize.Y);
+  DropFrameAside();
+  BindCurrentTarget();
+  return !bitmap.Empty();
+}
+
+void TVexSlideShow::DropFrameAside() {
+  mAsideRaster = TBitmap32();
+  mAsideSize = {};
+  if (!mAsideFbo && !mAsideColor) return;
+  if (MakeCurrent()) {
+    const GLuint fbo = mAsideFbo, color = mAsideColor;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (GLuint(bound) == fbo) glBindFramebuffer(GL_FRAMEBUFFER, mBuffer ? mBuffer : mScreenFbo);
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteRenderbuffers(1, &color);
+  }
+  mAsideFbo = mAsideColor = 0;
 }
 
 bool TVexSlideShow::BeginPrint(TPoint size) {

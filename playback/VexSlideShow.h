@@ -85,6 +85,8 @@ class TVexSlideShowTexture {
   int RowsLeft() const { return mPending ? mSize.Y - mRowsDone : 0; }
   // Rows sent over the texture's life, for tests and benchmarks.
   int64_t RowsSent() const { return mRowsSent; }
+  // Times the texture's storage was made: a picture of the size before goes into the same one.
+  int StoragesMade() const { return mStoragesMade; }
   // Applies the filter to the texture bound at the time.
   void SetFilter(TVexSlideShowTextureFilter mode);
   // Mipmap levels are built only once the picture is drawn smaller than its texture: at its own
@@ -123,10 +125,12 @@ class TVexSlideShowTexture {
   mutable std::vector<TBitmap32> mLevels;
   TPoint mTextureSize;
   bool mMipmaps = false;
+  bool mMarginsClear = false;  // the texture's storage is made and its margins cleared
   bool mOpaque = false;
   std::shared_ptr<const TBitmap32> mPending;  // the picture while its rows go up
   int mRowsDone = 0;
   int64_t mRowsSent = 0;
+  int mStoragesMade = 0;
 };
 
 class TVexSlideShowTextures {
@@ -168,6 +172,15 @@ class TVexSlideShowLayer {
   TFloatRect LocationAt(int frame) const;
   TVexSlideShowVector3 AngleAt(int frame) const;
   float OpacityAt(int frame) const;
+
+  // Window pixels (x right, y up from the viewport's framebuffer origin; Left and Top inclusive,
+  // Right and Bottom exclusive) that the layer paints opaque at the frame, whatever lies under
+  // them: its picture is opaque, it is shown whole, unturned, and every texel the filter samples
+  // there is the picture's own. Empty when there is no such area. Needs the drawing's viewport.
+  TRect OpaqueArea(TVexSlideShow& context, int frame) const;
+  // Set by the layer list before Draw: window pixels (as OpaqueArea counts them) that a layer
+  // drawn later paints opaque; Draw leaves them, since nothing of this layer would show there.
+  TRect HiddenArea;
 
  private:
   TVexEasing mEasingLocation, mEasingAngle, mEasingOpacity;
@@ -224,6 +237,17 @@ class TVexSlideShow {
 
   // Reads the screen framebuffer back as its last frame left it; false when there is none.
   bool ReadScreen(TBitmap32& bitmap);
+  // A frame drawn aside at the given size (the print projection) into a framebuffer of its own,
+  // without waiting for it: the renderer draws it while the caller goes on, and TakeFrameAside
+  // reads it back later, so that neither call holds the thread for a whole frame. Screen frames
+  // and prints may be drawn in between. A frame drawn aside before is dropped.
+  bool DrawFrameAside(TPoint size, int frame);
+  bool FrameAsidePending() const { return mAsideSize.X > 0; }
+  // The frame drawn aside, read back (rows top-down); false when none is pending.
+  bool TakeFrameAside(TBitmap32& bitmap);
+  void DropFrameAside();
+  // Frames read back from OpenGL, screen, print and aside alike (for tests and benchmarks).
+  int FramesReadBack() const { return mFramesReadBack; }
   // Frames the layers were drawn for, on screen and printed (for tests and benchmarks).
   int FramesDrawn() const { return mFramesDrawn; }
 
@@ -248,6 +272,11 @@ class TVexSlideShow {
   // (x, y, width, height) in Left, Top, Right, Bottom.
   TRect Viewport() const;
   void SetViewport(const TRect& r);
+  // Whether layers leave the pixels a later layer paints opaque, and draw blending only where
+  // their picture does not cover opaque (the frame comes out the same; on by default, off for
+  // comparisons).
+  bool SkipsHiddenPixels() const { return mSkipHiddenPixels; }
+  void SetSkipHiddenPixels(bool value) { mSkipHiddenPixels = value; }
   // The size layer rectangles are given in on screen; (0, 0) means the viewport's own. With a
   // device pixel ratio above 1 the screen framebuffer is in device pixels, the layers logical.
   TPoint ProjectionSize() const { return mProjectionSize; }
@@ -281,7 +310,9 @@ class TVexSlideShow {
  private:
   bool EnsureScreenBuffer(int width, int height);
   void FreeScreenBuffer();
-  void ReadBack(TBitmap32& bitmap, int width, int height) const;
+  void ReadBack(TBitmap32& bitmap, int width, int height);
+  // The framebuffer and viewport the next draw goes to: the print buffer while printing.
+  void BindCurrentTarget();
   // The frame drawn on the processor into bitmap (size x size), within the clip.
   void RasterFrame(TBitmap32& bitmap, TPoint size, const TRect& viewport, TPoint projection, const TRect& clip,
                    int frame) const;
@@ -294,6 +325,11 @@ class TVexSlideShow {
   TPoint mScreenSize;
   unsigned mBuffer = 0, mBufferColor = 0;  // the print framebuffer and its colour storage
   TPoint mBufferSize;
+  unsigned mAsideFbo = 0, mAsideColor = 0;  // the frame drawn aside, until taken
+  TPoint mAsideSize;
+  TBitmap32 mAsideRaster;  // the same on the processor
+  int mFramesReadBack = 0;
+  bool mSkipHiddenPixels = true;
   TPoint mProjectionSize;
   bool mDrawingScreen = false;  // a screen frame is being drawn (not a printed one)
   TVexRaster mRaster = vrOpenGL;

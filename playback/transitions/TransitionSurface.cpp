@@ -89,6 +89,11 @@ void TTransitionSurface::BringToFront() {
 void TTransitionSurface::RenderLook(TBitmap32& out) const {
   // Every pixel is cleared below: no need to zero them first.
   if (!out.SetSizeForOverwrite(FWidth, FHeight) || out.Empty()) return;
+  // A picture of the surface's size covers it whole in every mode: the colour would not show.
+  if (FPicture.Width() == FWidth && FPicture.Height() == FHeight) {
+    std::copy(FPicture.Bits(), FPicture.Bits() + size_t(FWidth) * size_t(FHeight), out.Bits());
+    return;
+  }
   out.Clear(Color32FromColor(Color));
   if (FPicture.Empty())
     DrawInMode(BackgroundOptions.Picture, BackgroundOptions.PictureMode, out);
@@ -114,17 +119,26 @@ void TTransitionSurface::RenderCurrent(TBitmap32& out) const {
 }
 
 void TTransitionSurface::PrepareTransition(TTransition* transition) {
-  TBitmap32 current;
+  // Drawn into the buffer the last run left, so that a slide change makes no fresh 8 MB one.
+  TBitmap32 current = std::move(FSpareFrom);
+  if (transition && current.Empty()) ++FRunBuffersMade;
   RenderCurrent(current);
   StopRun();
   FTransition = transition;
   FHolding = transition != nullptr;
-  FFrom = transition ? std::move(current) : TBitmap32();
+  if (transition) {
+    FSpareFrom = std::move(FFrom);
+    FFrom = std::move(current);
+  } else {
+    FSpareFrom = std::move(current);
+  }
 }
 
 void TTransitionSurface::ExecuteTransition() {
   if (!FTransition || FExecuting) return;
   FHolding = false;
+  if (FTo.Empty()) FTo = std::move(FSpareTo);
+  if (FTo.Empty()) ++FRunBuffersMade;
   RenderLook(FTo);
   FRunCache.Clear();
   // A new seed per run, so shuffled orders and random directions differ from run to run.
@@ -164,6 +178,9 @@ void TTransitionSurface::UnPrepareTransition() {
   StopRun();
   FHolding = false;
   FTransition = nullptr;
+  // Kept for the next run rather than freed and made again.
+  if (FSpareFrom.Empty()) FSpareFrom = std::move(FFrom);
+  if (FSpareTo.Empty()) FSpareTo = std::move(FTo);
   FFrom = TBitmap32();
   FTo = TBitmap32();
   if (had) Changed();

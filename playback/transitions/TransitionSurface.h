@@ -94,6 +94,8 @@ class TTransitionSurface : public IFrameSource {
   QImage RenderFrame(int width, int height) override;
   // Counts the frame buffers RenderFrame had to make (for tests and benchmarks).
   int FrameBuffersMade() const { return FFrameBuffersMade; }
+  // Counts the buffers runs had to make for their old and new looks (the next run reuses them).
+  int RunBuffersMade() const { return FRunBuffersMade; }
   void Resized(int width, int height) override { SetSize(width, height); }
   void MouseClick() override;
   void MouseDoubleClick() override;
@@ -110,6 +112,7 @@ class TTransitionSurface : public IFrameSource {
   bool FVisible = true;
   TTransition* FTransition = nullptr;
   TBitmap32 FFrom, FTo;
+  TBitmap32 FSpareFrom, FSpareTo;  // the buffers of the last run, for the next
   // What the frames of the run between FFrom and FTo share; cleared whenever a run starts.
   mutable TTransitionCache FRunCache;
   bool FExecuting = false;
@@ -118,6 +121,7 @@ class TTransitionSurface : public IFrameSource {
   int64_t FDurationMs = 0;
   uint32_t FRuns = 0;
   int FFrameBuffersMade = 0;
+  int FRunBuffersMade = 0;
   std::shared_ptr<TFramePool> FFramePool;
   QTimer FFrameTimer, FFinishTimer;
 };

@@ -182,6 +182,45 @@ TEST(OpenGLPlayer, DrawAtTheCurrentAndTheFirstFrameSizedToTheClient) {
   p.Stop();
 }
 
+TEST(OpenGLPlayer, AFrameOnScreenIsReadAsItIsWithNoPrintBufferMade) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  TRedScene s;
+  ASSERT_TRUE(s.Make());
+  TOpenGLPlayer& p = s.Player;
+  TVexSlideShowLayer& layer = *p.OpenGL().Layers()[0];
+  layer.LocationStart = TRect(0, 0, 80, 90);
+  layer.LocationEnd = TRect(80, 0, 160, 90);
+  layer.EasingLocation().SetMode(em_Linear);
+  p.OpenGL().SetFrameCount(100);
+  p.Start();
+  p.OpenGL().SetCurrentFrame(50);
+  const QImage shown = p.RenderFrame(160, 90);
+  ASSERT_FALSE(shown.isNull());
+  const int drawn = p.OpenGL().FramesDrawn();
+  // The slide change's read of the frame on show: the screen as it stands, nothing drawn.
+  TBitmap32 current;
+  p.BeginDraw();
+  EXPECT_FALSE(p.OpenGL().Printing());
+  p.Draw(&current, -1);
+  EXPECT_FALSE(p.OpenGL().Printing());
+  EXPECT_EQ(p.OpenGL().FramesDrawn(), drawn);
+  ASSERT_EQ(current.Width(), 160);
+  ASSERT_EQ(current.Height(), 90);
+  for (int y = 0; y < 90; y += 9)
+    for (int x = 0; x < 160; x += 8)
+      ASSERT_EQ(current.Pixel(x, y).argb | 0xFF000000u, shown.pixel(x, y) | 0xFF000000u) << x << "," << y;
+  // Another frame is printed, and the print ends with the drawing.
+  TBitmap32 first;
+  p.Draw(&first, 0);
+  EXPECT_TRUE(p.OpenGL().Printing());
+  EXPECT_EQ(p.OpenGL().FramesDrawn(), drawn + 1);
+  EXPECT_TRUE(Near(first.Pixel(40, 45), clRed32));
+  p.EndDraw();
+  EXPECT_FALSE(p.OpenGL().Printing());
+  EXPECT_EQ(p.OpenGL().Viewport(), TRect(0, 0, 160, 90));
+  p.Stop();
+}
+
 TEST(OpenGLPlayer, RenderTickRepaintsOnlyForANewFrameOrScene) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
   TManualClock clock(1000);

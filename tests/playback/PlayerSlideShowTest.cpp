@@ -422,6 +422,100 @@ TEST_F(PlayerTest, AnimatedChangeDrawsNoFrameAndRunsFromTheScreenToTheNextScenes
   EXPECT_NE(target.Pixel(160, 120).argb & 0xFFFFFFu, shown.pixel(160, 120) & 0xFFFFFFu);  // another slide
 }
 
+TEST_F(PlayerTest, NextScenesFirstFrameIsDrawnOnOneTickAndReadBackOnALaterOne) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  AddPanZoomSlides(3);
+  TPlayerSlideShow& p = Make();
+  source->Picture = ScenePicture;
+  p.Start(true, -1, true);
+  ASSERT_TRUE(surface->Init());
+  TVexSlideShow& gl = surface->OpenGL();
+  // Every tick before the change: whether it drew a frame, whether it read one back.
+  struct TTick {
+    int Drawn, Read;
+  };
+  std::vector<TTick> ticks;
+  for (int t = 0; t < 2950; t += 50) {
+    const int drawn = gl.FramesDrawn(), read = gl.FramesReadBack();
+    Run(50);
+    ticks.push_back({gl.FramesDrawn() - drawn, gl.FramesReadBack() - read});
+  }
+  ASSERT_EQ(p.CurrentSlideIndex(), 0);
+  int drawing = -1, reading = -1;
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(ticks[i].Drawn > 0 && ticks[i].Read > 0);
+    if (ticks[i].Drawn > 0) {
+      EXPECT_EQ(drawing, -1);
+      drawing = int(i);
+    }
+    if (ticks[i].Read > 0) {
+      EXPECT_EQ(reading, -1);
+      reading = int(i);
+    }
+  }
+  ASSERT_GE(drawing, 0);
+  EXPECT_EQ(reading, drawing + 1);
+  EXPECT_FALSE(gl.FrameAsidePending());
+  // The change uses it: it draws and reads back nothing of the new slide, and the transition
+  // ends on the new scene's first frame as it draws it.
+  surface->OpenGL().SetCurrentFrame(surface->OpenGL().FrameCount() + 1);
+  ASSERT_FALSE(surface->RenderFrame(320, 240).isNull());
+  const int drawn = gl.FramesDrawn(), read = gl.FramesReadBack();
+  Run(50);
+  ASSERT_EQ(p.CurrentSlideIndex(), 1);
+  ASSERT_TRUE(surface->TransitionExecuting());
+  EXPECT_EQ(gl.FramesDrawn() - drawn, 0);
+  EXPECT_EQ(gl.FramesReadBack() - read, 1);  // the frame on screen, for the transition's start
+  const TBitmap32 target = surface->Picture();
+  for (int t = 0; t < 2000 && surface->TransitionExecuting(); t += 50) Run(50);
+  ASSERT_TRUE(surface->PaintsScene());
+  const QImage scene = surface->RenderFrame(320, 240);
+  ASSERT_EQ(scene.width(), target.Width());
+  ASSERT_EQ(scene.height(), target.Height());
+  int differing = 0;
+  for (int y = 0; y < scene.height(); ++y)
+    for (int x = 0; x < scene.width(); ++x)
+      if ((scene.pixel(x, y) & 0xFFFFFFu) != (target.Pixel(x, y).argb & 0xFFFFFFu)) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(PlayerTest, NextScenesFirstFrameStillDrawnAtTheChangeIsTakenThere) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  AddPanZoomSlides(3);
+  TPlayerSlideShow& p = Make();
+  source->Picture = ScenePicture;
+  p.Start(true, -1, true);
+  ASSERT_TRUE(surface->Init());
+  TVexSlideShow& gl = surface->OpenGL();
+  // Ticks until the next scene's first frame is drawn aside and not yet read back.
+  int t = 0;
+  for (; t < 2950 && !gl.FrameAsidePending(); t += 50) Run(50);
+  ASSERT_TRUE(gl.FrameAsidePending());
+  // The slide's time is up by the next tick: the change takes the frame drawn aside.
+  clock.Advance(3000);
+  p.DurationTimerTick();
+  ASSERT_EQ(p.CurrentSlideIndex(), 1);
+  EXPECT_FALSE(gl.FrameAsidePending());
+  const TBitmap32 target = surface->Picture();
+  for (int i = 0; i < 40 && surface->TransitionExecuting(); ++i) Run(50);
+  ASSERT_TRUE(surface->PaintsScene());
+  const QImage scene = surface->RenderFrame(320, 240);
+  ASSERT_EQ(scene.width(), target.Width());
+  int differing = 0;
+  for (int y = 0; y < scene.height(); ++y)
+    for (int x = 0; x < scene.width(); ++x)
+      if ((scene.pixel(x, y) & 0xFFFFFFu) != (target.Pixel(x, y).argb & 0xFFFFFFu)) ++differing;
+  EXPECT_EQ(differing, 0);
+  // Stopping forgets a frame drawn aside for a scene that will not come.
+  p.Stop(false);
+  p.Start(true, -1, true);
+  for (int i = 0; i < 60 && !gl.FrameAsidePending(); ++i) Run(50);
+  ASSERT_TRUE(gl.FrameAsidePending());
+  p.Stop(false);
+  EXPECT_FALSE(gl.FrameAsidePending());
+}
+
 TEST_F(PlayerTest, NextSlidesPicturesGoUpInBandsOfRowsAndArriveWhole) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
   AddPanZoomSlides(2);

@@ -804,6 +804,36 @@ TEST_F(TSurfaceFixture, FramesReuseTheirBufferAndShowTheCurrentLook) {
   EXPECT_EQ(Surface.FrameBuffersMade(), 2);
 }
 
+TEST_F(TSurfaceFixture, RunsReuseTheBuffersOfTheRunBeforeAndShowTheirOwnLooks) {
+  TTransition& blend = *(*List)[0];
+  blend.Milliseconds = 400;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    Surface.SetPicture(Pattern(run));
+    Surface.PrepareTransition(&blend);
+    Surface.SetPicture(Pattern(run + 1));
+    const TBitmap32 held = Current();
+    EXPECT_TRUE(Same(held, Pattern(run)));
+    Surface.ExecuteTransition();
+    EXPECT_TRUE(Same(Current(), Pattern(run)));
+    Clock.Advance(400);
+    Surface.FrameTick();
+    EXPECT_FALSE(Surface.TransitionExecuting());
+    EXPECT_TRUE(Same(Current(), Pattern(run + 1)));
+    Surface.UnPrepareTransition();
+    // The old and the new look of the first run; none after it.
+    EXPECT_EQ(Surface.RunBuffersMade(), 2);
+  }
+  // A prepared run unprepared before it ran gives its buffer back as well.
+  Surface.PrepareTransition(&blend);
+  Surface.UnPrepareTransition();
+  Surface.PrepareTransition(&blend);
+  Surface.SetPicture(Pattern(7));
+  Surface.ExecuteTransition();
+  EXPECT_EQ(Surface.RunBuffersMade(), 2);
+  EXPECT_TRUE(Same(Current(), Pattern(3)));
+}
+
 TEST_F(TSurfaceFixture, TwoPassesLastTwiceTheTime) {
   TTransition& t = *(*List)[41];
   t.Milliseconds = 100;

@@ -188,6 +188,51 @@ TEST(VexSlideShow, TexturesAreThePictureWithAMarginAndNoMipmapsYet) {
   EXPECT_EQ(show.Textures().Count(), 8);
 }
 
+TEST(VexSlideShow, APictureOfTheSameSizeGoesIntoTheSameStorageWithItsMarginsClear) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  TScene scene;
+  ASSERT_TRUE(scene.Make(Quadrants(40, 20), TRect(10, 10, 30, 20), tfLinearMipmap));
+  TVexSlideShowTexture& t = *scene.Layer->Texture;
+  EXPECT_EQ(t.StoragesMade(), 1);
+  // Drawn at half its size, it makes its levels.
+  scene.Print({100, 60});
+  ASSERT_TRUE(t.HasMipmaps());
+  const auto texels = [&] {
+    TBitmap32 got(t.TextureSize().X, t.TextureSize().Y);
+    glBindTexture(GL_TEXTURE_2D, t.Id());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, got.Bits());
+    return got;
+  };
+  const struct {
+    TBitmap32 picture;
+    int storages;
+  } cases[] = {
+      {Solid(40, 20, clLime32), 1}, {Quadrants(40, 20), 1}, {Solid(30, 20, clBlue32), 2}, {Solid(30, 20, clRed32), 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.storages);
+    ASSERT_TRUE(t.SetBitmap(c.picture));
+    EXPECT_EQ(t.StoragesMade(), c.storages);
+    EXPECT_FALSE(t.HasMipmaps());  // the old levels are of the old picture
+    EXPECT_TRUE(t.Opaque());
+    const TBitmap32 got = texels();
+    ASSERT_EQ(got.Width(), c.picture.Width() + 16);
+    int wrong = 0;
+    for (int y = 0; y < got.Height(); ++y)
+      for (int x = 0; x < got.Width(); ++x) {
+        const bool inside = x >= 8 && y >= 8 && x < 8 + c.picture.Width() && y < 8 + c.picture.Height();
+        wrong += got.Pixel(x, y).argb != (inside ? c.picture.Pixel(x - 8, y - 8).argb : 0u);
+      }
+    EXPECT_EQ(wrong, 0);
+    // Drawn smaller again, it shows the new picture through levels made anew.
+    scene.Layer->LocationStart = scene.Layer->LocationEnd = TRect(10, 10, 10 + c.picture.Width() / 2, 20);
+    const TBitmap32 frame = scene.Print({100, 60});
+    EXPECT_TRUE(t.HasMipmaps());
+    ExpectPixel(frame, 11, 11, c.picture.Pixel(2, 2), 2);
+  }
+}
+
 // The old upload, made by hand: the picture in a power-of-two texture with an 8-pixel margin and
 // all mipmap levels, drawn with trilinear filtering. Right-sized textures must look the same.
 struct TPowerOfTwoTexture {
@@ -340,6 +385,160 @@ TEST(VexSlideShow, PrintedFramesAreUprightInBgraOrder) {
   scene.Show.PrintFrame(argb, 0, TRect(0, 0, 100, 60));
   EXPECT_EQ(argb.size(), QSize(3, 3));
   scene.Show.EndPrint();
+}
+
+TEST(VexSlideShow, AFrameDrawnAsideIsReadBackOnlyWhenTakenAndEqualsItsPrint) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  for (const TVexRaster raster : {vrOpenGL, vrProcessor}) {
+    SCOPED_TRACE(int(raster));
+    TScene scene;
+    scene.Show.SetRaster(raster);
+    ASSERT_TRUE(scene.Make(Quadrants(40, 20), TRect(10, 10, 50, 30)));
+    scene.Layer->LocationEnd = TRect(50, 30, 90, 50);
+    scene.Layer->EasingLocation().SetMode(em_Linear);
+    scene.Show.SetViewport(TRect(0, 0, 100, 60));
+    const TBitmap32 want = scene.Print({100, 60}, 40);
+    ASSERT_EQ(want.Width(), 100);
+    TBitmap32 screenBefore;
+    scene.Show.DrawFrameTo(0, &screenBefore);
+    const int readBefore = scene.Show.FramesReadBack();
+    EXPECT_FALSE(scene.Show.FrameAsidePending());
+    ASSERT_TRUE(scene.Show.DrawFrameAside({100, 60}, 40));
+    EXPECT_TRUE(scene.Show.FrameAsidePending());
+    // Nothing waits for the frame while it is drawn, and nothing else is disturbed by it.
+    EXPECT_EQ(scene.Show.FramesReadBack(), readBefore);
+    EXPECT_FALSE(scene.Show.Printing());
+    EXPECT_EQ(scene.Show.Viewport(), TRect(0, 0, 100, 60));
+    TBitmap32 screen;
+    scene.Show.DrawFrameTo(0, &screen);
+    ASSERT_EQ(screen.Width(), 100);
+    EXPECT_TRUE(std::equal(screen.Bits(), screen.Bits() + 100 * 60, screenBefore.Bits()));
+    const TBitmap32 printed = scene.Print({100, 60}, 40);
+    EXPECT_TRUE(std::equal(printed.Bits(), printed.Bits() + 100 * 60, want.Bits()));
+    const int readTaking = scene.Show.FramesReadBack();
+    TBitmap32 aside;
+    ASSERT_TRUE(scene.Show.TakeFrameAside(aside));
+    EXPECT_EQ(scene.Show.FramesReadBack() - readTaking, raster == vrOpenGL ? 1 : 0);
+    EXPECT_FALSE(scene.Show.FrameAsidePending());
+    ASSERT_EQ(aside.Width(), 100);
+    ASSERT_EQ(aside.Height(), 60);
+    EXPECT_TRUE(std::equal(aside.Bits(), aside.Bits() + 100 * 60, want.Bits()));
+    ExpectPixel(aside, 31, 21, clRed32);
+    ExpectPixel(aside, 5, 5, clTransparent32);
+    // Taken once; a dropped one cannot be taken.
+    EXPECT_FALSE(scene.Show.TakeFrameAside(aside));
+    ASSERT_TRUE(scene.Show.DrawFrameAside({100, 60}, 0));
+    scene.Show.DropFrameAside();
+    EXPECT_FALSE(scene.Show.FrameAsidePending());
+    EXPECT_FALSE(scene.Show.TakeFrameAside(aside));
+    // The screen draws on as before.
+    scene.Show.DrawFrameTo(0, &screen);
+    EXPECT_TRUE(std::equal(screen.Bits(), screen.Bits() + 100 * 60, screenBefore.Bits()));
+  }
+}
+
+// A photo over an opaque background, moving and zooming, with a caption that is partly
+// transparent over both: drawn with and without leaving the pixels a later layer covers.
+struct TCoveredScene {
+  TVexSlideShow Show;
+  bool Make() {
+    if (!Show.Init()) return false;
+    TBitmap32 back(200, 120), photo(150, 100), caption(80, 30);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) back.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y * 2), 90));
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 150; ++x) photo.SetPixel(x, y, Color32(uint8_t(x * 7), uint8_t((x ^ y) * 3), uint8_t(y * 5)));
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 80; ++x) caption.SetPixel(x, y, TColor32((uint32_t(x * 3) << 24) | 0x00F0E020u));
+    const struct {
+      const TBitmap32* Picture;
+      TVexSlideShowTextureFilter Filter;
+      TRect Start, End;
+    } layers[] = {{&back, tfLinearMipmap, TRect(0, 0, 200, 120), TRect(0, 0, 200, 120)},
+                  {&photo, tfLinearMipmap, TRect(25, 10, 175, 110), TRect(-20, -15, 220, 135)},
+                  {&caption, tfLinear, TRect(60, 80, 140, 110), TRect(60, 80, 140, 110)}};
+    for (const auto& l : layers) {
+      TVexSlideShowTexture* t = Show.Textures().Add(l.Filter);
+      if (!t->SetBitmap(*l.Picture)) return false;
+      TVexSlideShowLayer* layer = Show.Layers().Add();
+      layer->Texture = t;
+      layer->LocationStart = l.Start;
+      layer->LocationEnd = l.End;
+      layer->EasingLocation().SetMode(em_Linear);
+    }
+    return true;
+  }
+  // The frame printed, and how many pixels the layers shaded for it.
+  TBitmap32 Print(int frame, bool skip, GLuint& shaded) {
+    Show.SetSkipHiddenPixels(skip);
+    TBitmap32 out;
+    GLuint query = 0;
+    if (Show.BeginPrint({200, 120})) {
+      glGenQueries(1, &query);
+      glBeginQuery(GL_SAMPLES_PASSED, query);
+      Show.PrintFrame32(out, frame, TRect(0, 0, 200, 120));
+      glEndQuery(GL_SAMPLES_PASSED);
+      glGetQueryObjectuiv(query, GL_QUERY_RESULT, &shaded);
+      glDeleteQueries(1, &query);
+    }
+    Show.EndPrint();
+    return out;
+  }
+};
+
+TEST(VexSlideShow, PixelsALaterLayerCoversOpaqueAreLeftAndTheFrameIsTheSame) {
+  VARNETT_GL_CONTEXT_OR_SKIP(probe);
+  probe.reset();
+  TCoveredScene scene;
+  ASSERT_TRUE(scene.Make());
+  EXPECT_TRUE(scene.Show.SkipsHiddenPixels());  // the default
+  TVexSlideShowLayer& photo = *scene.Show.Layers()[1];
+  // Frame 0 shows the photo at its own size, 50 a little larger, 100 over the whole frame; shrunk
+  // to half (mipmaps) and turned, it hides nothing.
+  const struct {
+    int frame;
+    TRect start, end;
+    float turn;
+    bool hides;
+  } cases[] = {{0, TRect(25, 10, 175, 110), TRect(-20, -15, 220, 135), 0, true},
+               {50, TRect(25, 10, 175, 110), TRect(-20, -15, 220, 135), 0, true},
+               {100, TRect(25, 10, 175, 110), TRect(-20, -15, 220, 135), 0, true},
+               {0, TRect(60, 35, 135, 85), TRect(60, 35, 135, 85), 0, true},
+               {0, TRect(25, 10, 175, 110), TRect(25, 10, 175, 110), 10, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    SCOPED_TRACE(c.start.Width());
+    photo.LocationStart = c.start;
+    photo.LocationEnd = c.end;
+    photo.AngleStart = photo.AngleEnd = MakeVector3(0, 0, c.turn);
+    GLuint all = 0, skipping = 0;
+    const TBitmap32 whole = scene.Print(c.frame, false, all);
+    const TBitmap32 lean = scene.Print(c.frame, true, skipping);
+    ASSERT_EQ(whole.Width(), 200);
+    ASSERT_EQ(lean.Width(), 200);
+    EXPECT_EQ(LargestChannelDifference(whole, lean), 0);
+    // The background leaves exactly the photo's opaque area; nothing else is left out.
+    ASSERT_TRUE(scene.Show.BeginPrint({200, 120}));
+    const TRect opaque = photo.OpaqueArea(scene.Show, c.frame);
+    scene.Show.EndPrint();
+    const int left = std::max(0, std::min(200, opaque.Right) - std::max(0, opaque.Left)) *
+                     std::max(0, std::min(120, opaque.Bottom) - std::max(0, opaque.Top));
+    EXPECT_EQ(c.hides, left > 0);
+    EXPECT_EQ(int64_t(all) - int64_t(skipping), left);
+    if (c.hides) {
+      // Within a few pixels of the photo's edge (its transparent margin under the filter).
+      const TFloatRect r = photo.LocationAt(c.frame);
+      if (r.Left >= 0) {
+        EXPECT_LE(r.Left + 1, float(opaque.Left));
+        EXPECT_GE(r.Left + 8, float(opaque.Left));
+      }
+      if (r.Right <= 200) {
+        EXPECT_GE(r.Right - 1, float(opaque.Right));
+        EXPECT_LE(r.Right - 8, float(opaque.Right));
+      }
+    }
+  }
 }
 
 TEST(VexSlideShow, OpacityBlendsColourAndAlphaOverTheClearColour) {
