@@ -250,18 +250,40 @@ bool TVexSlideShowTexture::KeepBitmap(const TBitmap32& bitmap, int w, int h, int
   // does for such sides.
   const int bigW = NextPowerOfTwo(w + 2 * kMargin, maxSide), bigH = NextPowerOfTwo(h + 2 * kMargin, maxSide);
   TBitmap32 work;
-  if (!work.SetSize(bigW, bigH)) return false;
-  if (!bitmap.Empty() && w > 0 && h > 0) {
-    if (w == bitmap.Width() && h == bitmap.Height())
-      CopyRect(bitmap, bitmap.BoundsRect(), work, kMargin, kMargin);
-    else
+  const bool asItIs = !bitmap.Empty() && w > 0 && h > 0 && w == bitmap.Width() && h == bitmap.Height();
+  if (asItIs) {
+    // Written once, row by row: the picture's pixels and the transparent padding around them.
+    // Clearing the whole power-of-two buffer first wrote up to twice the picture's bytes for
+    // nothing before a show's first frame.
+    if (!work.SetSizeForOverwrite(bigW, bigH) || work.Empty()) return false;
+    uint32_t orAlpha = 0, andAlpha = 0xFF000000u;
+    for (int y = 0; y < bigH; ++y) {
+      TColor32* row = work.ScanLine(y);
+      if (y < kMargin || y >= kMargin + h) {
+        std::fill(row, row + bigW, TColor32());
+        continue;
+      }
+      const TColor32* src = bitmap.ScanLine(y - kMargin);
+      std::fill(row, row + kMargin, TColor32());
+      std::copy(src, src + w, row + kMargin);
+      std::fill(row + kMargin + w, row + bigW, TColor32());
+      for (int x = 0; x < w; ++x) {
+        orAlpha |= src[x].argb;
+        andAlpha &= src[x].argb;
+      }
+    }
+    orAlpha &= 0xFF000000u;
+    mCoverage = (andAlpha & 0xFF000000u) == 0xFF000000u ? tcOpaque : orAlpha != 0 ? tcPartial : tcNone;
+  } else {
+    if (!work.SetSize(bigW, bigH)) return false;
+    if (!bitmap.Empty() && w > 0 && h > 0)
       ResampleRect(bitmap, bitmap.BoundsRect(), w, h, TRect(0, 0, w, h), work.ScanLine(kMargin) + kMargin, size_t(bigW),
                    bitmap.Resampler);
+    mCoverage = CoverageOf(work, TRect(kMargin, kMargin, kMargin + w, kMargin + h));
   }
   mSize = {w, h};
   mTextureSize = {bigW, bigH};
   mRect = {float(kMargin) / bigW, float(kMargin) / bigH, float(w + kMargin) / bigW, float(h + kMargin) / bigH};
-  mCoverage = CoverageOf(work, TRect(kMargin, kMargin, kMargin + w, kMargin + h));
   mOpaque = mCoverage == tcOpaque;
   mLevels.clear();
   mLevels.push_back(std::move(work));

@@ -223,4 +223,40 @@ TEST(SceneRaster, KeptPixelsCoverageAndMipmaps) {
   EXPECT_EQ(w->Level(1).Pixel(19, 4), Color32(5, 10, 15, 128));
 }
 
+// Kept pixels are written over storage that may hold an earlier picture's: every texel outside
+// the picture is transparent and every one inside is the picture's own, for every size class.
+TEST(SceneRaster, KeptPixelsPaddingIsTransparentOverReusedMemory) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  made.reset();
+  TVexSlideShow show;
+  show.SetRaster(vrProcessor);
+  ASSERT_TRUE(show.Init());
+  const TPoint sizes[] = {{30, 20}, {200, 90}, {1, 1}, {500, 700}};
+  for (const TPoint size : sizes) {
+    {
+      // Freed just before: the kept buffer likely takes these bytes back.
+      TBitmap32 dirty(1100, 1100);
+      dirty.Clear(Color32(200, 100, 50));
+      TVexSlideShowTexture* old = show.Textures().Add();
+      ASSERT_TRUE(old->SetBitmap(dirty));
+      show.Textures().Clear();
+    }
+    TBitmap32 picture(size.X, size.Y);
+    for (int y = 0; y < size.Y; ++y)
+      for (int x = 0; x < size.X; ++x) picture.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y), 7));
+    TVexSlideShowTexture* t = show.Textures().Add();
+    ASSERT_TRUE(t->SetBitmap(picture));
+    EXPECT_EQ(t->Coverage(), tcOpaque);
+    const TBitmap32& level = t->Level(0);
+    int wrong = 0;
+    for (int y = 0; y < level.Height(); ++y)
+      for (int x = 0; x < level.Width(); ++x) {
+        const bool inside = x >= 8 && y >= 8 && x < 8 + size.X && y < 8 + size.Y;
+        const uint32_t want = inside ? picture.Pixel(x - 8, y - 8).argb : 0u;
+        if (level.Pixel(x, y).argb != want) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << size.X << " x " << size.Y;
+  }
+}
+
 }  // namespace
