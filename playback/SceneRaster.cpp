@@ -286,8 +286,19 @@ void RasterSceneLayers(const TVexSlideShowLayers& Layers, int Frame, const TScen
   const TRect v = View.Viewport;
   const TRect area = IntersectRect(IntersectRect(View.Clip, Target.BoundsRect()),
                                    TRect(v.Left, th - v.Top - v.Bottom, v.Left + v.Right, th - v.Top));
-  if (jobs.empty() || area.IsEmpty()) return;
+  const auto clearRows = [&](int top, int bottom) {
+    if (!View.ClearsTarget) return;
+    const TColor32 clear(View.ClearColor);
+    for (int y = top; y < bottom; ++y) std::fill(Target.ScanLine(y), Target.ScanLine(y) + Target.Width(), clear);
+  };
+  if (jobs.empty() || area.IsEmpty()) {
+    clearRows(0, th);
+    return;
+  }
+  clearRows(0, area.Top);
+  clearRows(area.Bottom, th);
   const auto band = [&](int top, int bottom) {
+    clearRows(top, bottom);
     for (int y = top; y < bottom; ++y)
       for (const TLayerJob& job : jobs) {
         int xs = 0, xe = 0;

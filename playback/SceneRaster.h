@@ -14,8 +14,12 @@ struct TSceneRasterView {
   TPoint Projection;  // the size the layer rectangles are given in
   TRect Viewport;     // (x, y, width, height) in Target, with y from the bottom as OpenGL counts it
   TRect Clip;         // Target's pixels that may change (top-down, right and bottom exclusive)
+  // Set: Target is filled with this colour first (by the drawing threads, row band by row band,
+  // each while its rows are in its cache), and needs no clearing by the caller.
+  bool ClearsTarget = false;
+  uint32_t ClearColor = 0;
 };
 
-// Draws every layer, index 0 first, over Target (cleared by the caller). Target keeps the
+// Draws every layer, index 0 first, over Target (cleared by the caller unless View clears it). Target keeps the
 // layout of a read-back frame: rows top-down.
 void RasterSceneLayers(const TVexSlideShowLayers& Layers, int Frame, const TSceneRasterView& View, TBitmap32& Target);

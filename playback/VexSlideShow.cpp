@@ -690,8 +690,9 @@ void TVexSlideShow::RasterFrame(TBitmap32& bitmap, TPoint size, const TRect& vie
   const auto byte = [](float v) { return uint32_t(std::clamp(Round(double(v) * 255), 0, 255)); };
   const TColor32 clear((byte(mClearColor.A) << 24) | (byte(mClearColor.R) << 16) | (byte(mClearColor.G) << 8) |
                        byte(mClearColor.B));
-  std::fill(bitmap.Bits(), bitmap.Bits() + size_t(size.X) * size_t(size.Y), clear);
   TSceneRasterView view;
+  view.ClearsTarget = true;
+  view.ClearColor = clear.argb;
   view.Projection = projection;
   view.Viewport = viewport;
   view.Clip = clip;

@@ -259,4 +259,52 @@ TEST(SceneRaster, KeptPixelsPaddingIsTransparentOverReusedMemory) {
   }
 }
 
+// A frame drawn on the processor into a bitmap that held an earlier frame: every pixel the layer
+// leaves is the clear colour, whole frames and printed ones through a scissor alike, in frames
+// large enough to be drawn by several threads.
+TEST(SceneRaster, ProcessorFrameClearsWhatItReuses) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  made.reset();
+  constexpr int w = 1280, h = 720;
+  TVexSlideShow show;
+  show.SetRaster(vrProcessor);
+  ASSERT_TRUE(show.Init());
+  show.SetClearColor(MakeSlideShowColor(10, 20, 30, 255));
+  show.SetViewport(TRect(0, 0, w, h));
+  TBitmap32 picture(64, 64);
+  picture.Clear(Color32(200, 100, 50));
+  TVexSlideShowTexture* t = show.Textures().Add(tfLinear);
+  ASSERT_TRUE(t->SetBitmap(picture));
+  TVexSlideShowLayer* layer = show.Layers().Add();
+  layer->Texture = t;
+  layer->FrameStart = 0;
+  layer->FrameEnd = 10;
+  layer->LocationStart = layer->LocationEnd = TRect(100, 300, 420, 620);
+  const TColor32 clear = Color32(10, 20, 30), shown = Color32(200, 100, 50);
+  const auto check = [&](const TBitmap32& frame, const TRect& drawn) {
+    ASSERT_EQ(frame.Width(), w);
+    ASSERT_EQ(frame.Height(), h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool in = x >= drawn.Left && x < drawn.Right && y >= drawn.Top && y < drawn.Bottom;
+        const bool edge = x >= drawn.Left - 2 && x < drawn.Right + 2 && y >= drawn.Top - 2 && y < drawn.Bottom + 2;
+        if (edge && !in) continue;  // filtered edge pixels
+        if (frame.Pixel(x, y) != (in ? shown : clear)) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << std::hex << frame.Pixel(0, 0).argb << " " << frame.Pixel(200, 400).argb << " "
+                        << frame.Pixel(200, 100).argb << " " << frame.Pixel(200, 310).argb;
+  };
+  TBitmap32 frame(w, h);
+  frame.Clear(Color32(255, 0, 255));
+  show.DrawFrameTo(0, &frame);
+  check(frame, TRect(102, 302, 418, 618));
+  ASSERT_TRUE(show.BeginPrint({w, h}));
+  frame.Clear(Color32(255, 0, 255));
+  // Rows 400 to 500 from the bottom: 220 to 320 from the top.
+  show.PrintFrame32(frame, 0, TRect(0, 400, w, 500));
+  show.EndPrint();
+  check(frame, TRect(102, 302, 418, 320));
+}
+
 }  // namespace
