@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,10 @@ struct TLayerJob {
   TSampling Sampling = smLinear;
   int Level = 0, NextLevel = 0;  // the two mipmap levels mixed, and how much of the second (0..255)
   uint32_t LevelMix = 0;
+  // Target pixels (rows top-down) where every sample is an opaque texel of the picture itself,
+  // at full opacity: whatever lies under them is painted over. Empty for most layers.
+  TRect Solid;
+  TRect Hidden;  // the largest Solid of a later layer
 };
 
 // The 3 x 3 rotation the layer's glRotatef calls make (x, then y, then z, in degrees); under
@@ -57,6 +62,35 @@ void RotationBlock(const TVexSlideShowVector3& angle, double m[3][2]) {
       m[i][j] = 0;
       for (int k = 0; k < 3; ++k) m[i][j] += xy[i][k] * rz[k][j];
     }
+}
+
+// For an upright layer: the pixels whose samples, at every level the layer mixes, reach only
+// texels made of the picture's own opaque texels. A texel of level L spans 2^L of level 0, and a
+// filter reads the next one too: within two of them (and a texel for the centre, a pixel for
+// rounding) of the picture's edge a sample may take in the transparent margin.
+TRect SolidArea(const TLayerJob& job) {
+  const TRect none(0, 0, 0, 0);
+  const TVexSlideShowTexture& texture = *job.Texture;
+  if (job.Opacity != 255 || !texture.Opaque() || texture.Filters() == tfAnisotropy ||
+      texture.Filters() == tfAnisotropyMipmap)
+    return none;
+  if (job.A.DY != 0 || job.B.DX != 0 || job.U.DX == 0 || job.V.DY == 0 || job.A.DX == 0 || job.B.DY == 0) return none;
+  const int level = std::max(job.Level, job.NextLevel);
+  if (level > 12) return none;
+  const double texels = double(2 << level) + 1;
+  // The pixels on the quad along each axis: where A (or B) runs within [0, 1).
+  const auto extent = [](const TAffine& f, double slope, int& lo, int& hi) {
+    const double a = (0 - f.X0) / slope, b = (1 - f.X0) / slope;
+    lo = int(std::ceil(std::min(a, b)));
+    hi = int(std::floor(std::max(a, b)));
+  };
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  extent(job.A, job.A.DX, x0, x1);
+  extent(job.B, job.B.DY, y0, y1);
+  const int insetX = int(std::ceil(texels / std::abs(job.U.DX))) + 1;
+  const int insetY = int(std::ceil(texels / std::abs(job.V.DY))) + 1;
+  const TRect area(x0 + insetX, y0 + insetY, x1 - insetX, y1 - insetY);
+  return area.IsEmpty() ? none : area;
 }
 
 bool PrepareLayer(const TVexSlideShowLayer& layer, int frame, const TSceneRasterView& view, int targetHeight,
@@ -138,6 +172,8 @@ bool PrepareLayer(const TVexSlideShowLayer& layer, int frame, const TSceneRaster
   }
   // Made here, before the bands share the texture.
   if (texture->Level(job.Level).Empty() || texture->Level(job.NextLevel).Empty()) return false;
+  const TVexSlideShowVector3 angle = layer.AngleAt(frame);
+  if (angle.X == 0 && angle.Y == 0 && angle.Z == 0) job.Solid = SolidArea(job);
   return true;
 }
 
@@ -210,7 +246,9 @@ bool Span(const TLayerJob& job, int y, int from, int to, int& xs, int& xe) {
   return xs < xe;
 }
 
-void DrawRow(const TLayerJob& job, int y, int xs, int xe, TColor32* row) {
+// Draws [from, to) of the row's span [xs, xe): the texel places step from the span's start, so
+// a part of a span gets the very pixels the whole span would.
+void DrawRow(const TLayerJob& job, int y, int xs, int xe, int from, int to, TColor32* row) {
   const TVexSlideShowTexture& texture = *job.Texture;
   // In the texels of the first level sampled: (place + 0.5) / 2^level - 0.5.
   const double scale = std::ldexp(1.0, -job.Level);
@@ -218,6 +256,10 @@ void DrawRow(const TLayerJob& job, int y, int xs, int xe, TColor32* row) {
   int64_t u = int64_t(std::llround(u0 * kFixed)), v = int64_t(std::llround(v0 * kFixed));
   const int64_t du = int64_t(std::llround(job.U.DX * scale * kFixed)),
                 dv = int64_t(std::llround(job.V.DX * scale * kFixed));
+  u += du * (from - xs);
+  v += dv * (from - xs);
+  xs = from;
+  xe = to;
   uint32_t* out = reinterpret_cast<uint32_t*>(row);
   const TLevelView level(texture.Level(job.Level));
   if (job.Sampling == smLinear && job.Level == 0 && du == (int64_t(1) << 32) && dv == 0 &&
@@ -297,13 +339,40 @@ void RasterSceneLayers(const TVexSlideShowLayers& Layers, int Frame, const TScen
   }
   clearRows(0, area.Top);
   clearRows(area.Bottom, th);
+  if (View.SkipHidden) {
+    // Each layer learns the largest area a later one paints opaque.
+    TRect cover(0, 0, 0, 0);
+    const auto size = [](const TRect& r) { return r.IsEmpty() ? int64_t(0) : int64_t(r.Width()) * r.Height(); };
+    for (size_t i = jobs.size(); i-- > 0;) {
+      jobs[i].Hidden = cover;
+      if (size(jobs[i].Solid) > size(cover)) cover = jobs[i].Solid;
+    }
+  }
+  std::atomic<int64_t> drawn{0};
   const auto band = [&](int top, int bottom) {
     clearRows(top, bottom);
+    int64_t pixels = 0;
     for (int y = top; y < bottom; ++y)
       for (const TLayerJob& job : jobs) {
         int xs = 0, xe = 0;
-        if (Span(job, y, area.Left, area.Right, xs, xe)) DrawRow(job, y, xs, xe, Target.ScanLine(y));
+        if (!Span(job, y, area.Left, area.Right, xs, xe)) continue;
+        TColor32* row = Target.ScanLine(y);
+        const TRect& h = job.Hidden;
+        if (h.IsEmpty() || y < h.Top || y >= h.Bottom || h.Right <= xs || h.Left >= xe) {
+          DrawRow(job, y, xs, xe, xs, xe, row);
+          pixels += xe - xs;
+          continue;
+        }
+        if (xs < h.Left) {
+          DrawRow(job, y, xs, xe, xs, h.Left, row);
+          pixels += h.Left - xs;
+        }
+        if (h.Right < xe) {
+          DrawRow(job, y, xs, xe, h.Right, xe, row);
+          pixels += xe - h.Right;
+        }
       }
+    if (View.Pixels) drawn += pixels;
   };
   // Rows are shared out, each band drawing every layer in order over its own rows.
   QThreadPool* pool = QThreadPool::globalInstance();
@@ -312,6 +381,7 @@ void RasterSceneLayers(const TVexSlideShowLayers& Layers, int Frame, const TScen
   bands = std::min(bands, area.Height());
   if (bands <= 1 || !pool || pool->contains(QThread::currentThread())) {
     band(area.Top, area.Bottom);
+    if (View.Pixels) *View.Pixels += drawn;
     return;
   }
   const auto rowOf = [&](int i) { return area.Top + int(int64_t(area.Height()) * i / bands); };
@@ -323,4 +393,5 @@ void RasterSceneLayers(const TVexSlideShowLayers& Layers, int Frame, const TScen
     });
   band(rowOf(0), rowOf(1));
   done.acquire(bands - 1);
+  if (View.Pixels) *View.Pixels += drawn;
 }

@@ -18,6 +18,10 @@ struct TSceneRasterView {
   // each while its rows are in its cache), and needs no clearing by the caller.
   bool ClearsTarget = false;
   uint32_t ClearColor = 0;
+  // Set: a layer leaves the pixels a later layer paints opaque, for the same frame. Pixels
+  // counts (when given) the pixels the layers drew, for tests and benchmarks.
+  bool SkipHidden = false;
+  int64_t* Pixels = nullptr;
 };
 
 // Draws every layer, index 0 first, over Target (cleared by the caller unless View clears it). Target keeps the

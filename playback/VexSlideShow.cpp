@@ -693,6 +693,7 @@ void TVexSlideShow::RasterFrame(TBitmap32& bitmap, TPoint size, const TRect& vie
   TSceneRasterView view;
   view.ClearsTarget = true;
   view.ClearColor = clear.argb;
+  view.SkipHidden = mSkipHiddenPixels;
   view.Projection = projection;
   view.Viewport = viewport;
   view.Clip = clip;

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "playback/SceneRaster.h"
 #include "playback/VexSlideShow.h"
 #include "tests/support/GlTest.h"
 
@@ -154,6 +156,55 @@ TEST(SceneRaster, ProcessorFramesMatchOpenGLs) {
       EXPECT_LE(d.Over3, channels / 500);
     }
   }
+}
+
+// Pixels a later layer paints opaque are left by the layers under it, and every frame is the
+// one drawn without leaving them, byte for byte: pictures at their own size, enlarged, shrunk
+// through mipmaps, faded, turned and translucent over an opaque background.
+TEST(SceneRaster, PixelsALaterLayerCoversOpaqueAreLeftAndTheFrameIsTheSame) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  made.reset();
+  const auto draw = [](TRaster& r, int frame, bool skip, int64_t& pixels) {
+    TSceneRasterView view;
+    view.Projection = {kW, kH};
+    view.Viewport = TRect(0, 0, kW, kH);
+    view.Clip = TRect(0, 0, kW, kH);
+    view.ClearsTarget = true;
+    view.ClearColor = 0xFF000000u;
+    view.SkipHidden = skip;
+    view.Pixels = &pixels;
+    TBitmap32 out(kW, kH);
+    RasterSceneLayers(r.Show.Layers(), frame, view, out);
+    return out;
+  };
+  int64_t leftInAll = 0;
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TRaster cpu;
+    ASSERT_TRUE(cpu.Make(vrProcessor, c));
+    int64_t left = 0;
+    for (int frame : {0, 3, 7, 10}) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      int64_t all = 0, fewer = 0;
+      const TBitmap32 whole = draw(cpu, frame, false, all);
+      const TBitmap32 skipped = draw(cpu, frame, true, fewer);
+      ASSERT_EQ(whole.Width(), kW);
+      EXPECT_EQ(std::memcmp(whole.Bits(), skipped.Bits(), size_t(kW) * kH * 4), 0);
+      EXPECT_LE(fewer, all);
+      left += all - fewer;
+    }
+    leftInAll += left;
+    const std::string name = c.Name;
+    // An opaque picture at full opacity, upright, covers most of the background under it.
+    if (name == "own size" || name == "pan and zoom" || name == "shrunk" || name == "nearest") {
+      EXPECT_GT(left, int64_t(kW) * kH);
+    }
+    // A translucent picture covers nothing.
+    if (name == "translucent" || name == "no mipmaps") {
+      EXPECT_EQ(left, 0);
+    }
+  }
+  EXPECT_GT(leftInAll, 0);
 }
 
 // On a software OpenGL the processor draws (it samples textures much faster); on a graphics
