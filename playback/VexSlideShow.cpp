@@ -815,6 +815,20 @@ void TVexSlideShow::BindCurrentTarget() {
   }
 }
 
+namespace {
+
+// A framebuffer of one colour buffer of the size, bound; its completeness is the caller's to ask.
+void MakeColorTarget(TPoint size, GLuint& fbo, GLuint& color) {
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.X, size.Y);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+}
+
+}  // namespace
+
 bool TVexSlideShow::DrawFrameAside(TPoint size, int frame) {
   DropFrameAside();
   if (size.X <= 0 || size.Y <= 0 || !MakeCurrent()) return false;
@@ -826,12 +840,7 @@ bool TVexSlideShow::DrawFrameAside(TPoint size, int frame) {
   }
   DrainGlErrors();
   GLuint fbo = 0, color = 0;
-  glGenRenderbuffers(1, &color);
-  glBindRenderbuffer(GL_RENDERBUFFER, color);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.X, size.Y);
-  glGenFramebuffers(1, &fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  MakeColorTarget(size, fbo, color);
   mAsideFbo = fbo;
   mAsideColor = color;
   mAsideSize = size;
@@ -898,12 +907,7 @@ bool TVexSlideShow::BeginPrint(TPoint size) {
   }
   DrainGlErrors();
   GLuint fbo = 0, color = 0;
-  glGenRenderbuffers(1, &color);
-  glBindRenderbuffer(GL_RENDERBUFFER, color);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.X, size.Y);
-  glGenFramebuffers(1, &fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  MakeColorTarget(size, fbo, color);
   mBuffer = fbo;
   mBufferColor = color;
   if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
