@@ -158,10 +158,22 @@ class TSlideReaders {
     }
     if (wake) FWake.notify_one();
   }
+  // The first helper starts the others, so the parse does not wait for them; Join takes the
+  // first before the rest, by when every slot is filled.
   void Start() {
     FStarted = true;
+    FThreads.resize(kHelpers);
     try {
-      for (int i = 0; i < kHelpers; ++i) FThreads.emplace_back([this] { Work(); });
+      FThreads[0] = std::thread([this] {
+        for (size_t i = 1; i < FThreads.size(); ++i) {
+          try {
+            FThreads[i] = std::thread([this] { Work(); });
+          } catch (const std::system_error&) {
+            break;
+          }
+        }
+        Work();
+      });
     } catch (const std::system_error&) {
       // Fewer helpers, or none: the calling thread reads the rest in Finish.
     }
@@ -213,7 +225,8 @@ class TSlideReaders {
     }
   }
   void Join() {
-    for (std::thread& t : FThreads) t.join();
+    for (std::thread& t : FThreads)
+      if (t.joinable()) t.join();
     FThreads.clear();
   }
   // Nothing more is read: jobs not yet taken are dropped, the helpers end their batch.
