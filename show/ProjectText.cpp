@@ -111,17 +111,18 @@ class TSlideReaders {
 
   // Element stays whole and Slide alive until Finish or the end of this object.
   void Add(const TElementDocXML* Element, TSlide* Slide, int DrawnTransition) {
-    std::lock_guard lock(FMutex);
-    FJobs.push_back({Element, Slide, DrawnTransition});
-    // A few slides are read faster here than threads are started.
-    if (!FStarted && FJobs.size() >= kStartAt) Start();
-    if (FWaiting > 0 && FJobs.size() - FNext >= kBatch) FWake.notify_one();
+    // Handed over a batch at a time: a lock, and a wake-up, per slide cost the parse more than
+    // the helpers saved it.
+    FGathered[FGatheredCount++] = {Element, Slide, DrawnTransition};
+    if (FGatheredCount == kBatch) HandOver();
   }
 
   // Reads what no helper took, waits for the helpers, and passes on a failure of theirs.
   void Finish() {
     {
       std::lock_guard lock(FMutex);
+      FJobs.insert(FJobs.end(), FGathered, FGathered + FGatheredCount);
+      FGatheredCount = 0;
       FClosed = true;
     }
     FWake.notify_all();
@@ -140,10 +141,39 @@ class TSlideReaders {
     int DrawnTransition;
   };
 
+  void HandOver() {
+    bool wake = false;
+    {
+      std::lock_guard lock(FMutex);
+      FJobs.insert(FJobs.end(), FGathered, FGathered + FGatheredCount);
+      FGatheredCount = 0;
+      // A few slides are read faster here than threads are started.
+      if (!FStarted && FJobs.size() >= kStartAt) Start();
+      // One wake-up for each waiting helper that a whole batch awaits, not one per hand-over
+      // while it is still waking.
+      if (FWaiting > FWoken && FJobs.size() - FNext >= kBatch * size_t(FWoken + 1)) {
+        ++FWoken;
+        wake = true;
+      }
+    }
+    if (wake) FWake.notify_one();
+  }
+  // The first helper starts the others, so the parse does not wait for them; Join takes the
+  // first before the rest, by when every slot is filled.
   void Start() {
     FStarted = true;
+    FThreads.resize(kHelpers);
     try {
-      for (int i = 0; i < kHelpers; ++i) FThreads.emplace_back([this] { Work(); });
+      FThreads[0] = std::thread([this] {
+        for (size_t i = 1; i < FThreads.size(); ++i) {
+          try {
+            FThreads[i] = std::thread([this] { Work(); });
+          } catch (const std::system_error&) {
+            break;
+          }
+        }
+        Work();
+      });
     } catch (const std::system_error&) {
       // Fewer helpers, or none: the calling thread reads the rest in Finish.
     }
@@ -187,6 +217,7 @@ class TSlideReaders {
         ++FWaiting;
         FWake.wait(lock, [this] { return FClosed || FJobs.size() - FNext >= kBatch; });
         --FWaiting;
+        if (FWoken > 0) --FWoken;
         k = Take(batch);
         if (k == 0) return;  // closed, nothing left
       }
@@ -194,7 +225,8 @@ class TSlideReaders {
     }
   }
   void Join() {
-    for (std::thread& t : FThreads) t.join();
+    for (std::thread& t : FThreads)
+      if (t.joinable()) t.join();
     FThreads.clear();
   }
   // Nothing more is read: jobs not yet taken are dropped, the helpers end their batch.
@@ -216,6 +248,9 @@ class TSlideReaders {
   std::vector<TJob> FJobs;
   size_t FNext = 0;  // the first job not yet taken
   int FWaiting = 0;
+  int FWoken = 0;  // wake-ups sent that no helper has answered yet
+  TJob FGathered[kBatch];
+  size_t FGatheredCount = 0;
   bool FClosed = false;
   bool FStarted = false;
   std::exception_ptr FError;

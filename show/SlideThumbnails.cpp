@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "controls/core/IStoryboard.h"
 #include "foundation/BitmapUtils.h"
@@ -197,7 +198,20 @@ TBitmap32 ComposeSlideThumbnail(const TThumbnailScene& Scene, TSlideSnapshot& Sl
 
 TSlideThumbnailer::TSlideThumbnailer(TSlideShow& Show, int Workers) : FShow(Show) {
   if (Workers <= 0) Workers = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
-  for (int i = 0; i < Workers; ++i) FWorkers.emplace_back([this] { Execute(); });
+  // The first worker starts the others: starting four threads here cost the opening of a
+  // project a third of a millisecond on the window's thread. Shutdown joins the first before
+  // the rest, so every slot is filled by the time it is joined.
+  FWorkers.resize(size_t(Workers));
+  FWorkers[0] = std::thread([this] {
+    for (size_t i = 1; i < FWorkers.size(); ++i) {
+      try {
+        FWorkers[i] = std::thread([this] { Execute(); });
+      } catch (const std::system_error&) {
+        break;  // fewer workers: the queue waits a little longer
+      }
+    }
+    Execute();
+  });
 }
 
 TSlideThumbnailer::~TSlideThumbnailer() {
