@@ -10,6 +10,7 @@
 
 #include "platform/gfx/ParallelRows.h"
 #include "platform/imageio/PictureDecoder.h"
+#include "tests/support/TurboJpegFiles.h"
 
 namespace {
 
@@ -31,17 +32,7 @@ QByteArray TestPicture(int w, int h) {
 }
 
 QByteArray Encode(const QByteArray& rgb, int w, int h, int subsampling, int flags) {
-  tjhandle tj = tjInitCompress();
-  if (!tj) return {};
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  QByteArray out;
-  if (tjCompress2(tj, reinterpret_cast<const unsigned char*>(rgb.constData()), w, w * 3, h, TJPF_RGB, &jpeg, &size,
-                  subsampling, 88, flags) == 0)
-    out = QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size));
-  if (jpeg) tjFree(jpeg);
-  tjDestroy(tj);
-  return out;
+  return fixtures::EncodeTurboJpeg(rgb, w, h, TJPF_RGB, subsampling, 88, flags);
 }
 
 struct TDecoded {

@@ -152,18 +152,22 @@ TEST(OpenGLPlayer, InitOpenGLOnceAndReinitOnlyWhenItWas) {
   EXPECT_EQ(p.OpenGL().Viewport(), TRect(0, 0, 64, 48));  // the resize handling ran
 }
 
-TEST(OpenGLPlayer, DrawAtTheCurrentAndTheFirstFrameSizedToTheClient) {
-  VARNETT_GL_CONTEXT_OR_SKIP(made);
-  TRedScene s;
-  ASSERT_TRUE(s.Make());
-  TOpenGLPlayer& p = s.Player;
-  // The layer slides from the left half to the right half over 100 frames.
+// The scene's layer slides from the left half to the right half over 100 frames, started.
+void SlideAcross(TOpenGLPlayer& p) {
   TVexSlideShowLayer& layer = *p.OpenGL().Layers()[0];
   layer.LocationStart = TRect(0, 0, 80, 90);
   layer.LocationEnd = TRect(80, 0, 160, 90);
   layer.EasingLocation().SetMode(em_Linear);
   p.OpenGL().SetFrameCount(100);
   p.Start();
+}
+
+TEST(OpenGLPlayer, DrawAtTheCurrentAndTheFirstFrameSizedToTheClient) {
+  VARNETT_GL_CONTEXT_OR_SKIP(made);
+  TRedScene s;
+  ASSERT_TRUE(s.Make());
+  TOpenGLPlayer& p = s.Player;
+  SlideAcross(p);
   p.OpenGL().SetCurrentFrame(100);
   TBitmap32 current(3, 3), first;
   p.BeginDraw();
@@ -187,12 +191,7 @@ TEST(OpenGLPlayer, AFrameOnScreenIsReadAsItIsWithNoPrintBufferMade) {
   TRedScene s;
   ASSERT_TRUE(s.Make());
   TOpenGLPlayer& p = s.Player;
-  TVexSlideShowLayer& layer = *p.OpenGL().Layers()[0];
-  layer.LocationStart = TRect(0, 0, 80, 90);
-  layer.LocationEnd = TRect(80, 0, 160, 90);
-  layer.EasingLocation().SetMode(em_Linear);
-  p.OpenGL().SetFrameCount(100);
-  p.Start();
+  SlideAcross(p);
   p.OpenGL().SetCurrentFrame(50);
   const QImage shown = p.RenderFrame(160, 90);
   ASSERT_FALSE(shown.isNull());

@@ -46,6 +46,17 @@ class TCountingInhibitor : public IScreenSaverInhibitor {
 
 uint32_t Argb(const TBitmap32& b) { return b.Empty() ? 0 : b.Pixel(0, 0).argb; }
 
+TBitmap32 ScenePicture(int Request);
+
+// Pixels of the frame shown that differ from the scene's picture, colour only.
+int DifferingPixels(const QImage& shown, const TBitmap32& picture) {
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if ((shown.pixel(x, y) & 0xFFFFFFu) != (picture.Pixel(x, y).argb & 0xFFFFFFu)) ++differing;
+  return differing;
+}
+
 class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,6 +99,14 @@ class PlayerTest : public ::testing::Test {
       photo->EffectsObject().ZoomValue = 20;
       s.AddObject(std::move(photo));
     }
+  }
+  // Three such slides started in the preview, the loader sending ScenePicture's pictures.
+  TPlayerSlideShow& StartScenes() {
+    AddPanZoomSlides(3);
+    TPlayerSlideShow& p = Make();
+    source->Picture = ScenePicture;
+    p.Start(true, -1, true);
+    return p;
   }
   void AddTrack(const QString& File, int64_t Begin, int64_t End) {
     auto t = std::make_unique<TSoundObject>();
@@ -373,10 +392,7 @@ TBitmap32 ScenePicture(int Request) {
 
 TEST_F(PlayerTest, AnimatedChangeDrawsNoFrameAndRunsFromTheScreenToTheNextScenesFirstFrame) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
-  AddPanZoomSlides(3);
-  TPlayerSlideShow& p = Make();
-  source->Picture = ScenePicture;
-  p.Start(true, -1, true);
+  TPlayerSlideShow& p = StartScenes();
   ASSERT_TRUE(surface->Init());
   // The presenter shows every frame until the slide's time is up, the last one past the motion.
   QImage shown;
@@ -414,20 +430,13 @@ TEST_F(PlayerTest, AnimatedChangeDrawsNoFrameAndRunsFromTheScreenToTheNextScenes
   const QImage scene = surface->RenderFrame(320, 240);
   ASSERT_EQ(scene.width(), target.Width());
   ASSERT_EQ(scene.height(), target.Height());
-  differing = 0;
-  for (int y = 0; y < scene.height(); ++y)
-    for (int x = 0; x < scene.width(); ++x)
-      if ((scene.pixel(x, y) & 0xFFFFFFu) != (target.Pixel(x, y).argb & 0xFFFFFFu)) ++differing;
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingPixels(scene, target), 0);
   EXPECT_NE(target.Pixel(160, 120).argb & 0xFFFFFFu, shown.pixel(160, 120) & 0xFFFFFFu);  // another slide
 }
 
 TEST_F(PlayerTest, NextScenesFirstFrameIsDrawnOnOneTickAndReadBackOnALaterOne) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
-  AddPanZoomSlides(3);
-  TPlayerSlideShow& p = Make();
-  source->Picture = ScenePicture;
-  p.Start(true, -1, true);
+  TPlayerSlideShow& p = StartScenes();
   ASSERT_TRUE(surface->Init());
   TVexSlideShow& gl = surface->OpenGL();
   // Every tick before the change: whether it drew a frame, whether it read one back.
@@ -473,19 +482,12 @@ TEST_F(PlayerTest, NextScenesFirstFrameIsDrawnOnOneTickAndReadBackOnALaterOne) {
   const QImage scene = surface->RenderFrame(320, 240);
   ASSERT_EQ(scene.width(), target.Width());
   ASSERT_EQ(scene.height(), target.Height());
-  int differing = 0;
-  for (int y = 0; y < scene.height(); ++y)
-    for (int x = 0; x < scene.width(); ++x)
-      if ((scene.pixel(x, y) & 0xFFFFFFu) != (target.Pixel(x, y).argb & 0xFFFFFFu)) ++differing;
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingPixels(scene, target), 0);
 }
 
 TEST_F(PlayerTest, NextScenesFirstFrameStillDrawnAtTheChangeIsTakenThere) {
   VARNETT_GL_CONTEXT_OR_SKIP(made);
-  AddPanZoomSlides(3);
-  TPlayerSlideShow& p = Make();
-  source->Picture = ScenePicture;
-  p.Start(true, -1, true);
+  TPlayerSlideShow& p = StartScenes();
   ASSERT_TRUE(surface->Init());
   TVexSlideShow& gl = surface->OpenGL();
   // Ticks until the next scene's first frame is drawn aside and not yet read back.
@@ -502,11 +504,7 @@ TEST_F(PlayerTest, NextScenesFirstFrameStillDrawnAtTheChangeIsTakenThere) {
   ASSERT_TRUE(surface->PaintsScene());
   const QImage scene = surface->RenderFrame(320, 240);
   ASSERT_EQ(scene.width(), target.Width());
-  int differing = 0;
-  for (int y = 0; y < scene.height(); ++y)
-    for (int x = 0; x < scene.width(); ++x)
-      if ((scene.pixel(x, y) & 0xFFFFFFu) != (target.Pixel(x, y).argb & 0xFFFFFFu)) ++differing;
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingPixels(scene, target), 0);
   // Stopping forgets a frame drawn aside for a scene that will not come.
   p.Stop(false);
   p.Start(true, -1, true);
