@@ -236,7 +236,7 @@ class TFolderListings {
     for (qsizetype i = 0; i < name.size(); ++i) {
       const char16_t u = name[i].unicode();
       if (u >= 0x80) {
-        const QByteArray bytes = name.toLocal8Bit();
+        const QByteArray bytes = QFile::encodeName(name.toString());
         FEncoded.assign(bytes.constData(), size_t(bytes.size()));
         break;
       }
@@ -438,16 +438,20 @@ TStoredPathScope::TStoredPathScope(const QString& FolderToRead) {
   if (!FolderToRead.isEmpty()) tListings->ReadAhead(InternalFolder(FolderToRead));
 }
 
+struct TStoredPathReadings {
+  TFolderListings::TReadings Readings;
+};
+
 TStoredPathScope::TShared TStoredPathScope::Share() {
   if (tListings == nullptr) return nullptr;
-  return std::make_shared<const TFolderListings::TReadings>(tListings->Readings());
+  return std::make_shared<const TStoredPathReadings>(TStoredPathReadings{tListings->Readings()});
 }
 
 TStoredPathScope::TStoredPathScope(const TShared& From) {
   if (tListings != nullptr) return;
   FOwn = new TStoredPathListings;
   tListings = FOwn;
-  if (From != nullptr) FOwn->Inherit(*static_cast<const TFolderListings::TReadings*>(From.get()));
+  if (From != nullptr) FOwn->Inherit(From->Readings);
 }
 
 TStoredPathScope::~TStoredPathScope() {

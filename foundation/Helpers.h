@@ -67,13 +67,15 @@ QString ResolveStoredPath(const QString& Stored, const QString& BaseFolder);
 // times once, and answers from that listing: for reading a whole document, whose files do not
 // change meanwhile. Nested scopes share the outer one's listings. FolderToRead (the document's
 // folder, which most of its paths name) begins to be read at once, alongside the document.
+struct TStoredPathReadings;  // a thread's folder readings, shared read-only
+
 class TStoredPathScope {
  public:
   explicit TStoredPathScope(const QString& FolderToRead = QString());
   // The folders this thread's scope reads or has read, for helper threads of the same reading:
   // a scope made from them answers from those readings (once each is done) instead of reading
   // the same folders again. Empty when no scope lives on this thread.
-  using TShared = std::shared_ptr<const void>;
+  using TShared = std::shared_ptr<const TStoredPathReadings>;
   static TShared Share();
   explicit TStoredPathScope(const TShared& From);
   ~TStoredPathScope();

@@ -52,10 +52,14 @@ void TOpenGLPlayer::SetEnableTEImage(bool value) {
   Repaint();
 }
 
-void TOpenGLPlayer::SceneChanged() {
+void TOpenGLPlayer::SceneOutdated() {
   FSceneDirty = true;
   FScreenValid = false;
   ++FSceneGeneration;
+}
+
+void TOpenGLPlayer::SceneChanged() {
+  SceneOutdated();
   if (PaintsScene()) Repaint();
 }
 
@@ -76,9 +80,7 @@ void TOpenGLPlayer::InitOpenGL() {
   FOpenGL->SetClearColor(MakeSlideShowColor(0, 0, 0, 255));
   FOpenGL->OnFinishAnimate = OnFinishOpenGL;
   if (FInit) ApplyViewport();
-  FSceneDirty = true;
-  FScreenValid = false;
-  ++FSceneGeneration;
+  SceneOutdated();
 }
 
 void TOpenGLPlayer::ReinitOpenGL() {
@@ -105,9 +107,7 @@ void TOpenGLPlayer::ApplyViewport() {
   // The framebuffer in device pixels, the layers in logical ones.
   FOpenGL->SetProjectionSize({Width(), Height()});
   FOpenGL->SetViewport(TRect(0, 0, Round(Width() * FDevicePixelRatio), Round(Height() * FDevicePixelRatio)));
-  FSceneDirty = true;
-  FScreenValid = false;
-  ++FSceneGeneration;
+  SceneOutdated();
 }
 
 void TOpenGLPlayer::Resized(int width, int height) {

@@ -96,6 +96,8 @@ class TOpenGLPlayer : public TTransitionSurface {
   // The screen framebuffer holds frame FDrawnFrame of the scene as it stands, at the client size.
   bool FScreenValid = false;
   int FSceneGeneration = 0;
+  // The scene is to be drawn afresh: what the screen holds is of another one.
+  void SceneOutdated();
   int FScreenFrames = 0;
   int FSceneBuffersMade = 0;
   std::shared_ptr<TFramePool> FScenePool;

@@ -432,27 +432,15 @@ bool DrawnSmaller(const TVexSlideShowLayer& layer, const TVexSlideShowTexture& t
 
 namespace {
 
-bool Overlaps(const TRect& a, const TRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
-TRect Meet(const TRect& a, const TRect& b) {
-  TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom));
-  if (r.Left >= r.Right || r.Top >= r.Bottom) return TRect(0, 0, 0, 0);
-  return r;
-}
-
-bool NoArea(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
-
 // The parts of area outside hole: at most four bands.
 void Subtract(const TRect& area, const TRect& hole, std::vector<TRect>& out) {
-  const TRect h = Meet(area, hole);
-  if (NoArea(h)) {
-    if (!NoArea(area)) out.push_back(area);
+  const TRect h = IntersectRect(area, hole);
+  if (h.IsEmpty()) {
+    if (!area.IsEmpty()) out.push_back(area);
     return;
   }
   const auto add = [&](const TRect& r) {
-    if (!NoArea(r)) out.push_back(r);
+    if (!r.IsEmpty()) out.push_back(r);
   };
   add(TRect(area.Left, area.Top, area.Right, h.Top));
   add(TRect(area.Left, h.Bottom, area.Right, area.Bottom));
@@ -494,7 +482,7 @@ TRect TVexSlideShowLayer::OpaqueArea(TVexSlideShow& context, int frame) const {
   const int insetX = int(std::ceil(texels * px)) + 1, insetY = int(std::ceil(texels * py)) + 1;
   const TRect area(int(std::ceil(x0)) + insetX, int(std::ceil(y0)) + insetY, int(std::floor(x1)) - insetX,
                    int(std::floor(y1)) - insetY);
-  return NoArea(area) ? none : area;
+  return area.IsEmpty() ? none : area;
 }
 
 void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
@@ -568,23 +556,23 @@ void TVexSlideShowLayer::Draw(TVexSlideShow& context, int frame) {
   GLint box[4] = {0, 0, 0, 0};
   if (scissored) {
     glGetIntegerv(GL_SCISSOR_BOX, box);
-    base = Meet(base, TRect(box[0], box[1], box[0] + box[2], box[1] + box[3]));
+    base = IntersectRect(base, TRect(box[0], box[1], box[0] + box[2], box[1] + box[3]));
   }
-  if ((NoArea(hidden) || !Overlaps(hidden, base)) && (NoArea(own) || !Overlaps(own, base))) {
+  if (IntersectRect(hidden, base).IsEmpty() && IntersectRect(own, base).IsEmpty()) {
     quad();
   } else {
     std::vector<TRect> shown, blended;
     Subtract(base, hidden, shown);
     glEnable(GL_SCISSOR_TEST);
     for (const TRect& part : shown) {
-      const TRect opaque = NoArea(own) ? TRect(0, 0, 0, 0) : Meet(part, own);
+      const TRect opaque = IntersectRect(part, own);
       blended.clear();
       Subtract(part, opaque, blended);
       for (const TRect& b : blended) {
         glScissor(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
         quad();
       }
-      if (!NoArea(opaque)) {
+      if (!opaque.IsEmpty()) {
         glDisable(GL_BLEND);
         glScissor(opaque.Left, opaque.Top, opaque.Right - opaque.Left, opaque.Bottom - opaque.Top);
         quad();
@@ -624,7 +612,7 @@ void TVexSlideShowLayers::Draw(TVexSlideShow& context, int frame) {
   // Each layer learns the largest area a later one paints opaque.
   TRect cover(0, 0, 0, 0);
   const auto area = [](const TRect& r) {
-    return NoArea(r) ? int64_t(0) : int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
+    return r.IsEmpty() ? int64_t(0) : int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
   };
   for (size_t i = FItems.size(); i-- > 0;) {
     FItems[i]->HiddenArea = cover;

@@ -121,8 +121,7 @@ class TSlideReaders {
   void Finish() {
     {
       std::lock_guard lock(FMutex);
-      FJobs.insert(FJobs.end(), FGathered, FGathered + FGatheredCount);
-      FGatheredCount = 0;
+      PostGathered();
       FClosed = true;
     }
     FWake.notify_all();
@@ -145,8 +144,7 @@ class TSlideReaders {
     bool wake = false;
     {
       std::lock_guard lock(FMutex);
-      FJobs.insert(FJobs.end(), FGathered, FGathered + FGatheredCount);
-      FGatheredCount = 0;
+      PostGathered();
       // A few slides are read faster here than threads are started.
       if (!FStarted && FJobs.size() >= kStartAt) Start();
       // One wake-up for each waiting helper that a whole batch awaits, not one per hand-over
@@ -157,6 +155,11 @@ class TSlideReaders {
       }
     }
     if (wake) FWake.notify_one();
+  }
+  // The slides gathered since the last hand-over join the jobs (lock held).
+  void PostGathered() {
+    FJobs.insert(FJobs.end(), FGathered, FGathered + FGatheredCount);
+    FGatheredCount = 0;
   }
   // The first helper starts the others, so the parse does not wait for them; Join takes the
   // first before the rest, by when every slot is filled.
@@ -697,11 +700,11 @@ void TSlideShow::TakeProjectFrom(TSlideShow& Other) {
 QString TSlideShow::LoadFromFile(const QString& FileName) {
   if (FileName.isEmpty() || !QFileInfo::exists(FileName)) return MSG_FILE_NOT_FOUND;
   try {
+    const QString folder = ExtractParentPath(ToInternalSeparators(FileName));
     // Begun before the file is read, so the photos' folder is read alongside it.
-    const TStoredPathScope storedPaths(ExtractParentPath(ToInternalSeparators(FileName)));
+    const TStoredPathScope storedPaths(folder);
     TBoundedRead read = ReadRegularFile(FileName, kProjectFileLimit);
     if (read.Result != TReadResult::Ok) return ReadFailureText(read);
-    const QString folder = ExtractParentPath(ToInternalSeparators(FileName));
     // The program's own form is parsed where its bytes lie, without a decoded copy.
     QStringView view;
     if (DocumentTextView(read.Bytes, view)) {
