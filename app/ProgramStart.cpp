@@ -13,6 +13,7 @@
 #include "foundation/RegistrySettings.h"
 #include "foundation/Texts.h"
 #include "imaging/FontManager.h"
+#include "platform/core/PictureHeap.h"
 #include "platform/core/TypeName.h"
 #include "platform/ui/UiService.h"
 #include "platform/widgets/WidgetTranslators.h"
@@ -94,6 +95,7 @@ std::unique_ptr<TMainForm> CreateMainForm(TSlideShow& Show, const TStartSettings
 
 int RunProgram(int Argc, char** Argv, const std::function<void()>& BeforeLanguage,
                const std::function<void()>& AfterLoop, const TWireMainForm& Wire) {
+  KeepFreedPicturesInHeap();
   // The preview player, the show window and the editors' views share one set of GL objects;
   // Qt needs this before the application object exists.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Peers.h"
+#include "platform/core/PictureHeap.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ bool RegisterChildMode(const std::string& variable, std::function<void(const std
 }
 
 int main(int argc, char** argv) {
+  // As the program does: freed pictures stay in the heap for the next ones.
+  KeepFreedPicturesInHeap();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   // As the program does: Qt's contexts share with the global one, so a presenter can show the

@@ -1,6 +1,5 @@
 #include "playback/SlideLoaderServer.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <QRegularExpression>
@@ -50,12 +49,6 @@ void ApplyLoaderEnvironment(const QProcessEnvironment& Environment) {
     const int h = m.captured(2).toInt();
     if (w > 0 && h > 0 && w <= TBitmap32::kMaxSide && h <= TBitmap32::kMaxSide) SetDisplaySize(TPoint{w, h});
   }
-}
-
-void ConfigureLoaderHeap() {
-  // 32 MB is the largest threshold the allocator takes; kept free memory up to eight times it.
-  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 TSlideLoaderServer::TSlideLoaderServer() {

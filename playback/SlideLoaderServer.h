@@ -29,12 +29,6 @@ void AddLoaderEnvironment(QProcessEnvironment& Environment);
 // values change nothing.
 void ApplyLoaderEnvironment(const QProcessEnvironment& Environment);
 
-// The loader's heap keeps freed pictures (up to 32 MB each) for the next ones, rather than
-// handing them back to the system: a slide's pictures are tens of megabytes, and fresh ones
-// cost page faults and zeroing, and freeing them a mapping change on every core the threads of
-// a decode ran on.
-void ConfigureLoaderHeap();
-
 class TSlideLoaderServer : public QObject {
  public:
   TSlideLoaderServer();

@@ -1,9 +1,11 @@
 #include "playback/SlideLoaderSocket.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <cerrno>
@@ -46,19 +48,27 @@ void TRecordSocket::Send(const TLoaderRecord& Record) {
 
 namespace {
 
-// As much of the two parts as the system takes now, without waiting; MSG_NOSIGNAL, as a peer
-// gone must not end the process. The count of bytes written.
-size_t SendNow(int Fd, const QByteArray& Head, const char* Body, size_t BodySize) {
+// As much of the two parts as the system takes within WaitMs; MSG_NOSIGNAL, as a peer gone
+// must not end the process. The count of bytes written.
+size_t SendWithin(int Fd, const QByteArray& Head, const char* Body, size_t BodySize, int WaitMs) {
   iovec parts[2] = {{const_cast<char*>(Head.constData()), size_t(Head.size())}, {const_cast<char*>(Body), BodySize}};
   iovec* part = parts;
   int count = BodySize > 0 ? 2 : 1;
   size_t total = 0;
+  QElapsedTimer clock;
+  clock.start();
   while (count > 0) {
     msghdr message{};
     message.msg_iov = part;
     message.msg_iovlen = size_t(count);
     const ssize_t n = ::sendmsg(Fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const qint64 left = WaitMs - clock.elapsed();
+      pollfd writable{Fd, POLLOUT, 0};
+      if (left > 0 && ::poll(&writable, 1, int(left)) > 0 && (writable.revents & POLLOUT)) continue;
+      break;
+    }
     if (n <= 0) break;
     total += size_t(n);
     size_t done = size_t(n);
@@ -82,11 +92,14 @@ void TRecordSocket::SendPicture(const TBitmap32& Bitmap) {
   const qsizetype size = Bitmap.Empty() ? 0 : qsizetype(Bitmap.Width()) * Bitmap.Height() * 4;
   const QByteArray header = EncodeHeader(kMsgCopyData, kReplyPicture, size > 0 ? Bitmap.Width() : 0, size);
   const char* pixels = reinterpret_cast<const char*>(Bitmap.Bits());
-  // Straight from the bitmap's memory when nothing queued is ahead of it, as much as the system
-  // takes: a copy into the socket's buffer costs as much as the write itself. Only the rest is
-  // queued, so the order stays and nothing waits on the peer.
+  // Straight from the bitmap's memory when nothing queued is ahead of it: a copy into the
+  // socket's buffer costs as much as the write itself. The peer is waiting for the picture, and
+  // the writer has nothing else to do: left to the event loop, the last megabytes waited there
+  // for milliseconds. Only what the peer has not taken within PictureWaitMs is queued, so the
+  // order stays and a peer that stopped reading holds nothing up for long.
   size_t sent = 0;
-  if (FSocket.bytesToWrite() == 0) sent = SendNow(int(FSocket.socketDescriptor()), header, pixels, size_t(size));
+  if (FSocket.bytesToWrite() == 0)
+    sent = SendWithin(int(FSocket.socketDescriptor()), header, pixels, size_t(size), PictureWaitMs);
   if (sent < size_t(header.size())) FSocket.write(header.constData() + sent, header.size() - qsizetype(sent));
   const size_t bodySent = sent > size_t(header.size()) ? sent - size_t(header.size()) : 0;
   if (size_t(size) > bodySent) FSocket.write(pixels + bodySent, size - qsizetype(bodySent));

@@ -24,8 +24,10 @@ class TRecordSocket : public QObject {
   // Queued and written as the event loop runs; nothing once closed.
   void Send(const TLoaderRecord& Record);
   qint64 BytesToWrite() const { return FOpen ? FSocket.bytesToWrite() : 0; }
-  // A picture reply, written from the bitmap's own memory.
+  // A picture reply, written from the bitmap's own memory; waits up to PictureWaitMs for the
+  // peer to take it all, and queues what is left after that.
   void SendPicture(const TBitmap32& Bitmap);
+  int PictureWaitMs = 1000;
   // Blocks until what was queued is written (or the peer is gone).
   void Flush();
   // Closes the socket; no handler is called after it.

@@ -305,13 +305,13 @@ int TVexSlideShowTexture::UploadRows(int maxRows) {
     mOpaque = false;
     return 0;
   }
+  // A row at a time without a branch per pixel, which the compiler turns into vector code: a
+  // search that stopped at the first see-through pixel cost a photo's upload a millisecond.
   for (int y = mRowsDone; y < mRowsDone + rows && mOpaque; ++y) {
     const TColor32* row = mPending->ScanLine(y);
-    for (int x = 0; x < mSize.X; ++x)
-      if ((row[x].argb >> 24) != 0xFF) {
-        mOpaque = false;
-        break;
-      }
+    uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < mSize.X; ++x) all &= row[x].argb;
+    mOpaque = (all >> 24) == 0xFF;
   }
   mRowsDone += rows;
   mRowsSent += rows;
@@ -647,6 +647,7 @@ bool TVexSlideShow::Init() {
   DrainGlErrors();
   mRasterOnProcessor = mRaster == vrProcessor || (mRaster == vrAuto && IsSoftwareRenderer(RendererName()));
   mTextures.SetKeepPixels(mRasterOnProcessor);
+  mPackInvert = HasGlExtension("GL_MESA_pack_invert");
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glClearColor(mClearColor.R, mClearColor.G, mClearColor.B, mClearColor.A);
@@ -751,9 +752,15 @@ void TVexSlideShow::ReadBack(TBitmap32& bitmap, int width, int height) {
   ++mFramesReadBack;
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  // BGRA bytes are the bitmap's own layout; OpenGL's rows run bottom-up.
+  // BGRA bytes are the bitmap's own layout; OpenGL's rows run bottom-up. Where the driver can
+  // hand them over top-down, the frame needs no second pass to turn it (1.5 ms at 1080p).
+  if (mPackInvert) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
   glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bitmap.Bits());
-  bitmap.FlipVert();
+  if (mPackInvert) {
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+  } else {
+    bitmap.FlipVert();
+  }
 }
 
 void TVexSlideShow::DrawFrameTo(int frame, TBitmap32* readBack) {

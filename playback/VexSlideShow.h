@@ -329,6 +329,7 @@ class TVexSlideShow {
   TPoint mAsideSize;
   TBitmap32 mAsideRaster;  // the same on the processor
   int mFramesReadBack = 0;
+  bool mPackInvert = false;  // the context reads rows out top-down on request
   bool mSkipHiddenPixels = true;
   TPoint mProjectionSize;
   bool mDrawingScreen = false;  // a screen frame is being drawn (not a printed one)

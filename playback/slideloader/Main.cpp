@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "imaging/FontManager.h"
+#include "platform/core/PictureHeap.h"
 #include "platform/ui/UiService.h"
 #include "playback/SlideLoaderServer.h"
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "slideloader: no socket descriptor\n");
     return 2;
   }
-  ConfigureLoaderHeap();
+  KeepFreedPicturesInHeap();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   TLoggingUiService ui;

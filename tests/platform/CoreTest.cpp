@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/Math.h"
+#include "platform/core/PictureHeap.h"
 #include "platform/core/TextCodec.h"
 #include "platform/core/Types.h"
 #include "platform/gfx/Bitmap32.h"
@@ -112,6 +115,29 @@ TEST(Bitmap32Test, ShrinkingFarGivesTheStoreBackAndSmallShrinksKeepIt) {
       }
     }
   }
+}
+
+TEST(PictureHeapTest, PicturesFreedStayInTheHeapForTheNext) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer's allocator takes no such settings";
+#endif
+  KeepFreedPicturesInHeap();
+  // A picture of 30 MB: by the allocator's defaults a mapping of its own, made and unmade with
+  // each picture.
+  constexpr size_t kBytes = 30u << 20;
+  const size_t mappedBefore = mallinfo2().hblkhd;
+  char* first = static_cast<char*>(std::malloc(kBytes));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+  std::memset(first, 1, kBytes);
+  const uintptr_t firstAddress = reinterpret_cast<uintptr_t>(first);
+  std::free(first);
+  const size_t keptFree = mallinfo2().fordblks;
+  EXPECT_GE(keptFree, kBytes);
+  char* second = static_cast<char*>(std::malloc(kBytes));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(second), firstAddress);
+  std::free(second);
 }
 
 TEST(AppPathsTest, ProcessTempFolderIsPrivateAndFollowsTheSystemFolder) {

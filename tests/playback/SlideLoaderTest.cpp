@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -222,7 +221,9 @@ TEST(SlideLoaderSocketTest, PicturesAreWrittenFromTheBitmapInOrderAndWhole) {
     EXPECT_EQ(socket.BytesToWrite(), kHeaderSize + kHeaderSize + 100 * 50 * 4);
     socket.Flush();
     ASSERT_EQ(socket.BytesToWrite(), 0);
-    // With nobody reading, what the system takes goes at once and only the rest is queued.
+    // With nobody reading, what the system takes goes at once and only the rest is queued once
+    // the wait for the peer is over.
+    socket.PictureWaitMs = 50;
     socket.SendPicture(large);
     EXPECT_GT(socket.BytesToWrite(), 0);
     EXPECT_LT(socket.BytesToWrite(), largeBytes - (1 << 20));
@@ -235,6 +236,35 @@ TEST(SlideLoaderSocketTest, PicturesAreWrittenFromTheBitmapInOrderAndWhole) {
   const std::vector<TLoaderRecord> want = {PictureReply(small), note, PictureReply(small), PictureReply(large), note};
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(got[i] == want[i]) << i;
+}
+
+TEST(SlideLoaderSocketTest, APictureGoesWholeWhileThePeerReadsWithoutTheEventLoop) {
+  TBitmap32 large(3000, 2000);  // 24 MB: three times what the socket holds
+  for (int y = 0; y < large.Height(); ++y)
+    for (int x = 0; x < large.Width(); ++x) large.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y), uint8_t(x ^ y)));
+  int fds[2];
+  ASSERT_TRUE(MakeSocketPair(fds));
+  TRecordReader reader;
+  std::thread far([&] {
+    // A peer that starts late and reads in small pieces.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(fds[1], buffer, sizeof buffer)) > 0;) reader.Append(QByteArray(buffer, qsizetype(n)));
+  });
+  {
+    TRecordSocket socket(fds[0]);
+    ASSERT_TRUE(socket.IsOpen());
+    socket.SendPicture(large);
+    // Everything went to the peer before the call returned: nothing is left for the event loop.
+    EXPECT_EQ(socket.BytesToWrite(), 0);
+  }
+  far.join();
+  ::close(fds[1]);
+  TLoaderRecord got;
+  QString error;
+  ASSERT_EQ(reader.Next(got, error), TRecordReader::rrRecord) << error.toStdString();
+  EXPECT_TRUE(got == PictureReply(large));
+  EXPECT_EQ(reader.Next(got, error), TRecordReader::rrNeedMore);
 }
 
 TEST(SlideLoaderCodec, APictureReadIsTakenOverWithoutACopy) {
@@ -569,29 +599,6 @@ TEST_F(SlideLoaderClientTest, DestroyClosesTheLoader) {
   client.reset();
   EXPECT_TRUE(SpinUntil([&] { return other.Gone(); }));
   EXPECT_TRUE(other.GotClose());
-}
-
-TEST(SlideLoaderHeap, PicturesFreedStayInTheHeapForTheNext) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the address sanitizer's allocator takes no such settings";
-#endif
-  ConfigureLoaderHeap();
-  // A picture of 30 MB: by the allocator's defaults a mapping of its own, made and unmade with
-  // each picture.
-  constexpr size_t kBytes = 30u << 20;
-  const size_t mappedBefore = mallinfo2().hblkhd;
-  char* first = static_cast<char*>(std::malloc(kBytes));
-  ASSERT_TRUE(first);
-  EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
-  std::memset(first, 1, kBytes);
-  const uintptr_t firstAddress = reinterpret_cast<uintptr_t>(first);
-  std::free(first);
-  const size_t keptFree = mallinfo2().fordblks;
-  EXPECT_GE(keptFree, kBytes);
-  char* second = static_cast<char*>(std::malloc(kBytes));
-  ASSERT_TRUE(second);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(second), firstAddress);
-  std::free(second);
 }
 
 TEST(SlideLoaderEnvironment, LanguageAndScreenReachTheLoader) {
