@@ -81,6 +81,27 @@ void Wire(TPlayerSlideShow& player, TSlideShow& show, TView& view, TOpenGLPlayer
   player.MaskTransition = static_cast<TBmpMaskTransition*>(list.Transitions(46));
 }
 
+// The show played with the real loader program in the show window (1920 x 1080) or the preview
+// (640 x 360), wired as the program wires them.
+struct TLoaderPlayback {
+  struct TSized : TView {
+    int W = 0, H = 0;
+    int Width() const override { return W; }
+    int Height() const override { return H; }
+  };
+  TLoaderPlayback(IClock& clock, TSlideShow& show, TTransitionList& list, bool preview)
+      : Surface(clock), Player(clock, CreateLoaderSlideSource(), std::make_unique<TNoInhibit>()) {
+    View.W = preview ? 640 : 1920;
+    View.H = preview ? 360 : 1080;
+    Surface.SetSize(View.W, View.H);
+    Wire(Player, show, View, Surface, list);
+  }
+  QImage Frame() { return Surface.RenderFrame(View.W, View.H); }
+  TOpenGLPlayer Surface;
+  TSized View;
+  TPlayerSlideShow Player;
+};
+
 void BM_PlayerSlideChange(benchmark::State& state) {
   TManualClock clock;
   TSlideShow show;
@@ -234,26 +255,15 @@ void BM_FirstFrame(benchmark::State& state) {
     show.AddSlide(std::move(s), false);
   }
   auto list = CreateStandardTransitionList();
-  struct TSized : TView {
-    int W = 0, H = 0;
-    int Width() const override { return W; }
-    int Height() const override { return H; }
-  };
   const auto firstFrame = [&](bool preview) {
     TManualClock clock;
-    TOpenGLPlayer surface(clock);
-    TSized view;
-    view.W = preview ? 640 : 1920;
-    view.H = preview ? 360 : 1080;
-    surface.SetSize(view.W, view.H);
-    TPlayerSlideShow player(clock, CreateLoaderSlideSource(), std::make_unique<TNoInhibit>());
-    Wire(player, show, view, surface, *list);
+    TLoaderPlayback run(clock, show, *list, preview);
     const auto a = Steady::now();
-    player.Start(preview, -1, true);
-    const QImage frame = surface.RenderFrame(view.W, view.H);
+    run.Player.Start(preview, -1, true);
+    const QImage frame = run.Frame();
     const double s = std::chrono::duration<double>(Steady::now() - a).count();
-    if (!player.IsPlaying() || frame.isNull()) state.SkipWithError("the show did not start");
-    player.Stop(false);
+    if (!run.Player.IsPlaying() || frame.isNull()) state.SkipWithError("the show did not start");
+    run.Player.Stop(false);
     return s;
   };
   // The process's first OpenGL context loads and sets up the driver (about 90 ms here), once for
@@ -311,32 +321,21 @@ void BM_FramePacing(benchmark::State& state) {
     return;
   }
   auto list = CreateStandardTransitionList();
-  struct TSized : TView {
-    int W = 0, H = 0;
-    int Width() const override { return W; }
-    int Height() const override { return H; }
-  };
   // The intervals between frames shown, in ms, from the first frame to the end of the show.
   const auto play = [&](bool preview, double& firstMs) {
-    TOpenGLPlayer surface;
-    TSized view;
-    view.W = preview ? 640 : 1920;
-    view.H = preview ? 360 : 1080;
-    surface.SetSize(view.W, view.H);
+    TLoaderPlayback run(SystemClock(), show, *list, preview);
     bool due = false;
-    surface.OnFrameChanged = [&] { due = true; };
-    TPlayerSlideShow player(SystemClock(), CreateLoaderSlideSource(), std::make_unique<TNoInhibit>());
-    Wire(player, show, view, surface, *list);
+    run.Surface.OnFrameChanged = [&] { due = true; };
     QElapsedTimer clock;
     clock.start();
-    player.Start(preview, -1, true);
+    run.Player.Start(preview, -1, true);
     std::vector<double> intervals;
     double last = -1;
-    while (player.IsPlaying() && clock.elapsed() < 30000) {
+    while (run.Player.IsPlaying() && clock.elapsed() < 30000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
       if (!due) continue;
       due = false;
-      const QImage frame = surface.RenderFrame(view.W, view.H);
+      const QImage frame = run.Frame();
       const double now = double(clock.nsecsElapsed()) / 1e6;
       if (last < 0)
         firstMs = now;
@@ -346,6 +345,14 @@ void BM_FramePacing(benchmark::State& state) {
     }
     return intervals;
   };
+  // As in BM_FirstFrame: the process's first OpenGL context sets up the driver, once for
+  // whichever side comes first, so each side starts once untimed.
+  for (const bool preview : {false, true}) {
+    TLoaderPlayback run(SystemClock(), show, *list, preview);
+    run.Player.Start(preview, -1, true);
+    run.Frame();
+    run.Player.Stop(false);
+  }
   double oursS = 0, peerS = 0, oursRatio = 0, peerRatio = 0, oursFirst = 0, peerFirst = 0;
   bool oursTurn = true;
   for (auto _ : state) {
