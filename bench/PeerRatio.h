@@ -41,38 +41,34 @@ inline void RunAgainstPeer(benchmark::State& state, const std::function<void()>&
 
 // The same, with the two taking turns at going first: for work that allocates much right after
 // an untimed reset, whichever runs first pays for the fresh memory, and a fixed order would bill
-// that to one side only.
+// that to one side only. Each side times itself and returns the seconds its measured part took,
+// so that set-up and tear-down around it stay out of the figures.
 // Between (untimed) runs after whichever side went first, for work that leaves something running
 // which must not slow the other side: the other side then meets the machine as the first did.
-inline void RunAgainstPeerAlternating(benchmark::State& state, const std::function<void()>& ours,
-                                      const std::function<void()>& peer, const std::function<void()>& reset,
-                                      const std::function<void()>& between = {}) {
-  using Clock = std::chrono::steady_clock;
+inline void RunAgainstPeerAlternatingTimed(benchmark::State& state, const std::function<double()>& ours,
+                                           const std::function<double()>& peer,
+                                           const std::function<void()>& reset = {},
+                                           const std::function<void()>& between = {}) {
   double oursSec = 0, peerSec = 0;
   bool oursFirst = true;
   std::vector<double> ratios;
-  const auto timed = [](const std::function<void()>& work) {
-    const auto t0 = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-  };
   for (auto _ : state) {
     double o = 0, p = 0;
     if (oursFirst) {
-      o = timed(ours);
+      o = ours();
       if (between) between();
-      p = timed(peer);
+      p = peer();
     } else {
-      p = timed(peer);
+      p = peer();
       if (between) between();
-      o = timed(ours);
+      o = ours();
     }
     oursFirst = !oursFirst;
     oursSec += o;
     peerSec += p;
     if (p > 0) ratios.push_back(o / p);
     state.SetIterationTime(o);
-    reset();
+    if (reset) reset();
   }
   ReportPair(state, oursSec, peerSec);
   // Each pair ran back to back, so its own ratio shares the machine's moment; the median of
@@ -81,6 +77,21 @@ inline void RunAgainstPeerAlternating(benchmark::State& state, const std::functi
     std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
     state.counters["median_ratio"] = ratios[ratios.size() / 2];
   }
+}
+
+// The same, each side timed whole.
+inline void RunAgainstPeerAlternating(benchmark::State& state, const std::function<void()>& ours,
+                                      const std::function<void()>& peer, const std::function<void()>& reset,
+                                      const std::function<void()>& between = {}) {
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [](const std::function<void()>& work) {
+    return [&work] {
+      const auto t0 = Clock::now();
+      work();
+      return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+  };
+  RunAgainstPeerAlternatingTimed(state, timed(ours), timed(peer), reset, between);
 }
 
 }  // namespace bench

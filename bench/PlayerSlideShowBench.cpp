@@ -8,7 +8,8 @@
 // bare upload of one such picture at its own size with the texture's margin, no mipmaps.
 // FirstFrame: from Play to the first frame on show, with the real loader program, for an
 // animated show of 24-megapixel photos: ours is the show window (1920 x 1080, not in preview),
-// the peer the in-window preview (640 x 360), taking turns; the target is a ratio of 1.3 at most.
+// the peer the in-window preview (640 x 360), taking turns; the target is a ratio of 1.3 at most
+// ("median_ratio", the median of the pairs' own ratios).
 // FramePacing: the same show of 24-megapixel photos with pan and zoom and transitions played on
 // the real clock with the loader program, each frame fetched as a presenter would on its
 // repaint: the show window's 99th percentile of frame intervals over their median (slide changes
@@ -271,25 +272,9 @@ void BM_FirstFrame(benchmark::State& state) {
   // program makes after its first.
   firstFrame(false);
   firstFrame(true);
-  double oursS = 0, peerS = 0;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    double o = 0, p = 0;
-    if (oursFirst) {
-      o = firstFrame(false);
-      p = firstFrame(true);
-    } else {
-      p = firstFrame(true);
-      o = firstFrame(false);
-    }
-    oursFirst = !oursFirst;
-    oursS += o;
-    peerS += p;
-    state.SetIterationTime(o);
-  }
-  bench::ReportPair(state, oursS, peerS);
+  bench::RunAgainstPeerAlternatingTimed(state, [&] { return firstFrame(false); }, [&] { return firstFrame(true); });
 }
-BENCHMARK(BM_FirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_FirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 
 double P99OverMedian(std::vector<double> intervals) {
   if (intervals.size() < 2) return 0;
