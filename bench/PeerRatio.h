@@ -46,8 +46,7 @@ inline void RunAgainstPeer(benchmark::State& state, const std::function<void()>&
 // Between (untimed) runs after whichever side went first, for work that leaves something running
 // which must not slow the other side: the other side then meets the machine as the first did.
 inline void RunAgainstPeerAlternatingTimed(benchmark::State& state, const std::function<double()>& ours,
-                                           const std::function<double()>& peer,
-                                           const std::function<void()>& reset = {},
+                                           const std::function<double()>& peer, const std::function<void()>& reset = {},
                                            const std::function<void()>& between = {}) {
   double oursSec = 0, peerSec = 0;
   bool oursFirst = true;

@@ -272,7 +272,8 @@ void BM_FirstFrame(benchmark::State& state) {
   // program makes after its first.
   firstFrame(false);
   firstFrame(true);
-  bench::RunAgainstPeerAlternatingTimed(state, [&] { return firstFrame(false); }, [&] { return firstFrame(true); });
+  bench::RunAgainstPeerAlternatingTimed(
+      state, [&] { return firstFrame(false); }, [&] { return firstFrame(true); });
 }
 BENCHMARK(BM_FirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 
