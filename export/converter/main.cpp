@@ -18,6 +18,7 @@
 #include "export/converter/Converter.h"
 #include "foundation/Helpers.h"
 #include "foundation/Texts.h"
+#include "platform/core/PictureHeap.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/UiService.h"
 #include "platform/widgets/WidgetUiService.h"
@@ -62,6 +63,7 @@ QString ChooseOutput(const TConvertOptions& Options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedPicturesInHeap();
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   // Before any window or display: the usage is for a terminal.

@@ -15,6 +15,7 @@
 #include "export/player/ShowWindow.h"
 #include "foundation/Texts.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/PictureHeap.h"
 #include "platform/widgets/WidgetUiService.h"
 #include "show/SlideShow.h"
 
@@ -28,6 +29,7 @@ int Fail(const QString& Message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  KeepFreedPicturesInHeap();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Varnett Show"));
