@@ -754,9 +754,10 @@ void TVexSlideShow::ReadBack(TBitmap32& bitmap, int width, int height) {
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   // BGRA bytes are the bitmap's own layout; OpenGL's rows run bottom-up. Where the driver can
   // hand them over top-down, the frame needs no second pass to turn it (1.5 ms at 1080p).
-  if (mPackInvert) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+  const bool topDown = ReadsTopDown();
+  if (topDown) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
   glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bitmap.Bits());
-  if (mPackInvert) {
+  if (topDown) {
     glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
   } else {
     bitmap.FlipVert();

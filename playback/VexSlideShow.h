@@ -277,6 +277,10 @@ class TVexSlideShow {
   // comparisons).
   bool SkipsHiddenPixels() const { return mSkipHiddenPixels; }
   void SetSkipHiddenPixels(bool value) { mSkipHiddenPixels = value; }
+  // Whether frames read back may come from the driver top-down where it offers that (on); off,
+  // they are read bottom-up and turned. Either way they come out upright.
+  bool ReadsTopDown() const { return mPackInvert && mTopDownReads; }
+  void SetTopDownReads(bool value) { mTopDownReads = value; }
   // The size layer rectangles are given in on screen; (0, 0) means the viewport's own. With a
   // device pixel ratio above 1 the screen framebuffer is in device pixels, the layers logical.
   TPoint ProjectionSize() const { return mProjectionSize; }
@@ -330,6 +334,7 @@ class TVexSlideShow {
   TBitmap32 mAsideRaster;  // the same on the processor
   int mFramesReadBack = 0;
   bool mPackInvert = false;  // the context reads rows out top-down on request
+  bool mTopDownReads = true;
   bool mSkipHiddenPixels = true;
   TPoint mProjectionSize;
   bool mDrawingScreen = false;  // a screen frame is being drawn (not a printed one)

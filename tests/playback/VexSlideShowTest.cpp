@@ -366,6 +366,20 @@ TEST(VexSlideShow, PrintedFramesAreUprightInBgraOrder) {
   scene.Show.DrawFrameTo(0, &screen);
   ASSERT_EQ(screen.Width(), 100);
   EXPECT_TRUE(std::equal(screen.Bits(), screen.Bits() + 100 * 60, frame.Bits()));
+  // Rows read bottom-up and turned afterwards give the same frames as the driver's top-down ones.
+  if (scene.Show.RendererName().contains(QLatin1String("llvmpipe"))) {
+    EXPECT_TRUE(scene.Show.ReadsTopDown());
+  }
+  scene.Show.SetTopDownReads(false);
+  EXPECT_FALSE(scene.Show.ReadsTopDown());
+  TBitmap32 turned;
+  scene.Show.DrawFrameTo(0, &turned);
+  ASSERT_EQ(turned.Width(), 100);
+  EXPECT_TRUE(std::equal(turned.Bits(), turned.Bits() + 100 * 60, frame.Bits()));
+  const TBitmap32 turnedPrint = scene.Print({100, 60});
+  ASSERT_EQ(turnedPrint.Width(), 100);
+  EXPECT_TRUE(std::equal(turnedPrint.Bits(), turnedPrint.Bits() + 100 * 60, frame.Bits()));
+  scene.Show.SetTopDownReads(true);
 
   // Printing is exact at a size other than the screen's, and the screen viewport comes back.
   const TBitmap32 large = scene.Print({1000, 700});
