@@ -115,6 +115,14 @@ TVexSlideShowTexture::TVexSlideShowTexture(int id, TVexSlideShowTextureFilter fi
   SetFilter(filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // The pictures' BGRA bytes go up as RGBA, which the driver keeps as they come (a software one
+  // turned BGRA into its RGBA texel by texel: 3.3 against 0.5 ms for a 1080p photo), and the
+  // texture swaps red and blue back as it is sampled.
+  mSwapsRedBlue = HasGlExtension("GL_ARB_texture_swizzle") || HasGlExtension("GL_EXT_texture_swizzle");
+  if (mSwapsRedBlue) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+  }
 }
 
 TVexSlideShowTexture::~TVexSlideShowTexture() {
@@ -158,6 +166,8 @@ void TVexSlideShowTexture::ApplyMinFilter() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
 }
 
+unsigned TVexSlideShowTexture::PixelOrder() const { return mSwapsRedBlue ? GL_RGBA : GL_BGRA; }
+
 bool TVexSlideShowTexture::Allocate(int width, int height) {
   DrainGlErrors();
   glBindTexture(GL_TEXTURE_2D, mId);
@@ -173,7 +183,8 @@ bool TVexSlideShowTexture::Allocate(int width, int height) {
   ++mStoragesMade;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  const GLenum order = PixelOrder();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, order, GL_UNSIGNED_BYTE, nullptr);
   if (glGetError() != GL_NO_ERROR) return false;
   mMipmaps = false;
   ApplyMinFilter();
@@ -181,12 +192,11 @@ bool TVexSlideShowTexture::Allocate(int width, int height) {
   // follow in UploadRows.
   const std::vector<uint32_t> zeros(size_t(std::max(width, height)) * kMargin, 0);
   const int inner = height - 2 * kMargin;
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, kMargin, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, height - kMargin, width, kMargin, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, kMargin, order, GL_UNSIGNED_BYTE, zeros.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, height - kMargin, width, kMargin, order, GL_UNSIGNED_BYTE, zeros.data());
   if (inner > 0) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, kMargin, kMargin, inner, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, width - kMargin, kMargin, kMargin, inner, GL_BGRA, GL_UNSIGNED_BYTE,
-                    zeros.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, kMargin, kMargin, inner, order, GL_UNSIGNED_BYTE, zeros.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, width - kMargin, kMargin, kMargin, inner, order, GL_UNSIGNED_BYTE, zeros.data());
   }
   mMarginsClear = glGetError() == GL_NO_ERROR;
   return mMarginsClear;
@@ -297,7 +307,7 @@ int TVexSlideShowTexture::UploadRows(int maxRows) {
   glBindTexture(GL_TEXTURE_2D, mId);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, mPending->Width());
-  glTexSubImage2D(GL_TEXTURE_2D, 0, kMargin, kMargin + mRowsDone, mSize.X, rows, GL_BGRA, GL_UNSIGNED_BYTE,
+  glTexSubImage2D(GL_TEXTURE_2D, 0, kMargin, kMargin + mRowsDone, mSize.X, rows, PixelOrder(), GL_UNSIGNED_BYTE,
                   mPending->ScanLine(mRowsDone));
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   if (glGetError() != GL_NO_ERROR) {

@@ -103,6 +103,9 @@ class TVexSlideShowTexture {
   // The texture's own size in texels, margins included; (0, 0) before any picture.
   TPoint TextureSize() const { return mTextureSize; }
 
+  // The order (GL_RGBA or GL_BGRA) the pictures' bytes go to OpenGL in, and come back in: the
+  // texture's own texels are the picture's bytes as they are.
+  unsigned PixelOrder() const;
   // With keepPixels the padded picture stays here instead of going to OpenGL.
   bool KeepsPixels() const { return mKeepPixels; }
   TTexelCoverage Coverage() const { return mCoverage; }
@@ -121,6 +124,7 @@ class TVexSlideShowTexture {
   TFloatRect mRect;
   TVexSlideShowTextureFilter mFilters = tfLinearMipmap;
   bool mKeepPixels = false;
+  bool mSwapsRedBlue = false;  // pixels go up as RGBA and are sampled with red and blue swapped
   TTexelCoverage mCoverage = tcNone;
   mutable std::vector<TBitmap32> mLevels;
   TPoint mTextureSize;

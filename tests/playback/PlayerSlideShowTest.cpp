@@ -552,7 +552,7 @@ TEST_F(PlayerTest, NextSlidesPicturesGoUpInBandsOfRowsAndArriveWhole) {
     TBitmap32 got(t.TextureSize().X, t.TextureSize().Y);
     glBindTexture(GL_TEXTURE_2D, t.Id());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, got.Bits());
+    glGetTexImage(GL_TEXTURE_2D, 0, t.PixelOrder(), GL_UNSIGNED_BYTE, got.Bits());
     int wrong = 0;
     for (int y = 0; y < got.Height(); ++y)
       for (int x = 0; x < got.Width(); ++x) {

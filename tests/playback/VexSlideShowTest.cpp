@@ -202,7 +202,7 @@ TEST(VexSlideShow, APictureOfTheSameSizeGoesIntoTheSameStorageWithItsMarginsClea
     TBitmap32 got(t.TextureSize().X, t.TextureSize().Y);
     glBindTexture(GL_TEXTURE_2D, t.Id());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, got.Bits());
+    glGetTexImage(GL_TEXTURE_2D, 0, t.PixelOrder(), GL_UNSIGNED_BYTE, got.Bits());
     return got;
   };
   const struct {
