@@ -823,14 +823,17 @@ void TVexSlideShow::BindCurrentTarget() {
 
 namespace {
 
-// A framebuffer of one colour buffer of the size, bound; its completeness is the caller's to ask.
-void MakeColorTarget(TPoint size, GLuint& fbo, GLuint& color) {
+// A framebuffer of one colour buffer of the size, bound; false when OpenGL refused a part of it
+// or it is incomplete (what it made is still named, for the caller to free).
+bool MakeColorTarget(TPoint size, GLuint& fbo, GLuint& color) {
+  DrainGlErrors();
   glGenRenderbuffers(1, &color);
   glBindRenderbuffer(GL_RENDERBUFFER, color);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.X, size.Y);
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  return glGetError() == GL_NO_ERROR && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 }  // namespace
@@ -844,13 +847,12 @@ bool TVexSlideShow::DrawFrameAside(TPoint size, int frame) {
     mAsideSize = size;
     return true;
   }
-  DrainGlErrors();
   GLuint fbo = 0, color = 0;
-  MakeColorTarget(size, fbo, color);
+  const bool made = MakeColorTarget(size, fbo, color);
   mAsideFbo = fbo;
   mAsideColor = color;
   mAsideSize = size;
-  if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  if (!made) {
     DropFrameAside();
     BindCurrentTarget();
     return false;
@@ -911,12 +913,11 @@ bool TVexSlideShow::BeginPrint(TPoint size) {
     mPrintingOnProcessor = true;
     return true;
   }
-  DrainGlErrors();
   GLuint fbo = 0, color = 0;
-  MakeColorTarget(size, fbo, color);
+  const bool made = MakeColorTarget(size, fbo, color);
   mBuffer = fbo;
   mBufferColor = color;
-  if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  if (!made) {
     mScreenRect = mScreenViewport;
     EndPrint();
     return false;
